@@ -1,0 +1,18 @@
+#include "core/Dialoghi.h"
+
+#include <QApplication>
+
+namespace {
+GestoreBox gestore;
+}
+
+void ImpostaGestoreBox(GestoreBox g) { gestore = std::move(g); }
+
+QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::StandardButtons pulsanti,
+                                      QMessageBox::Icon icona, const QString& titolo)
+{
+    if (gestore)
+        return gestore(RichiestaBox{testo, titolo, icona, pulsanti});
+    QMessageBox box(icona, titolo, testo, pulsanti, QApplication::activeWindow());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

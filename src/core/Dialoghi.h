@@ -1,0 +1,28 @@
+#pragma once
+// Every message box of the program goes through here, so tests can answer
+// them (and see them) without a real modal loop.
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+struct RichiestaBox {
+    QString testo;
+    QString titolo;
+    QMessageBox::Icon icona = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons pulsanti = QMessageBox::Ok;
+};
+
+using GestoreBox = std::function<QMessageBox::StandardButton(const RichiestaBox&)>;
+
+// Shows a modal box and returns the button pressed.
+QMessageBox::StandardButton MostraBox(const QString& testo,
+                                      QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
+                                      QMessageBox::Icon icona = QMessageBox::NoIcon,
+                                      const QString& titolo = QString());
+
+// Replaces the real box (nullptr restores it). Tests record and answer.
+void ImpostaGestoreBox(GestoreBox gestore);
+
+// The program's title for boxes that carry it (dictionary entry 0 and the version).
+inline QString TitoloApplicazione;
+inline const QString VersioneProgramma = QStringLiteral(" 3.02.04 - 14/03/2011");

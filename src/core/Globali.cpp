@@ -1,0 +1,51 @@
+#include "core/Globali.h"
+
+void ImpostaPercorsi(const QString& base)
+{
+    CartellaBase = base;
+    auto p = [&](const char* rel) { return base + QString::fromLatin1(rel); };
+    PathPortCom = p("/bin/PortCom.ini");
+    PathSetCom = p("/bin/SetCom.ini");
+    PathConfigScale = p("/lng/ConfigScale.ini");
+    PathFlash = p("/bin/Flash.ini");
+    PathFirmware = p("/bin/VeskOBDInj468.dvh");
+    PathOsciSetUp = p("/lng/OsciSetUp.ini");
+    PathOsciList = p("/lng/OsciList.ini");
+    PathParaTun = p("/lng/ParaTun.txt");
+    PathSatoTun = p("/Tune/SatoTun.txt");
+    PathSatoTun1 = p("/Tune/SatoTun1.txt");
+    PathSatoTun2 = p("/Tune/SatoTun2.txt");
+    PathSatoTun3 = p("/Tune/SatoTun3.txt");
+    PathSatoTun4 = p("/Tune/SatoTun4.txt");
+    PathConfigDefault = p("/lng/01_lpg_1bar_Rovodu34.xar");
+    PathBackupAggiornamento = p("/bin/up.xar");
+    CartellaDati = p("/Data/");
+    PathCostruttori = p("/Data/Costruttori.txt");
+    PathLoggerTmp = p("/bin/Logger.tmp");
+    EstensioneTemplate = ".xar";
+}
+
+void ReimpostaGlobaliCore()
+{
+    SeparatoreDecimale = ".";
+    VersioneWindows = {};
+    UltimaPortaCom = 19;
+    IndirizzoIdFirmware = "00FFE000";
+    PrimoAvvio = 1;
+    Messaggi.clear();
+    AttesaPipe_usec = 0;
+    AttesaGlobale_usec = 0;
+    MolAttesaGlobale = 0;
+    SoloUsb = false;
+    ElencoFirmware = {QByteArray()};
+    ElencoFirmwareVecchi = {QString()};
+    TipoRisposta = StatoEcu = ModoLink = PortaInUso = 0;
+    DatiRisposta.clear();
+    StatoComunicazione = 0;
+    FlagRicercaEcu = FlagChiusura = FlagOffline = FlagAvvioTaratura = FlagAggiornamentoFirmware = 0;
+    RichiestaPendente = 0;
+    SchedaCorrente = 0;
+    FattoreRpm = 0;
+    PassoCorrezione = 128;
+    IdFirmwareImmagine.clear();
+}

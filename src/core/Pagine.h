@@ -1,0 +1,100 @@
+#pragma once
+// The services of the windows (pages, pop-ups, the main window) that the
+// start-up, link, ECU operations and communication cycle call. Windows
+// register their procedures here when they are created; until a window
+// exists its hook is empty and the call does nothing. Tests put recorders in.
+#include <QString>
+#include <functional>
+
+struct ServiziPagine {
+    // Main window and navigation
+    std::function<void(int)> MDIFrm_SelezioneScheda;
+    std::function<void(bool)> MDIFrm_AbilitaDisabilitaForm;
+    std::function<void(const QString&)> MDIFrm_ImpostaTitolo;
+    std::function<void(bool)> MDIFrm_Timer2Abilitato;
+    std::function<void()> MDIFrm_Chiudi;            // unload the main window (state 5)
+    std::function<void(bool)> MDIFrm_Clessidra;     // hourglass pointer on/off
+    std::function<void(bool)> CornicePagina_Visibile;
+    std::function<void()> FrmUpdate_AvviaLampeggio;
+    std::function<void(bool)> Frmtasti_TxtOffLineVisibile;
+    std::function<void(bool)> Frmtasti_FlagLampeggioUpdate;
+    std::function<void(int, bool)> Frmtasti_OptBut;   // key index, value
+    std::function<bool(int)> Frmtasti_OptButValore;
+    std::function<void(int)> FrmSchermate_TabCorrente;
+    std::function<void(bool)> FrmMisc_Visibile;
+    std::function<void(bool)> FrmMisc_ElencaPorteDisponibili;
+    std::function<void(int)> FrmMisc_SettaPortaDiComunicazione;
+    std::function<void(const QByteArray&, const QByteArray&)> FrmMisc_VisualizzaDatiCentralina;
+    std::function<void()> FrmMisc_RiempiListe;
+
+    // Live views
+    std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;
+    std::function<void()> FrmBar_StretchBarra;
+    std::function<void()> FrmBar_Form_Resize;
+
+    // Vehicle configuration, injection and sensor settings
+    std::function<void()> FrmConfig_AggiornaSelezioni;
+    std::function<void()> FrmConfig_RiempiCmbSwtch;
+    std::function<void()> FrmInjSetPopUp_AggiornaSelezioni;
+    std::function<void()> FrmLevelPopUp_CaricaSoglieLivello;
+    std::function<void()> FrmSeqInj_AggiornaSelezioni;
+
+    // Correction maps
+    std::function<void()> FrmMatrix_CaricaMatriceInGriglia;
+    std::function<void()> FrmMatrix_CaricaGrigliaInMatrice;
+    std::function<void()> FrmMatrix_CaricaAssiInMatrice;
+    std::function<void()> FrmMatrix_CambiaTipoGriglia;
+    std::function<void()> FrmMatrix_AggiornaUndo;
+    std::function<void()> FrmMatrix_ReplaceUndo;
+    std::function<void()> FrmMatrix_AggiornaCursMappa;
+    std::function<void()> FrmMatrix_AbilitaTasti;
+    std::function<void()> FrmMatrix_ColoraMatriceVuota;
+    std::function<void()> FrmMatSim_CaricaMatriceInGriglia;
+    std::function<void()> FrmMatSim_CaricaAssiInMatrice;
+    std::function<void()> FrmMatSim_CambiaTipoGriglia;
+    std::function<void()> FrmMatSim_AggiornaCursMappaSmall;
+    std::function<void()> FrmMatSim_AbilitaTasti;
+    std::function<void()> FrmRetta_CalcolaPuntiDaTabellaCorrezioni;
+    std::function<void()> FrmRetta_Ridisponi_TabMod;
+    std::function<void()> FrmRetta_DeselezionaPuntiMod;
+
+    // Compensation tables and strategy parameters
+    std::function<void()> FrmCompensa_Aggiorna;
+    std::function<void()> FrmParam_AggiornaSelezioni;
+
+    // Automatic calibration
+    std::function<void()> FrmTuning_AggiornaVisualizzazioni;
+    std::function<void()> FrmTuning_AzzeraRiferimenti;
+    std::function<void()> FrmAutoTuning_CaricaFamiglieIniettori;
+
+    // Lambda emulation
+    std::function<void()> FrmConfLambda_AggiornaSelezioni;
+
+    // OBD and adaptive learning
+    std::function<void()> FrmObd_AggiornaVisualizzazione;
+    std::function<void()> FrmObd_AggiornaSelezioniObd;
+    std::function<void()> FrmObd_AggiornaParametriObd;
+    std::function<void()> FrmMapAdat_AggiornaSelezioni;
+    std::function<void()> FrmMappetta_DisponiRegioniCarico;
+
+    // Logger and replay
+    std::function<void()> FrmLogger_DrawLineeRunMode;
+    std::function<void()> FrmLogger_ApriFileLogger;
+
+    // ECU maintenance
+    std::function<void()> FrmError_VisualizzaErrori;
+    std::function<void()> FrmError_AggiornaAbilitazioni;
+    std::function<void(bool)> FrmService_AggiornaVisualizzazioni;
+    std::function<void(const QString&)> FrmFirmware_LblMsg;
+};
+
+// The one table of window services.
+inline ServiziPagine Pagine;
+
+// Calls a hook when a window has registered it.
+template <typename F, typename... A>
+inline void Chiama(const F& hook, A&&... a)
+{
+    if (hook)
+        hook(std::forward<A>(a)...);
+}

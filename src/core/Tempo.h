@@ -1,0 +1,46 @@
+#pragma once
+// Microsecond clock and the waits that keep the window responsive.
+//
+// Every wait in the program processes window events while it waits (timer
+// ticks and clicks run inside it), but blocks for events between passes
+// instead of spinning. The clock sits behind an interface so tests can
+// drive time.
+
+class Orologio {
+public:
+    virtual ~Orologio() = default;
+    // Monotonic microseconds; only differences are meaningful.
+    virtual double Usec() = 0;
+    // Blocks until the deadline (microseconds on this clock) or until an event
+    // arrives, processing the events that arrive. A fake clock may simply
+    // move time forward.
+    virtual void AttendiFino(double scadenzaUsec) = 0;
+};
+
+// The real clock: std::chrono::steady_clock and the Qt event loop.
+class OrologioReale : public Orologio {
+public:
+    double Usec() override;
+    void AttendiFino(double scadenzaUsec) override;
+};
+
+// A clock for tests: time moves only when a wait asks it to (or by Avanza).
+class OrologioFinto : public Orologio {
+public:
+    double t = 1'000'000.0;
+    double Usec() override { return t; }
+    void AttendiFino(double scadenzaUsec) override { if (scadenzaUsec > t) t = scadenzaUsec; }
+    void Avanza(double usec) { t += usec; }
+};
+
+// The clock in use; ImpostaOrologio(nullptr) gives back the real one.
+Orologio& OrologioCorrente();
+void ImpostaOrologio(Orologio* o);
+
+double TempoUsec();
+// Waits that long while processing window events; 0 or less still processes
+// events once.
+void AttesaUsec(double usec);
+// Waits that long on the monotonic clock while processing window events;
+// 0 or less returns at once without processing events.
+void AttesaSecondi(double secondi);
