@@ -1,9 +1,14 @@
 # Copies the shipped data tree (data/ without its generator sources) into the
-# base folder. Files the program writes at run time are never overwritten
-# except the shipped ones, which are refreshed from the sources.
+# base folder. Files that the program itself rewrites (the language choice)
+# are only seeded: a later build keeps what the program wrote.
+set(seeded "lng/diz.con")
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
 foreach(f ${files})
   if(f MATCHES "^src/")
+    continue()
+  endif()
+  list(FIND seeded "${f}" is_seeded)
+  if(NOT is_seeded EQUAL -1 AND EXISTS ${DST}/${f})
     continue()
   endif()
   configure_file(${SRC}/${f} ${DST}/${f} COPYONLY)

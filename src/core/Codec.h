@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 // first, second, length (payload + 3), command, payload, XOR of all before.
 // Empty when the payload is longer than 252 bytes.
@@ -15,3 +16,11 @@ void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio);
 // runs the post-processing. Returns false when the reply is too short for a
 // field (such fields keep their previous values).
 bool DecodificaRisposta(const QByteArray& risposta, Messaggio& messaggio);
+
+// The field decode alone (no post-processing): clears Tempo, overwrites each
+// field the reply covers and returns how many fields lay beyond the reply
+// (those keep their values). A field with an unknown type code is left alone.
+// When `decodificati` is given it is sized like Valore and marks the fields
+// taken from this reply.
+int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio,
+                    std::vector<bool>* decodificati = nullptr);

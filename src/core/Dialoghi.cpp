@@ -7,6 +7,7 @@ GestoreBox gestore;
 }
 
 void ImpostaGestoreBox(GestoreBox g) { gestore = std::move(g); }
+GestoreBox GestoreBoxCorrente() { return gestore; }
 
 QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::StandardButtons pulsanti,
                                       QMessageBox::Icon icona, const QString& titolo)

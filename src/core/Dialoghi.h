@@ -22,6 +22,7 @@ QMessageBox::StandardButton MostraBox(const QString& testo,
 
 // Replaces the real box (nullptr restores it). Tests record and answer.
 void ImpostaGestoreBox(GestoreBox gestore);
+GestoreBox GestoreBoxCorrente();
 
 // The program's title for boxes that carry it (dictionary entry 0 and the version).
 inline QString TitoloApplicazione;

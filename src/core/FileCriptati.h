@@ -2,6 +2,7 @@
 // The program's text files may be stored scrambled: a file whose first line
 // descrambles to "PELIDRANO" is read line by line descrambled, any other file
 // as plain text. Lines are split at CR LF.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,3 +16,7 @@ bool DecriptaRiga(const QString& riga, QString& testo);
 QString CriptaRiga(const QString& testo);
 // The usual reading: descrambled when scrambled, plain otherwise; empty when missing.
 QStringList LeggiRigheFile(const QString& path);
+// The lines of a built-in resource's bytes: one descrambled element per
+// CR LF-ended piece (an invalid piece gives an empty element), a last piece
+// without CR LF dropped, one empty element when there is no CR LF at all.
+QStringList DecriptaRigheRisorsa(const QByteArray& dati);

@@ -7,33 +7,49 @@
 
 class ClsLingue {
 public:
+    ClsLingue();
+
     // Current language, read from the current-language file on every call;
-    // -1 when the file is missing or holds no number.
+    // -1 when the file is missing or holds no number (or a number outside
+    // the 16-bit range).
     int16_t IdLingua() const;
     // Rewrites the current-language file with the value, when the file exists.
     void SetIdLingua(int16_t valore);
+    // The language's name without its leading "#"; empty when out of range or
+    // when the name line is not "#" followed by at least one character.
     QString NomeLingua(int16_t idLng) const;
     int16_t UboundLingue() const;
+    // Last entry of language 0 (the upper bound of every marker search).
     int16_t UboundVoci() const;
+    // Loads the dictionary file (when it exists) and checks the
+    // current-language file: a number beyond the last language becomes 0, a
+    // missing file is created holding -1.
     void LoadDizionario();
     void SetPathDizionario(const QString& path) { pathDizionario = path; }
     void SetPathAttualeLingua(const QString& path) { pathAttualeLingua = path; }
+    // Entry idVoce of language idLng; empty outside the ranges.
     QString VoceDizionario(int idLng, int idVoce) const;
 
     // Section-marker look-up of the windows: the entry number of the marker
-    // among the entries of language 0 (UboundVoci + 1 when missing).
-    int CercaMarcatore(const QString& marcatore) const;
-    // Text j of a window's section (marker + j) in the current language.
+    // among the entries of language idLng (0 for most windows; a few search
+    // the current language), compared exactly; UboundVoci + 1 when missing.
+    int CercaMarcatore(const QString& marcatore, int idLng = 0) const;
+    // Text j of a window's section (marker + j, marker searched in language 0)
+    // in the current language.
     QString TestoSezione(const QString& marcatore, int j) const;
     // Entry n of the current language.
     QString Voce(int idVoce) const;
 
 private:
+    struct Lingua {
+        int16_t Id = 0;
+        QString Nome;      // the name line as read, with its "#"
+        QStringList Voci;  // never empty: a language without entries holds one empty entry
+    };
     QString pathDizionario;
     QString pathAttualeLingua;
-    std::vector<QStringList> lingue; // name line ("#Name") first? see the .cpp
-    std::vector<QString> nomi;
-    int16_t ultimaLingua = -1;
+    std::vector<Lingua> dizionario;
+    int16_t ultimaLingua = 0;
 };
 
 // The one dictionary object.

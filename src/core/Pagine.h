@@ -3,6 +3,7 @@
 // start-up, link, ECU operations and communication cycle call. Windows
 // register their procedures here when they are created; until a window
 // exists its hook is empty and the call does nothing. Tests put recorders in.
+#include <QIcon>
 #include <QString>
 #include <functional>
 
@@ -26,18 +27,36 @@ struct ServiziPagine {
     std::function<void(int)> FrmMisc_SettaPortaDiComunicazione;
     std::function<void(const QByteArray&, const QByteArray&)> FrmMisc_VisualizzaDatiCentralina;
     std::function<void()> FrmMisc_RiempiListe;
+    std::function<QString()> MDIFrm_Titolo;         // the main window's current title
+    std::function<QIcon()> MDIFrm_Icona;            // the main window's icon
+    std::function<void()> FrmAbilAutoAdat_Mostra;   // show the adaptivity warning modeless (loads it when closed)
+    std::function<void()> FrmAbilAutoAdat_Chiudi;   // unload the adaptivity warning (program's close)
+    std::function<void(bool)> FrmSchermate_Visibile;       // the tab strip
+    std::function<void(bool)> Frmtasti_Visibile;           // the function-key column
+    std::function<void(bool)> OmbraPagina_Visibile;        // the page shadow
+    std::function<void(bool)> FrmRicercaPorta_Visibile;    // the port-search window (shown modeless)
+    std::function<void(bool)> FrmRicercaPorta_Timer1;      // its 100 ms progress timer
+    std::function<void(const QString&)> FrmRicercaPorta_LblTitolo;
+    std::function<void()> FrmRicercaPorta_BarraPiena;      // progress shape across the whole box
+    std::function<void()> FrmRicercaPorta_InvertiBarra;    // progress shape shown <-> hidden
 
     // Live views
     std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;
     std::function<void()> FrmBar_StretchBarra;
     std::function<void()> FrmBar_Form_Resize;
+    std::function<void(bool)> FrmGenerale_Visibile;
+    std::function<void(bool)> FrmBar_Visibile;
+    std::function<void(bool)> FrmCommutatore_Visibile;
+    std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;
     std::function<void()> FrmConfig_RiempiCmbSwtch;
-    std::function<void()> FrmInjSetPopUp_AggiornaSelezioni;
+    std::function<void(bool)> FrmInjSetPopUp_AggiornaSelezioni; // Tutte
     std::function<void()> FrmLevelPopUp_CaricaSoglieLivello;
     std::function<void()> FrmSeqInj_AggiornaSelezioni;
+    std::function<int()> FrmConfig_CmbConfSistemaIndice; // selected row of the system configuration list (-1 none)
+    std::function<QString()> FrmSeqInj_STR_IMPOSSIBILE; // "measurement impossible" text of the sequence page
 
     // Correction maps
     std::function<void()> FrmMatrix_CaricaMatriceInGriglia;
@@ -61,6 +80,7 @@ struct ServiziPagine {
     // Compensation tables and strategy parameters
     std::function<void()> FrmCompensa_Aggiorna;
     std::function<void()> FrmParam_AggiornaSelezioni;
+    std::function<void(bool)> FrmCompensa_Visibile;
 
     // Automatic calibration
     std::function<void()> FrmTuning_AggiornaVisualizzazioni;
@@ -76,16 +96,19 @@ struct ServiziPagine {
     std::function<void()> FrmObd_AggiornaParametriObd;
     std::function<void()> FrmMapAdat_AggiornaSelezioni;
     std::function<void()> FrmMappetta_DisponiRegioniCarico;
+    std::function<void()> FrmTuning_Form_Resize;           // new layout of the adaptive-correction column
 
     // Logger and replay
     std::function<void()> FrmLogger_DrawLineeRunMode;
     std::function<void()> FrmLogger_ApriFileLogger;
+    std::function<void(bool)> FrmLogger_Visibile;
 
     // ECU maintenance
     std::function<void()> FrmError_VisualizzaErrori;
     std::function<void()> FrmError_AggiornaAbilitazioni;
     std::function<void(bool)> FrmService_AggiornaVisualizzazioni;
     std::function<void(const QString&)> FrmFirmware_LblMsg;
+    std::function<void(bool)> FrmFirmware_AggiornamentoInCorso; // true: CmdCancel, CmdOk on, CmdUpdate off; false: the reverse
 };
 
 // The one table of window services.

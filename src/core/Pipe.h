@@ -13,7 +13,8 @@ enum EsitoPipe : int32_t {
     PipeTipoErrato = 2,
     PipeDatiCorti = 3,
     PipeNessunaRisposta = 4, // send failure, time-out, process gone, user cancelled
-    PipeEcuMuta = 5,         // well-formed reply, but the ECU did not answer (status byte 3)
+    PipeEcuMuta = 5,         // well-formed reply, but the ECU did not answer (status byte 3), or
+                             // (command 6) its frame does not answer the request: DatiRisposta empty
 };
 
 // Pipe commands.
@@ -28,11 +29,19 @@ enum ComandoPipe : int32_t {
     CmdPipePolling = 11,
 };
 
+// Starts the communication process "Trelvo" from the program's own folder
+// through the channel in use (core/CanalePipe.h).
 void AvviaProcessoCom();
 int32_t ScriviPipe(int32_t comando, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, int32_t p5,
                    const QByteArray& dati);
+// One request and its reply: bytes waiting before the request are dropped;
+// the reply is read until its length is complete (within the time-out, with
+// the Retry/Cancel box); command 6 takes the ECU frame only when it echoes
+// the request's command and its XOR is 0.
 int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec, QByteArray& risposta);
 int32_t AnalizzaRispostaPipe(const QByteArray& risposta, int32_t& tipo, int32_t& s3, int32_t& s4,
                              int32_t& s5, int32_t& s6, int32_t& s7, QByteArray& dati);
+// True while the child process that was started runs.
 bool ProcessoComAttivo();
+// Names of all running processes, followed by one empty element.
 QStringList ElencoProcessi();

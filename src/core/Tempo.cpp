@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -28,19 +30,25 @@ void OrologioReale::AttendiFino(double scadenza)
     const double resto = scadenza - Usec();
     if (resto <= 0)
         return;
-    if (resto < 1000.0 || !QCoreApplication::instance()) {
-        // Too short for a timer: sleep a little so the wait never spins.
-        std::this_thread::sleep_for(std::chrono::microseconds(
-            static_cast<long long>(resto < 200.0 ? resto : 200.0)));
+    if (!QCoreApplication::instance()) {
+        // No event loop to serve: just sleep to the deadline (in slices of
+        // at most a minute, so the count always fits).
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(std::ceil(std::min(resto, 60e6)))));
         return;
     }
+    if (resto < 1000.0) {
+        // Below a timer's resolution: sleep the rest, events wait for the
+        // next pass (less than a millisecond).
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(std::ceil(resto))));
+        return;
+    }
+    // Block until an event arrives or the timer at the deadline fires (its
+    // whole milliseconds; the sub-millisecond rest is slept on the next pass).
     QEventLoop ciclo;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
-    timer.start(static_cast<int>(resto / 1000.0));
-    // One pass that blocks until some event arrives (the timer at the latest).
+    timer.start(static_cast<int>(std::min(resto / 1000.0, 2'000'000'000.0)));
     ciclo.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -51,10 +59,9 @@ double TempoUsec() { return orologio->Usec(); }
 
 void AttesaUsec(double usec)
 {
-    const double inizio = TempoUsec();
-    const double fine = inizio + usec;
+    const double fine = TempoUsec() + usec;
     ElaboraEventi();
-    while (TempoUsec() <= fine) {
+    while (TempoUsec() < fine) {
         orologio->AttendiFino(fine);
         ElaboraEventi();
     }
@@ -62,7 +69,7 @@ void AttesaUsec(double usec)
 
 void AttesaSecondi(double secondi)
 {
-    if (secondi <= 0)
+    if (!(secondi > 0))
         return;
     const double fine = TempoUsec() + secondi * 1e6;
     while (TempoUsec() < fine) {

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-RegistroBox::RegistroBox()
+RegistroBox::RegistroBox() : precedente(GestoreBoxCorrente())
 {
     ImpostaGestoreBox([this](const RichiestaBox& r) {
         mostrati.push_back(r);
@@ -14,10 +14,17 @@ RegistroBox::RegistroBox()
     });
 }
 
-RegistroBox::~RegistroBox() { ImpostaGestoreBox(nullptr); }
+RegistroBox::~RegistroBox() { ImpostaGestoreBox(precedente); }
 
 void AssicuraApplicazione()
 {
+    // A real box would wait for a click that never comes: a box nobody
+    // expected fails the test and is answered with Cancel (or OK).
+    if (!GestoreBoxCorrente())
+        ImpostaGestoreBox([](const RichiestaBox& r) {
+            ADD_FAILURE() << "unexpected message box: " << r.testo.toStdString();
+            return (r.pulsanti & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+        });
     if (QApplication::instance())
         return;
     static int argc = 1;

@@ -15,6 +15,9 @@ public:
     ~RegistroBox();
     std::vector<RichiestaBox> mostrati;
     std::vector<QMessageBox::StandardButton> risposte;
+
+private:
+    GestoreBox precedente; // given back when this recorder goes
 };
 
 // Creates the QApplication once per test program (offscreen).

@@ -1,0 +1,44 @@
+#pragma once
+// The link core as the program's pipe channel, in the same process: what the
+// program writes is handed to the link at once, the link's reply pieces
+// become readable when the shared clock reaches their time. Tests and
+// benchmarks plug it in with ImpostaCanale.
+#include "core/CanalePipe.h"
+#include "link/Link.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct VocePipe {
+    double tUsec = 0;
+    bool richiesta = false; // true: program -> link; false: link -> program
+    QByteArray byte;
+};
+
+class CanaleInterno : public CanalePipe {
+public:
+    CanaleInterno(Link& link, OrologioLink& orologio);
+    bool Avvia(const QString& programma) override;
+    bool Attivo() override { return attivo; }
+    bool Scrivi(const QByteArray& trama) override;
+    QByteArray LeggiDisponibili() override;
+
+    // Lets the link do its own polling up to the clock's present time.
+    void LavoroDiFondo();
+    // Every frame written by the program and every piece the link wrote.
+    std::vector<VocePipe> traccia;
+    // Test switches: starting fails; the link is gone (as after its exit).
+    bool avvioFallisce = false;
+    void Termina() { attivo = false; }
+
+private:
+    Link& link;
+    OrologioLink& orologio;
+    bool attivo = false;
+    struct InAttesa {
+        double tUsec;
+        QByteArray byte;
+    };
+    std::deque<InAttesa> uscita;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The scenario: the simulated car and its timeline, read from a settings file
+// (a key line, the value on the next line; every key optional, unknown keys
+// skipped).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+struct Scenario {
+    unsigned seed = 1;
+    QString configFile;          // "[CONFIG]": initial configuration (empty: built-in defaults)
+    QByteArray idOverride;       // "[ID]": first six record bytes (empty: none)
+    bool boot = false;           // "[BOOT]"
+    int family = 0;              // "[FAMILY]": speed code answered at (0: any)
+    int cylinders = 4;           // "[CYLINDERS]"
+    int coils = -1;              // "[COILS]" (-1: = cylinders)
+    int rpmFactor = 1;           // "[RPM FACTOR]"
+    int banks = 1;               // "[BANKS]"
+    bool cng = false;            // "[FUEL]": LPG or CNG
+    double idleRpm = 800;        // "[IDLE RPM]"
+    double ambient = 20;         // "[AMBIENT C]"
+    double warmupS = 300;        // "[WARMUP S]"
+    bool turbo = false;          // "[TURBO]"
+    double petrolBias = 0.02;    // "[PETROL BIAS]"
+    double gasPressure = -1;     // "[GAS PRESSURE]" (-1: 1000 LPG / 2000 CNG)
+    double petrolOffset = 100;   // "[PETROL OFFSET]" µs (the scale file's input-filter delay)
+    std::vector<int> firingOrder{0, 2, 3, 1}; // "[FIRING ORDER]"
+    double injectorCheckMs = 500;  // "[INJECTOR CHECK MS]"
+    double restartMs = 3000;       // "[RESTART MS]"
+    double hoursScale = 1;         // "[HOURS SCALE]"
+    std::vector<std::pair<double, QString>> timeline; // "[TIME]": model ms, command
+    QStringList faults;          // "[FAULT]"
+    QString control;             // "[CONTROL]": control socket path
+    QString obdCar;              // "[OBD CAR]" (kept raw)
+    QString hiddenMap;           // "[HIDDEN MAP]" (kept raw)
+
+    int trueCoils() const { return coils > 0 ? coils : cylinders; }
+    double setGasPressure() const { return gasPressure > 0 ? gasPressure : (cng ? 2000 : 1000); }
+};
+
+// Reads a scenario file. False (with a reason) when it cannot be read or a
+// value is malformed; unknown keys are not an error. Relative file names in
+// it are taken from the scenario's folder.
+bool readScenario(const QString& path, Scenario& out, QString* error = nullptr);
+// The same from text already in memory.
+bool parseScenario(const QString& text, Scenario& out, QString* error = nullptr,
+                   const QString& baseDir = QString());
+
+} // namespace sim

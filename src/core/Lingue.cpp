@@ -1,0 +1,186 @@
+#include "core/Lingue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool EsisteFileRegolare(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+// The file's lines (UTF-8, split at CR LF). A final CR LF ends the last line
+// and does not add an empty one; a byte-order mark is dropped.
+QStringList RigheTesto(const QString& path, bool* letto = nullptr)
+{
+    if (letto)
+        *letto = false;
+    QFile f(path);
+    if (!EsisteFileRegolare(path) || !f.open(QIODevice::ReadOnly))
+        return {};
+    if (letto)
+        *letto = true;
+    QByteArray dati = f.readAll();
+    if (dati.startsWith("\xEF\xBB\xBF"))
+        dati.remove(0, 3);
+    if (dati.isEmpty())
+        return {};
+    QStringList righe = QString::fromUtf8(dati).split(QStringLiteral("\r\n"));
+    if (dati.endsWith("\r\n"))
+        righe.removeLast();
+    return righe;
+}
+
+bool ScriviTesto(const QString& path, const QString& testo)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(testo.toUtf8()) >= 0;
+}
+
+// A line that reads as a number in the user's locale (blanks around allowed),
+// rounded half to even. Plain "-1" style numbers read under every locale.
+bool LeggiNumero(const QString& riga, double& valore)
+{
+    const QString t = riga.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    valore = std::nearbyint(v);
+    return true;
+}
+
+} // namespace
+
+ClsLingue::ClsLingue()
+{
+    dizionario.push_back(Lingua{0, QString(), QStringList{QString()}});
+}
+
+int16_t ClsLingue::IdLingua() const
+{
+    bool letto = false;
+    const QStringList righe = RigheTesto(pathAttualeLingua, &letto);
+    if (!letto)
+        return -1;
+    for (const QString& r : righe) {
+        double v = 0;
+        if (!LeggiNumero(r, v))
+            continue;
+        if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
+            return -1;
+        return static_cast<int16_t>(v);
+    }
+    return -1;
+}
+
+void ClsLingue::SetIdLingua(int16_t valore)
+{
+    if (!EsisteFileRegolare(pathAttualeLingua))
+        return;
+    ScriviTesto(pathAttualeLingua, QString::number(valore) + QStringLiteral("\r\n"));
+}
+
+QString ClsLingue::NomeLingua(int16_t idLng) const
+{
+    if (idLng < 0 || idLng > ultimaLingua || idLng >= static_cast<int>(dizionario.size()))
+        return QString();
+    const QString& nome = dizionario[idLng].Nome;
+    if (nome.size() > 1 && nome.startsWith(QLatin1Char('#')))
+        return nome.mid(1);
+    return QString();
+}
+
+int16_t ClsLingue::UboundLingue() const { return ultimaLingua; }
+
+int16_t ClsLingue::UboundVoci() const
+{
+    const qsizetype n = dizionario.front().Voci.size() - 1;
+    return static_cast<int16_t>(std::min<qsizetype>(n, std::numeric_limits<int16_t>::max()));
+}
+
+void ClsLingue::LoadDizionario()
+{
+    bool letto = false;
+    const QStringList righe = RigheTesto(pathDizionario, &letto);
+    if (letto) {
+        // Entries before the first "###" belong to no language and are dropped.
+        std::vector<Lingua> lingue;
+        int16_t ultima = -1;
+        bool primaVoce = true;
+        for (qsizetype i = 0; i < righe.size(); ++i) {
+            const QString& r = righe[i];
+            if (r == QLatin1String("###")) {
+                if (i + 1 >= righe.size())
+                    break; // a "###" on the last line opens nothing
+                if (ultima == std::numeric_limits<int16_t>::max())
+                    break;
+                ++ultima;
+                lingue.push_back(Lingua{ultima, righe[i + 1], QStringList{QString()}});
+                primaVoce = true;
+                ++i; // the name line, whatever it holds
+                continue;
+            }
+            if (r.isEmpty() || lingue.empty())
+                continue;
+            Lingua& l = lingue.back();
+            if (primaVoce)
+                l.Voci[0] = r;
+            else
+                l.Voci.append(r);
+            primaVoce = false;
+        }
+        if (lingue.empty())
+            lingue.push_back(Lingua{0, QString(), QStringList{QString()}});
+        dizionario = std::move(lingue);
+        ultimaLingua = ultima;
+    }
+
+    if (EsisteFileRegolare(pathAttualeLingua)) {
+        if (IdLingua() > ultimaLingua)
+            SetIdLingua(0);
+    } else {
+        QString derivato = pathDizionario;
+        derivato.chop(3);
+        derivato += QStringLiteral("con");
+        ScriviTesto(derivato, QStringLiteral(" \r\n"));
+        SetIdLingua(-1);
+    }
+}
+
+QString ClsLingue::VoceDizionario(int idLng, int idVoce) const
+{
+    if (idLng < 0 || idVoce < 0 || idLng > ultimaLingua || idLng >= static_cast<int>(dizionario.size()))
+        return QString();
+    const QStringList& voci = dizionario[idLng].Voci;
+    if (idVoce >= voci.size())
+        return QString();
+    return voci[idVoce];
+}
+
+int ClsLingue::CercaMarcatore(const QString& marcatore, int idLng) const
+{
+    const int ultima = UboundVoci();
+    for (int k = 0; k <= ultima; ++k)
+        if (VoceDizionario(idLng, k) == marcatore)
+            return k;
+    return ultima + 1;
+}
+
+QString ClsLingue::TestoSezione(const QString& marcatore, int j) const
+{
+    return VoceDizionario(IdLingua(), CercaMarcatore(marcatore) + j);
+}
+
+QString ClsLingue::Voce(int idVoce) const { return VoceDizionario(IdLingua(), idVoce); }

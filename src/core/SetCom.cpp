@@ -1,0 +1,168 @@
+#include "core/SetCom.h"
+
+#include "core/FileCriptati.h"
+#include "core/Globali.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+std::optional<int32_t> NumeroIntero(const QString& riga)
+{
+    bool ok = false;
+    const int32_t v = riga.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+// "True" or "False" in any case, or a number (non-zero is true).
+std::optional<bool> ValoreBooleano(const QString& riga)
+{
+    const QString t = riga.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v != 0;
+}
+
+// Pairs of hexadecimal digits to bytes; an odd length reads as if it began
+// with "0"; any pair that is not hexadecimal gives an empty result.
+QByteArray DaEsadecimale(QString testo)
+{
+    if (testo.size() % 2 != 0)
+        testo.prepend(QLatin1Char('0'));
+    auto cifra = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return u - '0';
+        if (u >= 'a' && u <= 'f')
+            return u - 'a' + 10;
+        if (u >= 'A' && u <= 'F')
+            return u - 'A' + 10;
+        return -1;
+    };
+    QByteArray risultato;
+    for (qsizetype i = 0; i < testo.size(); i += 2) {
+        const int alto = cifra(testo[i]);
+        const int basso = cifra(testo[i + 1]);
+        if (alto < 0 || basso < 0)
+            return {};
+        risultato.append(static_cast<char>(alto * 16 + basso));
+    }
+    return risultato;
+}
+
+void LeggiListaCampi(const QString& riga, Messaggio& m)
+{
+    m.TipoCampo.clear();
+    m.PosCampo.clear();
+    m.ScalaCampo.clear();
+    m.Valore.clear();
+    if (riga.isEmpty())
+        return;
+    const QStringList voci = riga.split(QLatin1Char(';'));
+    const size_t n = static_cast<size_t>(voci.size());
+    m.TipoCampo.assign(n, QString());
+    m.PosCampo.assign(n, 0);
+    m.ScalaCampo.assign(n, 0);
+    m.Valore.assign(n, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const QStringList parti = voci[static_cast<qsizetype>(k)].split(QLatin1Char(','));
+        m.TipoCampo[k] = parti.value(0);
+        if (parti.size() > 1)
+            m.PosCampo[k] = NumeroIntero(parti[1]).value_or(0);
+        if (parti.size() > 2)
+            m.ScalaCampo[k] = NumeroIntero(parti[2]).value_or(0);
+    }
+}
+
+Messaggio MessaggioIniziale()
+{
+    Messaggio m;
+    m.TipoCampo.assign(1, QString());
+    m.PosCampo.assign(1, 0);
+    m.ScalaCampo.assign(1, 0);
+    m.Valore.assign(1, 0);
+    return m;
+}
+
+} // namespace
+
+void LeggiSetCom(const QString& path)
+{
+    Messaggi.assign(1, MessaggioIniziale());
+    ElencoFirmware.assign(1, QByteArray());
+    ElencoFirmwareVecchi.assign(1, QString());
+    int contatoreMessaggi = -1;
+    int contatoreFirmware = -1;
+    int contatoreFirmwareVecchi = -1;
+    bool attesaPipeLetta = false;
+
+    const QStringList righe = LeggiRigheFile(path);
+    auto riga = [&](qsizetype i) -> std::optional<QString> {
+        if (i < 0 || i >= righe.size())
+            return std::nullopt;
+        return righe[i];
+    };
+    auto leggiIntero = [&](qsizetype i, int32_t& destinazione) {
+        if (auto r = riga(i))
+            if (auto v = NumeroIntero(*r)) {
+                destinazione = *v;
+                return true;
+            }
+        return false;
+    };
+
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        const QString chiave = righe[i].toUpper();
+        if (chiave == QLatin1String("[MSG]")) {
+            ++contatoreMessaggi;
+            if (static_cast<size_t>(contatoreMessaggi) >= Messaggi.size())
+                Messaggi.resize(static_cast<size_t>(contatoreMessaggi) + 1);
+            Messaggio& m = Messaggi[static_cast<size_t>(contatoreMessaggi)];
+            leggiIntero(i + 1, m.Tipo);
+            if (auto r = riga(i + 2))
+                m.Nome = *r;
+            if (auto r = riga(i + 3))
+                m.Richiesta = *r;
+            m.PollingAttivo = false;
+            if (auto r = riga(i + 4))
+                m.PollingAttivo = r->trimmed() == QLatin1String("1");
+            if (auto r = riga(i + 7))
+                LeggiListaCampi(*r, m);
+        } else if (chiave == QLatin1String("[ATTESAPIPE_USEC]")) {
+            if (leggiIntero(i + 1, AttesaPipe_usec))
+                attesaPipeLetta = true;
+        } else if (chiave == QLatin1String("[MOLATTESAGLOBALE]")) {
+            leggiIntero(i + 1, MolAttesaGlobale);
+        } else if (chiave == QLatin1String("[ATTESAGLOBALE_USEC]")) {
+            leggiIntero(i + 1, AttesaGlobale_usec);
+        } else if (chiave == QLatin1String("[SOLO USB]")) {
+            if (auto r = riga(i + 1))
+                if (auto v = ValoreBooleano(*r))
+                    SoloUsb = *v;
+        } else if (chiave == QLatin1String("[FIRMWARE]")) {
+            ++contatoreFirmware;
+            if (static_cast<size_t>(contatoreFirmware) >= ElencoFirmware.size())
+                ElencoFirmware.resize(static_cast<size_t>(contatoreFirmware) + 1);
+            if (auto r = riga(i + 1))
+                ElencoFirmware[static_cast<size_t>(contatoreFirmware)] = DaEsadecimale(*r);
+        } else if (chiave == QLatin1String("[OLD FIRMWARE]")) {
+            ++contatoreFirmwareVecchi;
+            if (static_cast<size_t>(contatoreFirmwareVecchi) >= ElencoFirmwareVecchi.size())
+                ElencoFirmwareVecchi.resize(static_cast<size_t>(contatoreFirmwareVecchi) + 1);
+            if (auto r = riga(i + 1))
+                ElencoFirmwareVecchi[static_cast<size_t>(contatoreFirmwareVecchi)] = *r;
+        }
+    }
+
+    if (!attesaPipeLetta)
+        AttesaPipe_usec = AttesaPipePredefinita_usec;
+}

@@ -1,0 +1,338 @@
+#include "cycle/CicloComunicazione.h"
+
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/ImmagineFirmware.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/Pipe.h"
+#include "cycle/Polling.h"
+#include "cycle/Richieste.h"
+#include "ecu/Commutazione.h"
+#include "ecu/ErroriCompensazioni.h"
+#include "ecu/Mappa.h"
+#include "ecu/RisposteSimulate.h"
+#include "ecu/TabellaRetta.h"
+#include "files/Archivio.h"
+
+#include <exception>
+
+namespace {
+
+bool fineProcessoInviata = false;
+
+Messaggio* MessaggioN(int n)
+{
+    if (n < 0 || n >= static_cast<int>(Messaggi.size()))
+        return nullptr;
+    return &Messaggi[static_cast<size_t>(n)];
+}
+
+void ImpostaCampo(int messaggio, int campo, int32_t valore)
+{
+    Messaggio* m = MessaggioN(messaggio);
+    if (m && campo >= 0 && campo < m->NumeroCampi())
+        m->Valore[static_cast<size_t>(campo)] = valore;
+}
+
+int32_t Campo(int messaggio, int campo)
+{
+    const Messaggio* m = MessaggioN(messaggio);
+    if (m && campo >= 0 && campo < m->NumeroCampi())
+        return m->Valore[static_cast<size_t>(campo)];
+    return 0;
+}
+
+QByteArray RispostaIdentificazione()
+{
+    const Messaggio* m = MessaggioN(MsgIdFirmware);
+    return m ? m->Risposta : QByteArray();
+}
+
+// RAII of the re-entry guard: cleared on every way out of the tick.
+struct Guardia {
+    Guardia() { GuardiaTimer1 = true; }
+    ~Guardia() { GuardiaTimer1 = false; }
+    Guardia(const Guardia&) = delete;
+    Guardia& operator=(const Guardia&) = delete;
+};
+
+void GestisciRicercaEcu()
+{
+    if (FlagRicercaEcu != 1)
+        return;
+    FlagRicercaEcu = 0;
+    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
+    Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
+    StatoComunicazione = 0;
+    Chiama(Ciclo.RicercaEcu);
+    Chiama(Ciclo.VerificaFirmware, IdFirmwareImmagine, RispostaIdentificazione());
+    if (FlagRipristinoTaratura == -1) {
+        FlagRipristinoTaratura = 0;
+        if (StatoComunicazione == 2)
+            Chiama(Ciclo.RipristinaDopoTaratura);
+    }
+}
+
+void GestisciOffline()
+{
+    if (FlagOffline != 1)
+        return;
+    FlagOffline = 0;
+    StatoComunicazione = 4;
+    QByteArray risposta;
+    // Without a communication process (it could not be started) there is
+    // nobody to tell: waiting for its reply would only end in a close.
+    if (ProcessoComAttivo())
+        InviaComando(CmdPipeModoLink, QByteArray(1, '\x02'), AttesaPipe_usec, risposta);
+    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
+    Chiama(Pagine.Frmtasti_TxtOffLineVisibile, true);
+    AzzeraValoriLive();
+    if (PrimoAvvio == 1) {
+        PrimoAvvio = 0;
+        // The default template is loaded only when the slot takes the request:
+        // a trace opened before any connection has already put its own file there.
+        RichiediOperazione(RichiestaCaricaFile, true, [] {
+            FileDaCaricare = PathConfigDefault;
+            SuffissoTitolo.clear();
+        });
+    }
+    FlagRipristinoTaratura = 0;
+}
+
+void GestisciAggiornamentoFirmware()
+{
+    if (FlagAggiornamentoFirmware == 1) {
+        FlagAggiornamentoFirmware = 0;
+        Chiama(Pagine.MDIFrm_Clessidra, true);
+        if (PreparaAggiornamentoFirmware()) {
+            StatoComunicazione = 6;
+            Chiama(Pagine.FrmFirmware_AggiornamentoInCorso, true);
+            Chiama(Pagine.MDIFrm_Timer2Abilitato, false);
+            Chiama(Pagine.FrmFirmware_LblMsg, Lingue.TestoSezione(MarcatoreFrmFirmware, 27) + QStringLiteral("\r\n\r\n")
+                                                  + Lingue.TestoSezione(MarcatoreFrmFirmware, 28));
+        }
+        Chiama(Pagine.MDIFrm_Clessidra, false);
+    } else if (FlagAggiornamentoFirmware == 2) {
+        FlagAggiornamentoFirmware = 0;
+        FlagRicercaEcu = 1;
+        Chiama(Pagine.FrmFirmware_AggiornamentoInCorso, false);
+        Chiama(Pagine.MDIFrm_Timer2Abilitato, true);
+    }
+}
+
+void GestisciChiusura()
+{
+    if (FlagChiusura != 1)
+        return;
+    // The flag stays raised: the main window's close handler lets this close through.
+    StatoComunicazione = 5;
+    TerminaProcessoCom();
+    Chiama(Pagine.MDIFrm_Chiudi);
+}
+
+void LavoroDelloStato()
+{
+    switch (StatoComunicazione) {
+    case 2:
+        if (RichiestaPendente != 0) {
+            StatoComunicazione = 3;
+            Chiama(Pagine.MDIFrm_Clessidra, true);
+            EseguiRichiesta();
+            StatoComunicazione = 2;
+            Chiama(Pagine.MDIFrm_Clessidra, false);
+        } else {
+            LeggiMessaggiCiclici();
+        }
+        break;
+    case 7:
+        if (Ciclo.EseguiTaratura)
+            Ciclo.EseguiTaratura();
+        else
+            StatoComunicazione = 2; // no calibration in this build: back to idle, not stuck in 7
+        break;
+    case 4:
+        EseguiRichiestaOffline();
+        break;
+    default:
+        break;
+    }
+}
+
+// Offline edits of a message with an edit list: applied, reply simulated,
+// the list emptied (message 11's list is kept).
+void ModificheOffline(int messaggio) { ApplicaModificheOffline(messaggio); }
+
+// Offline line write (24, 51): the line model becomes the line-mode map.
+void RettaOffline()
+{
+    MatSoglie[15] = static_cast<uint8_t>(MatSoglie[15] | 0x04);
+    CalcolaTabellaCorrezioni(TabellaCorrezioni, Retta);
+    ImpaccaTabellaInMappa(MappaCorrezione, TabellaCorrezioni);
+    EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+    Chiama(Pagine.FrmMappetta_DisponiRegioniCarico);
+    Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
+    Chiama(Pagine.FrmRetta_Ridisponi_TabMod);
+}
+
+void PassiOffline(int32_t codice)
+{
+    switch (codice) {
+    case RichiestaCaricaFile:
+    case RichiestaCaricaFileCompensazioni:
+        Chiama(Ciclo.CaricaFileOffline, codice, FileDaCaricare);
+        Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, RispostaIdentificazione(), IdFirmwareImmagine);
+        Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
+        Chiama(Pagine.FrmRetta_Ridisponi_TabMod);
+        Chiama(Pagine.FrmRetta_DeselezionaPuntiMod);
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+        break;
+    case RichiestaCaricaTRisultDaFile:
+        Chiama(Pagine.FrmObd_AggiornaVisualizzazione);
+        break;
+    default:
+        break;
+    }
+    if (codice == RichiestaScriviMessaggio3 || codice == RichiestaScriviTempCommutazione
+        || codice == RichiestaScriviSondaLambda)
+        ModificheOffline(MsgConfigurazione);
+    if (codice == RichiestaScriviMessaggio2)
+        ModificheOffline(MsgStato);
+    // Offline the key is off.
+    ImpostaCampo(MsgLive, 37, Campo(MsgLive, 37) & ~0x1);
+    if (codice == RichiestaScriviEmulazioneLambda || codice == RichiestaScriviSondaLambda)
+        ModificheOffline(MsgLambda);
+    if (codice == RichiestaScriviRitardi || codice == RichiestaScriviCompensazioni)
+        TramePreparateOffline(codice);
+    if (codice == RichiestaImpostaIniettori) {
+        // The cylinder count prepared by the setup page. A copy never filled
+        // (an injector's mode changed before any count change) keeps the count.
+        if (Messaggio3Cilindri.NumeroCampi() > 1) {
+            ImpostaCampo(MsgConfigurazione, 1, Messaggio3Cilindri.Valore[1]);
+            ImpostaCampo(MsgConfigurazione, 0, Messaggio3Cilindri.Valore[0]);
+        }
+        AggiornaCilindriAttivi();
+        if (Messaggio* m3 = MessaggioN(MsgConfigurazione))
+            m3->Risposta = CreaRispostaSimulata(*m3, CodiceRispostaSimulata(MsgConfigurazione));
+        Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, true);
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+    }
+    if (codice == RichiestaScriviAssi) {
+        Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
+        Chiama(Pagine.FrmMatSim_CaricaAssiInMatrice);
+    }
+    if (codice == RichiestaScriviRetta || codice == RichiestaScriviRettaEParametri) {
+        RettaOffline();
+        if (codice == RichiestaScriviRettaEParametri)
+            Chiama(Pagine.MDIFrm_SelezioneScheda, 6);
+    }
+    if (codice == RichiestaScriviMatSoglie || codice == RichiestaScriviMappaEParametri) {
+        CopiaMatSoglie();
+        if (codice == RichiestaScriviMappaEParametri) {
+            const int pagina = (MatSoglie[15] & 0x04) ? 6 : (MatSoglie[15] & 0x08) ? 23 : 12;
+            Chiama(Pagine.MDIFrm_SelezioneScheda, pagina);
+        }
+        if (SchedaCorrente == 2)
+            Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+        else if (SchedaCorrente == 20)
+            Chiama(Pagine.FrmParam_AggiornaSelezioni);
+        Chiama(Pagine.FrmBar_StretchBarra);
+    }
+    if (codice == RichiestaScriviMessaggio12)
+        ModificheOffline(MsgObd);
+    if (codice == RichiestaScriviMessaggio14)
+        ModificheOffline(MsgObd2);
+    if (codice == RichiestaScriviMessaggio15)
+        ModificheOffline(MsgStrategia);
+}
+
+} // namespace
+
+QString TitoloCiclo(bool offline)
+{
+    QString titolo = Lingue.Voce(0) + VersioneProgramma;
+    if (offline)
+        titolo += QStringLiteral(" - [") + Lingue.Voce(47) + QStringLiteral("] ");
+    return titolo + SuffissoTitolo;
+}
+
+void Timer1Tick()
+{
+    if (GuardiaTimer1)
+        return;
+    Guardia guardia;
+    try {
+        GestisciRicercaEcu();
+        GestisciOffline();
+        if (FlagAvvioTaratura == 1) {
+            FlagAvvioTaratura = 0;
+            StatoComunicazione = 7;
+        }
+        GestisciAggiornamentoFirmware();
+        GestisciChiusura();
+        LavoroDelloStato();
+    } catch (...) {
+        // A run-time error of a neighbour ends this tick; the next one starts clean.
+    }
+}
+
+void EseguiRichiestaOffline()
+{
+    const int32_t codice = RichiestaPendente;
+    if (codice != 0) {
+        try {
+            PassiOffline(codice);
+        } catch (...) {
+            // The request ends here; the common closing steps still run.
+        }
+        AzzeraValoriLive();
+        if (SchedaCorrente == 12 || SchedaCorrente == 23) {
+            Chiama(Pagine.FrmMatrix_AbilitaTasti);
+            Chiama(Pagine.FrmMatSim_AbilitaTasti);
+        }
+        RichiestaPendente = 0;
+    }
+    if (ApriLoggerRichiesto) {
+        Chiama(Pagine.FrmLogger_ApriFileLogger);
+        ApriLoggerRichiesto = false;
+    }
+}
+
+void AzzeraValoriLive()
+{
+    if (Messaggio* live = MessaggioN(MsgLive)) {
+        const int n = std::min(33, live->NumeroCampi());
+        for (int i = 0; i < n; ++i)
+            live->Valore[static_cast<size_t>(i)] = 0;
+    }
+    if (Messaggio* id = MessaggioN(MsgIdFirmware))
+        id->Risposta.clear();
+}
+
+void AggiornaCilindriAttivi()
+{
+    const int32_t cilindri = Campo(MsgConfigurazione, 1);
+    for (int i = 0; i < 8; ++i)
+        ImpostaCampo(MsgConfigurazione, 16 - i, i < cilindri ? 1 : 0);
+}
+
+void CopiaMatSoglie() { MatSoglie = MatSoglieNuova; }
+
+void TerminaProcessoCom()
+{
+    if (fineProcessoInviata || !ProcessoComAttivo())
+        return;
+    fineProcessoInviata = true;
+    QByteArray risposta;
+    InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, risposta);
+}
+
+void ReimpostaGlobaliCiclo()
+{
+    Ciclo = ServiziCiclo();
+    GuardiaTimer1 = false;
+    FlagRipristinoTaratura = 0;
+    ApriLoggerRichiesto = false;
+    ContatorePolling = 0;
+    fineProcessoInviata = false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The communication state machine: one tick of the main window's 50 ms timer
+// turns the flags raised by pages and procedures into changes of
+// StatoComunicazione (core/Globali.h), then does the work of the state:
+// carrying out a posted request (online or on the local copies), one polling
+// step, or the calibration run. Every ECU conversation of the program, except
+// the firmware page's own work during an update, starts from a tick.
+//
+// States: 0 connecting (also at start and after a search that did not
+// connect), 2 connected and idle, 3 executing a request, 4 offline, 5 closing,
+// 6 firmware update running, 7 calibration running. 1 is never used.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Operations of later parts of the program that the tick and the dispatcher
+// call. Each is registered by its owner; until then the hook is empty and the
+// call does nothing (tests put recorders in).
+struct ServiziCiclo {
+    // The connection search: runs to its end; sets state 2 when it has
+    // identified and read an ECU of the program's firmware version, leaves 0
+    // otherwise, returns early when FlagOffline or FlagChiusura is raised.
+    std::function<void()> RicercaEcu;
+    // The firmware identification check after each search (image record, ECU record).
+    std::function<void(const QByteArray& idImmagine, const QByteArray& idEcu)> VerificaFirmware;
+    // After a reconnection: writes back what an interrupted calibration saved.
+    std::function<void()> RipristinaDopoTaratura;
+    // The whole calibration run, inside one tick; ends in state 2.
+    std::function<void()> EseguiTaratura;
+    // Offline load of a configuration file into the local copies (18 the
+    // whole file, 53 the compensation sections).
+    std::function<void(int32_t codice, const QString& percorso)> CaricaFileOffline;
+    // The OBD start-up of request 20 (its result is not looked at).
+    std::function<void()> InizializzaObd;
+};
+
+inline ServiziCiclo Ciclo;
+
+// --- program-wide values of the cycle ---------------------------------------------
+// True while a tick runs: a tick that starts meanwhile (a wait processes
+// events) returns at once.
+inline bool GuardiaTimer1 = false;
+// -1 when a calibration was interrupted by a lost ECU (set by the
+// calibration), 0 otherwise.
+inline int32_t FlagRipristinoTaratura = 0;
+// Raised by the logger page's Open: the chosen trace is opened by the next
+// offline tick.
+inline bool ApriLoggerRichiesto = false;
+// The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
+inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
+
+// One tick of Timer1 (the main window connects its timer here).
+void Timer1Tick();
+// The same tick under its descriptive name.
+inline void EseguiTickTimer1() { Timer1Tick(); }
+
+// The offline execution of the pending request on the local copies (state 4),
+// then the trace open asked for by the logger page. Called by the tick.
+void EseguiRichiestaOffline();
+
+// Message 1 fields 0..32 := 0 (every live value the pages show) and the
+// stored identification reply (message 0) emptied.
+void AzzeraValoriLive();
+// Message 3 field 16 - i := 1 for the cylinders i below the count (message 3
+// field 1), 0 for the others (i = 0..7).
+void AggiornaCilindriAttivi();
+// MatSoglie := MatSoglieNuova (16 bytes).
+void CopiaMatSoglie();
+
+// The main window's title: dictionary entry 0, the version text, then the
+// suffix; offline " - [" + entry 47 + "] " stands before the suffix.
+QString TitoloCiclo(bool offline);
+
+// Tells the communication process to end (pipe command 1 with an empty text)
+// when it still runs; the result is not looked at. Sent once per run.
+void TerminaProcessoCom();
+
+// Every value above (and the hooks) back to the start-up state, the
+// polling counter included. Tests use it between cases.
+void ReimpostaGlobaliCiclo();

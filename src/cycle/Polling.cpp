@@ -1,0 +1,68 @@
+#include "cycle/Polling.h"
+
+#include "core/Codec.h"
+#include "core/Globali.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pipe.h"
+
+namespace {
+
+Messaggio* MessaggioN(int n)
+{
+    if (n < 0 || n >= static_cast<int>(Messaggi.size()))
+        return nullptr;
+    return &Messaggi[static_cast<size_t>(n)];
+}
+
+// Bit 0x4 of message 2 field 2: the ECU's OBD function is enabled.
+bool ObdAbilitato()
+{
+    const Messaggio* stato = MessaggioN(MsgStato);
+    return stato && stato->NumeroCampi() > 2 && (stato->Valore[2] & 0x4) != 0;
+}
+
+// Pipe command 11: the communication process polls message 12 on its own (or stops).
+bool ComandoPollingObd(bool avvia)
+{
+    QByteArray testo;
+    testo.append(char(MsgObd));
+    testo.append(char(avvia ? 1 : 0));
+    QByteArray risposta;
+    return InviaComando(CmdPipePolling, testo, AttesaPipe_usec, risposta) == PipeOk;
+}
+
+} // namespace
+
+bool LeggiMessaggioCiclico(int n)
+{
+    Messaggio* m = MessaggioN(n);
+    if (!m)
+        return false;
+    QByteArray risposta;
+    if (InviaComando(CmdPipeTramaEcu, HexInStringa(m->Richiesta), AttesaPipe_usec, risposta) != PipeOk)
+        return false;
+    m->Risposta = DatiRisposta;
+    DecodificaRisposta(m->Risposta, *m);
+    return true;
+}
+
+void LeggiMessaggiCiclici()
+{
+    LeggiMessaggioCiclico(MsgLive);
+    if (ContatorePolling == 6) {
+        ContatorePolling = 0;
+        LeggiMessaggioCiclico(MsgStato);
+    }
+    if (ContatorePolling == 3) {
+        Messaggio* obd = MessaggioN(MsgObd);
+        if (ObdAbilitato()) {
+            // A failed start leaves the flag down, so it is sent again six calls later.
+            if (obd && !obd->PollingAttivo && ComandoPollingObd(true))
+                obd->PollingAttivo = true;
+            LeggiMessaggioCiclico(MsgObd);
+        } else if (obd && obd->PollingAttivo && ComandoPollingObd(false)) {
+            obd->PollingAttivo = false;
+        }
+    }
+    ++ContatorePolling;
+}

@@ -1,0 +1,379 @@
+#include "cycle/Richieste.h"
+
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/PostElaborazione.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Polling.h"
+#include "ecu/Assi.h"
+#include "ecu/Commutazione.h"
+#include "ecu/ErroriCompensazioni.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/ScrittureMessaggi.h"
+#include "ecu/Sequenza.h"
+#include "ecu/TabellaRetta.h"
+#include "ecu/TabelleAdattive.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+
+#include <exception>
+
+bool RichiediOperazione(int32_t codice, bool indicatore, const std::function<void()>& datiRichiesta)
+{
+    if (RichiestaPendente != 0)
+        return false;
+    if (datiRichiesta)
+        datiRichiesta();
+    RichiestaPendente = codice;
+    if (indicatore)
+        Chiama(Pagine.FrmUpdate_AvviaLampeggio);
+    return true;
+}
+
+void MostraFallimentoRichiesta(int32_t codice)
+{
+    const bool voce9 = codice == RichiestaScriviAssi || codice == RichiestaScriviRisoluzione
+                       || codice == RichiestaScriviTipoIniettori;
+    MostraBox(Lingue.Voce(voce9 ? 9 : 29), QMessageBox::Ok, QMessageBox::NoIcon, QString());
+}
+
+namespace {
+
+int32_t Campo(int messaggio, int campo)
+{
+    if (messaggio < 0 || messaggio >= static_cast<int>(Messaggi.size()))
+        return 0;
+    const Messaggio& m = Messaggi[static_cast<size_t>(messaggio)];
+    return campo >= 0 && campo < m.NumeroCampi() ? m.Valore[static_cast<size_t>(campo)] : 0;
+}
+
+QByteArray RispostaIdentificazione()
+{
+    return Messaggi.empty() ? QByteArray() : Messaggi[MsgIdFirmware].Risposta;
+}
+
+// One request being carried out: its steps report failures with the box of
+// its code and go on.
+class Esecuzione {
+public:
+    explicit Esecuzione(int32_t codice) : codice(codice) {}
+
+    // A Boolean step: false shows the box.
+    void Passo(bool riuscito) const
+    {
+        if (!riuscito)
+            MostraFallimentoRichiesta(codice);
+    }
+    // A status step: anything but 0 shows the box.
+    void Stato(int32_t stato) const { Passo(stato == 0); }
+
+    // The whole branch of the code. False when the slot must not be emptied
+    // (a successful 56 leaves 54 in it).
+    bool Esegui();
+
+private:
+    void MappaRicaricata();
+    void Retta();
+    void MatSoglie28();
+    void PaginaMappa();
+
+    int32_t codice;
+};
+
+// Map grids reloaded after a map write (11, 50).
+void Esecuzione::MappaRicaricata()
+{
+    Chiama(Pagine.FrmMatrix_CaricaMatriceInGriglia);
+    Chiama(Pagine.FrmMatSim_CaricaMatriceInGriglia);
+    Chiama(Pagine.FrmMatrix_AbilitaTasti);
+    Chiama(Pagine.FrmMatSim_AbilitaTasti);
+    // The small OBD map window lays out its load regions only while it is open.
+    Chiama(Pagine.FrmMappetta_DisponiRegioniCarico);
+}
+
+// The line written as the line-mode map (24, and the first part of 51).
+void Esecuzione::Retta()
+{
+    CalcolaTabellaCorrezioni(TabellaCorrezioni, ::Retta);
+    ImpaccaTabellaInMappa(MappaCorrezione, TabellaCorrezioni);
+    Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, MatSoglie, MatSogliePrecedente, true));
+    EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+    Chiama(Pagine.FrmMappetta_DisponiRegioniCarico);
+    Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
+    Chiama(Pagine.FrmRetta_Ridisponi_TabMod);
+}
+
+// The parameter block write of 28 (also the tail of 25 and the head of 58).
+void Esecuzione::MatSoglie28()
+{
+    Passo(ScriviMatSoglie(MatSoglieNuova, ::MatSoglie));
+    Chiama(Pagine.FrmTuning_AzzeraRiferimenti);
+    Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
+    if (SchedaCorrente == 2)
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+    else if (SchedaCorrente == 20)
+        Chiama(Pagine.FrmParam_AggiornaSelezioni);
+    Chiama(Pagine.FrmBar_StretchBarra);
+}
+
+// The map page that fits the block's mode: simplified (bit 3) or full.
+void Esecuzione::PaginaMappa()
+{
+    Chiama(Pagine.MDIFrm_SelezioneScheda, (::MatSoglie[15] & 0x08) ? 23 : 12);
+}
+
+bool Esecuzione::Esegui()
+{
+    switch (codice) {
+    case RichiestaLeggiMessaggio3:
+        LeggiMessaggioCiclico(MsgConfigurazione); // no box
+        Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, false);
+        break;
+    case RichiestaCancellaErrori:
+        Passo(CancellaErrori());
+        Chiama(Pagine.FrmError_VisualizzaErrori);
+        break;
+    case RichiestaScriviMessaggio3:
+        Passo(ScriviMessaggio3());
+        if (SchedaCorrente == 18) {
+            Chiama(Pagine.FrmMapAdat_AggiornaSelezioni);
+            Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
+        }
+        break;
+    case RichiestaSalvaFile:
+        Passo(SalvaConfigurazioneDaEcu(FileDaSalvare));
+        FileDaSalvare.clear();
+        break;
+    case RichiestaScriviMappa:
+        Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, false));
+        MappaRicaricata();
+        break;
+    case RichiestaCommutazione:
+        Passo(CommutaCarburante());
+        break;
+    case RichiestaImpostaIniettori:
+        if (ImpostaIniettori()) {
+            // New injector states: no group of injectors edited together any more.
+            ::MatSoglie[14] = 0;
+            Passo(ScriviMatSoglie(::MatSoglie, ::MatSoglie));
+            FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
+        } else {
+            Passo(false);
+        }
+        Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, true);
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+        break;
+    case RichiestaScriviRitardi:
+        Passo(ScriviRitardoCommutazione());
+        break;
+    case RichiestaScriviCompensazioni:
+        Passo(ScriviCompensazioni());
+        break;
+    case RichiestaScriviTempCommutazione:
+        Passo(ScriviMessaggio3());
+        PreparaTramaComPress(Campo(MsgConfigurazione, 2) + 1);
+        CompensazioneScelta = 3;
+        Passo(ScriviCompensazioni());
+        break;
+    case RichiestaCaricaFile:
+    case RichiestaCaricaFileCompensazioni:
+        if (ScriviConfigurazioneInEcu(FileDaCaricare))
+            FlagRicercaEcu = 1; // the next tick reconnects and reads everything back
+        else if (!ErroreConfigurazioneSegnalato)
+            Passo(false);
+        FileDaCaricare.clear();
+        break;
+    case RichiestaScriviMessaggio5:
+        Passo(ScriviMessaggio5(TramaColl));
+        break;
+    case RichiestaInizializzaObd:
+        Chiama(Ciclo.InizializzaObd); // its result is not looked at
+        Chiama(Pagine.FrmObd_AggiornaParametriObd);
+        Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        break;
+    case RichiestaScriviMessaggio12:
+        ScriviMessaggio12(); // no box
+        Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        break;
+    case RichiestaLeggiErrori:
+        LeggiErrori(); // no box
+        Chiama(Pagine.FrmError_VisualizzaErrori);
+        break;
+    case RichiestaScriviAssi:
+        ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, 0); // result not tested
+        if (LeggiScriviAssi(VettoreAsseRpm, VettoreAsseTinj, true) == 4)
+            Passo(false);
+        else
+            ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+        Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
+        Chiama(Pagine.FrmMatSim_CaricaAssiInMatrice);
+        break;
+    case RichiestaScriviRetta:
+        Retta();
+        break;
+    case RichiestaScriviMessaggio3EMatSoglie:
+        Passo(ScriviMessaggio3());
+        MatSoglie28();
+        break;
+    case RichiestaScriviMessaggio2:
+        Passo(ScriviMessaggio2());
+        switch (SchedaCorrente) {
+        case 18:
+            Chiama(Pagine.FrmMapAdat_AggiornaSelezioni);
+            Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
+            break;
+        case 19:
+            Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+            break;
+        case 17:
+            Chiama(Pagine.FrmConfLambda_AggiornaSelezioni);
+            break;
+        case 10:
+            Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, RispostaIdentificazione(), IdFirmwareImmagine);
+            break;
+        case 21:
+            Chiama(Pagine.FrmService_AggiornaVisualizzazioni, true);
+            break;
+        default:
+            break;
+        }
+        break;
+    case RichiestaScriviMatSoglie:
+        MatSoglie28();
+        break;
+    case RichiestaAzzeraTBenz:
+        Stato(AzzeraTBenz());
+        Stato(AzzeraTIsto());
+        Stato(LeggiTabelleAdattive(TBenz, TGas, TRisult, TIsto));
+        break;
+    case RichiestaAzzeraTGas:
+        Stato(AzzeraTGas());
+        Stato(AzzeraTRisult());
+        Stato(AzzeraTIsto());
+        Stato(LeggiTabelleAdattive(TBenz, TGas, TRisult, TIsto));
+        break;
+    case RichiestaLeggiTabelleAdattive:
+        Stato(LeggiTabelleAdattive(TBenz, TGas, TRisult, TIsto));
+        break;
+    case RichiestaScriviModoAdattivo:
+        Passo(ScriviMessaggio3());
+        Passo(ScriviMatSoglie(::MatSoglie, ::MatSoglie));
+        Passo(ScriviMessaggio2());
+        if (SchedaCorrente == 19) {
+            Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        } else {
+            Chiama(Pagine.FrmMapAdat_AggiornaSelezioni);
+            Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
+        }
+        break;
+    case RichiestaCaricaTRisultDaFile:
+        Stato(LeggiMappeVcmRpmDafileEScarica(FileDaCaricare));
+        Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        break;
+    case RichiestaScriviGruppoIniettori:
+        Passo(ScriviMatSoglie(::MatSoglie, ::MatSoglie));
+        Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, true);
+        break;
+    case RichiestaScriviEmulazioneLambda:
+        Passo(ScriviMessaggio11());
+        Chiama(Pagine.FrmConfLambda_AggiornaSelezioni);
+        break;
+    case RichiestaScriviSondaLambda:
+        Passo(ScriviMessaggio3());
+        Passo(ScriviMessaggio11());
+        // Emulation on with no probe type: the emulation is switched off.
+        if ((Campo(MsgStato, 2) & 0x10) != 0 && Campo(MsgConfigurazione, 38) == 0) {
+            ModificheMessaggio2 = ListaModifiche{Modifica{0, 2, 0x10}};
+            Passo(ScriviMessaggio2());
+        }
+        Chiama(Pagine.FrmConfLambda_AggiornaSelezioni);
+        break;
+    case RichiestaScriviMessaggio14:
+        ScriviMessaggio14(); // no box
+        Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        Chiama(Pagine.FrmTuning_Form_Resize);
+        break;
+    case RichiestaScriviMappaEParametri:
+        Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, true));
+        MappaRicaricata();
+        Passo(ScriviMatSoglie(MatSoglieNuova, ::MatSoglie));
+        PaginaMappa();
+        break;
+    case RichiestaScriviRettaEParametri:
+        Retta();
+        Passo(ScriviMatSoglie(MatSoglieNuova, ::MatSoglie));
+        Chiama(Pagine.MDIFrm_SelezioneScheda, 6);
+        break;
+    case RichiestaScriviMessaggio15:
+        Passo(ScriviMessaggio15());
+        switch (SchedaCorrente) {
+        case 20:
+            Chiama(Pagine.FrmParam_AggiornaSelezioni);
+            break;
+        case 2:
+            Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+            break;
+        case 11:
+            Chiama(Pagine.FrmError_AggiornaAbilitazioni);
+            break;
+        case 22:
+            Chiama(Pagine.FrmSeqInj_AggiornaSelezioni);
+            break;
+        default:
+            break;
+        }
+        break;
+    case RichiestaScriviRisoluzione:
+        Passo(ScriviMessaggio3());
+        Passo(ScriviMessaggio14());
+        if (SchedaCorrente == 6 || SchedaCorrente == 12 || SchedaCorrente == 23) {
+            Chiama(Pagine.FrmMatrix_CambiaTipoGriglia);
+            Chiama(Pagine.FrmMatSim_CambiaTipoGriglia);
+        }
+        break;
+    case RichiestaAcquisisciSequenza:
+        if (!AcquisisciSequenza(0x5C, 4)) {
+            Passo(false);
+            break;
+        }
+        // The measured order becomes the sequence write of the next tick. When
+        // no sequence could be made of it (the page has said why) nothing is
+        // written.
+        if (CreaSequenzaIniezione()) {
+            RichiestaPendente = RichiestaScriviMessaggio15;
+            return false;
+        }
+        break;
+    case RichiestaScriviTipoIniettori:
+        Passo(ScriviMessaggio3());
+        Passo(ScriviMessaggio15());
+        break;
+    case RichiestaScriviModoMappa:
+        MatSoglie28();
+        PaginaMappa();
+        break;
+    default:
+        // 48 (reserved) and codes nothing posts: no ECU work.
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+void EseguiRichiesta()
+{
+    bool svuota = true;
+    try {
+        svuota = Esecuzione(RichiestaPendente).Esegui();
+    } catch (...) {
+        // A run-time error ends the request silently.
+        svuota = true;
+    }
+    // The single exit.
+    if (svuota)
+        RichiestaPendente = 0;
+}

@@ -1,0 +1,81 @@
+#include "ecu/GuardiaAdattamento.h"
+
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/Tempo.h"
+#include "cycle/Richieste.h"
+#include "ecu/Modifiche.h"
+
+namespace {
+
+// Page number of the full map page: its grid is shown empty while the
+// question is open, so the user does not take the old values for new ones.
+constexpr int32_t SchedaMatrice = 12;
+
+int32_t FlagsMessaggio2()
+{
+    if (Messaggi.size() <= static_cast<std::size_t>(MsgStato) || Messaggi[MsgStato].NumeroCampi() <= 2)
+        return 0;
+    return Messaggi[MsgStato].Valore[2];
+}
+
+} // namespace
+
+bool ControllaAutoAdattamento()
+{
+    if (NonChiedereAdattativita == 1)
+        return false;
+    const int32_t flags = FlagsMessaggio2();
+    if ((flags & (BitAdattamentoObd | BitMappaDinamica)) == 0)
+        return false;
+
+    if (SchedaCorrente == SchedaMatrice)
+        Chiama(Pagine.FrmMatrix_ColoraMatriceVuota);
+    BitAdattativitaSospesa = (flags & BitAdattamentoObd) ? BitAdattamentoObd : BitMappaDinamica;
+
+    // Showing the window loads it when it is not open, which sets the answer
+    // to "waiting"; an open shrunk window keeps its answer (Yes), so the
+    // suspension is simply asked for again.
+    Chiama(Pagine.FrmAbilAutoAdat_Mostra);
+    // Without a window nobody could ever answer: take that as "no".
+    if (!Pagine.FrmAbilAutoAdat_Mostra)
+        StatoAvvisoAdattativita = AvvisoRisposto;
+    while (StatoAvvisoAdattativita == AvvisoInAttesa)
+        AttesaUsec(AttesaAvvisoAdattativita_usec);
+
+    if (StatoAvvisoAdattativita != AvvisoSospendi)
+        return true;
+
+    // Yes: clear both bits with one write of message 2. The edits are queued
+    // only when the request is taken: a list left behind by a dropped request
+    // would be written by some later, unrelated write of message 2.
+    const bool presa = RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
+        ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
+    });
+    if (!presa) {
+        // Nothing was suspended: the shrunk window would offer to restore
+        // what was never cleared.
+        Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+        StatoAvvisoAdattativita = AvvisoRisposto;
+        MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 6), QMessageBox::Ok,
+                  QMessageBox::Warning, TitoloApplicazione);
+    }
+    return true;
+}
+
+bool AccodaRipristinoAdattamento()
+{
+    // The edit is queued also when the slot is taken: it then waits for the
+    // next write of message 2, so the suspended bit is not forgotten.
+    ModificheMessaggio2 = {Modifica{1, 2, BitAdattativitaSospesa}};
+    return RichiediOperazione(RichiestaScriviMessaggio2, true);
+}
+
+void ReimpostaGlobaliGuardiaAdattamento()
+{
+    NonChiedereAdattativita = 0;
+    BitAdattativitaSospesa = 0;
+    StatoAvvisoAdattativita = AvvisoInAttesa;
+}

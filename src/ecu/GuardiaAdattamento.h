@@ -1,0 +1,55 @@
+#pragma once
+// The guard of every hand edit of corrections (map cells and buttons,
+// compensation tables, injector settings): while the ECU's automatic
+// adaptation runs, a hand correction may be overwritten, so the edit is
+// stopped and the warning window asks whether to suspend the adaptation.
+// The user then repeats the edit.
+//
+// The guard and the warning window (ui/shell/FrmAbilAutoAdat.h) share the
+// values below; the window is reached through Pagine.FrmAbilAutoAdat_Mostra.
+#include <QString>
+#include <cstdint>
+
+// Bits of message 2 field 2 that mean the adaptation is on.
+inline constexpr int32_t BitAdattamentoObd = 0x04;
+inline constexpr int32_t BitMappaDinamica = 0x20;
+
+// Answers of the warning window.
+enum RispostaAvvisoAdattativita : uint8_t {
+    AvvisoInAttesa = 0,   // the question is open
+    AvvisoRisposto = 1,   // No, Replace, or the window was closed
+    AvvisoSospendi = 2,   // Yes: the adaptation is to be suspended
+};
+
+// 1 after the user answered No: every edit passes without asking until the
+// next page change (the page selection sets it back to 0).
+inline uint8_t NonChiedereAdattativita = 0;
+// The adaptation bit found on, which Replace sets again: 4 when bit 0x04 is
+// set (also with 0x20), else 32.
+inline int32_t BitAdattativitaSospesa = 0;
+// The warning window's answer (RispostaAvvisoAdattativita).
+inline uint8_t StatoAvvisoAdattativita = AvvisoInAttesa;
+
+// The dictionary section of the warning window: +1, +2 the warning, +3 Yes,
+// +4 No, +5 Replace, +6 the suspension was not taken (another request pending).
+inline const QString MarcatoreAvvisoAdattativita = QStringLiteral("[Frm_AbilAutoAdat]");
+
+// Wait step while the question is open (microseconds).
+inline constexpr double AttesaAvvisoAdattativita_usec = 150'000;
+
+// Called by an edit handler before it changes corrections by hand. True:
+// abandon the edit (the adaptation is on and the user was asked); false: go
+// on. After a Yes the two adaptation bits are cleared through request 27;
+// when the slot is taken by another request nothing is queued, the user is
+// told and the window is closed.
+bool ControllaAutoAdattamento();
+
+// The warning window's Replace (and its close by hand while the adaptation
+// is suspended): message 2's edit list becomes one edit that sets
+// BitAdattativitaSospesa in field 2, and request 27 is posted with the busy
+// indicator. False when the slot was taken: the edit then stays in the list
+// for the next write of message 2.
+bool AccodaRipristinoAdattamento();
+
+// The values above back to their start-up state (tests use it between cases).
+void ReimpostaGlobaliGuardiaAdattamento();

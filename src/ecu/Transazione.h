@@ -1,0 +1,28 @@
+#pragma once
+// The steps every ECU operation is made of, each through the link with
+// AttesaPipe_usec: link mode, ECU wait, one ECU frame, the read of a message.
+// An ECU frame is good only when the link answered well, the ECU answered and
+// its reply is a valid frame answering the request.
+#include <QByteArray>
+#include <cstdint>
+
+namespace Transazione {
+
+// Pipe command 4 with the mode (0, 1, 2). True when the link took it (a
+// well-formed reply, whether or not its last exchange with the ECU was answered).
+bool ImpostaModo(int32_t modo);
+// Pipe command 8 with the ECU wait in ms (see TestoAttesaEcu); true as above.
+bool ImpostaAttesa(int32_t millisecondi);
+// Pipe command 6 with one ECU request frame; the reply frame is then in
+// DatiRisposta. With `statoZero` the ECU's status byte must also be 0 (it
+// took the command).
+bool InviaTrama(const QByteArray& trama, bool statoZero = false);
+// True when the reply frame holds every field of the message (nothing would
+// stay behind at a decode).
+bool CopreMessaggio(const QByteArray& trama, int numeroMessaggio);
+// Read message N: pipe command 6 with its request frame; when the reply is
+// good and holds every field it is stored as the message's Risposta and
+// decoded. False otherwise, the message left as it was.
+bool LeggiMessaggio(int numeroMessaggio);
+
+} // namespace Transazione

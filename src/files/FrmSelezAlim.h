@@ -1,0 +1,33 @@
+#pragma once
+// The choice of a system configuration template ("lng/*.xar"). Modal, created
+// afresh at each opening; the chosen path is left in FileDaCaricare (empty
+// when the user cancels).
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class FrmSelezAlim : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmSelezAlim(QWidget* owner = nullptr);
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Carica();
+    void AggiornaOk();
+    void Command1_Click();
+
+    bool caricamento = false; // the list is being filled
+    bool formDisabilitati = false;
+
+    QLabel* LblQuestion = nullptr;
+    QListWidget* CmbAlim = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* CmdAnnulla = nullptr;
+};

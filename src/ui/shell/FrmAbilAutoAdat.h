@@ -1,0 +1,61 @@
+#pragma once
+// The adaptivity warning window: opened modeless by the hand-edit guard
+// (ecu/GuardiaAdattamento.h) while the ECU's automatic adaptation is on. It
+// leaves its answer in StatoAvvisoAdattativita:
+//   Yes      -> 2: the guard suspends the adaptation; the window shrinks to a
+//               blinking Replace button over the status bar's corner;
+//   No       -> 1, and the guard stops asking until the next page change;
+//   Replace  -> 1: the adaptation bit found on is set again (request 27);
+//   closed   -> 1; closed by hand while suspended: as Replace.
+// The window is loaded by a show when it is not open (design size, texts,
+// answer 0) and unloaded (hidden) by No, Replace and any close.
+#include <QWidget>
+
+class QPushButton;
+class QTextEdit;
+
+class FrmAbilAutoAdat : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmAbilAutoAdat(QWidget* proprietario = nullptr);
+
+    // Shows the window modeless over its owner; loads it first when it is
+    // not loaded.
+    void Mostra();
+    // Unloads the window as the program does it (no request is posted).
+    void Chiudi();
+    // Toggles the back colour: yellow becomes the button face, anything else
+    // yellow. The display timer calls it every tick while the answer is 2.
+    void Lampeggio();
+    bool Caricata() const { return caricata; }
+
+    QTextEdit* TxtMsg = nullptr;
+    QPushButton* CmdSi = nullptr;
+    QPushButton* CmdNo = nullptr;
+    QPushButton* CmdReplace = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void Carica();
+    void CaricaTestiAvviso();
+    void Scarica();
+    void Si();
+    void No();
+    void Replace();
+
+    bool caricata = false;
+    bool chiusuraDalProgramma = false;
+};
+
+// The one warning window: created with the main window as owner and its
+// services registered in Pagine (FrmAbilAutoAdat_Mostra, _Chiudi). The main
+// window calls it once while it creates its windows; later calls return the
+// same window.
+FrmAbilAutoAdat* CreaFrmAbilAutoAdat(QWidget* proprietario);
+// The window, when created (nullptr otherwise).
+FrmAbilAutoAdat* FinestraAvvisoAdattativita();
+// The display timer's step: blinks the window while the answer is 2.
+void LampeggiaAvvisoAdattativita();

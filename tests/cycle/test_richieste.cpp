@@ -1,0 +1,252 @@
+// Posting into the one request slot and the request dispatcher, run by the
+// tick against the simulated ECU behind the link.
+#include "FixtureCiclo.h"
+
+#include "ecu/Sequenza.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+class Richieste_ : public FixtureCiclo {};
+
+TEST_F(Richieste_, ASecondPostIsDroppedAndReportedAsNotTaken)
+{
+    int lampeggi = 0;
+    Pagine.FrmUpdate_AvviaLampeggio = [&] { ++lampeggi; };
+    EXPECT_TRUE(RichiediOperazione(RichiestaScriviMessaggio3));
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_EQ(lampeggi, 1);
+
+    bool datiPresi = false;
+    EXPECT_FALSE(RichiediOperazione(RichiestaScriviMessaggio2, true, [&] { datiPresi = true; }));
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_FALSE(datiPresi) << "the data of a dropped request is not stored";
+    EXPECT_EQ(lampeggi, 1);
+}
+
+TEST_F(Richieste_, ThePeriodicPostsGoWithoutTheIndicatorAndTheDataOfATakenPostIsStored)
+{
+    int lampeggi = 0;
+    Pagine.FrmUpdate_AvviaLampeggio = [&] { ++lampeggi; };
+    EXPECT_TRUE(RichiediOperazione(RichiestaLeggiErrori, false));
+    EXPECT_EQ(lampeggi, 0);
+    RichiestaPendente = 0;
+    EXPECT_TRUE(RichiediOperazione(RichiestaCaricaFile, true, [] { FileDaCaricare = "/a.car"; }));
+    EXPECT_EQ(FileDaCaricare, "/a.car");
+}
+
+TEST_F(Richieste_, ARequestRunsInStateThreeUnderTheHourglassAndReturnsToIdle)
+{
+    Connetti();
+    QStringList log;
+    Pagine.MDIFrm_Clessidra = [&](bool v) { log << QString("clessidra %1").arg(v); };
+    Pagine.FrmError_VisualizzaErrori = [&] { log << QString("errori stato %1").arg(StatoComunicazione); };
+    RichiediOperazione(RichiestaLeggiErrori, false);
+    Timer1Tick();
+    EXPECT_EQ(log, (QStringList{"clessidra 1", "errori stato 3", "clessidra 0"}));
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_EQ(ComandiEcu(), std::vector<int>{0x0F}) << "no polling in the tick that ran a request";
+}
+
+// The OBD start-up before its page registers it, the reserved code and codes
+// nothing posts:
+// online they send nothing, show nothing and empty the slot.
+TEST_F(Richieste_, CodesWithoutAnOperationDoNothingOnline)
+{
+    Connetti();
+    const int32_t codici[] = {RichiestaRiservata, RichiestaInizializzaObd, 1, 99};
+    for (int32_t codice : codici) {
+        SCOPED_TRACE(codice);
+        banco->PulisciTraccia();
+        RichiestaPendente = codice;
+        EseguiRichiesta();
+        EXPECT_EQ(RichiestaPendente, 0);
+        EXPECT_TRUE(Comandi().empty());
+        EXPECT_TRUE(banco->box.mostrati.empty());
+    }
+}
+
+TEST_F(Richieste_, SaveAlwaysConsumesItsPathWrittenOrNot)
+{
+    struct Caso {
+        QString percorso;
+        bool scritto;
+    };
+    for (const Caso& c : {Caso{dir.filePath("a.car"), true}, Caso{dir.filePath("manca/a.car"), false}}) {
+        SCOPED_TRACE(c.percorso.toStdString());
+        banco.reset();
+        banco = std::make_unique<BancoSim>();
+        Connetti();
+        FileDaSalvare = c.percorso;
+        RichiediOperazione(RichiestaSalvaFile);
+        Timer1Tick();
+        EXPECT_EQ(QFileInfo::exists(c.percorso), c.scritto);
+        EXPECT_EQ(TestiBox().empty(), c.scritto);
+        EXPECT_EQ(FileDaSalvare, "");
+        EXPECT_EQ(RichiestaPendente, 0);
+    }
+}
+
+struct CasoFallimento {
+    int32_t codice;
+    const char* guasto;
+    std::vector<QString> box;
+    std::vector<int> comandiDopo; // ECU commands still sent after the failed step
+};
+
+TEST_F(Richieste_, AFailedStepShowsItsBoxAndTheBranchGoesOn)
+{
+    const std::vector<CasoFallimento> casi{
+        {RichiestaScriviTipoIniettori, "cmd=0x11 silent", {"Voce 9"}, {0x6F}},
+        {RichiestaScriviRisoluzione, "cmd=0x11 silent", {"Voce 9"}, {0x63}},
+        {RichiestaScriviModoAdattivo, "cmd=0x11 silent", {"Voce 29"}, {0x32, 0x10}},
+        {RichiestaScriviSondaLambda, "cmd=0x42 silent", {"Voce 29"}, {}},
+        {RichiestaScriviMessaggio12, "cmd=0x45 silent", {}, {}}, // no box
+        {RichiestaScriviMessaggio14, "cmd=0x63 silent", {}, {}}, // no box
+        {RichiestaScriviTipoIniettori, "cmd=0x6F silent", {"Voce 9"}, {}},
+    };
+    for (const CasoFallimento& c : casi) {
+        SCOPED_TRACE(c.codice);
+        banco.reset();
+        banco = std::make_unique<BancoSim>();
+        Connetti();
+        ASSERT_TRUE(banco->ecu().addFault(c.guasto));
+        ModificheMessaggio2 = {{1, 2, 0x2}};
+        ModificheMessaggio3 = {{1, 2, 0}};
+        ModificheMessaggio11 = {{1, 1, 0}};
+        ModificheMessaggio12 = {{1, 0, 0}};
+        ModificheMessaggio14 = {{1, 0, 0}};
+        ModificheMessaggio15 = {{1, 0, 0}};
+        RichiediOperazione(c.codice);
+        Timer1Tick();
+        EXPECT_EQ(TestiBox(), c.box);
+        const std::vector<int> ecu = ComandiEcu();
+        for (int cmd : c.comandiDopo)
+            EXPECT_NE(std::find(ecu.begin(), ecu.end(), cmd), ecu.end()) << std::hex << cmd;
+        EXPECT_EQ(RichiestaPendente, 0);
+    }
+}
+
+TEST_F(Richieste_, InjectorRequestWithoutAPendingChangeFailsAndStillRefreshes)
+{
+    Connetti();
+    std::vector<bool> aggiornamenti;
+    Pagine.FrmInjSetPopUp_AggiornaSelezioni = [&](bool tutte) { aggiornamenti.push_back(tutte); };
+    RichiediOperazione(RichiestaImpostaIniettori);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 29"});
+    EXPECT_TRUE(ComandiEcu().empty()) << "no block write after a failed injector step";
+    EXPECT_EQ(aggiornamenti, std::vector<bool>{true});
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+TEST_F(Richieste_, ARunTimeErrorEndsTheRequestSilentlyWithTheSlotEmptied)
+{
+    Connetti();
+    bool dopo = false;
+    Ciclo.InizializzaObd = [] { throw std::runtime_error("obd"); };
+    Pagine.FrmObd_AggiornaParametriObd = [&] { dopo = true; };
+    RichiediOperazione(RichiestaInizializzaObd, false);
+    Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_FALSE(dopo);
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    EXPECT_EQ(StatoComunicazione, 2);
+}
+
+TEST_F(Richieste_, ASuccessfulSequenceMeasurementWritesTheSequenceAtTheNextTick)
+{
+    Connetti();
+    banco->ecu().keyOn();
+    ASSERT_TRUE(banco->ecu().start());
+    banco->Avanza(20'000);
+    SchedaCorrente = 22;
+    int aggiornamenti = 0;
+    Pagine.FrmSeqInj_AggiornaSelezioni = [&] { ++aggiornamenti; };
+    Messaggi[MsgConfigurazione].Valore[1] = static_cast<int32_t>(*banco->ecu().get(3, 1));
+    RichiediOperazione(RichiestaAcquisisciSequenza);
+    Timer1Tick();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio15);
+    std::vector<int> ecu = ComandiEcu();
+    EXPECT_NE(std::find(ecu.begin(), ecu.end(), 0x5C), ecu.end());
+    EXPECT_EQ(std::find(ecu.begin(), ecu.end(), 0x6F), ecu.end());
+
+    banco->PulisciTraccia();
+    Timer1Tick();
+    ecu = ComandiEcu();
+    EXPECT_NE(std::find(ecu.begin(), ecu.end(), 0x6F), ecu.end());
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_EQ(aggiornamenti, 1);
+}
+
+TEST_F(Richieste_, AMeasurementTheEcuCallsImpossibleWritesNoSequence)
+{
+    Connetti(); // engine stopped: the ECU reports the measurement impossible
+    RichiediOperazione(RichiestaAcquisisciSequenza);
+    Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    for (const QString& t : TestiBox())
+        EXPECT_NE(t, "Voce 29") << "the exchange itself went well";
+    banco->PulisciTraccia();
+    Timer1Tick();
+    const std::vector<int> ecu = ComandiEcu();
+    EXPECT_EQ(std::find(ecu.begin(), ecu.end(), 0x6F), ecu.end());
+}
+
+TEST_F(Richieste_, AFailedSequenceMeasurementShowsTheBoxAndWritesNothing)
+{
+    Connetti();
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x5C silent"));
+    RichiediOperazione(RichiestaAcquisisciSequenza);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 29"});
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+TEST_F(Richieste_, LambdaProbeSwitchesTheEmulationOffOnlyWithoutAProbeType)
+{
+    for (int tipoSonda : {0, 1}) {
+        SCOPED_TRACE(tipoSonda);
+        banco.reset();
+        banco = std::make_unique<BancoSim>();
+        Connetti();
+        banco->ecu().setField(2, 2, *banco->ecu().get(2, 2) | 0x10);
+        ModificheMessaggio3 = {{tipoSonda, 38, 0}};
+        ModificheMessaggio11 = {{0, 1, 0}};
+        Messaggi[MsgStato].Valore[2] = 0x10;
+        RichiediOperazione(RichiestaScriviSondaLambda);
+        Timer1Tick();
+        const std::vector<int> ecu = ComandiEcu();
+        const bool scritto2 = std::find(ecu.begin(), ecu.end(), 0x10) != ecu.end();
+        EXPECT_EQ(scritto2, tipoSonda == 0);
+        EXPECT_EQ((*banco->ecu().get(2, 2) & 0x10) != 0, tipoSonda != 0);
+        EXPECT_TRUE(banco->box.mostrati.empty());
+    }
+}
+
+TEST_F(Richieste_, AFailedAxisWriteShowsEntryNineAndKeepsTheBreakpoints)
+{
+    Connetti();
+    for (int i = 0; i < PuntiAsseRpm; ++i)
+        AsseRpm[i] = static_cast<uint8_t>(5 * i);
+    for (int i = 0; i < PuntiAsseTinj; ++i)
+        AsseTinj[i] = static_cast<uint8_t>(8 * i);
+    const TipoAsseRpm primaRpm = AsseRpm;
+    const TipoAsseTinj primaTinj = AsseTinj;
+    int intestazioni = 0;
+    Pagine.FrmMatrix_CaricaAssiInMatrice = [&] { ++intestazioni; };
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x4C silent"));
+    RichiediOperazione(RichiestaScriviAssi);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 9"});
+    EXPECT_EQ(AsseRpm, primaRpm);
+    EXPECT_EQ(AsseTinj, primaTinj);
+    EXPECT_EQ(intestazioni, 1);
+}
+
+} // namespace

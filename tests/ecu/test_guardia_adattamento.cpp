@@ -1,0 +1,200 @@
+// The hand-edit guard against automatic adaptation, with a stand-in for the
+// warning window (the window itself is tested with real clicks in tests/ui).
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "core/Tempo.h"
+#include "cycle/Richieste.h"
+#include "ecu/GuardiaAdattamento.h"
+#include "ecu/Modifiche.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Uguali(const ListaModifiche& a, const ListaModifiche& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].Valore != b[i].Valore || a[i].Campo != b[i].Campo || a[i].Maschera != b[i].Maschera)
+            return false;
+    return true;
+}
+
+class GuardiaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliGuardiaAdattamento();
+        Pagine = ServiziPagine();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GT(Messaggi.size(), 2u);
+        ImpostaOrologio(&orologio);
+
+        ASSERT_TRUE(dir.isValid());
+        ScriviFileProva(dir.filePath("diz.diz"),
+                        "###\r\n#English\r\nTitle\r\n[Frm_AbilAutoAdat]\r\nT1\r\nT2\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n");
+        ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+
+        // The window: each show loads it (answer 0); the answer comes in
+        // through the event loop while the guard waits.
+        Pagine.FrmAbilAutoAdat_Mostra = [this] {
+            ++mostrato;
+            StatoAvvisoAdattativita = AvvisoInAttesa;
+            QTimer::singleShot(0, [this] {
+                if (primaDellaRisposta)
+                    primaDellaRisposta();
+                StatoAvvisoAdattativita = risposta;
+                if (risposta == AvvisoRisposto && rispostaNo)
+                    NonChiedereAdattativita = 1;
+            });
+        };
+        Pagine.FrmAbilAutoAdat_Chiudi = [this] { ++chiuso; };
+        Pagine.FrmMatrix_ColoraMatriceVuota = [this] { ++griglieVuote; };
+    }
+    void TearDown() override
+    {
+        Pagine = ServiziPagine();
+        ImpostaOrologio(nullptr);
+        ReimpostaGlobaliGuardiaAdattamento();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliCore();
+    }
+
+    static void Flags(int32_t v) { Messaggi[MsgStato].Valore[2] = v; }
+
+    OrologioFinto orologio;
+    QTemporaryDir dir;
+    RegistroBox box;
+    uint8_t risposta = AvvisoSospendi;
+    bool rispostaNo = false;
+    std::function<void()> primaDellaRisposta;
+    int mostrato = 0, chiuso = 0, griglieVuote = 0;
+};
+
+TEST_F(GuardiaTest, AdaptationOffPassesWithoutWindowOrWait)
+{
+    for (int32_t flags : {0x00, 0x01, 0x02, 0x08, 0x10, 0x40, 0x80, 0xDB}) {
+        Flags(flags);
+        const double t = orologio.Usec();
+        EXPECT_FALSE(ControllaAutoAdattamento()) << flags;
+        EXPECT_EQ(orologio.Usec(), t);
+    }
+    EXPECT_EQ(mostrato, 0);
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+TEST_F(GuardiaTest, YesAbandonsTheEditAndQueuesOneClearingWrite)
+{
+    const struct {
+        int32_t flags, bit;
+    } casi[] = {{0x24, 4}, {0x04, 4}, {0x20, 32}, {0x25, 4}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.flags);
+        RichiestaPendente = 0;
+        mostrato = 0;
+        Flags(c.flags);
+        const double t = orologio.Usec();
+
+        EXPECT_TRUE(ControllaAutoAdattamento());
+
+        EXPECT_EQ(mostrato, 1);
+        EXPECT_GE(orologio.Usec() - t, AttesaAvvisoAdattativita_usec) << "it waited for the answer";
+        EXPECT_EQ(BitAdattativitaSospesa, c.bit);
+        EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+        EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    }
+    EXPECT_EQ(chiuso, 0);
+    EXPECT_TRUE(box.mostrati.empty());
+}
+
+TEST_F(GuardiaTest, NoAbandonsTheEditThenLetsEditsThroughUntilThePageChanges)
+{
+    Flags(0x04);
+    risposta = AvvisoRisposto;
+    rispostaNo = true;
+
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 1);
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_TRUE(ModificheVuote(ModificheMessaggio2));
+
+    EXPECT_FALSE(ControllaAutoAdattamento());
+    EXPECT_FALSE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 1);
+
+    NonChiedereAdattativita = 0; // what a page change does
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 2);
+}
+
+TEST_F(GuardiaTest, FullMapPageIsShownEmptyWhileAsking)
+{
+    Flags(0x20);
+    const struct {
+        int32_t scheda;
+        int griglie;
+    } casi[] = {{12, 1}, {13, 0}, {9, 0}, {3, 0}};
+    for (const auto& c : casi) {
+        griglieVuote = 0;
+        RichiestaPendente = 0;
+        SchedaCorrente = c.scheda;
+        ControllaAutoAdattamento();
+        EXPECT_EQ(griglieVuote, c.griglie) << c.scheda;
+    }
+}
+
+TEST_F(GuardiaTest, SlotTakenMeanwhileQueuesNothingAndTellsTheUser)
+{
+    Flags(0x24);
+    ModificheMessaggio3 = {Modifica{5, 7, 0}};
+    const ListaModifiche prima = ModificheMessaggio2;
+    // Another page posts its request while the question is open.
+    primaDellaRisposta = [] { RichiediOperazione(RichiestaScriviMessaggio3, true); };
+
+    EXPECT_TRUE(ControllaAutoAdattamento());
+
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, prima)) << "no suspension left behind";
+    EXPECT_EQ(chiuso, 1) << "nothing to restore: the window goes";
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Busy"));
+}
+
+TEST_F(GuardiaTest, RestoreQueuesTheRememberedBitAlsoWhenTheSlotIsTaken)
+{
+    BitAdattativitaSospesa = 4;
+    EXPECT_TRUE(AccodaRipristinoAdattamento());
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 4}}));
+
+    RichiestaPendente = RichiestaScriviMessaggio3;
+    BitAdattativitaSospesa = 32;
+    EXPECT_FALSE(AccodaRipristinoAdattamento());
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}})) << "kept for the next write of message 2";
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+}
+
+TEST_F(GuardiaTest, NoWindowCountsAsNo)
+{
+    Pagine.FrmAbilAutoAdat_Mostra = nullptr;
+    Flags(0x04);
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// Configuration-file tests: a temporary base folder holding the generated
+// templates, the shipped message table, a dictionary whose entry n reads
+// "Vn", and every program-wide value the files touch reset.
+#include "core/Codec.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "ecu/Assi.h"
+#include "ecu/Commutazione.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/TabellaRetta.h"
+#include "ecu/TabelleAdattive.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline const QString NomeDefault = QStringLiteral("01_lpg_1bar_Rovodu34.xar");
+
+class FixtureConfigurazione : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ASSERT_TRUE(dir.isValid());
+        Azzera();
+        ImpostaPercorsi(dir.path());
+        for (const char* d : {"bin", "lng", "Data"})
+            QDir(dir.path()).mkpath(QLatin1String(d));
+        for (const char* n : {"01_lpg_1bar_Rovodu34.xar", "02_lpg_1bar_line.xar", "03_cng_2bar.xar"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/") + n, Lng(QLatin1String(n)))) << n;
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        QByteArray diz = "###\r\n#English\r\n";
+        for (int n = 0; n < 400; ++n)
+            diz += "V" + QByteArray::number(n) + "\r\n";
+        ScriviFileProva(Lng("diz.diz"), diz);
+        ScriviFileProva(Lng("diz.con"), "0\r\n");
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(Lng("diz.diz"));
+        Lingue.SetPathAttualeLingua(Lng("diz.con"));
+        Lingue.LoadDizionario();
+    }
+    void TearDown() override { Azzera(); }
+
+    static void Azzera()
+    {
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliAssi();
+        ReimpostaGlobaliRetta();
+        ReimpostaGlobaliTabelleAdattive();
+        ReimpostaGlobaliArchivio();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliCommutazione();
+        Pagine = ServiziPagine{};
+        Ciclo = ServiziCiclo{};
+        ErroreConfigurazioneSegnalato = false;
+    }
+
+    QString Lng(const QString& nome) const { return dir.path() + QStringLiteral("/lng/") + nome; }
+    QString Dati(const QString& nome) const { return dir.path() + QStringLiteral("/Data/") + nome; }
+    QByteArray Default() const { return LeggiFileProva(Lng(NomeDefault)); }
+
+    QTemporaryDir dir;
+    RegistroBox box;
+};
+
+// The (header, data line) pairs of a file, note and information excluded.
+inline std::vector<std::pair<QString, QString>> Sezioni(const QByteArray& testo)
+{
+    return SezioniDaTesto(testo).tutte;
+}
+
+// The file's text with the data line of a section replaced.
+inline QByteArray ConLinea(QByteArray testo, const QString& intestazione, const QString& nuova)
+{
+    const QByteArray h = intestazione.toLatin1() + "\r\n";
+    const int i = testo.indexOf(h);
+    if (i < 0)
+        return testo;
+    const int inizio = i + h.size();
+    const int fine = testo.indexOf("\r\n", inizio);
+    return testo.replace(inizio, fine - inizio, nuova.toLatin1());
+}
+
+// The file's text without a section (header and data line).
+inline QByteArray SenzaSezione(QByteArray testo, const QString& intestazione)
+{
+    const QByteArray h = intestazione.toLatin1() + "\r\n";
+    const int i = testo.indexOf(h);
+    if (i < 0)
+        return testo;
+    const int fine = testo.indexOf("\r\n", i + h.size());
+    return testo.remove(i, fine + 2 - i);
+}
+
+// A frame line rebuilt with a change to its data bytes (length byte and
+// checksum computed again).
+template <typename F>
+QString LineaModificata(const QString& linea, F cambia)
+{
+    const QByteArray t = HexInStringa(linea);
+    QByteArray dati = t.mid(5, t.size() - 6);
+    cambia(dati);
+    return StringaInHex(TramaRisposta(static_cast<uint8_t>(t[3]), dati));
+}

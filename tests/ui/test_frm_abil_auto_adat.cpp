@@ -1,0 +1,214 @@
+// The adaptivity warning window driven by the guard, with real clicks.
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "core/Tempo.h"
+#include "cycle/Richieste.h"
+#include "ecu/GuardiaAdattamento.h"
+#include "ecu/Modifiche.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+bool Uguali(const ListaModifiche& a, const ListaModifiche& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].Valore != b[i].Valore || a[i].Campo != b[i].Campo || a[i].Maschera != b[i].Maschera)
+            return false;
+    return true;
+}
+
+class FrmAbilAutoAdatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliGuardiaAdattamento();
+        Pagine = ServiziPagine();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GT(Messaggi.size(), 2u);
+        ImpostaOrologio(&orologio);
+
+        ASSERT_TRUE(dir.isValid());
+        ScriviFileProva(dir.filePath("diz.diz"), "###\r\n#English\r\nTitle\r\n[Frm_AbilAutoAdat]\r\nFirst part"
+                                                 "\r\nSecond part\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n");
+        ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+
+        principale = std::make_unique<QWidget>();
+        principale->setWindowTitle(QStringLiteral("Main title"));
+        principale->setGeometry(0, 0, 1024, 768);
+        principale->show();
+        w = CreaFrmAbilAutoAdat(principale.get());
+        ASSERT_TRUE(w);
+    }
+    void TearDown() override
+    {
+        principale.reset();
+        Pagine = ServiziPagine();
+        ImpostaOrologio(nullptr);
+        ReimpostaGlobaliGuardiaAdattamento();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliCore();
+    }
+
+    static void Flags(int32_t v) { Messaggi[MsgStato].Valore[2] = v; }
+
+    // Runs the guard; `clic` runs inside its wait, on the open window.
+    bool Guardia(const std::function<void()>& clic)
+    {
+        // Tied to the main window, so a guard that never waits leaves no
+        // stray call behind for the next test.
+        QTimer::singleShot(0, principale.get(), [this, clic] {
+            visibileDuranteLaDomanda = w->isVisible();
+            if (clic)
+                clic();
+        });
+        return ControllaAutoAdattamento();
+    }
+
+    void Clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    OrologioFinto orologio;
+    QTemporaryDir dir;
+    RegistroBox box;
+    std::unique_ptr<QWidget> principale;
+    FrmAbilAutoAdat* w = nullptr;
+    bool visibileDuranteLaDomanda = false;
+};
+
+TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
+{
+    Flags(0x04);
+    Guardia([this] {
+        EXPECT_TRUE(w->CmdSi->isVisible());
+        EXPECT_TRUE(w->CmdNo->isVisible());
+        EXPECT_TRUE(w->TxtMsg->isVisible());
+        EXPECT_FALSE(w->CmdReplace->isVisible());
+        EXPECT_EQ(w->TxtMsg->toPlainText(), QStringLiteral("First part\n\nSecond part"));
+        EXPECT_EQ(w->CmdSi->text(), QStringLiteral("Yes"));
+        EXPECT_EQ(w->CmdNo->text(), QStringLiteral("No"));
+        EXPECT_EQ(w->CmdReplace->text(), QStringLiteral("Replace"));
+        EXPECT_EQ(w->size(), QSize(5880 / 15, 2280 / 15));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Main title"));
+        EXPECT_EQ(StatoAvvisoAdattativita, AvvisoInAttesa);
+        Clic(w->CmdNo);
+    });
+    EXPECT_TRUE(visibileDuranteLaDomanda);
+}
+
+TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsTheBitAgain)
+{
+    Flags(0x24);
+    EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
+
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(2895 / 15, 1110 / 15));
+    EXPECT_TRUE(w->CmdReplace->isVisible());
+    EXPECT_FALSE(w->CmdSi->isVisible());
+    EXPECT_FALSE(w->TxtMsg->isVisible());
+
+    const QColor prima = w->palette().color(QPalette::Window);
+    LampeggiaAvvisoAdattativita();
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(255, 255, 0));
+    LampeggiaAvvisoAdattativita();
+    EXPECT_EQ(w->palette().color(QPalette::Window), prima);
+
+    // The clearing write has run; the user restores the adaptation.
+    RichiestaPendente = 0;
+    SvuotaModifiche(ModificheMessaggio2);
+    Clic(w->CmdReplace);
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 4}})) << "only the bit found first";
+}
+
+TEST_F(FrmAbilAutoAdatTest, NoClosesAndStopsAskingUntilThePageChanges)
+{
+    Flags(0x20);
+    EXPECT_TRUE(Guardia([this] { Clic(w->CmdNo); }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(NonChiedereAdattativita, 1);
+    EXPECT_EQ(RichiestaPendente, 0);
+
+    visibileDuranteLaDomanda = false;
+    EXPECT_FALSE(Guardia({}));
+    EXPECT_FALSE(visibileDuranteLaDomanda);
+}
+
+TEST_F(FrmAbilAutoAdatTest, ClosingTheQuestionAbandonsTheEditAndChangesNothing)
+{
+    Flags(0x04);
+    EXPECT_TRUE(Guardia([this] { w->close(); }));
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_TRUE(ModificheVuote(ModificheMessaggio2));
+    EXPECT_EQ(NonChiedereAdattativita, 0);
+}
+
+TEST_F(FrmAbilAutoAdatTest, ClosingTheShrunkWindowByHandRestoresLikeReplace)
+{
+    Flags(0x20);
+    Guardia([this] { Clic(w->CmdSi); });
+    RichiestaPendente = 0;
+
+    w->close();
+
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}}));
+}
+
+TEST_F(FrmAbilAutoAdatTest, GuardWhileSuspendedAsksForTheSuspensionAgainAtOnce)
+{
+    Flags(0x04);
+    Guardia([this] { Clic(w->CmdSi); });
+    RichiestaPendente = 0;
+    SvuotaModifiche(ModificheMessaggio2);
+    const double t = orologio.Usec();
+
+    EXPECT_TRUE(Guardia({}));
+
+    EXPECT_EQ(orologio.Usec(), t) << "no question, no wait";
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    EXPECT_TRUE(w->CmdReplace->isVisible());
+}
+
+TEST_F(FrmAbilAutoAdatTest, YesWithTheSlotTakenClosesTheWindowAndTellsTheUser)
+{
+    Flags(0x04);
+    EXPECT_TRUE(Guardia([this] {
+        RichiediOperazione(RichiestaScriviMessaggio3, true);
+        Clic(w->CmdSi);
+    }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_TRUE(ModificheVuote(ModificheMessaggio2));
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Busy"));
+}
+
+} // namespace
