@@ -19,7 +19,9 @@ const MessageLayout kLayouts[kMessages] = {
     {0x37, 0x3A, 32, "cccccccccccccccccccccccccccccccc"},
     {0x38, 0x3B, 64, "wswswswswswswswswswswswswswswsws"},
     {0x16, -1, 16, "bbwwwssww"},
-    {0x41, 0x42, 88, "wwwwwwwwwwwwwwwwbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbwbbbbbb"},
+    // 12 rpm and 4 load breakpoints, 48 cells (column c, row r at 16 + 4c + r),
+    // the 16-bit activation delay, four output levels, two probe kinds.
+    {0x41, 0x42, 88, "wwwwwwwwwwwwwwww" "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb" "wbbbbbb"},
     {0x44, 0x45, 88, "bbbbbbbbbbbbbbbbbbcbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
     {0x5D, 0x5E, 64, "wswswswswswswswswswswswswswswsww"},
     {0x62, 0x63, 48, "bbwwwbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},

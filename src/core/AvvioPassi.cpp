@@ -8,6 +8,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ui/shell/FrmLingua.h"
 #include "ui/shell/MDIFrm.h"
 
@@ -17,7 +18,10 @@ PassiAvvio PassiAvvioProgramma()
 {
     PassiAvvio p;
     p.Locale = [] { SeparatoreDecimale = LeggiImpostazioneLocale(LocaleUtente, LOCALE_SDECIMAL); };
-    p.VersioneSistema = [] { LeggiVersioneWindows(VersioneWindows); };
+    p.VersioneSistema = [] {
+        LeggiVersioneWindows(VersioneWindows);
+        StatoAvvisoAdattativita = AvvisoInAttesa;
+    };
     // Everything the program reads or writes lies under the parent of its own
     // folder (the program sits in <base>/bin).
     p.CartellaBase = [] { CartellaBase = CartellaPadre(QCoreApplication::applicationDirPath()); };

@@ -16,17 +16,6 @@ namespace {
 // S2 addresses are 24 bits: no flash image can be larger than that space.
 constexpr int64_t DimensioneMassimaImmagine = 0xFFFFFF;
 
-int ValoreCifraHex(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 // A whole field of 1 to 8 hexadecimal digits that fits a signed 32-bit value.
 bool LeggiHex(QStringView testo, int32_t& valore)

@@ -66,8 +66,7 @@ QString CartellaPadre(const QString& path)
 
 // --- byte strings and hexadecimal text --------------------------------------
 
-namespace {
-int CifraHex(QChar c)
+int ValoreCifraHex(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -78,7 +77,6 @@ int CifraHex(QChar c)
         return u - 'a' + 10;
     return -1;
 }
-} // namespace
 
 QByteArray HexInStringa(const QString& hex)
 {
@@ -86,8 +84,8 @@ QByteArray HexInStringa(const QString& hex)
     QByteArray risultato;
     risultato.reserve(testo.size() / 2);
     for (qsizetype i = 0; i + 1 < testo.size(); i += 2) {
-        const int alta = CifraHex(testo[i]);
-        const int bassa = CifraHex(testo[i + 1]);
+        const int alta = ValoreCifraHex(testo[i]);
+        const int bassa = ValoreCifraHex(testo[i + 1]);
         if (alta < 0 || bassa < 0)
             return QByteArray();
         risultato.append(static_cast<char>(alta * 16 + bassa));

@@ -31,6 +31,8 @@ QString CartellaPadre(const QString& path);
 // Each pair of hexadecimal digits (either case) becomes one byte; an odd
 // length reads as if it began with "0"; any pair that is not hexadecimal makes
 // the whole result empty.
+// The value of one hexadecimal digit (either case), -1 for any other character.
+int ValoreCifraHex(QChar c);
 QByteArray HexInStringa(const QString& hex);
 // Each byte as two upper-case hexadecimal digits, no separators.
 QString StringaInHex(const QByteArray& dati);

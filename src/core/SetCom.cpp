@@ -2,6 +2,7 @@
 
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
+#include "core/ModGlobFunct.h"
 
 #include <QStringList>
 #include <optional>
@@ -32,32 +33,6 @@ std::optional<bool> ValoreBooleano(const QString& riga)
     return v != 0;
 }
 
-// Pairs of hexadecimal digits to bytes; an odd length reads as if it began
-// with "0"; any pair that is not hexadecimal gives an empty result.
-QByteArray DaEsadecimale(QString testo)
-{
-    if (testo.size() % 2 != 0)
-        testo.prepend(QLatin1Char('0'));
-    auto cifra = [](QChar c) {
-        const char16_t u = c.unicode();
-        if (u >= '0' && u <= '9')
-            return u - '0';
-        if (u >= 'a' && u <= 'f')
-            return u - 'a' + 10;
-        if (u >= 'A' && u <= 'F')
-            return u - 'A' + 10;
-        return -1;
-    };
-    QByteArray risultato;
-    for (qsizetype i = 0; i < testo.size(); i += 2) {
-        const int alto = cifra(testo[i]);
-        const int basso = cifra(testo[i + 1]);
-        if (alto < 0 || basso < 0)
-            return {};
-        risultato.append(static_cast<char>(alto * 16 + basso));
-    }
-    return risultato;
-}
 
 void LeggiListaCampi(const QString& riga, Messaggio& m)
 {
@@ -153,7 +128,7 @@ void LeggiSetCom(const QString& path)
             if (static_cast<size_t>(contatoreFirmware) >= ElencoFirmware.size())
                 ElencoFirmware.resize(static_cast<size_t>(contatoreFirmware) + 1);
             if (auto r = riga(i + 1))
-                ElencoFirmware[static_cast<size_t>(contatoreFirmware)] = DaEsadecimale(*r);
+                ElencoFirmware[static_cast<size_t>(contatoreFirmware)] = HexInStringa(*r);
         } else if (chiave == QLatin1String("[OLD FIRMWARE]")) {
             ++contatoreFirmwareVecchi;
             if (static_cast<size_t>(contatoreFirmwareVecchi) >= ElencoFirmwareVecchi.size())

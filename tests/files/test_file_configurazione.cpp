@@ -54,11 +54,6 @@ TEST_F(FileConfig, SimulatedEcuDefaultsEqualTheDefaultTemplate)
     modello.rpmVector.fill('\x5A');
     modello.tinjVector.fill('\x5A');
     sim::loadConfigurationText(Default(), modello);
-    // Message 11 from data byte 80 on (the emulation delay, a 16-bit field
-    // by the message table) is laid out one byte short by the simulated ECU's
-    // own layout table; compared apart until that table follows the message table.
-    modello.msg[11].truncate(80);
-    fabbrica.msg[11].truncate(80);
     for (int m : {2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15})
         EXPECT_EQ(modello.msg[size_t(m)].toHex().toStdString(), fabbrica.msg[size_t(m)].toHex().toStdString()) << "message " << m;
     EXPECT_EQ(modello.map, fabbrica.map);

@@ -4,6 +4,10 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
+#include "core/PostElaborazione.h"
+#include "ecu/TabelleAdattive.h"
+#include "files/Archivio.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
 #include "files/FileConfigurazione.h"
@@ -16,7 +20,11 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     Timer1.setInterval(50);
     Timer2.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, [] { Timer1Tick(); });
+    // Display refresh only: it never talks to the ECU.
+    connect(&Timer2, &QTimer::timeout, this, [] { LampeggiaAvvisoAdattativita(); });
     Pagine.MDIFrm_Chiudi = [this] { close(); };
+    Pagine.MDIFrm_Titolo = [this] { return windowTitle(); };
+    Pagine.MDIFrm_Icona = [this] { return windowIcon(); };
 }
 
 MDIFrm::~MDIFrm()
@@ -25,6 +33,8 @@ MDIFrm::~MDIFrm()
     Pagine.MDIFrm_ImpostaTitolo = nullptr;
     Pagine.MDIFrm_Timer2Abilitato = nullptr;
     Pagine.MDIFrm_Chiudi = nullptr;
+    Pagine.MDIFrm_Titolo = nullptr;
+    Pagine.MDIFrm_Icona = nullptr;
     if (FinestraPrincipale == this)
         FinestraPrincipale = nullptr;
 }
@@ -32,6 +42,21 @@ MDIFrm::~MDIFrm()
 QString MDIFrm::Titolo(const QString& suffisso)
 {
     return Lingue.Voce(0) + VersioneProgramma + suffisso;
+}
+
+// Start values of the local copies, so that offline work is possible
+// before any ECU contact.
+void MDIFrm::ValoriInizialiCopieLocali()
+{
+    auto imposta = [](size_t messaggio, size_t campo, int32_t valore) {
+        if (messaggio < Messaggi.size() && campo < Messaggi[messaggio].Valore.size())
+            Messaggi[messaggio].Valore[campo] = valore;
+    };
+    imposta(MsgConfigurazione, 0, 8);
+    imposta(MsgConfigurazione, 1, 8);
+    imposta(MsgConfigurazione, 42, 1);
+    imposta(MsgProduzione, 6, 8);
+    FattoreRpm = CalcolaFattoreRpm(8, 8);
 }
 
 void MDIFrm::Carica()
@@ -48,7 +73,11 @@ void MDIFrm::Carica()
     InstallaRicercaEcu();
     InstallaFileConfigurazione();
     new FrmRicercaPorta(this); // hidden until a connection search shows it
+    CreaFrmAbilAutoAdat(this);
+    ValoriInizialiCopieLocali();
     FlagRicercaEcu = 1;
+    SuffissoTitolo.clear();
+    PassoRigheMappa = 64;
     showMaximized();
     Timer1.start();
     Timer2.start();
