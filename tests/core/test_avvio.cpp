@@ -1,6 +1,7 @@
 #include "core/Avvio.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
+#include "core/Pipe.h"
 #include "support/Supporto.h"
 #include "ui/shell/MDIFrm.h"
 
@@ -182,6 +183,25 @@ TEST_F(Avvio, IlTitoloEDizionarioVoceZeroPiuVersione)
     ASSERT_EQ(EseguiAvvio(p), 0);
     EXPECT_EQ(FinestraPrincipale->windowTitle(), "Gas Tool 3.02.04 - 14/03/2011");
     EXPECT_EQ(TitoloApplicazione, "Gas Tool 3.02.04 - 14/03/2011");
+}
+
+} // namespace
+
+namespace {
+
+// Without the communication process beside the program, start-up says so
+// and the main window still opens (the test program's folder holds no Trelvo).
+TEST_F(Avvio, SenzaProcessoDiComunicazioneLaFinestraSiApreComunque)
+{
+    RegistroBox box;
+    PassiAvvio p = PassiReali(tmp.path());
+    p.ProcessoCom = [] { AvviaProcessoCom(); };
+    ASSERT_EQ(EseguiAvvio(p), 0);
+    ASSERT_FALSE(box.mostrati.empty());
+    EXPECT_TRUE(box.mostrati[0].testo.contains("Error 005 - Can't create process"));
+    ASSERT_NE(FinestraPrincipale, nullptr);
+    EXPECT_TRUE(FinestraPrincipale->isVisible());
+    EXPECT_FALSE(ProcessoComAttivo());
 }
 
 } // namespace

@@ -100,7 +100,9 @@ TEST(SimTabella, LayoutFollowsTheShippedMessageTable)
         // The fields fit the reply, and cover it whole except for message
         // 0's raw identification bytes.
         EXPECT_LE(fine, l.dataLength);
-        if (m != 0) EXPECT_EQ(fine, l.dataLength);
+        if (m != 0) {
+            EXPECT_EQ(fine, l.dataLength);
+        }
         EXPECT_FALSE(sim::fieldPos(m, msg.NumeroCampi()).has_value());
     }
     ReimpostaGlobaliCore();
