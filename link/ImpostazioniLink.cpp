@@ -53,8 +53,10 @@ ImpostazioniLink ImpostazioniLink::Leggi(const QString& file)
                 if (n >= 0 && n <= 19)
                     s.porte.insert(n, d);
             } else if (auto p = rePoll.match(righe[i]); p.hasMatch()) {
+                // Only a whole request frame: its length byte says the rest,
+                // and its command byte is what the reply must echo.
                 const QByteArray trama = QByteArray::fromHex(v.toLatin1());
-                if (!trama.isEmpty())
+                if (trama.size() >= 5 && trama.size() == static_cast<uint8_t>(trama[2]) + 2)
                     s.poll.insert(p.captured(1).toInt(), trama);
             } else if (chiave == "[BAUD]") s.baud = Intero(v, s.baud);
             else if (chiave == "[ECU WAIT MS]") s.attesaEcuMs = Intero(v, s.attesaEcuMs);

@@ -416,7 +416,7 @@ Link::EsitoScambio Link::Scambio(const QByteArray& richiesta, int attesaMs, bool
         e.diagnosi = 2;
     else if (Xor(trama) != 0)
         e.diagnosi = 3;
-    else if (static_cast<uint8_t>(trama[3]) != static_cast<uint8_t>(richiesta[3]))
+    else if (richiesta.size() < 4 || static_cast<uint8_t>(trama[3]) != static_cast<uint8_t>(richiesta[3]))
         e.diagnosi = 6;
     else
         e.diagnosi = 0;

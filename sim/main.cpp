@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -208,7 +209,10 @@ private:
         if (pending.empty() || flushing) return;
         flushing = true;
         const double waitUs = pending.front().atUs - monotonicUs();
-        QTimer::singleShot(std::max(0, int(waitUs / 1000)), Qt::PreciseTimer, this, [this, gen] {
+        // Never early: the ECU takes the next frame only once it has finished
+        // (and sent) this reply, so a byte sent before its time lets a quick
+        // master's next request fall into the busy window and be dropped.
+        QTimer::singleShot(std::max(0, int(std::ceil(waitUs / 1000))), Qt::PreciseTimer, this, [this, gen] {
             flushing = false;
             if (gen != generation) {
                 pending.clear();
@@ -216,7 +220,7 @@ private:
             }
             QByteArray chunk;
             const double t = monotonicUs();
-            while (!pending.empty() && pending.front().atUs <= t + 500) {
+            while (!pending.empty() && pending.front().atUs <= t) {
                 chunk.append(pending.front().byte);
                 pending.erase(pending.begin());
             }

@@ -152,7 +152,15 @@ bool Esecuzione::Esegui()
         MappaRicaricata();
         break;
     case RichiestaCommutazione:
-        Passo(CommutaCarburante());
+        if (!CommutaCarburante()) {
+            // An ECU that kept its fuel answered every frame: say so, not
+            // that the communication failed.
+            if (CarburanteNonCambiato)
+                MostraBox(Lingue.Voce(VoceCarburanteNonCambiato), QMessageBox::Ok, QMessageBox::Warning,
+                          QString());
+            else
+                Passo(false);
+        }
         break;
     case RichiestaImpostaIniettori:
         if (ImpostaIniettori()) {

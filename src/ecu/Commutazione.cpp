@@ -63,6 +63,7 @@ int32_t CarburanteObiettivo(int32_t richiesto, int32_t inUso, int32_t codiceInie
 
 bool CommutaCarburante()
 {
+    CarburanteNonCambiato = false;
     if (!TabellaPronta())
         return false;
     const int32_t modoSalvato = ::ModoLink;
@@ -130,6 +131,7 @@ bool CommutaCarburante()
         return fine(false);
     bitDaRimettere = false;
     // The fuel did not change when the ECU never reported the target.
+    CarburanteNonCambiato = !raggiunto;
     return fine(raggiunto);
 }
 
@@ -296,4 +298,5 @@ void ReimpostaGlobaliCommutazione()
     ValoreRichiestaIniettori = 0;
     StatoRichiestoIniettori = -1;
     Messaggio3Cilindri = Messaggio();
+    CarburanteNonCambiato = false;
 }

@@ -62,6 +62,14 @@ inline constexpr int MaxScrittureCilindri = 21;
 // The message table itself is not changed.
 bool CommutaCarburante();
 
+// Set by CommutaCarburante: true when its last run ended because the ECU
+// never reported the target fuel (every frame was exchanged), so the caller
+// can tell the fitter that the fuel did not change rather than that the
+// link failed.
+inline bool CarburanteNonCambiato = false;
+// Dictionary entry of that message.
+inline constexpr int VoceCarburanteNonCambiato = 363;
+
 // Carries out the pending injector request. False at once, with nothing
 // sent, when there is none. Otherwise true when every frame was exchanged
 // and message 3 was read back into the message table; the request variables

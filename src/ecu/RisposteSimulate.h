@@ -30,6 +30,7 @@ bool TramaPreparataInRisposta(QByteArray& trama, int numeroMessaggio, uint8_t co
 
 // The offline step of requests 14 and 15: 14 turns TramaRitCom into the reply
 // of message 6; 15 turns the compensation frames that CompensazioneScelta
-// selects (0 all) into the replies of messages 8, 7, 9 and 13. Frames of six
-// bytes or fewer are left alone. Other codes do nothing.
+// selects (0 all) into the replies of messages 8, 7, 9 and 13. A delay frame
+// of six bytes or fewer, or a compensation frame of five or fewer, is left
+// alone. Other codes do nothing.
 void TramePreparateOffline(int codiceRichiesta);

@@ -141,8 +141,12 @@ bool ScriviMessaggio5(const QByteArray& trama)
     // Storing takes the ECU far longer than an ordinary command.
     if (!ImpostaAttesa(AttesaLungaMs()))
         return fallimento();
-    if (!InviaTrama(CreaTrama(0x41, 0x02, 0x15, QByteArray()), true))
+    if (!InviaTrama(CreaTrama(0x41, 0x02, 0x15, QByteArray()), true)) {
+        // Never leave the long wait behind: every later exchange would wait
+        // that long for an ECU that does not answer.
+        ImpostaAttesa(AttesaNormaleMs());
         return fallimento();
+    }
     if (!ImpostaAttesa(AttesaNormaleMs()))
         return fallimento();
     if (!LeggiMessaggio(MsgProduzione))

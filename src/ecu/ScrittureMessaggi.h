@@ -32,7 +32,8 @@ bool ScriviMessaggio15(); // ModificheMessaggio15, 0x6F
 bool ScriviMessaggioDaLista(int numeroMessaggio);
 
 // Sends the prepared message-5 frame, stores the block under the long ECU
-// wait (0x15), sets the normal wait again and reads message 5 back.
+// wait (0x15), sets the normal wait again and reads message 5 back. A failed
+// store also sets the normal wait again before the mode goes back.
 bool ScriviMessaggio5(const QByteArray& trama);
 
 // The four bytes of pipe command 8 for a wait in ms: low byte, high byte, 0, 0.

@@ -31,7 +31,10 @@ int32_t LeggiTabelleAdattive(QByteArray& benzina, QByteArray& gas, QByteArray& r
     const uint8_t comandi[4] = {CmdLeggiTBenz, CmdLeggiTGas, CmdLeggiTRisult, CmdLeggiTIsto};
     QByteArray lette[4];
     for (int i = 0; i < 4; ++i) {
-        esito = Comando(comandi[i], QByteArray(), 0, lette[i]);
+        // The pages and the configuration files index the cells as bytes 6 to
+        // 125 of the frame: a reply without all of them (the first data byte
+        // and the 120 cells) is no table.
+        esito = Comando(comandi[i], QByteArray(), 1 + CelleTabellaAdattiva, lette[i]);
         if (esito != PipeOk)
             return esito;
     }

@@ -29,7 +29,8 @@ void ReimpostaGlobaliTabelleAdattive();
 
 // Reads the four tables under link mode 2 and gives the mode back; assigns
 // all four only when every step succeeded. 0, or the failing step's pipe
-// result (then link mode 2 stays in force and the tables are untouched).
+// result (then link mode 2 stays in force and the tables are untouched). A
+// reply that does not carry all 120 cells fails like a cut frame (3).
 int32_t LeggiTabelleAdattive(QByteArray& benzina, QByteArray& gas, QByteArray& risultato,
                              QByteArray& istogramma);
 

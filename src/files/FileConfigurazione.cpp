@@ -492,7 +492,14 @@ bool SalvaConfigurazioneDaMemoria(const QString& path)
         return n >= 0 && n < static_cast<int>(Messaggi.size()) ? Messaggi[static_cast<size_t>(n)].Risposta : QByteArray();
     };
     std::map<QString, QByteArray> trame;
-    trame[QStringLiteral("[FW]")] = TramaRisposta(0x21, risposta(MsgIdFirmware));
+    // Only a whole identification record goes in: the boot frame or a short
+    // record held after a search would give a "[FW]" that no reader accepts,
+    // so the file saved could never be opened again.
+    uint8_t comandoFw = 0;
+    int datiFw = 0;
+    FormaSezione(QStringLiteral("[FW]"), comandoFw, datiFw);
+    const QByteArray record = risposta(MsgIdFirmware);
+    trame[QStringLiteral("[FW]")] = TramaRisposta(0x21, record.size() == datiFw ? record : QByteArray());
     for (const char* c : IntestazioniSezioniMemoria) {
         const int n = MessaggioSezione(QLatin1String(c));
         if (n > 0)

@@ -51,7 +51,7 @@ protected:
         ReimpostaRegistrazioneLogger();
         const QString path = TabellaSpedita();
         if (path.isEmpty())
-            GTEST_SKIP() << "the shipped SetCom.ini is not there yet";
+            FAIL() << "the shipped SetCom.ini is missing";
         LeggiSetCom(path);
         ASSERT_GE(Messaggi.size(), 16u);
     }

@@ -140,8 +140,9 @@ TEST_P(ScritturaFallita, KeepsTheListAndTheOldValuesAndGivesTheModeBack)
     ASSERT_GE(p.size(), 4u);
     EXPECT_EQ(p[2].ecu, 0x11);
     EXPECT_TRUE(E_Modo(p.back(), 1));
-    if (GetParam().ecuInvariata)
+    if (GetParam().ecuInvariata) {
         EXPECT_EQ(b.ecu().messageData(3), prima);
+    }
     // The values are what the ECU holds, not the edits it never took.
     Messaggio atteso = Messaggi[3];
     DecodificaCampi(sim::buildReply(0x0E, 0, prima), atteso);
@@ -300,9 +301,12 @@ TEST_F(ScrittureMessaggi, Messaggio5WhoseStoreFailsReportsFailure)
     TramaColl = CreaTrama(0x41, 0x02, 0x2C, b.ecu().messageData(5));
     EXPECT_FALSE(ScriviMessaggio5(TramaColl));
     const auto p = Passi(b);
-    ASSERT_EQ(p.size(), 5u);
+    ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[3].ecu, 0x15);
-    EXPECT_TRUE(E_Modo(p[4], 1));
+    // The link is not left with the long wait.
+    EXPECT_EQ(p[4].pipe, 8);
+    EXPECT_EQ(p[4].payload, QByteArray::fromHex("64000000"));
+    EXPECT_TRUE(E_Modo(p[5], 1));
 }
 
 struct CasoAttesa {

@@ -104,6 +104,20 @@ TEST_F(TabelleAdattiveTest, ARefusedReadIsAFailureNotATable)
     EXPECT_TRUE(TGas.isEmpty());
 }
 
+TEST_F(TabelleAdattiveTest, AGoodFrameWithoutTheCellsIsNoTable)
+{
+    // A valid frame, status 0, but no data: the pages would index bytes 6 to
+    // 125 of it.
+    BancoSim b;
+    Prepara(b);
+    TRisult = "r";
+    ASSERT_TRUE(b.ecu().addFault("cmd=0x20 status=0x00 once"));
+    EXPECT_EQ(LeggiTabelleAdattive(TBenz, TGas, TRisult, TIsto), PipeDatiCorti);
+    EXPECT_EQ(TRisult, "r");
+    EXPECT_TRUE(TBenz.isEmpty());
+    EXPECT_EQ(Comandi(b), (std::vector<int>{-4, 0x1B, 0x1C, 0x20}));
+}
+
 struct CasoAzzera {
     const char* nome;
     int32_t (*azzera)();

@@ -102,8 +102,9 @@ TEST_F(FileConfig, DamagedFilesAreRefusedNamingTheFirstBadSection)
         QString errata;
         const bool ok = ControllaFileConfigurazione(SezioniDaTesto(c.testo), UsoFileConfigurazione::ScritturaEcu, &errata);
         EXPECT_EQ(ok, c.sezione.isEmpty()) << c.nome;
-        if (!c.sezione.isEmpty())
+        if (!c.sezione.isEmpty()) {
             EXPECT_EQ(errata, c.sezione) << c.nome;
+        }
     }
 }
 
@@ -195,8 +196,9 @@ TEST_F(FileConfig, FailedSaveLeavesTheExistingFileAsItWas)
     QFile::setPermissions(dir.path() + "/Data", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool scritto = SalvaConfigurazioneDaMemoria(path);
     QFile::setPermissions(dir.path() + "/Data", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!scritto) // (root may write anyway)
+    if (!scritto) { // (root may write anyway)
         EXPECT_EQ(LeggiFileProva(path), "old content");
+    }
 }
 
 TEST_F(FileConfig, OfflineLoadOfTheWholeFile)

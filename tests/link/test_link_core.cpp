@@ -472,3 +472,41 @@ TEST_F(LinkCore, SimulatedEcuUnpluggedLineIsDead)
     banco.Avanza(1000);
     EXPECT_EQ(InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r), PipeOk);
 }
+
+namespace {
+// A line whose ECU answers even bytes that are no frame, with a live reply.
+struct LineaChiacchierona : LineaFinta {
+    using LineaFinta::LineaFinta;
+    bool Scrivi(const QByteArray& d) override { return LineaFinta::Scrivi(d.size() < 5 ? LeggiLive : d); }
+};
+} // namespace
+
+TEST_F(LinkCore, PollingEntryThatIsNoFrameNeitherCrashesNorIsRead)
+{
+    // A settings file whose own polling entry is cut: the built-in entry stays.
+    QTemporaryDir cartella;
+    const QString ini = cartella.filePath("Link.ini");
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[POLL 12]\n41\n[POLL 13]\n41020344\n[POLL 14]\n410203240066\n[POLL 15]\n4102030D4D\n");
+    }
+    const ImpostazioniLink letta = ImpostazioniLink::Leggi(ini);
+    EXPECT_EQ(letta.poll.value(12), LeggiObd);
+    EXPECT_FALSE(letta.poll.contains(13));
+    EXPECT_FALSE(letta.poll.contains(14));
+    EXPECT_EQ(letta.poll.value(15), Hex("4102030D4D"));
+
+    // Set in code anyway, the link polls it without reading past it: the
+    // reply answers no command of it.
+    ImpostazioniLink s = Porta0Finta();
+    s.poll.insert(12, Hex("41"));
+    BancoFintoT<LineaChiacchierona> b(s);
+    ASSERT_TRUE(b.banco.Connetti(0));
+    EXPECT_EQ(b.Invia(CmdPipePolling, Hex("0C01")), PipeOk);
+    const size_t prima = b.linea.ricevute.size();
+    b.banco.Avanza(600);
+    EXPECT_GT(b.linea.ricevute.size(), prima);
+    QByteArray r;
+    EXPECT_EQ(InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r), PipeOk);
+}

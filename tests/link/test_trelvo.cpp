@@ -9,6 +9,7 @@
 #include "core/Tempo.h"
 #include "support/Supporto.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,4 +191,49 @@ TEST_F(Trelvo, ControlChannelOfTheBuiltInSimulatedEcu)
     AttesaSecondi(1.1); // the link reopens a dead port once a second
     EXPECT_EQ(InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r), PipeOk);
     InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r);
+}
+
+// The program finds the communication process in its own folder: a copy of
+// this test program, placed beside a "Trelvo", runs AvviaProcessoCom and
+// talks to the process that it started.
+TEST_F(Trelvo, StartsTheProcessBesideTheProgram)
+{
+    if (qEnvironmentVariableIsSet("TRELVO_ACCANTO")) {
+        // The copy: the process beside it starts and answers.
+        const QString ini = dir.filePath("Link.ini");
+        Scrivi(ini, "[PORT 0]\nnone\n");
+        qputenv("LINK_INI", ini.toLocal8Bit());
+        AvviaProcessoCom();
+        EXPECT_TRUE(box.mostrati.empty());
+        ASSERT_TRUE(ProcessoComAttivo());
+        QByteArray r;
+        EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("01"), AttesaPipe_usec, r), PipeEcuMuta);
+        EXPECT_EQ(ModoLink, 1);
+        InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r);
+        for (int i = 0; i < 300 && ProcessoComAttivo(); ++i)
+            AttesaUsec(10'000);
+        EXPECT_FALSE(ProcessoComAttivo());
+        return;
+    }
+    const QString cartella = dir.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QString copia = cartella + "/program";
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copia));
+    QFile::setPermissions(copia, QFile::permissions(copia) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(QFile::link(::Trelvo, cartella + "/Trelvo"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TRELVO_ACCANTO", "1");
+    if (!env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(copia, {"--gtest_filter=Trelvo.StartsTheProcessBesideTheProgram"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray uscita = p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << uscita.constData();
+    EXPECT_TRUE(uscita.contains("[  PASSED  ] 1 test")) << uscita.constData();
 }

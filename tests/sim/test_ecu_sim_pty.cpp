@@ -144,3 +144,12 @@ TEST_F(EcuSimPty, UnplugRemovesTheLine)
     openLine();
     EXPECT_EQ(exchange("4102030D4D").size(), 0x15 + 2);
 }
+
+// A master that sends its next request as soon as the reply is in must get
+// every reply: the reply leaves only once the ECU is done with the request.
+TEST_F(EcuSimPty, BackToBackRequestsAreAllAnswered)
+{
+    openLine();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(exchange("4102030D4D", 1000).size(), 0x15 + 2) << "request " << i;
+}

@@ -162,6 +162,6 @@ TEST(SimTabella, LambdaEmulationDelayIsSixteenBits)
     sim::SimEcu ecu;
     EXPECT_EQ(ecu.get(11, 64), 2000);
     EXPECT_EQ(ecu.get(11, 69), 1);
-    EXPECT_EQ(ecu.messageData(11).mid(80).toHex().toUpper(), QByteArray("D007280428040100"));
+    EXPECT_EQ(ecu.messageData(11).mid(80).toHex().toUpper().toStdString(), "D007280428040100");
     EXPECT_FALSE(ecu.get(11, 71).has_value());
 }
