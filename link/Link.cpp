@@ -1,5 +1,7 @@
 #include "link/Link.h"
 
+#include "sim/Layout.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
@@ -249,14 +251,8 @@ int Link::BaudFamiglia() const
 {
     if (famiglia.isEmpty())
         return cfg.baud;
-    switch (static_cast<uint8_t>(famiglia[0])) {
-    case 1: return 57600;
-    case 2: return 115200;
-    case 3: return 38400;
-    case 4: return 19200;
-    case 5: return 9600;
-    default: return cfg.baud;
-    }
+    const int baud = sim::familyBaud(static_cast<uint8_t>(famiglia[0]));
+    return baud != 0 ? baud : cfg.baud;
 }
 
 void Link::ChiudiPorta()

@@ -3,21 +3,10 @@
 #include "link/LineaTermios.h"
 #include "link/Link.h"
 #include "sim/CanaleControllo.h"
+#include "sim/Layout.h"
 
 #include <QMap>
 #include <cstdio>
-
-int BaudCodiceFamiglia(int codice)
-{
-    switch (codice) {
-    case 1: return 57600;
-    case 2: return 115200;
-    case 3: return 38400;
-    case 4: return 19200;
-    case 5: return 9600;
-    default: return 0;
-    }
-}
 
 SimLine::SimLine(std::shared_ptr<sim::SimEcu> e, OrologioLink& o, double orig)
     : ecu(std::move(e)), orologio(o), origine(orig)
@@ -55,7 +44,7 @@ bool SimLine::Scrivi(const QByteArray& dati)
     const double fine = orologio.Usec() + dati.size() * UsecByte();
     orologio.DormiFino(fine);
     const int famiglia = ecu->scenario().family;
-    if (famiglia != 0 && BaudCodiceFamiglia(famiglia) != baud)
+    if (famiglia != 0 && sim::familyBaud(famiglia) != baud)
         return true; // at another speed the ECU hears only noise
     const sim::Reply r = ecu->receive(dati, TempoModello(fine));
     double t = fine + r.execUs;

@@ -41,5 +41,3 @@ private:
     double staccoAlle = -1; // the line hangs up at this clock time (negative: no)
 };
 
-// The speed of a family code ("[FAMILY]" of a scenario): 01 57600 ...
-int BaudCodiceFamiglia(int codice);

@@ -80,4 +80,16 @@ void writeField(QByteArray& data, int msg, int field, qint64 value)
     if (p->width == 2) data[p->offset + 1] = char((value >> 8) & 0xFF);
 }
 
+int familyBaud(int code)
+{
+    switch (code) {
+    case 1: return 57600;
+    case 2: return 115200;
+    case 3: return 38400;
+    case 4: return 19200;
+    case 5: return 9600;
+    default: return 0;
+    }
+}
+
 } // namespace sim

@@ -41,6 +41,11 @@ struct FieldPos {
 std::optional<FieldPos> fieldPos(int msg, int field);
 int fieldCount(int msg);
 
+// Line speed of a firmware-family code (byte 0 of a family entry: 1 57600,
+// 2 115200, 3 38400, 4 19200, 5 9600); 0 for any other code. The ECU answers
+// at its family's speed and the communication process opens the line at it.
+int familyBaud(int code);
+
 // Raw field access on a message's data bytes (little-endian, signed types
 // sign-extended; writes keep the low 8 or 16 bits).
 qint64 readField(const QByteArray& data, int msg, int field);

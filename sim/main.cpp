@@ -52,18 +52,6 @@ int baudOf(speed_t s)
     }
 }
 
-int familyBaud(int code)
-{
-    switch (code) {
-    case 1: return 57600;
-    case 2: return 115200;
-    case 3: return 38400;
-    case 4: return 19200;
-    case 5: return 9600;
-    default: return 0;
-    }
-}
-
 class PtyHost : public QObject {
 public:
     PtyHost(sim::SimEcu& e, QString link, bool pace) : ecu(e), linkPath(std::move(link)), paced(pace)
@@ -177,7 +165,7 @@ private:
 
     void handle(const QByteArray& frame, double t)
     {
-        const int want = familyBaud(ecu.scenario().family);
+        const int want = sim::familyBaud(ecu.scenario().family);
         if (want && lineBaud() != want) return; // the ECU cannot read this speed
         const sim::Reply r = ecu.receive(frame, t);
         if (ecu.unplugged()) {

@@ -1,5 +1,7 @@
 #include "core/Lingue.h"
 
+#include "core/ModGlobFunct.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -8,12 +10,6 @@
 
 namespace {
 
-bool EsisteFileRegolare(const QString& path)
-{
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && info.isFile();
-}
-
 // The file's lines (UTF-8, split at CR LF). A final CR LF ends the last line
 // and does not add an empty one; a byte-order mark is dropped.
 QStringList RigheTesto(const QString& path, bool* letto = nullptr)
@@ -21,7 +17,7 @@ QStringList RigheTesto(const QString& path, bool* letto = nullptr)
     if (letto)
         *letto = false;
     QFile f(path);
-    if (!EsisteFileRegolare(path) || !f.open(QIODevice::ReadOnly))
+    if (!EsisteFile(path) || !f.open(QIODevice::ReadOnly))
         return {};
     if (letto)
         *letto = true;
@@ -87,7 +83,7 @@ int16_t ClsLingue::IdLingua() const
 
 void ClsLingue::SetIdLingua(int16_t valore)
 {
-    if (!EsisteFileRegolare(pathAttualeLingua))
+    if (!EsisteFile(pathAttualeLingua))
         return;
     ScriviTesto(pathAttualeLingua, QString::number(valore) + QStringLiteral("\r\n"));
 }
@@ -147,7 +143,7 @@ void ClsLingue::LoadDizionario()
         ultimaLingua = ultima;
     }
 
-    if (EsisteFileRegolare(pathAttualeLingua)) {
+    if (EsisteFile(pathAttualeLingua)) {
         if (IdLingua() > ultimaLingua)
             SetIdLingua(0);
     } else {

@@ -1,5 +1,7 @@
 #include "cycle/CicloComunicazione.h"
 
+#include "core/PostElaborazione.h"
+
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/ImmagineFirmware.h"
@@ -335,4 +337,19 @@ void ReimpostaGlobaliCiclo()
     ApriLoggerRichiesto = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
+}
+
+// Start values of the local copies, so that offline work is possible
+// before any ECU contact.
+void ValoriInizialiCopieLocali()
+{
+    auto imposta = [](size_t messaggio, size_t campo, int32_t valore) {
+        if (messaggio < Messaggi.size() && campo < Messaggi[messaggio].Valore.size())
+            Messaggi[messaggio].Valore[campo] = valore;
+    };
+    imposta(MsgConfigurazione, 0, 8);
+    imposta(MsgConfigurazione, 1, 8);
+    imposta(MsgConfigurazione, 42, 1);
+    imposta(MsgProduzione, 6, 8);
+    FattoreRpm = CalcolaFattoreRpm(8, 8);
 }

@@ -59,6 +59,11 @@ inline void EseguiTickTimer1() { Timer1Tick(); }
 // then the trace open asked for by the logger page. Called by the tick.
 void EseguiRichiestaOffline();
 
+// Start values of the local copies (cylinders and coils 8, ...), so that
+// offline work is possible before any ECU contact; the main window sets them
+// when it loads.
+void ValoriInizialiCopieLocali();
+
 // Message 1 fields 0..32 := 0 (every live value the pages show) and the
 // stored identification reply (message 0) emptied.
 void AzzeraValoriLive();

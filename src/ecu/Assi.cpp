@@ -5,11 +5,11 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/Pipe.h"
-#include "ecu/TrasferimentoEcu.h"
+#include "ecu/Transazione.h"
 
 #include <vector>
 
-using namespace TrasferimentoEcu;
+using namespace Transazione;
 
 void ReimpostaGlobaliAssi()
 {

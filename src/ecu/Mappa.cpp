@@ -2,11 +2,11 @@
 
 #include "core/Globali.h"
 #include "core/Pipe.h"
-#include "ecu/TrasferimentoEcu.h"
+#include "ecu/Transazione.h"
 
 #include <cstring>
 
-using namespace TrasferimentoEcu;
+using namespace Transazione;
 
 void ReimpostaGlobaliMappa()
 {

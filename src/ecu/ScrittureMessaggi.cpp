@@ -90,11 +90,9 @@ bool ScriviMessaggioDaLista(int n)
     if (!InviaTrama(scrittura, true))
         return fallimentoDopoModifiche();
 
-    if (!InviaTrama(lettura) || !CopreMessaggio(DatiRisposta, n))
+    // Read back: the stored reply and the values are what the ECU took.
+    if (!LeggiMessaggio(n))
         return fallimentoDopoModifiche();
-    const QByteArray risposta = DatiRisposta;
-    Messaggi[n].Risposta = risposta;
-    DecodificaRisposta(risposta, Messaggi[n]);
 
     // The write went through: a failed restore of the mode is the link's
     // problem (the search flag acts), not this write's.

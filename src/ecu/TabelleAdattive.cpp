@@ -6,12 +6,12 @@
 #include "ecu/Assi.h"
 #include "ecu/Modifiche.h"
 #include "ecu/ScrittureMessaggi.h"
-#include "ecu/TrasferimentoEcu.h"
+#include "ecu/Transazione.h"
 
 #include <QFile>
 #include <QTextStream>
 
-using namespace TrasferimentoEcu;
+using namespace Transazione;
 
 void ReimpostaGlobaliTabelleAdattive()
 {

@@ -15,11 +15,14 @@ namespace {
 bool PresoDalLink(int32_t esito) { return esito == PipeOk || esito == PipeEcuMuta; }
 } // namespace
 
-bool ImpostaModo(int32_t modo)
+int32_t ImpostaModoLink(int32_t modo)
 {
     QByteArray r;
-    return PresoDalLink(InviaComando(CmdPipeModoLink, QByteArray(1, static_cast<char>(modo)), AttesaPipe_usec, r));
+    const int32_t esito = InviaComando(CmdPipeModoLink, QByteArray(1, static_cast<char>(modo)), AttesaPipe_usec, r);
+    return PresoDalLink(esito) ? int32_t(PipeOk) : esito;
 }
+
+bool ImpostaModo(int32_t modo) { return ImpostaModoLink(modo) == PipeOk; }
 
 bool ImpostaAttesa(int32_t millisecondi)
 {
@@ -60,6 +63,23 @@ bool LeggiMessaggio(int numeroMessaggio)
     m.Risposta = risposta;
     DecodificaRisposta(risposta, m);
     return true;
+}
+
+int32_t Comando(uint8_t comando, const QByteArray& payload, int datiAttesi, QByteArray& trama)
+{
+    trama.clear();
+    const QByteArray richiesta = CreaTrama(0x41, 0x02, comando, payload);
+    if (richiesta.isEmpty())
+        return PipeDatiCorti; // cannot be framed: nothing is sent
+    QByteArray risposta;
+    const int32_t esito = InviaComando(CmdPipeTramaEcu, richiesta, AttesaPipe_usec, risposta);
+    if (esito != PipeOk)
+        return esito;
+    // Header (5 bytes), the data, the checksum; status byte 4 must say done.
+    if (DatiRisposta.size() < InizioDatiRisposta + datiAttesi + 1 || DatiRisposta[4] != 0)
+        return PipeDatiCorti;
+    trama = DatiRisposta;
+    return PipeOk;
 }
 
 } // namespace Transazione

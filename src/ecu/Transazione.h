@@ -8,8 +8,11 @@
 
 namespace Transazione {
 
-// Pipe command 4 with the mode (0, 1, 2). True when the link took it (a
-// well-formed reply, whether or not its last exchange with the ECU was answered).
+// Pipe command 4 with the mode (0, 1, 2). PipeOk when the link took it (a
+// well-formed reply, whether or not its last exchange with the ECU was
+// answered), else InviaComando's result.
+int32_t ImpostaModoLink(int32_t modo);
+// The same as a Boolean.
 bool ImpostaModo(int32_t modo);
 // Pipe command 8 with the ECU wait in ms (see TestoAttesaEcu); true as above.
 bool ImpostaAttesa(int32_t millisecondi);
@@ -24,5 +27,16 @@ bool CopreMessaggio(const QByteArray& trama, int numeroMessaggio);
 // good and holds every field it is stored as the message's Risposta and
 // decoded. False otherwise, the message left as it was.
 bool LeggiMessaggio(int numeroMessaggio);
+
+// One ECU frame (header 0x41, address 0x02) built from command and payload,
+// for the transfers that report the status of the step that failed (map,
+// axes, adaptive tables, configuration files). PipeOk when the ECU took the
+// command (status byte 0) and its reply carries at least `datiAttesi` data
+// bytes; the reply frame is then in `trama` (data from byte 5). InviaComando's
+// result when the link failed; PipeDatiCorti (3) for a refusal or a reply too
+// short for its data, so a reply is never read beyond its end.
+int32_t Comando(uint8_t comando, const QByteArray& payload, int datiAttesi, QByteArray& trama);
+// First data byte of a reply frame.
+inline constexpr int InizioDatiRisposta = 5;
 
 } // namespace Transazione

@@ -14,7 +14,6 @@
 #include "ecu/ScrittureMessaggi.h"
 #include "ecu/TabelleAdattive.h"
 #include "ecu/Transazione.h"
-#include "ecu/TrasferimentoEcu.h"
 #include "files/Archivio.h"
 
 #include <QDateTime>
@@ -428,7 +427,7 @@ void NormalizzaBlocco3(QByteArray& trama)
 bool SalvaConfigurazioneDaEcu(const QString& path)
 {
     const int32_t modoSalvato = ModoLink;
-    if (TrasferimentoEcu::ImpostaModoLink(2) != PipeOk)
+    if (Transazione::ImpostaModoLink(2) != PipeOk)
         return false;
     std::map<QString, QByteArray> lette;
     auto comando = [&](const QString& h, uint8_t cmd, const QByteArray& payload) {
@@ -469,7 +468,7 @@ bool SalvaConfigurazioneDaEcu(const QString& path)
         return false;
     if (!LeggiMessaggioSezione(QStringLiteral("[BLK_6]"), lette))
         return false;
-    if (TrasferimentoEcu::ImpostaModoLink(modoSalvato) != PipeOk)
+    if (Transazione::ImpostaModoLink(modoSalvato) != PipeOk)
         return false;
 
     lette[QStringLiteral("[TBenz]")] = TBenz;

@@ -3,7 +3,7 @@
 #include "core/Pipe.h"
 #include "ecu/Assi.h"
 #include "sim/SimEcu.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "ecu/Transazione.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include <gtest/gtest.h>
 

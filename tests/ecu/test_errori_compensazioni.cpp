@@ -1,7 +1,7 @@
 // Error block, changeover delays and compensation tables against the
 // simulated ECU.
 #include "FixtureScritture.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include "core/Codec.h"
 #include "core/ModGlobFunct.h"

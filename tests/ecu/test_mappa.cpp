@@ -4,7 +4,7 @@
 #include "ecu/Mappa.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The message writers against the simulated ECU: read, edit, write, read back.
 #include "FixtureScritture.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include "core/Codec.h"
 #include "core/Pipe.h"

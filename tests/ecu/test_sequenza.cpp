@@ -1,6 +1,6 @@
 // Measuring the firing order and turning it into the injection sequence.
 #include "FixtureScritture.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include "core/Pipe.h"
 #include "ecu/Modifiche.h"

@@ -7,7 +7,7 @@
 #include "ecu/Transazione.h"
 #include "sim/SimEcu.h"
 #include "FixtureScritture.h"
-#include "TracciaEcu.h"
+#include "support/TracciaEcu.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -8,36 +8,14 @@
 #include "sim/Configurazione.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
+#include "support/TracciaEcu.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-struct Passo {
-    int pipe = 0;
-    int ecu = -1;
-    QByteArray payload;
-    bool operator==(const Passo&) const = default;
-};
-
-std::vector<Passo> PassiDi(const BancoSim& b)
-{
-    std::vector<Passo> v;
-    for (const QByteArray& r : b.Richieste()) {
-        Passo p;
-        p.pipe = static_cast<uint8_t>(r[2]);
-        const QByteArray testo = r.mid(8);
-        if (p.pipe == 6 && testo.size() >= 5) {
-            p.ecu = static_cast<uint8_t>(testo[3]);
-            p.payload = testo.mid(4, testo.size() - 5);
-        } else {
-            p.payload = testo;
-        }
-        v.push_back(p);
-    }
-    return v;
-}
+using Passo = PassoPipe;
 
 // The steps as short text: "m2" link mode, "w1234" ECU wait, "12" ECU command.
 std::vector<std::string> Sequenza(const std::vector<Passo>& passi)
@@ -98,8 +76,8 @@ TEST_F(ConfigEcu, SaveFromTheEcuReadsEverythingThenWritesTheFile)
 
     auto attesa = LetturaCompleta;
     attesa.push_back("m" + std::to_string(modo));
-    EXPECT_EQ(Sequenza(PassiDi(b)), attesa);
-    const auto passi = FrameEcu(PassiDi(b));
+    EXPECT_EQ(Sequenza(Passi(b)), attesa);
+    const auto passi = FrameEcu(Passi(b));
     const QByteArray indirizzi[] = {QByteArray::fromHex("00006E"), QByteArray::fromHex("6E006E"), QByteArray::fromHex("DC006E"),
                                     QByteArray::fromHex("4A016E"), QByteArray::fromHex("B80170")};
     for (int k = 0; k < 5; ++k)
@@ -165,7 +143,7 @@ TEST_F(ConfigEcu, WriteOfATemplateAdaptsItToTheCylinderCount)
         Messaggi[MsgProduzione].Valore[6] = c.cilindri;
         RichiestaPendente = RichiestaCaricaFile;
         ASSERT_TRUE(ScriviConfigurazioneInEcu(Lng(NomeDefault))) << c.cilindri;
-        const auto passi = PassiDi(b);
+        const auto passi = Passi(b);
         const std::vector<std::string> attesa{
             "m2", "10", "11", "6F", "32", "13", "13", "13", "13", "13", "3D", "3A", "39", "3B", "5E", "42", "45", "63",
             "4C", "4C", "4F", "4F", "1E", "1D", "3F", "40", "14", "0F", "w2000", "15", "w100", "m" + std::to_string(modo)};
@@ -203,7 +181,7 @@ TEST_F(ConfigEcu, WriteOfAVehicleFileKeepsPetrolSamplesAndCylinders)
     Messaggi[MsgProduzione].Valore[6] = 6;
     RichiestaPendente = RichiestaCaricaFile;
     ASSERT_TRUE(ScriviConfigurazioneInEcu(Dati("v.car")));
-    const auto passi = PassiDi(b);
+    const auto passi = Passi(b);
     const std::vector<std::string> attesa{"m2", "10", "11", "32", "13", "13", "13", "13", "13", "3D", "3A", "39", "3B",
                                           "5E", "42", "45", "63", "1E", "3F", "40", "14", "0F", "w2000", "15", "w100",
                                           "0D", "10", "m" + std::to_string(modo)};
@@ -222,7 +200,7 @@ TEST_F(ConfigEcu, WriteOfCompensationsOnly)
     Prepara(b);
     RichiestaPendente = RichiestaCaricaFileCompensazioni;
     ASSERT_TRUE(ScriviConfigurazioneInEcu(Lng("03_cng_2bar.xar")));
-    EXPECT_EQ(Sequenza(PassiDi(b)),
+    EXPECT_EQ(Sequenza(Passi(b)),
               (std::vector<std::string>{"m2", "3A", "39", "3B", "5E", "w2000", "15", "w100", "m" + std::to_string(modo)}));
     EXPECT_EQ(b.ecu().get(9, 31), std::optional<qint64>(16));
     EXPECT_EQ(b.ecu().get(3, 2), std::optional<qint64>(30)); // message 3 not written
@@ -291,7 +269,7 @@ TEST_F(ConfigEcu, OnGasTheWriteIsFramedByTwoChangeovers)
 
     RichiestaPendente = RichiestaCaricaFileCompensazioni;
     ASSERT_TRUE(ScriviConfigurazioneInEcu(Lng(NomeDefault)));
-    const auto seq = Sequenza(PassiDi(b));
+    const auto seq = Sequenza(Passi(b));
     const auto primo = std::find(seq.begin(), seq.end(), "3A");
     const auto store = std::find(seq.begin(), seq.end(), "15");
     ASSERT_NE(primo, seq.end());
@@ -317,7 +295,7 @@ TEST_F(ConfigEcu, LinkLostMidWriteEndsCleanlyAndASecondAttemptSucceeds)
     EXPECT_EQ(b.box.mostrati[0].testo, "V362 [MAP_2]");
     EXPECT_EQ(FlagRicercaEcu, 1);
     EXPECT_TRUE(ErroreConfigurazioneSegnalato);
-    const auto seq = Sequenza(PassiDi(b));
+    const auto seq = Sequenza(Passi(b));
     EXPECT_EQ(seq.back(), "m" + std::to_string(modo));
     EXPECT_EQ(std::count(seq.begin(), seq.end(), "15"), 0) << "nothing stored";
 
@@ -431,7 +409,7 @@ TEST_F(ConfigEcu, ARefusedStoreGivesTheNormalWaitBack)
     ASSERT_TRUE(b.ecu().addFault("cmd=0x15 status=0x04"));
     RichiestaPendente = RichiestaCaricaFileCompensazioni;
     EXPECT_FALSE(ScriviConfigurazioneInEcu(Lng(NomeDefault)));
-    EXPECT_EQ(Sequenza(PassiDi(b)), (std::vector<std::string>{"m2", "3A", "39", "3B", "5E", "w2000", "15", "w100",
+    EXPECT_EQ(Sequenza(Passi(b)), (std::vector<std::string>{"m2", "3A", "39", "3B", "5E", "w2000", "15", "w100",
                                                               "m" + std::to_string(modo)}));
     ASSERT_EQ(b.box.mostrati.size(), 1u);
     EXPECT_EQ(b.box.mostrati[0].testo, "V362 0x15");

@@ -4,7 +4,6 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
-#include "core/PostElaborazione.h"
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
@@ -42,21 +41,6 @@ MDIFrm::~MDIFrm()
 QString MDIFrm::Titolo(const QString& suffisso)
 {
     return Lingue.Voce(0) + VersioneProgramma + suffisso;
-}
-
-// Start values of the local copies, so that offline work is possible
-// before any ECU contact.
-void MDIFrm::ValoriInizialiCopieLocali()
-{
-    auto imposta = [](size_t messaggio, size_t campo, int32_t valore) {
-        if (messaggio < Messaggi.size() && campo < Messaggi[messaggio].Valore.size())
-            Messaggi[messaggio].Valore[campo] = valore;
-    };
-    imposta(MsgConfigurazione, 0, 8);
-    imposta(MsgConfigurazione, 1, 8);
-    imposta(MsgConfigurazione, 42, 1);
-    imposta(MsgProduzione, 6, 8);
-    FattoreRpm = CalcolaFattoreRpm(8, 8);
 }
 
 void MDIFrm::Carica()

@@ -14,7 +14,6 @@ public:
 
     // The title: dictionary entry 0, the version text, then the suffix.
     static QString Titolo(const QString& suffisso = QString());
-    static void ValoriInizialiCopieLocali();
 
     QTimer Timer1; // 50 ms: communication state machine
     QTimer Timer2; // 100 ms: display refresh

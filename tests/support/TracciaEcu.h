@@ -17,6 +17,7 @@ struct PassoPipe {
     int pipe = 0;
     int ecu = -1;          // command 6 only
     QByteArray payload;    // command 6: the ECU frame's payload; otherwise the text
+    bool operator==(const PassoPipe&) const = default;
 };
 
 inline std::vector<PassoPipe> Passi(const BancoSim& banco)
