@@ -15,6 +15,7 @@ struct ServiziPagine {
     std::function<void(bool)> MDIFrm_Timer2Abilitato;
     std::function<void()> MDIFrm_Chiudi;            // unload the main window (state 5)
     std::function<void(bool)> MDIFrm_Clessidra;     // hourglass pointer on/off
+    std::function<void(int, int)> GestioneTastoF2;  // every page's key-up: key code, shift state
     std::function<void(bool)> CornicePagina_Visibile;
     std::function<void()> FrmUpdate_AvviaLampeggio;
     std::function<void(bool)> Frmtasti_TxtOffLineVisibile;
