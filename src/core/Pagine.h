@@ -110,6 +110,20 @@ struct ServiziPagine {
     std::function<void(bool)> FrmService_AggiornaVisualizzazioni;
     std::function<void(const QString&)> FrmFirmware_LblMsg;
     std::function<void(bool)> FrmFirmware_AggiornamentoInCorso; // true: CmdCancel, CmdOk on, CmdUpdate off; false: the reverse
+
+    // Function-key column and tab strip (navigation)
+    std::function<void()> Frmtasti_VisulizzaErrori;        // error highlight of the F9 button (every refresh tick)
+    std::function<void()> Frmtasti_VisualizzaPdate;        // update highlight of the F6 button (every refresh tick)
+    std::function<void()> Frmtasti_CaricaLingua;           // button captions and the offline word
+    std::function<void(bool)> Frmtasti_Abilitato;          // the whole column
+    std::function<void(bool)> Frmtasti_FrmLeftAbilitato;   // the frame of the six buttons
+    std::function<void()> Frmtasti_Focus;                  // give the column the focus
+    std::function<int()> FrmSchermate_Tab;                 // the current tab
+    std::function<int()> FrmSchermate_NumeroSchede;        // the number of tabs
+    std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
+    std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
+    std::function<void()> FrmSchermate_ImpostaSchede;      // 12 tabs, 6 a row, captions, tab 11 hidden
+    std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
 };
 
 // The one table of window services.
