@@ -201,6 +201,10 @@ void StrisciaSchede::paintEvent(QPaintEvent*)
             p.drawLine(area.bottomLeft(), area.bottomRight());
         QFont f = font();
         f.setBold(corrente);
+        // The rows are as high as the control allows: a caption taller than
+        // its row is drawn smaller rather than cut.
+        for (double punti = f.pointSizeF(); punti > 6 && QFontMetrics(f).height() > area.height(); punti -= 0.5)
+            f.setPointSizeF(punti - 0.5);
         p.setFont(f);
         p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         const QRect testo = area.adjusted(3, 0, -3, 0);
