@@ -99,14 +99,14 @@ TEST_F(FrmSchermateTest, DidascalieEMarcatoreMancante)
 
     // A language change reaches the captions at the next rebuild of the tabs.
     ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-    Chiama(Pagine.FrmSchermate_ImpostaSchede);
+    Chiama(Pagine.FrmSchermate_ImpostaSchede, DidascalieSchede());
     EXPECT_EQ(schermate->SSTab1->Didascalia(0), QStringLiteral("E %1").arg(IndiceFrmSchermate + 1));
 
     // Without the marker the captions are empty.
     CaricaDizionario(false, 1);
     schermate->CaricaLingua();
     EXPECT_EQ(schermate->PosLingua, Lingue.UboundVoci() + 1);
-    schermate->ImpostaSchede();
+    schermate->ImpostaSchede(DidascalieSchede());
     for (int k = 0; k < 11; ++k)
         EXPECT_TRUE(schermate->SSTab1->Didascalia(k).isEmpty()) << k;
 }

@@ -11,6 +11,7 @@
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/SelezioneScheda.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ protected:
         Pagine.MDIFrm_SelezioneScheda = [this](int pagina) {
             pagine.push_back(pagina);
             SchedaCorrente = pagina;
-            Chiama(Pagine.FrmSchermate_ImpostaSchede);
+            Chiama(Pagine.FrmSchermate_ImpostaSchede, DidascalieSchede());
         };
         finestra->show();
         QApplication::setActiveWindow(finestra.get());

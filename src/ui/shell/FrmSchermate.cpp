@@ -7,6 +7,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/GestioneTastoF2.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/SelezioneScheda.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontDatabase>
@@ -18,54 +19,30 @@
 
 namespace {
 
-constexpr int NumeroSchede = 12;
-constexpr int SchedePerRigaStrip = 6;
-constexpr int SchedaLibera = 11;
+constexpr int SchedaLibera = NumeroSchede - 1;
 
-// Caption offset after the marker and page of tabs 0..10.
-struct VoceScheda {
-    int offset;
-    int pagina;
+// Page of tabs 0..10; tab 6 goes by the map mode.
+constexpr int PagineSchede[] = {
+    SchedaGenerale, SchedaLogger,        SchedaConfigurazione, SchedaParametri, SchedaLambda, SchedaTaratura,
+    -1,             SchedaMappeAdattive, SchedaObd,            SchedaFirmware,  SchedaMisc,
 };
-constexpr VoceScheda TabellaSchede[] = {
-    {0, 0},   // general
-    {1, 1},   // logger
-    {2, 2},   // configuration
-    {19, 20}, // strategy parameters
-    {6, 17},  // lambda
-    {7, 5},   // calibration
-    {8, -1},  // map: by the map mode
-    {11, 18}, // adaptive maps
-    {12, 19}, // OBD
-    {13, 13}, // firmware
-    {16, 10}, // miscellaneous
-};
+static_assert(std::size(PagineSchede) == std::size(OffsetDidascalieSchede));
 constexpr int SchedaMappa = 6;
-constexpr int PaginaRetta = 6;
-constexpr int PaginaMatriceSemplice = 23;
-constexpr int PaginaMatrice = 12;
 
 } // namespace
 
 int PaginaDellaScheda(int tab, uint8_t byte15)
 {
-    if (tab < 0 || tab >= static_cast<int>(std::size(TabellaSchede)))
+    if (tab < 0 || tab >= static_cast<int>(std::size(PagineSchede)))
         return -1;
     if (tab == SchedaMappa) {
         if (byte15 & 0x04)
-            return PaginaRetta;
+            return SchedaRetta;
         if (byte15 & 0x08)
-            return PaginaMatriceSemplice;
-        return PaginaMatrice;
+            return SchedaMatriceSemplice;
+        return SchedaMatrice;
     }
-    return TabellaSchede[tab].pagina;
-}
-
-int OffsetDidascaliaScheda(int tab)
-{
-    if (tab < 0 || tab >= static_cast<int>(std::size(TabellaSchede)))
-        return -1;
-    return TabellaSchede[tab].offset;
+    return PagineSchede[tab];
 }
 
 int LarghezzaMassimaScheda(int w)
@@ -87,7 +64,7 @@ void StrisciaSchede::ImpostaSchede(int numero)
     numero = std::max(1, numero);
     schede_.resize(static_cast<size_t>(numero));
     if (tab_ >= numero)
-        ImpostaTab(numero - 1);
+        tab_ = numero - 1;
     update();
 }
 
@@ -287,7 +264,11 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
 
     // Load
     CaricaLingua();
-    ImpostaSchede();
+    QStringList didascalie;
+    for (int offset : OffsetDidascalieSchede)
+        didascalie << Lingue.VoceDizionario(Lingue.IdLingua(), PosLingua + offset);
+    didascalie << DidascaliaSchedaLibera;
+    ImpostaSchede(didascalie);
 
     InstallaAnteprimaTasti(this, [this](int codice, int shift) {
         // The very first key-up after the window was made is not passed on.
@@ -310,6 +291,7 @@ FrmSchermate::~FrmSchermate()
     Pagine.FrmSchermate_SchedaVisibile = nullptr;
     Pagine.FrmSchermate_SSTab1Abilitato = nullptr;
     Pagine.FrmSchermate_ImpostaSchede = nullptr;
+    Pagine.FrmSchermate_PosLingua = nullptr;
 }
 
 void FrmSchermate::RegistraServizi()
@@ -320,23 +302,24 @@ void FrmSchermate::RegistraServizi()
     Pagine.FrmSchermate_NumeroSchede = [this] { return SSTab1->Schede(); };
     Pagine.FrmSchermate_SchedaVisibile = [this](int k) { return SSTab1->SchedaVisibile(k); };
     Pagine.FrmSchermate_SSTab1Abilitato = [this](bool v) { SSTab1->setEnabled(v); };
-    Pagine.FrmSchermate_ImpostaSchede = [this] { ImpostaSchede(); };
+    Pagine.FrmSchermate_ImpostaSchede = [this](const QStringList& didascalie) { ImpostaSchede(didascalie); };
+    Pagine.FrmSchermate_PosLingua = [this] { return PosLingua; };
 }
 
 void FrmSchermate::CaricaLingua()
 {
-    const int i = Lingue.CercaMarcatore(QStringLiteral("[FrmSchermate]"));
+    const int i = Lingue.CercaMarcatore(MarcatoreSchermate);
     // Without the marker every caption reads beyond the dictionary: empty.
     PosLingua = i > Lingue.UboundVoci() ? Lingue.UboundVoci() + 1 : i + 1;
 }
 
-void FrmSchermate::ImpostaSchede()
+void FrmSchermate::ImpostaSchede(const QStringList& didascalie)
 {
+    // Setting tabs, captions and visibility raises no Click.
     SSTab1->ImpostaSchede(NumeroSchede);
-    SSTab1->ImpostaSchedePerRiga(SchedePerRigaStrip);
-    for (int k = 0; k < SchedaLibera; ++k)
-        SSTab1->ImpostaDidascalia(k, Lingue.VoceDizionario(Lingue.IdLingua(), PosLingua + OffsetDidascaliaScheda(k)));
-    SSTab1->ImpostaDidascalia(SchedaLibera, QStringLiteral("*** Free"));
+    SSTab1->ImpostaSchedePerRiga(SchedePerRiga);
+    for (int k = 0; k < NumeroSchede; ++k)
+        SSTab1->ImpostaDidascalia(k, k < didascalie.size() ? didascalie[k] : QString());
     for (int k = 0; k < SchedaLibera; ++k)
         SSTab1->ImpostaSchedaVisibile(k, true);
     SSTab1->ImpostaSchedaVisibile(SchedaLibera, false);

@@ -5,6 +5,7 @@
 // tab made by code raises the same Click as the user's choice, on which the
 // key column and F2 rely.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -16,8 +17,6 @@ inline int16_t BloccaClickTab = 0;
 // The page a tab selects; byte15 is byte 15 of the map parameter block (tab
 // 6: line, simplified or full map). -1 for a tab without a page.
 int PaginaDellaScheda(int tab, uint8_t byte15);
-// Dictionary offset after "[FrmSchermate]" of the caption of tab 0..10.
-int OffsetDidascaliaScheda(int tab);
 // The widest a tab may be on a tab strip w twips wide: a sixth of w - 600,
 // down to a whole multiple of 15 twips.
 int LarghezzaMassimaScheda(int w);
@@ -91,9 +90,9 @@ public:
     // Sets PosLingua; run once, when the window is created.
     void CaricaLingua();
     // The tabs as every page selection leaves them: 12 tabs, 6 to a row,
-    // captions of tabs 0..10 in the current language, tab 11 "*** Free" and
-    // hidden. The current tab is not changed.
-    void ImpostaSchede();
+    // these captions (tab 0 first), tab 11 hidden. The current tab is not
+    // changed.
+    void ImpostaSchede(const QStringList& didascalie);
     // The Click of SSTab1: selects the current tab's page unless a key-column
     // button is moving the strip (BloccaClickTab).
     void SSTab1_Click();
