@@ -6,6 +6,7 @@
 #include "ui/shell/FrmShape.h"
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/PaginaSegnaposto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -124,6 +125,44 @@ TEST_F(LayoutMdi, LeFinestreDiNavigazioneLavoranoNellaFinestraPrincipale)
     QTest::mouseClick(schermate->SSTab1, Qt::LeftButton, Qt::NoModifier, r.center());
     EXPECT_EQ(SchedaCorrente, 10);
     EXPECT_TRUE(Finestre.FrmMisc->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Every page and panel that passes its key-ups on: F2 released in a control
+// inside it reaches the key-up handler exactly once. Windows still standing
+// in as placeholders are left out until their real class lands.
+TEST_F(LayoutMdi, F2InUnControlloDiOgniFinestraArrivaUnaVolta)
+{
+    const char* const nomi[] = {"FrmBar",       "FrmGenerale",    "FrmSchermate", "Frmtasti",   "FrmMisc",
+                                "FrmError",     "FrmInjSetPopUp", "FrmLevelPopUp", "FrmRetta",  "FrmFirmware",
+                                "FrmLogger",    "FrmAutoTuning",  "FrmCommutatore", "FrmCompensa", "FrmConfig",
+                                "FrmConfLambda", "FrmTuning",     "FrmObd",       "FrmMapAdat", "FrmMatrix",
+                                "FrmParam",     "FrmMatSim"};
+    int provate = 0;
+    for (const char* nome : nomi) {
+        QWidget* w = CercaFinestra(QString::fromLatin1(nome));
+        ASSERT_TRUE(w) << nome;
+        if (qobject_cast<PaginaSegnaposto*>(w) || qobject_cast<PopupSegnaposto*>(w))
+            continue;
+        ++provate;
+        std::vector<int> visti;
+        Pagine.GestioneTastoF2 = [&](int codice, int) { visti.push_back(codice); };
+        w->show();
+        auto* dentro = new QLineEdit(w);
+        dentro->show();
+        QApplication::setActiveWindow(mdi.get());
+        dentro->setFocus();
+        if (QLatin1String(nome) == QLatin1String("FrmSchermate"))
+            QTest::keyRelease(dentro, Qt::Key_Shift); // its first key-up is not passed on
+        QTest::keyPress(dentro, Qt::Key_F2);
+        QTest::keyRelease(dentro, Qt::Key_F2);
+        EXPECT_EQ(visti, std::vector<int>{113}) << nome;
+        delete dentro;
+    }
+    EXPECT_GE(provate, 2);
 }
 
 } // namespace
