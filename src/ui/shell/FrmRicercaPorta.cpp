@@ -66,7 +66,9 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     ShpReading->setStyleSheet(QStringLiteral("#ShpReading { background-color: #00FF00; border: 1px solid black; }"));
     LblTitolo = new QLabel(FrmReading);
     LblTitolo->setObjectName(QStringLiteral("LblTitolo"));
-    LblTitolo->setAlignment(Qt::AlignCenter);
+    // Centred across, from its top: the label starts at half the box's
+    // height, so its first line sits in the middle of the box.
+    LblTitolo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblTitolo->setAttribute(Qt::WA_TranslucentBackground);
     LblTitolo->setFont(Carattere(13.5));
     CmdStop = new QPushButton(this);
