@@ -1,5 +1,6 @@
 // The tab strip (tabs, pages, rows, widths, its first key-up) and F2.
 #include "ui/shell/GestioneTastoF2.h"
+#include "ui/shell/SelezioneScheda.h"
 #include "test_frmtasti_ambiente.h"
 
 #include <QToolButton>
