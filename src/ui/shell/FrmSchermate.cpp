@@ -56,7 +56,6 @@ int LarghezzaMassimaScheda(int w)
 StrisciaSchede::StrisciaSchede(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void StrisciaSchede::ImpostaSchede(int numero)
