@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -90,13 +92,16 @@ const Didascalia Didascalie[] = {
     {53, &FrmConfig::LblDeltaMinTempGas},
 };
 
-// The rows that the design hides and the selection of page 2 shows.
+// The rows that the design hides (the selection of page 2 shows most of them).
 const char* const RigheNascosteInProgetto[] = {
     "LblIsteresi", "CmbSwtchIsteresi", "LblSwitchSovra", "CmbSwitchSovrap", "LblTempoAutoCalda",
-    "CmbTempoAutoCalda", "LblServizi", "CmbServizi", "LblEmergenza", "CmbEmergenza", "LblMinOn",
+    "CmbTempoAutoCalda", "LblServizi", "CmbServizi", "LblMinOn",
     "CmbMinOn", "LblMonoFuel", "CmbMonoFuel", "LblMinTempGas", "CmbMinTempGas", "LblDeltaMinTempGas",
     "CmbDeltaMinTempGas", "LblSwtchDelayPress", "CmbSwtchDelayPress", "LblSwtchBar", "CmbSwtchBar",
     "LblExpert", "LblTipoSensTemp", "CmbTipoSensTemp", "LblTipoSensMap", "CmbTipoSensMap",
+    // The coil and the factor rows share a place: the rpm-signal setting
+    // shows one of them at each refresh.
+    "LblNumBobine", "CmbNumBobine", "LblFattorex1x2", "CmbFattorex1x2",
 };
 
 // The flag panel's three groups: field shown, edit list, request.
@@ -126,6 +131,29 @@ QFont CaratterePagina(double punti)
     QFont f(QStringLiteral("Sans Serif"));
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(punti);
+    return f;
+}
+
+// The panel's font: the default font, bold, at the design's 8.25 points, or
+// smaller where a caption would not fit its box of the fixed panel.
+QFont CaratterePannello()
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    const QStyle* stile = QApplication::style();
+    const int spazioCasella = Pixel(1815) - stile->pixelMetric(QStyle::PM_IndicatorWidth)
+                              - stile->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) - 2;
+    const int spazioEtichetta = Pixel(1140 - 120) - 2;
+    for (double punti = 8.25; punti > 5; punti -= 0.25) {
+        f.setPointSizeF(punti);
+        const QFontMetrics m(f);
+        bool entra = m.horizontalAdvance(QStringLiteral("Config sist.")) <= spazioEtichetta;
+        for (const auto& gruppo : CaptionCaselle)
+            for (const char* c : gruppo)
+                entra = entra && m.horizontalAdvance(QString::fromUtf8(c)) <= spazioCasella;
+        if (entra)
+            break;
+    }
     return f;
 }
 
@@ -333,8 +361,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Frame1->setAutoFillBackground(true);
     Frame1->setFrameShape(QFrame::Box);
     Frame1->setGeometry(RettangoloPixel(0, 360, 2085, 6705));
-    QFont grassetto = QApplication::font();
-    grassetto.setBold(true);
+    const QFont grassetto = CaratterePannello();
     QPalette verde = Frame1->palette();
     verde.setColor(QPalette::WindowText, QColor(0, 192, 0));
     verde.setColor(QPalette::ButtonText, QColor(0, 192, 0));
