@@ -5,6 +5,7 @@
 // exists its hook is empty and the call does nothing. Tests put recorders in.
 #include <QIcon>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 struct ServiziPagine {
@@ -110,10 +111,42 @@ struct ServiziPagine {
     std::function<void(bool)> FrmService_AggiornaVisualizzazioni;
     std::function<void(const QString&)> FrmFirmware_LblMsg;
     std::function<void(bool)> FrmFirmware_AggiornamentoInCorso; // true: CmdCancel, CmdOk on, CmdUpdate off; false: the reverse
+
+    // Captions in the current language, called by the language change of the
+    // miscellaneous page (the list fillers read RigheConfigScale themselves)
+    std::function<void()> FrmMisc_CaricaLingua;
+    std::function<void()> Frmtasti_CaricaLingua;
+    std::function<void()> FrmError_CaricaLingua;
+    std::function<void()> FrmService_CaricaLingua;
+    std::function<void()> FrmService_RiempiCmbSwtch;
+    std::function<void()> FrmGenerale_CaricaLingua_Gen;
+    std::function<void()> FrmBar_CaricaLingua;
+    std::function<void()> FrmConfig_CaricaLingua;
+    std::function<void()> FrmConfLambda_CaricaLingua;
+    std::function<void()> FrmConfLambda_RiempiCmbSwtch;
+    std::function<void()> FrmFirmware_CaricaLingua;
+    std::function<void()> FrmInjSetPopUp_CaricaLingua;
+    std::function<void()> FrmObd_CaricaLingua;
+    std::function<void()> FrmMapAdat_CaricaLingua;
+    std::function<void()> FrmAutoTuning_CaricaLingua;
+    std::function<void()> FrmLevelPopUp_CaricaLingua;
+    std::function<void()> FrmLogger_CaricaLingua;
+    std::function<void()> FrmTuning_CaricaLingua;
+    std::function<void()> FrmRetta_CaricaLingua;
+    std::function<void()> FrmMatrix_CaricaLingua;
+    std::function<void()> FrmParam_CaricaLingua;
+    std::function<void()> FrmSeqInj_CaricaLingua;
+    std::function<void()> FrmMatSim_CaricaLingua;
+    std::function<void()> FrmEnterValue_CaricaLingua;
+    std::function<void()> FrmRicercaPorta_CaricaLingua;
 };
 
 // The one table of window services.
 inline ServiziPagine Pagine;
+
+// 1 while a hidden developer panel of a page is open; one byte for all pages,
+// so the chord that opens one page's panel closes another's.
+inline uint8_t PannelloNascostoAperto = 0;
 
 // Calls a hook when a window has registered it.
 template <typename F, typename... A>
