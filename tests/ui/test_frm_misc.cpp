@@ -584,7 +584,7 @@ TEST_F(FrmMiscTest, UnaLinguaScelta)
         Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, corto, corto);
     };
 
-    Chiama(Pagine.FrmMisc_RiempiListe); // the main window's load
+    Chiama(Pagine.FrmMisc_ElencaSelezionaLingue); // the main window's load
     ASSERT_TRUE(pagina->OptLng[0]->isVisible());
     EXPECT_EQ(pagina->OptLng[0]->text(), "English");
     EXPECT_EQ(pagina->OptLng[1]->text(), "Italiano");

@@ -240,7 +240,7 @@ FrmMisc::~FrmMisc()
     Pagine.FrmMisc_ElencaPorteDisponibili = nullptr;
     Pagine.FrmMisc_SettaPortaDiComunicazione = nullptr;
     Pagine.FrmMisc_VisualizzaDatiCentralina = nullptr;
-    Pagine.FrmMisc_RiempiListe = nullptr;
+    Pagine.FrmMisc_ElencaSelezionaLingue = nullptr;
     Pagine.FrmMisc_CaricaLingua = nullptr;
 }
 
@@ -341,7 +341,7 @@ void FrmMisc::RegistraServizi()
         VisualizzaDatiCentralina(fw, fwFile);
     };
     // The main window's load lists the languages once.
-    Pagine.FrmMisc_RiempiListe = [this] { ElencaSelezionaLingue(); };
+    Pagine.FrmMisc_ElencaSelezionaLingue = [this] { ElencaSelezionaLingue(); };
     Pagine.FrmMisc_CaricaLingua = [this] { CaricaLingua(); };
 }
 
