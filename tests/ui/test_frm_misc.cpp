@@ -273,6 +273,18 @@ TEST_F(FrmMiscTest, CampiProduzioneAnnullanoCioCheNonENumero)
     EXPECT_EQ(t->text(), "666");
     EXPECT_FALSE(Giallo(t));
     EXPECT_EQ(RichiestaPendente, 0);
+
+    // A re-read while a field is being edited: the ECU's new value stays
+    // when the field is left.
+    QLineEdit* u = Entra(1);
+    QTest::keyClick(u, Qt::Key_9);
+    EXPECT_TRUE(Giallo(u));
+    Messaggi[MsgProduzione].Valore[1] = 1300;
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, QByteArray(), QByteArray());
+    EXPECT_EQ(u->text(), "1300");
+    EXPECT_FALSE(Giallo(u));
+    QTest::mouseClick(pagina->Text1[2], Qt::LeftButton);
+    EXPECT_EQ(u->text(), "1300");
 }
 
 TEST_F(FrmMiscTest, InvioCostruisceLaTramaSuUnaCopiaEPostaLaRichiesta19)

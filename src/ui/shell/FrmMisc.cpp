@@ -512,6 +512,9 @@ void FrmMisc::VisualizzaDatiCentralina(const QByteArray& firmware, const QByteAr
         Text1[size_t(j)]->setText(TestoValore(MsgProduzione, j));
         // What was typed and not sent is gone: the field shows the ECU's value.
         SfondoCampo(j, false);
+        // A field being edited starts again from that value.
+        if (Text1[size_t(j)]->hasFocus())
+            TestoIniziale = TestoValido = Text1[size_t(j)]->text();
     }
     AggiornamentoInCorso = false;
 }
