@@ -5,6 +5,7 @@
 // exists its hook is empty and the call does nothing. Tests put recorders in.
 #include <QByteArray>
 #include <QIcon>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -43,6 +44,11 @@ struct ServiziPagine {
     std::function<void(const QString&)> FrmRicercaPorta_LblTitolo;
     std::function<void()> FrmRicercaPorta_BarraPiena;      // progress shape across the whole box
     std::function<void()> FrmRicercaPorta_InvertiBarra;    // progress shape shown <-> hidden
+    std::function<void()> FrmRicercaPorta_CaricaLingua;    // captions again after a language change
+    std::function<void()> FrmEnterValue_CaricaLingua;      // captions again after a language change (when loaded)
+    std::function<void()> FrmUpdate_Nascondi;              // page selection: hide the busy indicator (its timer goes on)
+    std::function<QPoint()> FrmBar_Posizione;              // the status bar's top-left inside the main window (pixels)
+    std::function<void()> Frmtasti_Fuoco;                  // the focus to the function-key column
 
     // Live views
     std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;
@@ -138,9 +144,8 @@ struct ServiziPagine {
     std::function<void()> FrmParam_CaricaLingua;
     std::function<void()> FrmSeqInj_CaricaLingua;
     std::function<void()> FrmMatSim_CaricaLingua;
-    std::function<void()> FrmEnterValue_CaricaLingua;
-    std::function<void()> FrmRicercaPorta_CaricaLingua;
-    // (FrmGenerale_CaricaLingua_Gen, the general page's, is declared below.)
+    // (FrmGenerale_CaricaLingua_Gen, FrmEnterValue_CaricaLingua and
+    // FrmRicercaPorta_CaricaLingua are declared with their windows' hooks.)
 
     // --- main window load, page selection and display refresh -----------------
     std::function<void()> FrmPrima_Mostra;                   // the splash, modeless, owned by the main window
