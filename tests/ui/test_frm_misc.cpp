@@ -527,7 +527,9 @@ TEST_F(FrmMiscTest, SceltaDellaPortaScrittaNelFileDellaRicerca)
     FlagRicercaEcu = 0;
     pagina->OptCom[1]->setFocus();
     QTest::keyClick(pagina->OptCom[1], Qt::Key_Up);
+    EXPECT_TRUE(pagina->OptCom[0]->isChecked());
     QTest::keyClick(pagina->OptCom[0], Qt::Key_Down);
+    EXPECT_TRUE(pagina->OptCom[1]->isChecked());
     EXPECT_FALSE(QFile::exists(PathPortCom));
     EXPECT_EQ(FlagRicercaEcu, 0);
 }

@@ -250,7 +250,7 @@ void FrmMisc::CreaControlli()
     gruppoCom = new QButtonGroup(this);
     for (int k = 0; k < int(OptCom.size()); ++k) {
         auto* o = new QRadioButton(FrmCom);
-        o->setObjectName(QStringLiteral("OptCom%1").arg(k));
+        o->setObjectName(QStringLiteral("OptCom_%1").arg(k));
         o->setProperty("Tag", k == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
         // Until the first listing only USB is offered.
         o->setVisible(k == 0);
@@ -271,7 +271,7 @@ void FrmMisc::CreaControlli()
     gruppoLng = new QButtonGroup(this);
     for (int k = 0; k < int(OptLng.size()); ++k) {
         auto* o = new QRadioButton(FrmLingua);
-        o->setObjectName(QStringLiteral("OptLng%1").arg(k));
+        o->setObjectName(QStringLiteral("OptLng_%1").arg(k));
         o->hide();
         gruppoLng->addButton(o, k);
         // A selection made by code also runs the change, unless the page set
@@ -309,12 +309,12 @@ void FrmMisc::CreaControlli()
     FrmLotto = Cornice(FrmInfo, "FrmLotto");
     for (int k = 0; k < 8; ++k) {
         auto* l = Etichetta(FrmLotto, "Label1");
-        l->setObjectName(QStringLiteral("Label1%1").arg(k));
+        l->setObjectName(QStringLiteral("Label1_%1").arg(k));
         l->setWordWrap(false);
         l->setText(QLatin1String(DidascalieLotto[k]));
         Label1[size_t(k)] = l;
         auto* t = new QLineEdit(FrmLotto);
-        t->setObjectName(QStringLiteral("Text1%1").arg(k));
+        t->setObjectName(QStringLiteral("Text1_%1").arg(k));
         t->installEventFilter(this);
         connect(t, &QLineEdit::textChanged, this, [this, k] {
             if (!AggiornamentoInCorso)
