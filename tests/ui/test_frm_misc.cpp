@@ -1,6 +1,7 @@
 // The miscellaneous page on a real window with real keys and mouse presses:
 // captions, ECU information, production fields, the developer chord, the
 // export, the port options with their file, and the language change.
+#include "FixtureMdi.h"
 #include "core/Codec.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
@@ -636,6 +637,43 @@ TEST_F(FrmMiscTest, PiuDiNoveLingueSoloLePrimeNove)
     for (QRadioButton* o : pagina->OptLng)
         EXPECT_FALSE(o->isChecked());
     EXPECT_EQ(cambi, 0);
+}
+
+} // namespace
+
+// --- in the main window --------------------------------------------------------------------
+
+namespace {
+
+using FrmMiscInMdi = FixtureMdi;
+
+TEST_F(FrmMiscInMdi, LaPagina10MostraLaPaginaVeraConLaPortaInUsoEleInformazioni)
+{
+    Carica();
+    auto* pagina = qobject_cast<FrmMisc*>(Finestre.FrmMisc.data());
+    ASSERT_NE(pagina, nullptr);
+    EXPECT_FALSE(pagina->isVisible());
+    // The load listed the one language and checked it.
+    EXPECT_TRUE(pagina->OptLng[0]->isChecked());
+    EXPECT_EQ(pagina->OptLng[0]->text(), "English");
+
+    pagina->Sonda = [](int n) { return n == 4; };
+    StatoEcu = 1;
+    PortaInUso = 4;
+    Chiama(Pagine.FrmMisc_ElencaPorteDisponibili, SoloUsb);
+    Messaggi[MsgProduzione].Valore.assign(10, 0);
+    Messaggi[MsgProduzione].Valore[0] = 42;
+    SelezioneScheda(10);
+    EXPECT_TRUE(pagina->isVisible());
+    EXPECT_TRUE(pagina->OptCom[1]->isChecked());
+    EXPECT_EQ(pagina->OptCom[1]->text(), "Com 04");
+    EXPECT_EQ(pagina->Text1[0]->text(), "42");
+    // No "[ABOUT]" in this dictionary: empty texts, the numbers and versions all the same.
+    EXPECT_TRUE(pagina->LblInfo->text().startsWith("\r\n42, 0\r\n0/0\r\n"));
+    EXPECT_TRUE(pagina->LblInfo->text().endsWith(" 3.02.04 - 14/03/2011\r\n00.00 - 00/00/0000\r\n00.00 - 00/00/0000\r\n"));
+
+    SelezioneScheda(0);
+    EXPECT_FALSE(pagina->isVisible());
 }
 
 } // namespace
