@@ -15,6 +15,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmMiscExport.h"
 #include "ui/shell/FrmMiscLayout.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QButtonGroup>
@@ -61,10 +62,6 @@ const char* const DidascalieLotto[8] = {"S/N Lotto", "Lotto", "Week", "Year",
                                         "Client", "SL", "Num_Cilinder", "ConfigHw"};
 
 const QString Accapo = QStringLiteral("\r\n");
-
-// The font size every page applies to its controls; the main window's
-// layout sets it from its width.
-double DimensioneCaratterePagina() { return 9.0; }
 
 // Each window's language change goes through its hook; these run in this
 // order, then the page in front is selected again.
@@ -720,8 +717,12 @@ void FrmMisc::Form_Resize()
 
 void FrmMisc::ApplicaCarattere()
 {
+    // The main window's layout chooses the size from its width; before its
+    // first layout (0) the controls keep the font they have.
+    if (DimFontSchede <= 0)
+        return;
     QFont carattere = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    carattere.setPointSizeF(DimensioneCaratterePagina());
+    carattere.setPointSizeF(DimFontSchede);
     for (QWidget* w : findChildren<QWidget*>())
         w->setFont(carattere);
 }
