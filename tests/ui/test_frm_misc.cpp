@@ -15,6 +15,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/shell/FrmMisc.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -211,6 +212,17 @@ TEST_F(FrmMiscTest, LaPaginaDisponeIControlliEFrmLottoInBassoADestra)
     for (QPushButton* b : {pagina->CmdSave, pagina->CmdApriTutto, pagina->CmdRipristinaTutto, pagina->CmdRun,
                            pagina->CmdReplay, pagina->CmdSearchCom})
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+
+    // The pages' font size, once the main window has chosen it, on every control.
+    DimFontSchede = 12;
+    pagina->resize(1000, 500);
+    DimFontSchede = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{pagina->LblInfo, pagina->OptCom[0], pagina->FrmInfo,
+                                                     pagina->Text1[7], pagina->CmdExport, pagina->LblSalva})
+        EXPECT_EQ(w->font().pointSizeF(), 12.0) << w->objectName().toStdString();
+    // The panel's captions keep their width: none is cut.
+    for (QLabel* l : pagina->Label1)
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
 }
 
 // --- ECU information ------------------------------------------------------------------------

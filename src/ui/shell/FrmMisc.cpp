@@ -725,4 +725,12 @@ void FrmMisc::ApplicaCarattere()
     carattere.setPointSizeF(DimFontSchede);
     for (QWidget* w : findChildren<QWidget*>())
         w->setFont(carattere);
+    // The panel's captions keep their designed width: a caption that would
+    // be cut at the larger sizes is written smaller instead.
+    for (QLabel* l : Label1) {
+        QFont f = carattere;
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        l->setFont(f);
+    }
 }
