@@ -2,6 +2,7 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/FrmShape.h"
@@ -36,7 +37,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
     {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
-    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Segnaposto},
+    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
