@@ -66,7 +66,7 @@ protected:
     }
 
     // Entry n reads "Voce n"; with the marker, entry 10 is "[FrmSchermate]"
-    // and entry 10 + k reads "Tab k".
+    // and entry 11 + k reads "Tab k" (k = 0..19).
     void ScriviDizionario(bool conMarcatore)
     {
         QByteArray diz = "###\r\n#English\r\n";
@@ -75,7 +75,7 @@ protected:
             if (conMarcatore && i == PosMarcatoreSchermate)
                 voce = "[FrmSchermate]";
             else if (conMarcatore && i > PosMarcatoreSchermate && i <= PosMarcatoreSchermate + 20)
-                voce = "Tab " + QByteArray::number(i - PosMarcatoreSchermate);
+                voce = "Tab " + QByteArray::number(i - PosMarcatoreSchermate - 1);
             diz += voce + "\r\n";
         }
         ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));

@@ -128,17 +128,19 @@ void MostraFinestreIniziali()
     }
 }
 
-QWidget* CercaFinestra(const QString& nome)
+QWidget* CercaFinestra(const QString& nome, QWidget* principale)
 {
     for (const VoceFinestra& f : tabella)
         if (nome == QLatin1String(f.nome))
             return Handle(f);
-    if (FinestraPrincipale) {
-        if (QWidget* w = FinestraPrincipale->findChild<QWidget*>(nome))
+    if (!principale)
+        principale = FinestraPrincipale;
+    if (principale) {
+        if (QWidget* w = principale->findChild<QWidget*>(nome))
             return w;
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == nome && w != FinestraPrincipale)
+        if (w->objectName() == nome && w != principale)
             return w;
     return nullptr;
 }
@@ -160,7 +162,7 @@ void ScaricaFinestre(QWidget* principale)
 {
     FlagChiusura = 1; // no pop-up that goes now may touch the main pages
     for (const QString& nome : OrdineScaricamento()) {
-        QPointer<QWidget> w = CercaFinestra(nome);
+        QPointer<QWidget> w = CercaFinestra(nome, principale);
         if (!w || w == principale)
             continue; // never opened, or already gone
         w->close();

@@ -81,7 +81,8 @@ void MostraFinestreIniziali();
 
 // The window with that name (a table window or another window of the main
 // window's, such as the raw live-data window); nullptr when there is none.
-QWidget* CercaFinestra(const QString& nome);
+// The main window searched is `principale`, or the program's one.
+QWidget* CercaFinestra(const QString& nome, QWidget* principale = nullptr);
 
 // The shut-down's unload list, in order.
 const QStringList& OrdineScaricamento();

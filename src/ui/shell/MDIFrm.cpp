@@ -42,11 +42,8 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     // the cycle's own: FlagChiusura first, so no pop-up going away touches
     // a main page that has gone before it.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { ChiudiDalProgramma(); });
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!scaricata)
-                Scarica();
-        });
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { FineSessione(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, &MDIFrm::FineSessione);
     }
 }
 
@@ -119,6 +116,12 @@ void MDIFrm::ChiudiDalProgramma()
     chiusuraDaCodice = true;
     close();
     chiusuraDaCodice = false;
+}
+
+void MDIFrm::FineSessione()
+{
+    if (!scaricata)
+        ChiudiDalProgramma();
 }
 
 void MDIFrm::closeEvent(QCloseEvent* evento)

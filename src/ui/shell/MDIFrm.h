@@ -34,6 +34,9 @@ public:
     // shut-down): no deferral; the communication process is told to end and
     // every window is unloaded. Refused only during a firmware update.
     void ChiudiDalProgramma();
+    // The end of the session (system shut-down, log-off, the application
+    // quitting): the program's close, unless the window has already gone.
+    void FineSessione();
 
     QTimer Timer1; // 50 ms: communication state machine
     QTimer Timer2; // 100 ms: display refresh
