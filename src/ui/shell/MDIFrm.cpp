@@ -14,6 +14,7 @@
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/SelezioneScheda.h"
+#include "ui/shell/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,4 +162,10 @@ void MDIFrm::Clessidra(bool attiva)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+QPoint PuntoSchermo(int sinistraTwips, int altoTwips)
+{
+    const QPoint punto(Pixel(sinistraTwips), Pixel(altoTwips));
+    return FinestraPrincipale ? FinestraPrincipale->frameGeometry().topLeft() + punto : punto;
 }

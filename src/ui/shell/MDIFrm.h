@@ -59,3 +59,9 @@ private:
 
 // The one main window, created by start-up; it lives until the program ends.
 inline MDIFrm* FinestraPrincipale = nullptr;
+
+// A screen position given in twips from the main window's outer corner.
+// Windows that are placed on the screen rather than in the client area (the
+// splash, the raw live-data window, the shrunk adaptivity warning) use it,
+// so they stay with the main window wherever it is.
+QPoint PuntoSchermo(int sinistraTwips, int altoTwips);
