@@ -119,4 +119,22 @@ TEST_F(PopupMdi, SelectingAnotherPageHidesThePopUpAndUnlocks)
     EXPECT_FALSE(Finestre.FrmConfig->isEnabled());
 }
 
+TEST_F(PopupMdi, F2InAPopUpGoesToPageZeroAndUnlocks)
+{
+    // The F2 handling as the function-key column registers it: page 0.
+    std::vector<std::pair<int, int>> tasti;
+    Pagine.GestioneTastoF2 = [&](int codice, int shift) {
+        tasti.emplace_back(codice, shift);
+        if (codice == 113)
+            SelezioneScheda(0);
+    };
+    SelezioneScheda(4);
+    ASSERT_FALSE(PagineAbilitate());
+    QTest::keyClick(Finestre.FrmLevelPopUp, Qt::Key_F2);
+    EXPECT_EQ(tasti, (std::vector<std::pair<int, int>>{{113, 0}}));
+    EXPECT_EQ(SchedaCorrente, 0);
+    EXPECT_TRUE(Finestre.FrmLevelPopUp->isHidden());
+    EXPECT_TRUE(PagineAbilitate());
+}
+
 } // namespace

@@ -26,6 +26,7 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     areaClient = new QWidget(this);
     areaClient->setObjectName(QStringLiteral("AreaClient"));
     setCentralWidget(areaClient);
+    resize(Pixel(11850), Pixel(8460)); // design size, before the window is maximised
 
     Timer1.setInterval(50);
     Timer2.setInterval(100);
