@@ -5,6 +5,7 @@
 // exists its hook is empty and the call does nothing. Tests put recorders in.
 #include <QByteArray>
 #include <QIcon>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -43,6 +44,11 @@ struct ServiziPagine {
     std::function<void(const QString&)> FrmRicercaPorta_LblTitolo;
     std::function<void()> FrmRicercaPorta_BarraPiena;      // progress shape across the whole box
     std::function<void()> FrmRicercaPorta_InvertiBarra;    // progress shape shown <-> hidden
+    std::function<void()> FrmRicercaPorta_CaricaLingua;    // captions again after a language change
+    std::function<void()> FrmEnterValue_CaricaLingua;      // captions again after a language change (when loaded)
+    std::function<void()> FrmUpdate_Nascondi;              // page selection: hide the busy indicator (its timer goes on)
+    std::function<QPoint()> FrmBar_Posizione;              // the status bar's top-left inside the main window (pixels)
+    std::function<void()> Frmtasti_Fuoco;                  // the focus to the function-key column
 
     // Live views
     std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;
@@ -146,6 +152,16 @@ struct ServiziPagine {
     std::function<void()> FrmError_RichiediAggiornamentoErrori;
     std::function<void(const QByteArray&, const QByteArray&)> FrmFirmware_CaricaVersioneCentralina; // ECU record, image record
     std::function<void(int)> FrmLogger_OptRun_Click;         // a run button selected by code
+    // Function-key column and tab strip (navigation)
+    std::function<void()> Frmtasti_CaricaLingua;           // button captions and the offline word
+    std::function<void(bool)> Frmtasti_Abilitato;          // the whole column
+    std::function<void(bool)> Frmtasti_FrmLeftAbilitato;   // the frame of the six buttons
+    std::function<void()> Frmtasti_Focus;                  // give the column the focus
+    std::function<int()> FrmSchermate_Tab;                 // the current tab
+    std::function<int()> FrmSchermate_NumeroSchede;        // the number of tabs
+    std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
+    std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
+    std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
 };
 
 // The one table of window services.
