@@ -203,7 +203,12 @@ TEST_F(SelezioneMdi, PageThreeReReadsMessageThreeOnlyOnlineWithAnEmptySlot)
 
 TEST_F(SelezioneMdi, TabCaptionsAreEmptyWithoutTheMarker)
 {
+    // The tab strip looks for its marker when it loads.
+    mdi.reset();
     ScriviDizionario(false);
+    Carica();
+    Pagine.FrmSchermate_ImpostaSchede = [this](const QStringList& d) { schede.push_back(d); };
+    schede.clear();
     SelezioneScheda(2);
     ASSERT_EQ(schede.size(), 1u);
     ASSERT_EQ(schede[0].size(), 12);
