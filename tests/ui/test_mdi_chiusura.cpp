@@ -4,12 +4,33 @@
 // firmware update.
 #include "FixtureMdi.h"
 
+#include "ecu/Mappa.h"
 #include "support/BancoSim.h"
+#include "ui/shell/PaginaPopup.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
 
 namespace {
+
+// Writes down the object name of every window that gets a close event.
+class RegistroChiusure : public QObject {
+public:
+    explicit RegistroChiusure(std::vector<std::string>& nomi) : nomi(nomi) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            nomi.push_back(o->objectName().toStdString());
+        return false;
+    }
+
+private:
+    std::vector<std::string>& nomi;
+};
 
 class ChiusuraMdi : public FixtureMdi {
 protected:
@@ -106,10 +127,12 @@ TEST_F(ChiusuraMdi, TheProgramsCloseUnloadsTheWindowsInOrderAndSkipsTheNeverOpen
     auto* mappetta = new QWidget(mdi.get(), Qt::Tool);
     mappetta->setObjectName(QStringLiteral("FrmMappetta"));
     mappetta->show();
+    // Each window's close, in the order they come.
     std::vector<std::string> scaricate;
+    RegistroChiusure registro(scaricate);
     for (const QString& nome : OrdineScaricamento())
         if (QWidget* w = CercaFinestra(nome, mdi.get()))
-            QObject::connect(w, &QObject::destroyed, [&scaricate, n = nome.toStdString()] { scaricate.push_back(n); });
+            w->installEventFilter(&registro);
     // A pop-up open at the close: its close runs while the main pages go.
     SelezioneScheda(3);
     RichiestaPendente = 0;
@@ -119,6 +142,7 @@ TEST_F(ChiusuraMdi, TheProgramsCloseUnloadsTheWindowsInOrderAndSkipsTheNeverOpen
     Timer1Tick(); // the cycle's close: state 5, then the unload from code
     EXPECT_EQ(StatoComunicazione, 5);
     EXPECT_EQ(Comandi(), std::vector<int>{1});
+    EXPECT_FALSE(Finestre.FrmInjSetPopUp);
     const std::vector<std::string> attese = {
         "Frmtasti",       "FrmSchermate",  "FrmCommutatore", "FrmBar",        "FrmGenerale",   "FrmMisc",
         "FrmRicercaPorta", "FrmConfig",    "FrmLogger",      "FrmInjSetPopUp", "FrmSeqInj",    "FrmLevelPopUp",
@@ -147,6 +171,32 @@ TEST_F(ChiusuraMdi, ASessionEndIsTheProgramsClose)
     EXPECT_FALSE(Finestre.FrmGenerale);
     // The pop-up lock after the close touches nothing.
     Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, true);
+}
+
+TEST_F(ChiusuraMdi, TheCloseFromInsideAPagesWaitLetsThePageFinish)
+{
+    // The user has closed the main window; the compensation tables' close
+    // box waits, and the cycle's tick that is due in that wait unloads.
+    MatSoglie[15] = 0x00;
+    SelezioneScheda(12);
+    SelezioneScheda(8);
+    QPointer<PaginaPopup> compensa = qobject_cast<PaginaPopup*>(Finestre.FrmCompensa.data());
+    ASSERT_TRUE(compensa);
+    FlagChiusura = 1;
+    StatoComunicazione = 2;
+    mdi->Timer1.setInterval(0);
+    mdi->Timer1.start();
+    QTest::mouseClick(compensa->CmdChiudi(), Qt::LeftButton);
+    EXPECT_EQ(StatoComunicazione, 5);
+    EXPECT_FALSE(mdi->isVisible());
+    EXPECT_EQ(Comandi(), std::vector<int>{1});
+    // The page finished its close box (back to the map page, now gone) and
+    // went out of sight; it is destroyed with the main window.
+    ASSERT_TRUE(compensa);
+    EXPECT_TRUE(compensa->isHidden());
+    EXPECT_FALSE(Finestre.FrmCompensa);
+    mdi.reset();
+    EXPECT_FALSE(compensa);
 }
 
 } // namespace

@@ -161,12 +161,20 @@ const QStringList& OrdineScaricamento()
 void ScaricaFinestre(QWidget* principale)
 {
     FlagChiusura = 1; // no pop-up that goes now may touch the main pages
+    // The close can come from inside a wait of a page's own handler (the
+    // cycle's tick runs in every wait), so a window is closed and let go
+    // here, in order, but destroyed only with the main window, never under a
+    // handler that is still running.
     for (const QString& nome : OrdineScaricamento()) {
         QPointer<QWidget> w = CercaFinestra(nome, principale);
         if (!w || w == principale)
             continue; // never opened, or already gone
         w->close();
-        delete w.data();
+        if (w)
+            w->hide();
+        for (const VoceFinestra& f : tabella)
+            if (nome == QLatin1String(f.nome))
+                Finestre.*(f.handle) = nullptr;
     }
     // Windows outside the list (small map, warning, dialogs) go with the
     // main window: none outlives it.
