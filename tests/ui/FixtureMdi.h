@@ -66,7 +66,7 @@ protected:
     }
 
     // Entry n reads "Voce n"; with the marker, entry 10 is "[FrmSchermate]"
-    // and entry 11 + k reads "Tab k" (k = 0..19).
+    // and entry 10 + k reads "Tab k" (k = 1..20): tab captions start at "Tab 1".
     void ScriviDizionario(bool conMarcatore)
     {
         QByteArray diz = "###\r\n#English\r\n";
@@ -75,7 +75,7 @@ protected:
             if (conMarcatore && i == PosMarcatoreSchermate)
                 voce = "[FrmSchermate]";
             else if (conMarcatore && i > PosMarcatoreSchermate && i <= PosMarcatoreSchermate + 20)
-                voce = "Tab " + QByteArray::number(i - PosMarcatoreSchermate - 1);
+                voce = "Tab " + QByteArray::number(i - PosMarcatoreSchermate);
             diz += voce + "\r\n";
         }
         ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));

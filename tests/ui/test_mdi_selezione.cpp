@@ -129,8 +129,9 @@ TEST_F(SelezioneMdi, EachPageShowsItsWindowsWithItsCallsInOrder)
         {22, {"FrmConfig", "FrmSeqInj"}, {"Config.AggiornaSelezioni-", "Seq.AggiornaSelezioni-"}},
         {23, {"FrmMatSim"}, {"MatSim.CaricaAssi-", "MatSim.CambiaTipoGriglia-"}},
     };
-    const QStringList didascalie = {"Tab 0",  "Tab 1",  "Tab 2",  "Tab 19", "Tab 6",   "Tab 7",
-                                    "Tab 8",  "Tab 11", "Tab 12", "Tab 13", "Tab 16",  "*** Free"};
+    // The first entry after the marker, plus 0, 1, 2, 19, 6, 7, 8, 11, 12, 13, 16.
+    const QStringList didascalie = {"Tab 1",  "Tab 2",  "Tab 3",  "Tab 20", "Tab 7",   "Tab 8",
+                                    "Tab 9",  "Tab 12", "Tab 13", "Tab 14", "Tab 17",  "*** Free"};
     for (const CasoPagina& c : casi) {
         SCOPED_TRACE(c.id);
         // From a page that shares no window with the one selected.
