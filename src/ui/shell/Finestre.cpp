@@ -5,6 +5,7 @@
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/FrmShape.h"
+#include "ui/shell/FrmUpdate.h"
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
@@ -43,7 +44,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  PopupVuoto},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
-    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Segnaposto},
+    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},

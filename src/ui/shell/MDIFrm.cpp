@@ -13,6 +13,7 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/FrmPrima.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/SelezioneScheda.h"
 #include "ui/shell/Twips.h"
@@ -88,6 +89,8 @@ void MDIFrm::Carica()
     InstallaRicercaEcu();
     InstallaFileConfigurazione();
     CreaFrmAbilAutoAdat(this);
+    if (!Pagine.FrmPrima_Mostra)
+        Pagine.FrmPrima_Mostra = [this] { MostraSplash(this); };
     if (!Pagine.FrmAbilAutoAdat_Lampeggio)
         Pagine.FrmAbilAutoAdat_Lampeggio = [] { LampeggiaAvvisoAdattativita(); };
     showMaximized();
