@@ -150,7 +150,7 @@ struct ServiziPagine {
     // --- main window load, page selection and display refresh -----------------
     std::function<void()> FrmPrima_Mostra;                   // the splash, modeless, owned by the main window
     std::function<void()> FrmMisc_ElencaSelezionaLingue;     // list the dictionary's languages, mark the current one
-    std::function<int()> FrmSchermate_PosLingua;             // entry of the tab strip's section marker
+    std::function<int()> FrmSchermate_PosLingua;             // first entry after the tab strip's section marker
     // The tab strip as every selection leaves it: 12 tabs, 6 to a row, these
     // 12 captions, tabs 0..10 visible, tab 11 hidden; the current tab stays
     // and no tab click is raised.
