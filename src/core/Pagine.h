@@ -49,6 +49,15 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
+    std::function<void()> FrmGenerale_AggiornaStatoEcu;   // the state list and the two buttons' colours
+    std::function<void()> FrmGenerale_CaricaLingua_Gen;   // captions of the general page
+    // The caption of a control of the general page by its name ("LblMinPwr",
+    // "LblMaxPwr", "LblContrib"): the status bar copies them.
+    std::function<QString(const QString&)> FrmGenerale_Didascalia;
+    std::function<void()> FrmExpert_AggiornaValori;       // the raw live-data window, while it is open
+    std::function<void()> FrmExpert_Chiudi;               // unload it (the program's close)
+    std::function<void()> MDIFrm_MDIForm_Resize;          // lay the main window out again
+    std::function<int()> MDIFrm_DimFontSchede;            // the pages' font size (0 before the first layout)
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;
@@ -98,6 +107,7 @@ struct ServiziPagine {
     std::function<void()> FrmMapAdat_AggiornaSelezioni;
     std::function<void()> FrmMappetta_DisponiRegioniCarico;
     std::function<void()> FrmTuning_Form_Resize;           // new layout of the adaptive-correction column
+    std::function<QString(int)> FrmObd_VoceCmbAbilObd;     // text of an item of the OBD-kind list
 
     // Logger and replay
     std::function<void()> FrmLogger_DrawLineeRunMode;
