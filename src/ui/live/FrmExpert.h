@@ -5,6 +5,8 @@
 // scrolled, selected and copied. It is opened by a key chord on the general
 // page, stands along the left edge of the main window and is unloaded by any
 // close.
+#include "core/Pagine.h"
+
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -13,9 +15,8 @@
 class QPlainTextEdit;
 class QPushButton;
 
-// -1 while the raw live-data window is open, 0 otherwise; the display timer
-// refreshes the window only while it is -1.
-inline int16_t FinestraExpertAperta = 0;
+// FinestraExpertAperta (core/Pagine.h): -1 while the window is open, 0
+// otherwise; the display timer refreshes the window only while it is -1.
 
 // The window's text for the values of the live message: one line per field
 // in the window's order ("RIS_INJ_N0: " with field 7 first, "TAB_Y: " with

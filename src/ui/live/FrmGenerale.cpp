@@ -479,7 +479,7 @@ void FrmGenerale::TastoSu(int codice, int shift)
         if (codice == TastoX) {
             FinestraExpertAperta = -1;
             QWidget* proprietario = FinestraPrincipale ? static_cast<QWidget*>(FinestraPrincipale) : window();
-            expert = ApriFrmExpert(proprietario);
+            ApriFrmExpert(proprietario);
         }
         Chiama(Pagine.MDIFrm_MDIForm_Resize);
         CaricaLingua_Gen();

@@ -8,7 +8,6 @@
 #include "ui/live/LayoutGenerale.h"
 
 #include <QPixmap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -19,7 +18,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class FrmExpert;
 
 // The system button-face colour, as a back colour value.
 inline constexpr uint32_t ColoreFacciaPulsante = 0x8000000F;
@@ -87,9 +85,6 @@ public:
     // Pictures assigned to the state icons by the refresh so far.
     int AssegnazioniImmagini = 0;
 
-    // The raw live-data window while it is loaded.
-    FrmExpert* FinestraExpert() const { return expert; }
-
 protected:
     void resizeEvent(QResizeEvent* evento) override;
 
@@ -107,5 +102,4 @@ private:
 
     int baseDizionario = 0;
     std::array<uint32_t, 2> coloriPulsanti{ColoreFacciaPulsante, ColoreVerdeBGR};
-    QPointer<FrmExpert> expert;
 };
