@@ -58,9 +58,6 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
-    // The caption of a control of the general page by its name ("LblMinPwr",
-    // "LblMaxPwr", "LblContrib"): the status bar copies them.
-    std::function<QString(const QString&)> FrmGenerale_Didascalia;
     std::function<void()> FrmExpert_Chiudi;               // unload it (the program's close)
     std::function<void()> MDIFrm_MDIForm_Resize;          // lay the main window out again
     std::function<int()> MDIFrm_DimFontSchede;            // the pages' font size (0 before the first layout)

@@ -121,7 +121,6 @@ FrmGenerale::~FrmGenerale()
     Pagine.FrmGenerale_Visibile = nullptr;
     Pagine.FrmGenerale_AggiornaStatoEcu = nullptr;
     Pagine.FrmGenerale_CaricaLingua_Gen = nullptr;
-    Pagine.FrmGenerale_Didascalia = nullptr;
 }
 
 void FrmGenerale::CreaControlli()
@@ -211,10 +210,6 @@ void FrmGenerale::RegistraServizi()
     Pagine.FrmGenerale_AggiornaStatoEcu = [this] { AggiornaStatoEcu(); };
     Pagine.FrmGenerale_CaricaLingua_Gen = [this] { CaricaLingua_Gen(); };
     Pagine.FrmGenerale_Visibile = [this](bool v) { setVisible(v); };
-    Pagine.FrmGenerale_Didascalia = [this](const QString& nome) {
-        const auto* l = FrmStatus->findChild<QLabel*>(nome);
-        return l ? l->text() : QString();
-    };
 }
 
 void FrmGenerale::Carica()

@@ -237,8 +237,10 @@ TEST_F(GeneraleProva, DidascalieEListaTipoBarre)
     EXPECT_EQ(pagina->Lbl[RigaContrib]->text(), TestoProva("IT", 29));
     EXPECT_EQ(pagina->LblTimer->text(), TestoProva("IT", 26));
     // The status bar reads them by name.
-    ASSERT_TRUE(Pagine.FrmGenerale_Didascalia);
-    EXPECT_EQ(Pagine.FrmGenerale_Didascalia(QStringLiteral("LblContrib")), TestoProva("IT", 29));
+    const auto* contributo = principale->findChild<QWidget*>(QStringLiteral("FrmGenerale"))
+                                 ->findChild<QObject*>(QStringLiteral("LblContrib"));
+    ASSERT_TRUE(contributo);
+    EXPECT_EQ(contributo->property("text").toString(), TestoProva("IT", 29));
     // The OBD row reads the OBD page's list once that page is there.
     Pagine.FrmObd_VoceCmbAbilObd = [](int voce) { return QStringLiteral("item %1").arg(voce); };
     M(MsgStato, 2, 0x8);
