@@ -220,9 +220,11 @@ void FrmGenerale::Carica()
 
 // --- captions ----------------------------------------------------------------
 
-QString FrmGenerale::Testo(int n) const
+QString FrmGenerale::Testo(int n) const { return Testo(n, Lingue.IdLingua()); }
+
+QString FrmGenerale::Testo(int n, int lingua) const
 {
-    return Lingue.VoceDizionario(Lingue.IdLingua(), baseDizionario + n - 1);
+    return Lingue.VoceDizionario(lingua, baseDizionario + n - 1);
 }
 
 void FrmGenerale::CaricaLingua_Gen()
@@ -230,6 +232,9 @@ void FrmGenerale::CaricaLingua_Gen()
     const int marcatore = Lingue.CercaMarcatore(MarcatoreGenerale);
     if (marcatore <= Lingue.UboundVoci())
         baseDizionario = marcatore + 1;
+    // The current language is read once for the whole load.
+    const int lingua = Lingue.IdLingua();
+    auto Testo = [&](int n) { return this->Testo(n, lingua); };
 
     Lbl[RigaEmuLambda]->setText(Testo(13));
     Lbl[RigaStatoObd]->setText(Testo(14));
@@ -313,7 +318,7 @@ void FrmGenerale::AggiornaStatoEcu()
 {
     const QPixmap on = ImgOn->pixmap(), off = ImgOff->pixmap(), pred = ImgPred->pixmap();
     const int lingua = Lingue.IdLingua();
-    auto T = [&](int n) { return Lingue.VoceDizionario(lingua, baseDizionario + n - 1); };
+    auto T = [&](int n) { return Testo(n, lingua); };
     auto riga = [&](int r, bool acceso, int testoAcceso, int testoSpento) {
         ImpostaImmagine(r, acceso ? on : off);
         Lbl[r]->setText(T(acceso ? testoAcceso : testoSpento));
@@ -424,6 +429,11 @@ void FrmGenerale::VisualizzazioneBarreTempoInj()
     const auto cilindri = ValoreCampo(MsgConfigurazione, 1);
     if (!cilindri)
         return; // no table: nothing to show, nothing changed
+    // Rows laid out for another cylinder count would leave injectors off the
+    // frame (the count is read from the ECU after the page was laid out):
+    // the rows follow the count at once, the rest of the page stays put.
+    if (cilindri != cilindriDisposti)
+        Disponi(true);
     const int n = std::clamp<int32_t>(*cilindri, 0, RigheIniettori);
     const auto alim = ValoreCampo(MsgStato, 1);
     for (int i = 0; i < n; ++i) {
@@ -486,7 +496,9 @@ void FrmGenerale::TastoSu(int codice, int shift)
 
 void FrmGenerale::resizeEvent(QResizeEvent*) { Form_Resize(); }
 
-void FrmGenerale::Form_Resize()
+void FrmGenerale::Form_Resize() { Disponi(false); }
+
+void FrmGenerale::Disponi(bool soloRigheIniettori)
 {
     if (!FrmInjBar)
         return;
@@ -511,17 +523,20 @@ void FrmGenerale::Form_Resize()
     in.AltezzaCombo = Twips(CmbSelzTipoBarre->sizeHint().height());
     in.LarghezzaLblInjLoad = Twips(LblInjLoad[0]->width());
     const LayoutGenerale l = CalcolaLayoutGenerale(in);
+    cilindriDisposti = in.Cilindri;
 
-    FrmInjBar->setGeometry(RettangoloPixel(l.FrmInjBar));
-    FrmStatus->setGeometry(RettangoloPixel(l.FrmStatus));
-    for (int r = 0; r < RigheStato; ++r) {
-        Img[r]->setGeometry(RettangoloPixel(l.Icone[r]));
-        Lbl[r]->setGeometry(RettangoloPixel(l.Etichette[r]));
+    if (!soloRigheIniettori) {
+        FrmInjBar->setGeometry(RettangoloPixel(l.FrmInjBar));
+        FrmStatus->setGeometry(RettangoloPixel(l.FrmStatus));
+        for (int r = 0; r < RigheStato; ++r) {
+            Img[r]->setGeometry(RettangoloPixel(l.Icone[r]));
+            Lbl[r]->setGeometry(RettangoloPixel(l.Etichette[r]));
+        }
+        CmdErrori->setGeometry(RettangoloPixel(l.CmdErrori));
+        LblErrori->setGeometry(RettangoloPixel(l.LblErrori));
+        CmdTimer->setGeometry(RettangoloPixel(l.CmdTimer));
+        LblTimer->setGeometry(RettangoloPixel(l.LblTimer));
     }
-    CmdErrori->setGeometry(RettangoloPixel(l.CmdErrori));
-    LblErrori->setGeometry(RettangoloPixel(l.LblErrori));
-    CmdTimer->setGeometry(RettangoloPixel(l.CmdTimer));
-    LblTimer->setGeometry(RettangoloPixel(l.LblTimer));
     for (int i = 0; i <= RigheIniettori; ++i) {
         LblInjNum[i]->setGeometry(RettangoloPixel(l.LblInjNum[i]));
         LblInjTime[i]->setGeometry(RettangoloPixel(l.LblInjTime[i]));
@@ -533,6 +548,8 @@ void FrmGenerale::Form_Resize()
     }
     CmbSelzTipoBarre->setGeometry(RettangoloPixel(l.CmbSelzTipoBarre));
     Barra = l.Barra;
+    if (soloRigheIniettori)
+        return;
 
     // Fonts last: the centring above used the labels' earlier heights.
     const int punti = DimFontSchede();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -98,8 +99,13 @@ private:
     void ImpostaImmagine(int riga, const QPixmap& immagine);
     void ImpostaVisibile(int riga, bool visibile, bool soloSeDiversa);
     QString VoceListaObd(int voce) const;
+    QString Testo(int n, int lingua) const;
     void AllineaTestiAlleIcone();
+    // The layout; with soloRigheIniettori only the injector rows and the bar
+    // geometry, fonts untouched.
+    void Disponi(bool soloRigheIniettori);
 
     int baseDizionario = 0;
+    std::optional<int32_t> cilindriDisposti; // the cylinder count of the last layout
     std::array<uint32_t, 2> coloriPulsanti{ColoreFacciaPulsante, ColoreVerdeBGR};
 };

@@ -235,3 +235,23 @@ TEST_F(GeneraleProva, DISABLED_Fotografia)
     w->grab().save(cartella + "/frm_expert.png");
     delete w;
 }
+
+TEST_F(BarreProva, RigheRidisposteQuandoCambiaIlNumeroDiCilindri)
+{
+    // Laid out for 4, the ECU then says 6: every row inside the frame, the
+    // time labels keep the size the list chose.
+    ASSERT_EQ(pagina->PctInjLoad[0]->height(), ::Pixel(1485));
+    const QRect stato = pagina->FrmStatus->geometry();
+    M(MsgConfigurazione, 1, 6);
+    pagina->VisualizzazioneBarreTempoInj();
+    const int R = 15 * (7470 / 7 / 15);
+    EXPECT_EQ(pagina->PctInjLoad[0]->height(), ::Pixel(R));
+    EXPECT_LE(pagina->PctInjLoad[5]->geometry().bottom(), pagina->FrmInjBar->height());
+    EXPECT_EQ(pagina->Barra, GeometriaDaAltezza(R));
+    EXPECT_EQ(pagina->FrmStatus->geometry(), stato);
+    EXPECT_EQ(pagina->LblInjTime[0]->font().pointSizeF(), 12);
+    // A count that gives no rows keeps them as they are.
+    M(MsgConfigurazione, 1, -1);
+    pagina->VisualizzazioneBarreTempoInj();
+    EXPECT_EQ(pagina->PctInjLoad[0]->height(), ::Pixel(R));
+}

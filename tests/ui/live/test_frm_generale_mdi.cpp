@@ -73,3 +73,19 @@ TEST_F(GeneraleNelPrincipale, AccordoApreLaFinestraDatiDelPrincipale)
     w->close();
     EXPECT_EQ(FinestraExpertAperta, 0);
 }
+
+// The main window with the page in it, into GRAB_DIR (run on request).
+TEST_F(GeneraleNelPrincipale, DISABLED_Fotografia)
+{
+    Carica();
+    StatoEcu = 1;
+    Messaggi[MsgConfigurazione].Valore[1] = 6;
+    for (int i = 0; i < 6; ++i) {
+        Messaggi[MsgLive].Valore[15 - i] = 5200 + 37 * i;
+        Messaggi[MsgLive].Valore[7 - i] = 6400 + 29 * i;
+    }
+    Messaggi[MsgStato].Valore[1] = 3;
+    for (int k = 0; k < 5; ++k)
+        Timer2Tick();
+    mdi->grab().save(qEnvironmentVariable("GRAB_DIR", QStringLiteral("/tmp")) + "/mdi_generale.png");
+}
