@@ -9,6 +9,7 @@
 #include "ecu/Mappa.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/Twips.h"
 
@@ -68,9 +69,6 @@ const char* ImmagineProgetto(int riga)
 }
 
 bool Bit(const std::optional<int32_t>& v, int32_t maschera) { return v && (*v & maschera) != 0; }
-
-// The page's font size, chosen by the main window's layout (0 before it ran).
-int DimFontSchede() { return Pagine.MDIFrm_DimFontSchede ? Pagine.MDIFrm_DimFontSchede() : 0; }
 
 QLabel* NuovaEtichetta(const QString& nome, QWidget* genitore)
 {
@@ -551,8 +549,9 @@ void FrmGenerale::Disponi(bool soloRigheIniettori)
     if (soloRigheIniettori)
         return;
 
-    // Fonts last: the centring above used the labels' earlier heights.
-    const int punti = DimFontSchede();
+    // Fonts last: the centring above used the labels' earlier heights; the
+    // main window's layout chooses the size (0 before it ran).
+    const int punti = DimFontSchede;
     if (punti > 0)
         for (QWidget* w : findChildren<QWidget*>())
             if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QComboBox*>(w) ||

@@ -172,7 +172,7 @@ TEST_F(BarreProva, ClicDellaListaPulisceECambiaFont)
     EXPECT_EQ(pagina->LblInjTimeG[7]->font().pointSizeF(), 12);
 
     // Below 7200 twips: 10 points; the layout puts the page's size back.
-    Pagine.MDIFrm_DimFontSchede = [] { return 11; };
+    DimFontSchede = 11;
     pagina->resize(pagina->width(), ::Pixel(7185));
     EXPECT_EQ(pagina->LblInjTime[0]->font().pointSizeF(), 11);
     EXPECT_EQ(pagina->Lbl[RigaCom]->font().pointSizeF(), 11);
@@ -205,7 +205,7 @@ TEST_F(GeneraleProva, DISABLED_Fotografia)
     Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
     Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
     Lingue.LoadDizionario();
-    Pagine.MDIFrm_DimFontSchede = [] { return 9; };
+    DimFontSchede = 9;
     CreaPagina(15000, 9300);
     pagina->CaricaLingua_Gen(); // as the page selection does
     StatoEcu = 1;

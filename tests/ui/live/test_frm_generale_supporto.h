@@ -12,6 +12,7 @@
 #include "support/Supporto.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/live/FrmGenerale.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ protected:
         Pagine = ServiziPagine();
         MatSoglie = {};
         FinestraExpertAperta = 0;
+        DimFontSchede = 0;
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GT(Messaggi.size(), 15u);
         ASSERT_GE(Messaggi[MsgLive].Valore.size(), 52u);
@@ -68,6 +70,7 @@ protected:
         principale.reset();
         Pagine = ServiziPagine();
         FinestraExpertAperta = 0;
+        DimFontSchede = 0;
         MatSoglie = {};
         ReimpostaFiltroLive();
         ReimpostaGlobaliCore();
