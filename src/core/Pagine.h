@@ -58,7 +58,6 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
-    std::function<void()> FrmExpert_Chiudi;               // unload it (the program's close)
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;

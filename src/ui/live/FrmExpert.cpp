@@ -82,7 +82,6 @@ FrmExpert::FrmExpert(QWidget* proprietario) : QWidget(proprietario, Qt::Tool | Q
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setPlainText(QStringLiteral("Text1"));
     Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, LarghezzaTesto, 1500));
 
@@ -90,7 +89,6 @@ FrmExpert::FrmExpert(QWidget* proprietario) : QWidget(proprietario, Qt::Tool | Q
 
     finestraAperta = this;
     Pagine.FrmExpert_AggiornaValori = [this] { AggiornaValori(); };
-    Pagine.FrmExpert_Chiudi = [this] { close(); };
 }
 
 FrmExpert::~FrmExpert()
@@ -98,7 +96,6 @@ FrmExpert::~FrmExpert()
     // A window reopened before this one went keeps its own services.
     if (!finestraAperta || finestraAperta == this) {
         Pagine.FrmExpert_AggiornaValori = nullptr;
-        Pagine.FrmExpert_Chiudi = nullptr;
         finestraAperta = nullptr;
     }
 }
@@ -141,7 +138,6 @@ void FrmExpert::closeEvent(QCloseEvent* evento)
     if (finestraAperta == this) {
         finestraAperta = nullptr;
         Pagine.FrmExpert_AggiornaValori = nullptr;
-        Pagine.FrmExpert_Chiudi = nullptr;
     }
     evento->accept();
 }
