@@ -21,7 +21,15 @@
 #include <QPushButton>
 #include <algorithm>
 
-static void CaricaRisorseLive() { Q_INIT_RESOURCE(PagineLive); }
+// The pictures live in the program library: registered once, at the first page.
+static void CaricaRisorseLive()
+{
+    static const bool caricate = [] {
+        Q_INIT_RESOURCE(PagineLive);
+        return true;
+    }();
+    (void)caricate;
+}
 
 namespace {
 
