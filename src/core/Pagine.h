@@ -107,6 +107,7 @@ struct ServiziPagine {
     std::function<void()> FrmMapAdat_AggiornaSelezioni;
     std::function<void()> FrmMappetta_DisponiRegioniCarico;
     std::function<void()> FrmTuning_Form_Resize;           // new layout of the adaptive-correction column
+    std::function<QString(int)> FrmObd_VoceCmbAbilObd;     // text of an item of the OBD-kind list
 
     // Logger and replay
     std::function<void()> FrmLogger_DrawLineeRunMode;

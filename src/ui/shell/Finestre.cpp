@@ -2,6 +2,7 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "ui/live/FrmGenerale.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
@@ -37,7 +38,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Vera<FrmSchermate>},
     {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
     {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
-    {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
+    {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Vera<FrmGenerale>},
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
