@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "ui/shell/FrmRicercaPorta.h"
+#include "ui/shell/FrmUpdate.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
 #include "ui/shell/PaginaSegnaposto.h"
@@ -40,7 +41,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  PopupVuoto},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
-    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Segnaposto},
+    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},

@@ -13,6 +13,7 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/FrmPrima.h"
 #include "ui/shell/SelezioneScheda.h"
 
 #include <QApplication>
@@ -87,6 +88,8 @@ void MDIFrm::Carica()
     CreaFrmAbilAutoAdat(this);
     if (!Pagine.FrmAbilAutoAdat_Lampeggio)
         Pagine.FrmAbilAutoAdat_Lampeggio = [] { LampeggiaAvvisoAdattativita(); };
+    if (!Pagine.FrmPrima_Mostra)
+        Pagine.FrmPrima_Mostra = [] { MostraSplash(FinestraPrincipale); };
     showMaximized();
 
     if (EsisteFile(CartellaBase + QStringLiteral("/img/logo.jpg")))
