@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(FrmUpdateTest, ARequestWithoutTheIndicatorDoesNotStartIt)
     EXPECT_FALSE(f->Timer1.isActive());
 }
 
-// In the real main window: hidden by every page
+// In the real main window: laid out in the middle, hidden by every page
 // selection, shown again by its next tick while the request is pending.
 class FrmUpdateMdi : public FixtureMdi {};
 
@@ -120,6 +121,7 @@ TEST_F(FrmUpdateMdi, InTheMainWindow)
     ASSERT_NE(u, nullptr);
     EXPECT_FALSE(u->isVisible()) << "the load's page selection hides it";
     EXPECT_EQ(u->size(), QSize(200, 25));
+    EXPECT_LE(std::abs(u->geometry().center().x() - u->parentWidget()->width() / 2), 1) << "laid out in the middle";
 
     ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio3, true));
     orologio.Avanza(30'000);
