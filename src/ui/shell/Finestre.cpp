@@ -2,6 +2,7 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/FrmShape.h"
@@ -37,7 +38,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
     {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
-    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Segnaposto},
+    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
@@ -132,17 +133,19 @@ void MostraFinestreIniziali()
     }
 }
 
-QWidget* CercaFinestra(const QString& nome)
+QWidget* CercaFinestra(const QString& nome, QWidget* principale)
 {
     for (const VoceFinestra& f : tabella)
         if (nome == QLatin1String(f.nome))
             return Handle(f);
-    if (FinestraPrincipale) {
-        if (QWidget* w = FinestraPrincipale->findChild<QWidget*>(nome))
+    if (!principale)
+        principale = FinestraPrincipale;
+    if (principale) {
+        if (QWidget* w = principale->findChild<QWidget*>(nome))
             return w;
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == nome && w != FinestraPrincipale)
+        if (w->objectName() == nome && w != principale)
             return w;
     return nullptr;
 }
@@ -163,12 +166,20 @@ const QStringList& OrdineScaricamento()
 void ScaricaFinestre(QWidget* principale)
 {
     FlagChiusura = 1; // no pop-up that goes now may touch the main pages
+    // The close can come from inside a wait of a page's own handler (the
+    // cycle's tick runs in every wait), so a window is closed and let go
+    // here, in order, but destroyed only with the main window, never under a
+    // handler that is still running.
     for (const QString& nome : OrdineScaricamento()) {
-        QPointer<QWidget> w = CercaFinestra(nome);
+        QPointer<QWidget> w = CercaFinestra(nome, principale);
         if (!w || w == principale)
             continue; // never opened, or already gone
         w->close();
-        delete w.data();
+        if (w)
+            w->hide();
+        for (const VoceFinestra& f : tabella)
+            if (nome == QLatin1String(f.nome))
+                Finestre.*(f.handle) = nullptr;
     }
     // Windows outside the list (small map, warning, dialogs) go with the
     // main window: none outlives it.
