@@ -124,6 +124,7 @@ std::vector<PezzoUscita> Link::Elabora()
         if (const QString v = ValoreGuasto(g, "exit-after"); !v.isEmpty() && NumeroGuasto(v) == richiesteViste) {
             Registra("EXIT", QByteArray(), "fault " + g);
             finito = true;
+            codiceUscita = 1;
             return {};
         }
         if (const QString v = ValoreGuasto(g, "exit-on"); !v.isEmpty() && comando == 6 && testo.size() >= 4) {
@@ -132,6 +133,7 @@ std::vector<PezzoUscita> Link::Elabora()
             if (p.size() == 2 && NumeroGuasto(p[0]) == cmdEcu && ++vistiPerComandoEcu[cmdEcu] == NumeroGuasto(p[1])) {
                 Registra("EXIT", QByteArray(), "fault " + g);
                 finito = true;
+                codiceUscita = 1;
                 return {};
             }
         }

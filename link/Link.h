@@ -41,6 +41,8 @@ public:
     std::vector<PezzoUscita> Elabora();
     // The link is to end: after the reply to command 1, or by a fault.
     bool Finito() const { return finito; }
+    // The exit code the host ends with: 0 after command 1, 1 after a fault.
+    int CodiceUscita() const { return codiceUscita; }
 
     // Own polling: runs one exchange of a listed message when one is due.
     // The host calls it only when no request waits. True when it exchanged.
@@ -80,6 +82,7 @@ private:
     FabbricaLinea fabbrica;
     QByteArray ingresso;
     bool finito = false;
+    int codiceUscita = 0;
 
     std::unique_ptr<LineaSeriale> linea;
     QString dispositivo;     // of the open (or dead) port

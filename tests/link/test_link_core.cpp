@@ -347,6 +347,7 @@ TEST_F(LinkCore, LateReplyAfterCancelIsDropped)
     QByteArray r;
     EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("01"), AttesaPipe_usec, r), PipeNessunaRisposta);
     EXPECT_EQ(FlagChiusura, 1);
+    FlagChiusura = 0; // (while it stays raised nothing more is sent)
     b.banco.Avanza(2000); // the late reply (mode 1) is in the pipe now
     b.banco.box.risposte = {QMessageBox::Retry};
     EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("02"), AttesaPipe_usec, r), PipeOk);
@@ -366,7 +367,7 @@ TEST_F(LinkCore, StrayByteIsNotTakenIntoTheNextReply)
     EXPECT_TRUE(b.banco.box.mostrati.empty());
 }
 
-TEST_F(LinkCore, LinkExitingMidWayClosesTheProgramWithoutBox)
+TEST_F(LinkCore, LinkExitingMidWaySaysSoOnceAndClosesTheProgram)
 {
     ImpostazioniLink s = Porta0Finta();
     s.guasti << "exit-on=0x13:2";
@@ -376,8 +377,18 @@ TEST_F(LinkCore, LinkExitingMidWayClosesTheProgramWithoutBox)
     const QByteArray scrivi = TramaRichiestaEcu(0x13, Hex("000001") + Hex("05"));
     EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeOk);
     EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeNessunaRisposta);
+    const size_t richieste = b.banco.Richieste().size();
     EXPECT_EQ(FlagChiusura, 1);
-    EXPECT_TRUE(b.banco.box.mostrati.empty());
+    ASSERT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(b.banco.box.mostrati[0].testo,
+              "The communication process has ended (exit code 1). The program closes.");
+    EXPECT_EQ(b.banco.box.mostrati[0].icona, QMessageBox::Critical);
+    // Whatever comes after fails at once, sends nothing and says nothing more.
+    FlagChiusura = 0;
+    EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeNessunaRisposta);
+    EXPECT_EQ(b.banco.Richieste().size(), richieste);
+    EXPECT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(FlagChiusura, 1);
 }
 
 TEST_F(LinkCore, TrafficLogRecordsASession)
