@@ -1,5 +1,6 @@
 #include "core/SetCom.h"
 
+#include "core/Codec.h"
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
@@ -153,6 +154,9 @@ void LeggiSetCom(const QString& path)
 
     if (!attesaPipeLetta)
         AttesaPipe_usec = AttesaPipePredefinita_usec;
+    // Each layout turned into numbers once, here.
+    for (Messaggio& m : Messaggi)
+        CompilaLayout(m);
 
     const QString nome = QDir::toNativeSeparators(path);
     if (!EsisteFile(path))

@@ -95,8 +95,12 @@ int32_t LeggiMessaggioRicerca(int n, QByteArray* salvata)
         return PipeNessunaRisposta;
     QByteArray grezza;
     const int32_t esito = InviaComando(CmdPipeTramaEcu, HexInStringa(m->Richiesta), AttesaPipe_usec, grezza);
-    if (esito == PipeOk)
-        *salvata = DatiRisposta;
+    if (esito != PipeOk)
+        return esito;
+    // A reply too short for the message is a failed read, as in the writers.
+    if (!RispostaCopreCampi(DatiRisposta, *m))
+        return PipeDatiCorti;
+    *salvata = DatiRisposta;
     return esito;
 }
 
