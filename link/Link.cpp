@@ -73,7 +73,18 @@ void Link::Registra(const char* direzione, const QByteArray& byte, const QString
     log->flush();
 }
 
-void Link::RiceviPipe(const QByteArray& dati) { ingresso += dati; }
+void Link::RiceviPipe(const QByteArray& dati)
+{
+    const double ora = orologio.Usec();
+    // What waits from before a long pause is a request cut short (its
+    // writer gave up): it must not swallow the requests that follow.
+    if (!ingresso.isEmpty() && ora - ultimoIngresso > cfg.interbytePipeMs * 1000.0) {
+        Registra("DROP", ingresso, QStringLiteral("(request cut short)"));
+        ingresso.clear();
+    }
+    ultimoIngresso = ora;
+    ingresso += dati;
+}
 
 bool Link::RichiestaPronta() const
 {
@@ -224,6 +235,10 @@ QByteArray Link::Comando(int comando, const QByteArray& testo)
         if (testo.size() != 4)
             return Rifiuto();
         const int ms = static_cast<uint8_t>(testo[0]) | (static_cast<uint8_t>(testo[1]) << 8);
+        // Waiting on the ECU longer than the program waits on us would turn
+        // every slow exchange into the program's time-out.
+        if (ms > cfg.attesaPipeMs)
+            return Rifiuto();
         attesaEcuMs = ms == 0 ? cfg.attesaEcuMs : ms;
         return Risposta(1, QByteArray(), VistaEcu(), 0);
     }

@@ -32,7 +32,8 @@ public:
     Link(ImpostazioniLink impostazioni, OrologioLink& orologio, FabbricaLinea fabbrica);
     ~Link();
 
-    // Bytes read from the request pipe.
+    // Bytes read from the request pipe. Bytes of an incomplete request older
+    // than the pipe's inter-byte pause are dropped first.
     void RiceviPipe(const QByteArray& dati);
     // True when a whole request (or an unframeable length) waits.
     bool RichiestaPronta() const;
@@ -81,6 +82,7 @@ private:
     OrologioLink& orologio;
     FabbricaLinea fabbrica;
     QByteArray ingresso;
+    double ultimoIngresso = 0; // clock time of the last pipe bytes
     bool finito = false;
     int codiceUscita = 0;
 

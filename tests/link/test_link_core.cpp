@@ -521,3 +521,36 @@ TEST_F(LinkCore, PollingEntryThatIsNoFrameNeitherCrashesNorIsRead)
     QByteArray r;
     EXPECT_EQ(InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r), PipeOk);
 }
+
+// An ECU wait longer than the program's own reply time-out is refused (the
+// program would give up on every slow exchange); the wait in force stays.
+TEST_F(LinkCore, EcuWaitLongerThanTheProgramsTimeOutIsRefused)
+{
+    BancoFinto b;
+    ASSERT_TRUE(b.banco.Connetti(0));
+    EXPECT_EQ(b.Invia(CmdPipeAttesaEcu, Hex("D0070000")), PipeOk); // 2000 ms: taken
+    EXPECT_EQ(b.Invia(CmdPipeAttesaEcu, Hex("FFFF0000")), PipeTipoErrato);
+    EXPECT_EQ(static_cast<uint8_t>(b.Ultima()[2]), 9);
+    ASSERT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(b.banco.box.mostrati[0].testo, "Error 006 - Comunication error");
+    // The ECU now stays silent: the link gives up after the 2000 ms in force.
+    b.linea.muta = true;
+    const double t0 = b.banco.orologio.t;
+    EXPECT_EQ(b.Invia(CmdPipeTramaEcu, LeggiLive), PipeEcuMuta);
+    EXPECT_NEAR(b.banco.orologio.t - t0, 2'000'000, 100'000);
+}
+
+// A request cut short on the pipe (its writer stopped) is dropped after the
+// pipe's inter-byte pause: the two good requests after it are answered.
+TEST_F(LinkCore, TruncatedRequestDoesNotSwallowTheNextOnes)
+{
+    BancoFinto b;
+    ASSERT_TRUE(b.banco.Connetti(0));
+    b.banco.link().RiceviPipe(Hex("0C0004000000")); // 6 of a 12-byte request
+    b.banco.Avanza(1000);
+    EXPECT_EQ(b.Invia(CmdPipeModoLink, Hex("01")), PipeOk);
+    EXPECT_EQ(ModoLink, 1);
+    EXPECT_EQ(b.Invia(CmdPipeModoLink, Hex("02")), PipeOk);
+    EXPECT_EQ(ModoLink, 2);
+    EXPECT_TRUE(b.banco.box.mostrati.empty());
+}
