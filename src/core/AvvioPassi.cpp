@@ -34,7 +34,11 @@ PassiAvvio PassiAvvioProgramma()
     };
     p.CaricaFileScale = [] { CaricaFileScale(PathConfigScale, RigheConfigScale); };
     p.CartellaDati = [] { CreaCartellaDati(); };
-    p.IdFirmware = [] { IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware); };
+    p.IdFirmware = [] {
+        IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware);
+        if (!FirmwareEsternoRifiutato.isEmpty())
+            MostraBox(FirmwareEsternoRifiutato, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+    };
     p.ProcessoCom = [] { AvviaProcessoCom(); };
     p.Dizionario = [] {
         Lingue = ClsLingue();
@@ -45,14 +49,14 @@ PassiAvvio PassiAvvioProgramma()
         if (!Lingue.DizionarioLetto())
             MostraBox(QStringLiteral("The dictionary \"%1\" is missing or holds no language: the captions stay empty.")
                           .arg(QDir::toNativeSeparators(CartellaBase + "/lng/diz.diz")),
-                      QMessageBox::Ok, QMessageBox::Critical, TitoloApplicazione);
+                      QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     };
     p.SceltaLingua = [] { ChiediLinguaSeNonScelta(); };
     p.TabellaMessaggi = [] {
         LeggiSetCom(PathSetCom);
         // Said once here; the connection search then leaves the program offline.
         if (!ErroreTabellaMessaggi.isEmpty())
-            MostraBox(ErroreTabellaMessaggi, QMessageBox::Ok, QMessageBox::Critical, TitoloApplicazione);
+            MostraBox(ErroreTabellaMessaggi, QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     };
     p.TabelleTipi = [] { LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale); };
     p.FattoriK = [] { LeggiFattoriK(RigheConfigScale); };

@@ -133,7 +133,7 @@ void AvviaProcessoCom()
     std::signal(SIGPIPE, SIG_IGN);
     const QString programma = QDir(QCoreApplication::applicationDirPath()).filePath("Trelvo");
     if (!CanaleCorrente().Avvia(programma))
-        MostraBox("Error 005 - Can't create process", QMessageBox::Ok, QMessageBox::NoIcon, TitoloApplicazione);
+        MostraBox("Error 005 - Can't create process", QMessageBox::Ok, QMessageBox::NoIcon, TitoloProgramma());
 }
 
 int32_t ScriviPipe(int32_t comando, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, int32_t p5,
@@ -227,7 +227,7 @@ int32_t ProcessoAssente(CanalePipe& c)
         if (!stato.isEmpty())
             testo += QStringLiteral(" (") + stato + QStringLiteral(")");
         testo += QStringLiteral(". The program closes.");
-        MostraBox(testo, QMessageBox::Ok, QMessageBox::Critical, TitoloApplicazione);
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     }
     FlagRicercaEcu = 0;
     FlagChiusura = 1;

@@ -2,6 +2,7 @@
 // behind the link core (BancoSim): the pipe trace tells which ports and
 // families were tried and what was read; the model's memory tells whether
 // what was installed is what the ECU holds.
+#include "core/Avvio.h"
 #include "core/Codec.h"
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
@@ -625,7 +626,7 @@ TEST_F(RicercaEcuTest, ProcessoFinitoDuranteLaRicercaLoDiceUnaVoltaEChiude)
     ASSERT_EQ(banco.box.mostrati.size(), 1u);
     EXPECT_EQ(banco.box.mostrati[0].testo,
               "The communication process has ended (exit code 1). The program closes.");
-    EXPECT_EQ(banco.box.mostrati[0].titolo, TitoloApplicazione);
+    EXPECT_EQ(banco.box.mostrati[0].titolo, TitoloProgramma());
     EXPECT_EQ(FlagChiusura, 1);
     EXPECT_TRUE(chiusa);
     EXPECT_EQ(ComandiEcu(banco), (std::vector<int>{0x21, 0x0C})); // nothing after the end
@@ -647,6 +648,26 @@ TEST_F(RicercaEcuTest, SenzaTabellaMessaggiNessunaRicerca)
     EXPECT_EQ(StatoComunicazione, 4);
     EXPECT_TRUE(banco.box.mostrati.empty());
     ErroreTabellaMessaggi.clear();
+}
+
+// A damaged external firmware file beside the good built-in image: the
+// start-up says once which file and line were refused, and the program
+// connects with the built-in image's record.
+TEST_F(RicercaEcuTest, FirmwareEsternoDanneggiatoSiConnetteConLImmagineIncorporata)
+{
+    BancoSim banco;
+    PathFirmware = dir.filePath("VeskOBDInj468.dvh");
+    ASSERT_TRUE(ScriviFileProva(PathFirmware, "[AdrFrmwarEcu]\r\n00FFE000\r\nS208FFE00001020304FF\r\n"));
+    PassiAvvioProgramma().IdFirmware();
+    ASSERT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco.box.mostrati[0].testo.contains("line 3")) << qPrintable(banco.box.mostrati[0].testo);
+    EXPECT_FALSE(banco.box.mostrati[0].titolo.isEmpty());
+
+    TickDiRicerca();
+
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_TRUE(tasti.empty() || tasti.back() != 3) << "the firmware page is not forced";
 }
 
 } // namespace

@@ -317,6 +317,9 @@ TEST(PipeAvvio, StartFailureShowsError005)
     ASSERT_EQ(box.mostrati.size(), 1u);
     EXPECT_EQ(box.mostrati[0].testo, "Error 005 - Can't create process");
     EXPECT_EQ(box.mostrati[0].pulsanti, QMessageBox::Ok);
+    // Before the dictionary: the program's name and version as its title.
+    EXPECT_EQ(box.mostrati[0].titolo, TitoloProgramma());
+    EXPECT_FALSE(box.mostrati[0].titolo.isEmpty());
     EXPECT_FALSE(c->Attivo());
     EXPECT_FALSE(ProcessoComAttivo());
 }
