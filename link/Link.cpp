@@ -1,5 +1,6 @@
 #include "link/Link.h"
 
+#include "link/LineaTermios.h"
 #include "sim/Layout.h"
 
 #include <QDateTime>
@@ -298,7 +299,12 @@ void Link::ApriPorta(int n)
     }
     std::unique_ptr<LineaSeriale> l = fabbrica ? fabbrica(n, dispositivo) : nullptr;
     if (!l || !l->Apri(BaudFamiglia())) {
-        Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 failed").arg(n).arg(dispositivo));
+        QString perche;
+        if (const auto* t = dynamic_cast<const LineaTermios*>(l.get()))
+            perche = t->UltimoErrore();
+        Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 failed %3").arg(n).arg(dispositivo, perche));
+        if (!perche.isEmpty())
+            std::fprintf(stderr, "Trelvo: %s: %s\n", qPrintable(dispositivo), qPrintable(perche));
         return;
     }
     Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 %3").arg(n).arg(dispositivo).arg(BaudFamiglia()));
