@@ -1,6 +1,7 @@
 #include "link/Link.h"
 
 #include "link/LineaTermios.h"
+#include "src/core/Checksum.h"
 #include "sim/Layout.h"
 
 #include <QDateTime>
@@ -14,13 +15,7 @@ constexpr int LunghezzaMassimaRichiesta = 4096;
 const QByteArray Sonda = QByteArray::fromHex("4102032161");
 const QByteArray RispostaBoot = QByteArray::fromHex("420104210066");
 
-uint8_t Xor(const QByteArray& b)
-{
-    uint8_t x = 0;
-    for (char c : b)
-        x ^= static_cast<uint8_t>(c);
-    return x;
-}
+uint8_t Xor(const QByteArray& b) { return ChecksumXor(b.constData(), b.size()); }
 
 int NumeroGuasto(const QString& s)
 {

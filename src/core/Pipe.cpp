@@ -1,6 +1,7 @@
 #include "core/Pipe.h"
 
 #include "core/CanalePipe.h"
+#include "core/Checksum.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Tempo.h"
@@ -207,10 +208,7 @@ bool RispostaEcuValida(const QByteArray& richiesta, const QByteArray& trama)
         return false;
     if (trama[3] != richiesta[3])
         return false;
-    uint8_t x = 0;
-    for (char c : trama)
-        x ^= static_cast<uint8_t>(c);
-    return x == 0;
+    return ChecksumBuono(trama.constData(), trama.size());
 }
 } // namespace
 

@@ -554,3 +554,32 @@ TEST_F(LinkCore, TruncatedRequestDoesNotSwallowTheNextOnes)
     EXPECT_EQ(ModoLink, 2);
     EXPECT_TRUE(b.banco.box.mostrati.empty());
 }
+
+// The built-in simulated ECU hands its reply over as line time passes, in
+// runs of back-to-back bytes: one read for a whole reply, two for a reply
+// with a pause in it, each at the time its last byte is on the line.
+TEST_F(LinkCore, SimulatedEcuHandsItsReplyOverInRuns)
+{
+    BancoSim b;
+    ASSERT_TRUE(b.Connetti(0));
+    LineaSeriale* linea = b.link().Linea();
+    ASSERT_NE(linea, nullptr);
+    const double byteUsec = 10.0 * 1e6 / 57600;
+    bool errore = false;
+
+    const double t0 = b.orologio.t;
+    ASSERT_TRUE(linea->Scrivi(LeggiLive));
+    const QByteArray intera = linea->Leggi(t0 + 1e6, errore);
+    EXPECT_FALSE(errore);
+    EXPECT_EQ(intera.size(), 101);
+    EXPECT_GE(b.orologio.t - t0, (5 + 101) * byteUsec); // not before its last byte
+
+    ASSERT_TRUE(b.ecu().addFault("cmd=0x0C split=40:20 once"));
+    const double t1 = b.orologio.t;
+    ASSERT_TRUE(linea->Scrivi(LeggiLive));
+    const QByteArray primo = linea->Leggi(t1 + 1e6, errore);
+    const QByteArray secondo = linea->Leggi(t1 + 1e6, errore);
+    EXPECT_EQ(primo.size(), 40);
+    EXPECT_EQ(secondo.size(), 61);
+    EXPECT_GE(b.orologio.t - t1, 20'000 + (5 + 101) * byteUsec);
+}
