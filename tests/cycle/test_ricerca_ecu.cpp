@@ -670,4 +670,23 @@ TEST_F(RicercaEcuTest, FirmwareEsternoDanneggiatoSiConnetteConLImmagineIncorpora
     EXPECT_TRUE(tasti.empty() || tasti.back() != 3) << "the firmware page is not forced";
 }
 
+// A reply too short for its message (the table places a field of message 2
+// beyond what the ECU sends) is a failed reading, as in the writers: nothing
+// of that attempt is installed.
+TEST_F(RicercaEcuTest, UnaRispostaCortaPerIlMessaggioEUnaLetturaFallita)
+{
+    BancoSim banco;
+    Messaggio& m2 = Messaggi[MsgStato];
+    m2.PosCampo.back() = 250;
+    m2.Risposta = "kept";
+    stopAlTitolo = 4; // port, reading, port again, reading again
+
+    RicercaEcu();
+
+    EXPECT_NE(StatoComunicazione, 2);
+    EXPECT_EQ(m2.Risposta, QByteArray("kept"));
+    // Each attempt stops at message 2: identification, live block, message 2.
+    EXPECT_EQ(ComandiEcu(banco), (std::vector<int>{0x21, 0x0C, 0x0D, 0x21, 0x0C, 0x0D}));
+}
+
 } // namespace
