@@ -88,7 +88,8 @@ public:
         QObject::connect(processo.get(), &QProcess::readyReadStandardOutput, &ciclo, &QEventLoop::quit);
         QObject::connect(processo.get(), &QProcess::finished, &ciclo, &QEventLoop::quit);
         timer.start(ms);
-        ciclo.exec();
+        if (ciclo.exec() == -1) // the application is quitting: no loop runs any more
+            processo->waitForReadyRead(ms);
     }
     ~CanaleProcesso() override
     {
