@@ -13,7 +13,6 @@
 #include "ui/setup/LayoutConfig.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
-#include "ui/shell/PannelloNascosto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -419,6 +418,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Pagine.FrmConfig_AggiornaSelezioni = [this] { AggiornaSelezioni(); };
     Pagine.FrmConfig_RiempiCmbSwtch = [this] { RiempiCmbSwtch(RigheConfigScale); };
     Pagine.FrmConfig_CmbConfSistemaIndice = [this] { return CmbConfSistema->currentIndex(); };
+    Pagine.FrmConfig_CaricaLingua = [this] { CaricaLingua(); };
 }
 
 FrmConfig::~FrmConfig()
@@ -426,6 +426,7 @@ FrmConfig::~FrmConfig()
     Pagine.FrmConfig_AggiornaSelezioni = nullptr;
     Pagine.FrmConfig_RiempiCmbSwtch = nullptr;
     Pagine.FrmConfig_CmbConfSistemaIndice = nullptr;
+    Pagine.FrmConfig_CaricaLingua = nullptr;
 }
 
 void FrmConfig::Carica()

@@ -17,7 +17,6 @@
 #include "ui/setup/FrmConfig.h"
 #include "ui/setup/LayoutConfig.h"
 #include "ui/shell/LayoutPrincipale.h"
-#include "ui/shell/PannelloNascosto.h"
 #include "ui/shell/Twips.h"
 
 #include <QCheckBox>

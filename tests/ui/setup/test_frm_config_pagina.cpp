@@ -4,8 +4,8 @@
 // With FRMCONFIG_PNG set to a folder, the page is also saved there as a
 // picture for a look by eye.
 #include "../FixtureMdi.h"
+#include "core/ConfigScale.h"
 #include "ui/setup/FrmConfig.h"
-#include "ui/shell/PannelloNascosto.h"
 
 #include <QComboBox>
 #include <QFile>
