@@ -86,7 +86,17 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
         } else if (key == "[FAULT]") out.faults << value;
         else if (key == "[CONTROL]") out.control = value;
         else if (key == "[OBD CAR]") out.obdCar = value;
-        else if (key == "[HIDDEN MAP]") out.hiddenMap = value;
+        else if (key == "[HIDDEN MAP]") {
+            // flat <µs> | profile <file> <b0> | table <file>
+            QStringList p = value.split(' ', Qt::SkipEmptyParts);
+            const QString kind = p.isEmpty() ? QString() : p[0].toLower();
+            bool num = false;
+            if (kind == "flat" && p.size() == 2) { p[1].toDouble(&num); ok = num; }
+            else if (kind == "profile" && p.size() == 3) { p[2].toDouble(&num); ok = num; p[1] = resolve(p[1]); }
+            else if (kind == "table" && p.size() == 2) p[1] = resolve(p[1]);
+            else ok = false;
+            out.hiddenMap = p.join(' ');
+        } else if (key == "[DEAD TIME]") ok = number(out.deadTimeUs) && out.deadTimeUs >= 0;
         else known = false;
         if (!ok) return fail(key, value);
         if (known) ++i; // the value line is consumed

@@ -36,7 +36,8 @@ struct Scenario {
     QStringList faults;          // "[FAULT]"
     QString control;             // "[CONTROL]": control socket path
     QString obdCar;              // "[OBD CAR]" (kept raw)
-    QString hiddenMap;           // "[HIDDEN MAP]" (kept raw)
+    QString hiddenMap;           // "[HIDDEN MAP]" (kept raw; files resolved)
+    double deadTimeUs = -1;      // "[DEAD TIME]" (-1: the configuration's m15 f0)
 
     int trueCoils() const { return coils > 0 ? coils : cylinders; }
     double setGasPressure() const { return gasPressure > 0 ? gasPressure : (cng ? 2000 : 1000); }

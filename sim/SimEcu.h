@@ -17,6 +17,7 @@
 #include "sim/Carburante.h"
 #include "sim/Layout.h"
 #include "sim/Scenario.h"
+#include "sim/Verita.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,10 +89,22 @@ struct Engine {
     double manifold = 1000;   // mbar
     double levelFiltered = 0; // counts
     double runSinceUs = 0;    // model time the engine started
-    double shortTrim = 0, longTrim = 0;
+    // The car's petrol ECU, per bank: trims (fractions) and the mixture.
+    std::array<double, 2> shortTrim{}, longTrim{};
+    std::array<double, 2> lambda{1, 1};
     double enrichment = 0;    // µs, acceleration enrichment of the petrol ECU
     bool closedLoop = false;
     double probePhase = 0;
+    double gasFlow = 0;       // share of the full gas flow (0..1)
+    // Lean-out transient: injections still compensated, the measured time of
+    // the last engine cycle and the cycle fraction run since.
+    double leanOutLeft = 0;
+    double lastCycleTm = 0;
+    double cycleFraction = 0;
+    // OBD closed loop: integrated term (µs) and the time of its last move.
+    double obdTermUs = 0;
+    double obdTermAtUs = -1;
+    double gasSinceUs = -1;   // gas in use (m2 f1 = 3) since then
 };
 
 class SimEcu {
@@ -172,12 +185,36 @@ public:
     void leaveBoot() { inBoot = false; }
     // Petrol ECU's base injection time now (µs).
     double basePetrolUs() const;
+    // What the engine needs per injection now (µs of petrol time).
+    double requiredPetrolUs() const { return basePetrolUs() * (1 + scen.petrolBias); }
+    // Commanded petrol time of a bank (µs) and the time the ECU measures on
+    // an injector, without the reading noise.
+    double commandedPetrolUs(int bank) const;
+    double measuredPetrolUs(int injector) const;
+    bool valvesOpen() const;
+    // Bank of a cylinder (0-based): the first half on bank 1 in a two-bank engine.
+    int bankOf(int cylinder) const;
+    // Cylinders the engine really has (at most 8 and at most the ECU's count
+    // matters only for the injectors the ECU drives).
+    int engineCylinders() const { return std::min(scen.cylinders, 8); }
+    // Whether injector i (0-based) injects gas and petrol at this instant.
+    bool injectsGas(int i) const;
+    bool injectsPetrol(int i) const;
+    // Gas temperature now (°C).
+    double gasTemperature() const { return eng.ambient + 0.4 * (eng.tReducer - eng.ambient); }
+    // Emulated lambda outputs (mV) from the real probes (mV).
+    std::pair<double, double> emulatedOutputs(double probe1mV, double probe2mV) const;
+    const HiddenTruth& truth() const { return hidden; }
+    double trueDeadUs() const { return trueDead; }
+    // The start error of the hidden truth (empty when it was configured).
+    const QString& truthError() const { return truthErr; }
     // Period of the engine's speed signal in 8 µs ticks at this speed (0
     // stopped).
     int period(double rpm) const;
 
 private:
     void step10ms();
+    void stepPlant(double dt);
     void runTimeline();
     // Faults (sim/Guasti.cpp).
     struct FaultHit;
@@ -189,6 +226,9 @@ private:
     QByteArray composeErrors() const;
 
     Scenario scen;
+    HiddenTruth hidden;
+    double trueDead = 0;
+    QString truthErr;
     Memory mem, nvMem;
     Engine eng;
     QByteArray idRec;
