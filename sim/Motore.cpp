@@ -125,6 +125,7 @@ void SimEcu::step10ms()
 
     stepPlant(dt);
     fuelStep(*this);
+    hoursStep(*this, dt);
     if (e.running && field(2, 1) == 3) {
         if (e.gasSinceUs < 0) e.gasSinceUs = now;
     } else {

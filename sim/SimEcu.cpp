@@ -383,7 +383,7 @@ void SimEcu::stop()
     eng.shortTrim = {0, 0};
     eng.closedLoop = false;
     // Back to petrol when the engine stops.
-    if (field(2, 1) != 0) setField(2, 1, 0);
+    backToPetrol(*this);
 }
 
 void SimEcu::setRpm(double rpm) { eng.targetRpm = std::max(0.0, rpm); }
