@@ -126,6 +126,7 @@ void SimEcu::step10ms()
     stepPlant(dt);
     fuelStep(*this);
     hoursStep(*this, dt);
+    obdStep(*this);
     if (e.running && field(2, 1) == 3) {
         if (e.gasSinceUs < 0) e.gasSinceUs = now;
     } else {

@@ -1,5 +1,7 @@
 #include "sim/Scenario.h"
 
+#include "sim/Obd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +87,11 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
             if (ok) out.timeline.emplace_back(n, value.mid(sp + 1).trimmed());
         } else if (key == "[FAULT]") out.faults << value;
         else if (key == "[CONTROL]") out.control = value;
-        else if (key == "[OBD CAR]") out.obdCar = value;
+        else if (key == "[OBD CAR]") {
+            ObdCar car;
+            ok = parseObdCar(value, car);
+            out.obdCar = value;
+        }
         else if (key == "[HIDDEN MAP]") {
             // flat <µs> | profile <file> <b0> | table <file>
             QStringList p = value.split(' ', Qt::SkipEmptyParts);

@@ -70,6 +70,11 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
         qWarning("simulated ECU: %s; the hidden map is flat 384", qPrintable(truthErr));
         hidden.configure(QString(), st);
     }
+    QString why;
+    if (!parseObdCar(scen.obdCar, car, &why)) {
+        qWarning("simulated ECU: %s; the default car is used", qPrintable(why));
+        parseObdCar(QString(), car);
+    }
     for (const QString& f : scen.faults) addFault(f);
 }
 

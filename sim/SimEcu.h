@@ -16,6 +16,7 @@
 // firmware's own (sim/Layout.h).
 #include "sim/Carburante.h"
 #include "sim/Layout.h"
+#include "sim/Obd.h"
 #include "sim/Scenario.h"
 #include "sim/Verita.h"
 
@@ -167,6 +168,11 @@ public:
     int framesSeen() const { return frames; }
     // The fuel logic's own state (sim/Carburante.h).
     FuelState fuel;
+    // OBD and adaptive learning (sim/Obd.h).
+    ObdState obd;
+    const ObdCar& obdCar() const { return car; }
+    // Current state of error k as its cause gives it (0 none).
+    int currentError(int k) const { return k >= 0 && k < 32 ? currentErrors[std::size_t(k)] : 0; }
 
     // An ECU behaviour fault in force ("changeover-refused",
     // "injector-stuck", ...); its parameter (after '=') in *param.
@@ -227,6 +233,7 @@ private:
 
     Scenario scen;
     HiddenTruth hidden;
+    ObdCar car;
     double trueDead = 0;
     QString truthErr;
     Memory mem, nvMem;
