@@ -127,6 +127,7 @@ void SimEcu::step10ms()
     fuelStep(*this);
     hoursStep(*this, dt);
     obdStep(*this);
+    faultCauses();
     if (e.running && field(2, 1) == 3) {
         if (e.gasSinceUs < 0) e.gasSinceUs = now;
     } else {
@@ -204,7 +205,9 @@ void SimEcu::stepPlant(double dt)
             p.obdTermUs = e.obdTermUs;
             const double g = computeGasTime(mem, p).g;
             gasUsPerCycle += g;
-            d += hidden.petrolEquivalent(e.rpm, g, trueDead, scen.petrolOffset) * kP * kT * kR;
+            int broken = 0;
+            if (!(behaviour(QStringLiteral("injector-fault"), &broken) && broken == i + 1))
+                d += hidden.petrolEquivalent(e.rpm, g, trueDead, scen.petrolOffset) * kP * kT * kR;
         }
         need[std::size_t(b)] += treq;
         got[std::size_t(b)] += d;

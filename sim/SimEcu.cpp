@@ -229,7 +229,8 @@ QByteArray SimEcu::composeLive() const
                 if (i == 0) row = gt.row, col = gt.col;
             }
         }
-        put(32, period(e.rpm + gauss(5)));   // the speed wanders by a few rpm
+        // The speed wanders by a few rpm; a lost signal reads 0.
+        put(32, behaviour(QStringLiteral("rpm-lost")) ? 0 : period(e.rpm + gauss(5)));
     }
     put(33, clampInt(e.gasPressure + (e.gasPressure > 1 ? gauss(10) : 0), 0, 4000));
     const double volts = !e.key ? 12.6 : e.running ? 14.1 : 12.4;
@@ -257,6 +258,7 @@ QByteArray SimEcu::composeLive() const
         if (currentErrors[k] != 0 && (field(15, 15 + k) & 0x01)) anyError = true;
     int flags = e.key ? 0x01 : 0;
     if (valvesOpen()) flags |= 0x06;
+    if (e.running && behaviour(QStringLiteral("rpm-lost"))) flags |= 0x08;
     if (anyError) flags |= 0x10;
     put(37, flags);
 

@@ -228,6 +228,9 @@ private:
     bool applyStateEffect(const QString& effect);
     void shapeReply(const FaultHit& hit, Reply& r) const;
     void timeFaults();
+    void faultCauses();
+    int faultInjector = 0;       // injector whose fault errors are raised
+    bool rpmLostRaised = false;
     QByteArray composeLive() const;
     QByteArray composeErrors() const;
 
