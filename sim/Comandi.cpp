@@ -23,6 +23,7 @@ const CommandTable& commands()
         installWriteCommands(t);
         installFuelLogic(t);
         installObdCommands(t);
+        installBootCommands(t);
         // Further groups (writes, map memory, adaptive tables, firmware
         // update, ...) are installed here.
         return t;

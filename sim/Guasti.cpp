@@ -119,9 +119,8 @@ bool SimEcu::applyStateEffect(const QString& e)
     if (e == "power-cut") { powerCut(); return true; }
     if (e == "boot") {
         // Power cut with the application made invalid.
+        appFlash.markFailed();
         powerCut();
-        idRec.replace(0, 6, QByteArray(6, char(0xFF)));
-        inBoot = true;
         return true;
     }
     behaviours << e;

@@ -90,7 +90,8 @@ void SimEcu::step10ms()
 {
     const double dt = 0.01;
     Engine& e = eng;
-    if ((!e.key || inBoot) && e.running) stop();
+    // Key off stops the engine; in boot mode it runs on petrol alone.
+    if (!e.key && e.running) stop();
 
     // Reducer temperature.
     if (e.running) e.tReducer = approach(e.tReducer, 85, dt, scen.warmupS);

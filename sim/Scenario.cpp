@@ -45,6 +45,8 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
         bool known = true;
         if (key == "[SEED]") ok = number(out.seed);
         else if (key == "[CONFIG]") out.configFile = resolve(value);
+        else if (key == "[FIRMWARE]") out.firmwareFile = resolve(value);
+        else if (key == "[SECTORS]") out.sectorsFile = resolve(value);
         else if (key == "[ID]") {
             // MM mm DD MO YYYY, BCD: written as they read.
             const QStringList p = value.split(' ', Qt::SkipEmptyParts);

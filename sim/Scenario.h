@@ -13,6 +13,8 @@ namespace sim {
 struct Scenario {
     unsigned seed = 1;
     QString configFile;          // "[CONFIG]": initial configuration (empty: built-in defaults)
+    QString firmwareFile;        // "[FIRMWARE]": S-record image (empty: the built-in one)
+    QString sectorsFile;         // "[SECTORS]": sector table (empty: the shipped one)
     QByteArray idOverride;       // "[ID]": first six record bytes (empty: none)
     bool boot = false;           // "[BOOT]"
     int family = 0;              // "[FAMILY]": speed code answered at (0: any)

@@ -49,10 +49,16 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
 {
     loadDefaultConfiguration(nvMem);
     if (!scen.configFile.isEmpty()) loadConfigurationFile(scen.configFile, nvMem);
-    idRec = defaultIdRecord();
-    if (scen.idOverride.size() == 6) idRec.replace(0, 6, scen.idOverride);
+    factory = nvMem;
+    QString why;
+    if (!scen.sectorsFile.isEmpty() && !appFlash.loadSectors(scen.sectorsFile, &why))
+        qWarning("simulated ECU: %s; the shipped sector table is used", qPrintable(why));
+    if (scen.firmwareFile.isEmpty()) appFlash.loadBuiltInImage();
+    else if (!appFlash.loadImage(scen.firmwareFile, &why))
+        qWarning("simulated ECU: %s; the flash stays blank", qPrintable(why));
+    if (scen.idOverride.size() == 6) appFlash.setRecordPrefix(scen.idOverride);
     mem = nvMem;
-    inBoot = scen.boot;
+    inBoot = scen.boot || !appFlash.valid();
     eng.ambient = scen.ambient;
     eng.tReducer = scen.ambient;
     eng.levelFiltered = 100 + 8 * eng.level;
@@ -70,7 +76,6 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
         qWarning("simulated ECU: %s; the hidden map is flat 384", qPrintable(truthErr));
         hidden.configure(QString(), st);
     }
-    QString why;
     if (!parseObdCar(scen.obdCar, car, &why)) {
         qWarning("simulated ECU: %s; the default car is used", qPrintable(why));
         parseObdCar(QString(), car);
@@ -317,7 +322,7 @@ QByteArray SimEcu::messageData(int msg) const
 {
     if (msg < 0 || msg >= kMessages) return QByteArray();
     switch (msg) {
-    case 0: return idRec;
+    case 0: return appFlash.record();
     case 1: return composeLive();
     case 4: return composeErrors();
     default: return mem.msg[msg];
@@ -352,7 +357,7 @@ QByteArray SimEcu::area(const QString& name) const
     else if (n == "gas") bytes = m->adaptive[1];
     else if (n == "result") bytes = m->adaptive[2];
     else if (n == "histogram") bytes = m->adaptive[3];
-    else if (n == "id") bytes = idRec;
+    else if (n == "id") bytes = appFlash.record();
     else if (n == "production") bytes = m->msg[5];
     else return QByteArray();
     return bytes.toHex().toUpper();
@@ -374,6 +379,8 @@ void SimEcu::keyOff()
 
 bool SimEcu::start()
 {
+    // In boot mode the ECU does not let the engine start (a running engine
+    // goes on on petrol alone).
     if (!eng.key || inBoot) return false;
     if (!eng.running) {
         eng.running = true;
@@ -419,13 +426,36 @@ void SimEcu::setError(int k, int state)
         setField(10, 7, lv(15));
         setField(10, 8, lv(7));
     }
+    // The error memory is the ECU's own: it survives a power cut.
+    nvMem.msg[4] = mem.msg[4];
+    nvMem.msg[10] = mem.msg[10];
 }
 
 void SimEcu::powerCut()
 {
     stop();
-    loadRamFromNv();
+    restart();
     busyUntil = now + scen.restartMs * 1000.0;
+}
+
+void SimEcu::restart()
+{
+    stop();
+    loadRamFromNv();
+    inBoot = !appFlash.valid();
+}
+
+void SimEcu::factoryReset()
+{
+    Memory fresh = factory;
+    // Kept across an update: production data and the running hours.
+    fresh.msg[5] = nvMem.msg[5];
+    for (int f : {3, 4, 7, 9, 10, 11}) writeField(fresh.msg[2], 2, f, readField(nvMem.msg[2], 2, f));
+    for (auto& t : fresh.adaptive) t = QByteArray(kAdaptiveCells, 0);
+    fresh.msg[4] = QByteArray(layout(4).dataLength, 0);
+    fresh.msg[10] = QByteArray(layout(10).dataLength, 0);
+    writeField(fresh.msg[10], 10, 0, 255);
+    nvMem = fresh;
 }
 
 void SimEcu::unplug() { isUnplugged = true; }

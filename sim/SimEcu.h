@@ -15,6 +15,7 @@
 // No dependency on the service program's code: the memory layout is this
 // firmware's own (sim/Layout.h).
 #include "sim/Carburante.h"
+#include "sim/Flash.h"
 #include "sim/Layout.h"
 #include "sim/Obd.h"
 #include "sim/Scenario.h"
@@ -162,8 +163,17 @@ public:
     const Memory& ram() const { return mem; }
     Engine& engine() { return eng; }
     const Engine& engine() const { return eng; }
-    // Identification record (38 bytes) in the application flash.
-    QByteArray& idRecord() { return idRec; }
+    // Identification record (38 bytes), read from the application flash.
+    QByteArray idRecord() const { return appFlash.record(); }
+    Flash& flash() { return appFlash; }
+    const Flash& flash() const { return appFlash; }
+    // The bootloader's erase: the configuration areas' NV back to the
+    // factory configuration, adaptive tables and error memory cleared;
+    // production data and running hours kept.
+    void factoryReset();
+    // Restart (command 0x0A, power-up): RAM from NV, the application when
+    // it is valid, else boot mode.
+    void restart();
     // Frames received (well formed), for `after=` triggers and tests.
     int framesSeen() const { return frames; }
     // The fuel logic's own state (sim/Carburante.h).
@@ -241,7 +251,8 @@ private:
     QString truthErr;
     Memory mem, nvMem;
     Engine eng;
-    QByteArray idRec;
+    Flash appFlash;
+    Memory factory;          // the configuration the ECU was delivered with
     bool inBoot = false;
     bool isUnplugged = false;
     double now = 0;          // model time reached (µs)
