@@ -220,3 +220,38 @@ TEST(SimMotore, SameRunTwiceGivesTheSameFrames)
     };
     EXPECT_EQ(corsa(), corsa());
 }
+
+TEST(SimMotore, LeanOutCompensationOnlyAfterASharpRise)
+{
+    BancoMotore b(Scenario("flat 384"));
+    b.AvviaCaldo(5000);
+    sim::Memory& m = b.ecu.ram();
+    for (int msg : {7, 8, 9}) sim::writeField(m.msg[msg], msg, 30, 0);
+    for (int k = 0; k < 15; ++k) {
+        sim::writeField(m.msg[13], 13, 2 * k, 1000 * (k + 1));
+        sim::writeField(m.msg[13], 13, 2 * k + 1, 20);
+    }
+    sim::writeField(m.msg[13], 13, 30, 1);
+    sim::writeField(m.msg[13], 13, 31, 8);
+    m.map.fill(char(2));
+    ASSERT_TRUE(b.ScriviM2(3, 0x01));
+    ASSERT_TRUE(b.ScriviM2(3, 0x01));
+    b.Vai(1000);
+    const int dead = int(b.F(15, 0));
+    // The lean-out share of the gas time of injector 1 in one read.
+    auto quota = [&] {
+        const QByteArray live = b.ecu.messageData(1);
+        const double tm = double(sim::readField(live, 1, 15));
+        return (double(sim::readField(live, 1, 7)) - dead) / (tm + 256) - 1;
+    };
+    EXPECT_NEAR(quota(), 0, 0.001) << "steady: no lean-out compensation";
+    b.ecu.setThrottle(60);
+    double massima = 0;
+    for (int k = 0; k < 20; ++k) {
+        b.Vai(10);
+        massima = std::max(massima, quota());
+    }
+    EXPECT_NEAR(massima, 0.20, 0.001) << "the next injections get the table's 20 %";
+    b.Vai(3000);
+    EXPECT_NEAR(quota(), 0, 0.001) << "over after the table's count of injections";
+}

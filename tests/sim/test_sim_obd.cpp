@@ -4,6 +4,7 @@
 #include "sim/TempoGas.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -61,15 +62,25 @@ TEST(SimObd, Message12CarriesTheTrimsOnlyWithTheCarsAddress)
         EXPECT_NEAR(Percento(b.F(12, 30)), e.shortTrim[0] * 100, 1);
         EXPECT_NEAR(Percento(b.F(12, 34)), e.longTrim[0] * 100, 1);
         EXPECT_EQ(int8_t(b.F(12, 32)), 2) << "OBD average: the petrol bias";
-        // Every 200 ms: the block changes with the trims, not at each read.
-        b.ecu.addFault("always tank-empty");   // anything that moves the trims would do
+        // Every 200 ms: while the trims move the block changes only on
+        // its own period, whatever the read rate.
+        b.ecu.ram().map.fill(char(0));
         ASSERT_TRUE(b.ScriviM2(3, 0x05));
         ASSERT_TRUE(b.ScriviM2(3, 0x05));
-        const QByteArray prima = b.ecu.messageData(12);
-        b.Vai(50);
-        const QByteArray dopo = b.ecu.messageData(12);
-        b.Vai(400);
-        EXPECT_TRUE(prima == dopo || b.ecu.messageData(12) != dopo);
+        QByteArray ultimo = b.ecu.messageData(12);
+        std::vector<double> cambi;
+        for (int k = 0; k < 200; ++k) {
+            b.Vai(10);
+            const QByteArray ora = b.ecu.messageData(12);
+            if (ora != ultimo) cambi.push_back(b.t);
+            ultimo = ora;
+        }
+        ASSERT_GE(cambi.size(), 5u);
+        for (std::size_t k = 1; k < cambi.size(); ++k) {
+            const double passi = (cambi[k] - cambi[k - 1]) / 200000;
+            EXPECT_NEAR(passi, std::round(passi), 0.05) << "changes only on the 200 ms period";
+            EXPECT_GE(passi, 0.95);
+        }
         EXPECT_EQ(b.ecu.control("get 12 0"), "1");
     }
 }
