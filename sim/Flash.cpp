@@ -1,6 +1,7 @@
 #include "sim/Flash.h"
 
 #include "sim/Configurazione.h"
+#include "sim/Testo.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,17 +18,6 @@ const std::pair<uint32_t, uint32_t> kShippedSectors[] = {
     {0xFFE000, 0xFFE7FF}, {0xFFE800, 0xFFEFFF},
 };
 
-bool readText(const QString& path, QStringList& lines, QString* error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
-    lines = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-    return true;
-}
-
 } // namespace
 
 Flash::Flash()
@@ -39,12 +29,12 @@ Flash::Flash()
 
 bool Flash::loadSectors(const QString& path, QString* error)
 {
-    QStringList lines;
-    if (!readText(path, lines, error)) return false;
+    QList<QByteArray> raw;
+    if (!readTextLines(path, raw, error)) return false;
     static const QRegularExpression re(QStringLiteral("^H([0-9A-Fa-f]{8})\\s.*H([0-9A-Fa-f]{8})$"));
     std::vector<std::pair<uint32_t, uint32_t>> table;
-    for (const QString& l : lines) {
-        const QString line = l.trimmed();
+    for (const QByteArray& l : raw) {
+        const QString line = QString::fromLatin1(l);
         if (line.isEmpty()) continue;
         const auto m = re.match(line);
         if (!m.hasMatch()) {
@@ -71,10 +61,12 @@ bool Flash::loadSectors(const QString& path, QString* error)
 
 bool Flash::loadImage(const QString& path, QString* error)
 {
+    QList<QByteArray> raw;
+    if (!readTextLines(path, raw, error)) return false;
     QStringList lines;
-    if (!readText(path, lines, error)) return false;
+    for (const QByteArray& l : raw) lines << QString::fromLatin1(l);
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        const QString line = lines[i];
         if (line == "[AdrFrmwarEcu]" && i + 1 < lines.size()) {
             bool ok = false;
             const uint32_t a = lines[i + 1].trimmed().toUInt(&ok, 16);

@@ -1,5 +1,7 @@
 #include "sim/Layout.h"
 
+#include "sim/Testo.h"
+
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -13,38 +15,6 @@ static void registerTableResource() { Q_INIT_RESOURCE(TabellaMessaggi); }
 namespace sim {
 
 namespace {
-
-// One line of a scrambled file: groups of three digits and a check digit.
-bool descramble(const QByteArray& line, QByteArray& out)
-{
-    out.clear();
-    if (line.size() % 4 != 0) return false;
-    for (int i = 0; i < line.size() / 4; ++i) {
-        const QByteArray g = line.mid(4 * i, 4);
-        for (char c : g)
-            if (c < '0' || c > '9') return false;
-        const int d1 = g[0] - '0', d2 = g[1] - '0', d3 = g[2] - '0', k = g[3] - '0';
-        const int v = 100 * d1 + 10 * d2 + d3;
-        if (v > 255 || (d1 + 3 * d2 + 7 * d3 + i) % 10 != k) return false;
-        out.append(char(((v - 7 * i - 113) % 256 + 256) % 256));
-    }
-    return true;
-}
-
-QList<QByteArray> tableLines(const QByteArray& text)
-{
-    QList<QByteArray> lines = text.split('\n');
-    for (QByteArray& l : lines) l = l.trimmed();
-    QByteArray first;
-    if (!lines.isEmpty() && descramble(lines[0], first) && first == "PELIDRANO") {
-        lines.removeFirst();
-        for (QByteArray& l : lines) {
-            QByteArray plain;
-            l = descramble(l, plain) ? plain : QByteArray();
-        }
-    }
-    return lines;
-}
 
 const TableLayout& table()
 {
@@ -66,7 +36,7 @@ const TableLayout& table()
 
 bool parseMessageTable(const QByteArray& text, TableLayout& out, QString* error)
 {
-    const QList<QByteArray> lines = tableLines(text);
+    const QList<QByteArray> lines = textLines(text);
     auto fail = [&](int m, const QString& why) {
         if (error) *error = QStringLiteral("message table, record %1: %2").arg(m).arg(why);
         return false;

@@ -1,6 +1,10 @@
 // Boot mode and the bootloader: the frame sequence of a firmware update, its
 // refusals, and an update cut off half-way.
 #include "BancoMotore.h"
+#include "core/FileCriptati.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -122,4 +126,47 @@ TEST(SimBoot, BootFaultAndScenarioStartInBootMode)
     BancoMotore c(s);
     EXPECT_TRUE(c.ecu.bootMode());
     EXPECT_EQ(c.Invia(0x21).frame.toHex(), "420104210066");
+}
+
+// The scenario's own firmware image and sector table, plain and scrambled.
+TEST(SimBoot, FirmwareAndSectorsFromTheScenario)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto srec = [](uint32_t a, const QByteArray& d) {
+        QByteArray r;
+        r.append(char(d.size() + 4)).append(char(a >> 16)).append(char(a >> 8)).append(char(a)).append(d);
+        uint8_t sum = 0;
+        for (char c : r) sum += uint8_t(c);
+        return "S2" + (r + char(~sum)).toHex().toUpper();
+    };
+    const QByteArray record = QByteArray::fromHex("046701022011") + QByteArray(32, 'x');
+    const QList<QByteArray> righe = {"[AdrFrmwarEcu]", "00F01000", srec(0xF00000, QByteArray(32, char(0x5A))),
+                                     srec(0xF01000, record), "S804F00000FF"};
+    const QList<QByteArray> settori = {"H00F00000 H00F00FFF", "H00F01000 H00F01FFF"};
+    auto scrivi = [&](const QString& nome, const QList<QByteArray>& l, bool criptato) {
+        QFile f(dir.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        if (criptato) f.write(CriptaRiga(QStringLiteral("PELIDRANO")).toLatin1() + "\r\n");
+        for (const QByteArray& r : l) f.write((criptato ? CriptaRiga(QString::fromLatin1(r)).toLatin1() : r) + "\r\n");
+    };
+    for (bool criptato : {false, true}) {
+        scrivi("fw.s19", righe, criptato);
+        scrivi("Flash.ini", settori, criptato);
+        sim::Scenario s;
+        s.firmwareFile = dir.filePath("fw.s19");
+        s.sectorsFile = dir.filePath("Flash.ini");
+        BancoMotore b(s);
+        EXPECT_FALSE(b.ecu.bootMode()) << criptato;
+        EXPECT_EQ(b.ecu.idRecord(), record) << criptato;
+        EXPECT_EQ(b.ecu.flash().base(), 0xF00000u);
+        EXPECT_EQ(b.ecu.flash().last(), 0xF01FFFu);
+        EXPECT_EQ(b.ecu.flash().read(0xF00000, 2).toHex(), "5a5a");
+    }
+    // A blank image: the application is not valid, the ECU starts in boot mode.
+    scrivi("vuoto.s19", {"S804F00000FF"}, false);
+    sim::Scenario s;
+    s.firmwareFile = dir.filePath("vuoto.s19");
+    BancoMotore b(s);
+    EXPECT_TRUE(b.ecu.bootMode());
 }
