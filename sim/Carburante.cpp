@@ -199,8 +199,9 @@ void hoursStep(SimEcu& ecu, double dtS)
                 continue;
             }
             put(minutes, 0);
-            const qint64 h = get(hours);
-            put(hours, h >= 65534 ? 65534 : h + 1);   // 65535 means "not set"
+            // 65535 means "not set": the first hour counted makes it 1.
+            const qint64 h = get(hours) == 65535 ? 0 : get(hours);
+            put(hours, std::min<qint64>(65534, h + 1));
             if (onGas) put(7, std::min<qint64>(65535, get(7) + 1));
         }
     }

@@ -164,7 +164,11 @@ void obdStep(SimEcu& ecu)
     // The car's control unit is silent while the ECU reads OBD.
     const bool silent = (ecu.field(2, 2) & 0x04) && e.key && !running
                         && (carSilent(ecu) || (configuredUnit(ecu) && configuredUnit(ecu)->behaviour == ObdUnit::Silent));
-    if (silent != (ecu.currentError(24) != 0)) ecu.setError(24, silent ? 1 : 0);
+    // Raised and cleared by its cause only: an "error 24" line stays.
+    if (silent != s.silentRaised) {
+        ecu.setError(24, silent ? 1 : 0);
+        s.silentRaised = silent;
+    }
 
     const bool calibration = ecu.field(2, 2) & 0x02;
     const bool onGas = ecu.field(2, 1) == 3 && e.running;

@@ -34,6 +34,7 @@ struct ObdState {
     double milSetUs = -1;        // warning-lamp reset asked at
     int cell = -1;               // adaptive operating cell and since when
     double cellSinceUs = -1;
+    bool silentRaised = false;   // error 24 raised by the silent car
 };
 
 // The ECU reads OBD now: bit 2 of m2 f2, key on, the car's protocol (or the

@@ -80,7 +80,8 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
         qWarning("simulated ECU: %s; the default car is used", qPrintable(why));
         parseObdCar(QString(), car);
     }
-    for (const QString& f : scen.faults) addFault(f);
+    for (const QString& f : scen.faults)
+        if (!addFault(f, &why)) qWarning("simulated ECU: fault '%s' refused: %s", qPrintable(f), qPrintable(why));
 }
 
 SimEcu::~SimEcu() = default;

@@ -67,3 +67,20 @@ TEST(SimGuastiMotore, FaultsTheModelCannotHonourAreRefused)
         EXPECT_TRUE(ecu.control(f).startsWith("error")) << f;
     EXPECT_EQ(ecu.control("fault always injector-fault=4"), "ok");
 }
+
+// Errors set by the control channel stay while no cause of the model clears
+// them, and a counter never set starts at the first hour.
+TEST(SimGuastiMotore, ControlErrorsStayAndUnsetCountersStartAtOne)
+{
+    sim::Scenario s;
+    s.hoursScale = 3600;
+    BancoMotore b(s);
+    b.ecu.setField(15, 15 + 24, 3);
+    b.AvviaCaldo(1000);
+    for (int k : {16, 17, 24, 27}) ASSERT_EQ(b.ecu.control(QStringLiteral("error %1 2").arg(k)), "ok");
+    b.ecu.setField(2, 4, 65535);
+    b.ecu.nv().msg[2] = b.ecu.ram().msg[2];
+    b.Vai(1500);
+    for (int k : {16, 17, 24, 27}) EXPECT_EQ(b.F(4, k), 2) << k;
+    EXPECT_EQ(b.F(2, 4), 1);
+}
