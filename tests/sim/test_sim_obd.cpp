@@ -190,3 +190,42 @@ TEST(SimObd, ProbesAndEmulationOutputs)
     live = b.ecu.messageData(1);
     EXPECT_NEAR(double(sim::readField(live, 1, 38)), double(sim::readField(live, 1, 35)) * 255 / 1024, 1);
 }
+
+// A V engine: each bank has its own trims, probe and OBD bytes.
+TEST(SimObd, TwoBanksAnswerApart)
+{
+    sim::Scenario s;
+    s.banks = 2;
+    BancoMotore b(s);
+    b.AvviaCaldo(35000);
+    ASSERT_TRUE(ConfiguraObd(b));
+    ASSERT_TRUE(b.Scrivi(12, [](QByteArray& m) {
+        sim::writeField(m, 12, 21, 8);
+        sim::writeField(m, 12, 22, 9);
+    }));
+    // The map matches the engine; injector 3 (bank 2) gives no gas: only
+    // bank 2 runs lean.
+    b.ecu.ram().map.fill(char(3));
+    ASSERT_EQ(b.ecu.control("fault always injector-fault=3"), "ok");
+    ASSERT_TRUE(b.ScriviM2(3, 0x05));   // the valves open
+    b.Vai(3000);
+    ASSERT_TRUE(b.ScriviM2(3, 0x05));   // order: gas
+    b.Vai(350);
+    int ricco1 = 0, magro2 = 0;
+    for (int k = 0; k < 40; ++k) {
+        ricco1 += b.F(1, 35) > 150;
+        magro2 += b.F(1, 36) < 30;
+        b.Vai(50);
+    }
+    EXPECT_EQ(magro2, 40) << "probe 2 stays lean";
+    EXPECT_GT(ricco1, 5) << "probe 1 keeps switching";
+    b.Vai(10000);
+    const auto& e = b.ecu.engine();
+    EXPECT_NEAR(e.shortTrim[0] + e.longTrim[0], 0.02, 0.01);
+    EXPECT_GT(e.shortTrim[1] + e.longTrim[1], 0.2);
+    EXPECT_NEAR(Percento(b.F(12, 38)), e.shortTrim[1] * 100, 1);
+    EXPECT_NEAR(Percento(b.F(12, 42)), e.longTrim[1] * 100, 1);
+    EXPECT_NEAR(double(int8_t(b.F(12, 32))),
+                (e.shortTrim[0] + e.longTrim[0] + e.shortTrim[1] + e.longTrim[1]) * 50, 1)
+        << "the OBD average is the mean of both banks";
+}
