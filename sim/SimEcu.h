@@ -12,8 +12,10 @@
 // Commands are dispatched through a table (sim/Comandi.h): one handler per
 // ECU command byte, installed by group (sim/Comandi.cpp lists the groups).
 //
-// No dependency on the service program's code: the memory layout is this
-// firmware's own (sim/Layout.h).
+// No dependency on the service program's code: the memory is laid out by the
+// shipped message table, built in and read by sim/Layout.h; the engine model
+// is in sim/Motore.cpp, the gas time in sim/TempoGas.h, the physics it is
+// calibrated against in sim/Verita.h.
 #include "sim/Carburante.h"
 #include "sim/Flash.h"
 #include "sim/Layout.h"

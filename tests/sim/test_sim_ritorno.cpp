@@ -112,3 +112,31 @@ TEST(SimRitorno, RunningHoursCountOnGasAndOnPetrolAtTheScale)
     EXPECT_EQ(b.F(2, 3) % 65535 - gas0, 1) << "one hour on gas";
     EXPECT_EQ(b.F(2, 7) - service0, 1) << "and one since the service";
 }
+
+// The automatic changeover brings the cylinders onto gas one by one; while an
+// injector overlaps, its cylinder gets petrol and gas and the mixture dips rich.
+TEST(SimRitorno, OverlapOfTheAutomaticChangeoverRunsRich)
+{
+    BancoMotore b;
+    b.AvviaCaldo(35000);
+    b.ecu.ram().map.fill(char(3));
+    ASSERT_TRUE(b.ScriviM2(3, 0x00));   // automatic, gas requested: the valves open
+    b.Vai(3000);
+    ASSERT_TRUE(b.Scrivi(15, [](QByteArray& m) { sim::writeField(m, 15, 5, sim::readField(m, 15, 5) | 0x10); }));
+    b.Vai(10);
+    double minimo = 2;
+    int gas = 0;
+    for (int k = 0; k < 100 && b.F(2, 1) != 3; ++k) {
+        EXPECT_EQ(b.F(2, 1), 1);
+        int n = 0;
+        for (int i = 0; i < 4; ++i) n += b.ecu.injectsGas(i);
+        EXPECT_GE(n, gas) << "one after the other";
+        gas = n;
+        minimo = std::min(minimo, b.ecu.engine().lambda[0]);
+        b.Vai(10);
+    }
+    EXPECT_EQ(b.F(2, 1), 3);
+    EXPECT_LT(minimo, 0.9) << "petrol and gas together";
+    b.Vai(3000);
+    EXPECT_NEAR(b.ecu.engine().lambda[0], 1, 0.01);
+}
