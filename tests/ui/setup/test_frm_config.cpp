@@ -758,3 +758,47 @@ TEST_F(FrmConfigBancoTest, ScritturaFallitaCentralinaInvariataCasellaIndietro)
 }
 
 } // namespace
+
+namespace {
+
+// A setting write that fails leaves the page showing what the ECU holds: the
+// dispatcher refreshes the page (in front, or under the injector pop-up).
+TEST_F(FrmConfigBancoTest, ScritturaFallitaDiUnImpostazioneRinfrescaLaPagina)
+{
+    struct Caso {
+        int32_t codice;
+        const char* guasto; // ECU command that gets no reply (nullptr: none)
+        int scheda;
+        int aggiornamenti;
+    };
+    const Caso casi[] = {
+        {RichiestaScriviMessaggio3, "cmd=0x11 silent", 2, 1},
+        {RichiestaScriviMessaggio3, "cmd=0x11 silent", 3, 1},
+        {RichiestaScriviMessaggio3, "cmd=0x11 silent", 5, 0},
+        {RichiestaScriviTempCommutazione, "cmd=0x11 silent", 2, 1},
+        {RichiestaScriviMessaggio2, "cmd=0x10 silent", 2, 1},
+        {RichiestaScriviMessaggio2, nullptr, 2, 0},     // written: no refresh after 27
+        // Message 3 written (its writer refreshes), message 15 not (refreshed again).
+        {RichiestaScriviTipoIniettori, "cmd=0x6F silent", 3, 2},
+        {RichiestaScriviMessaggio15, "cmd=0x6F silent", 5, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.codice) + " page " + std::to_string(c.scheda));
+        banco->ecu().clearFaults();
+        if (c.guasto)
+            ASSERT_TRUE(banco->ecu().addFault(QString::fromLatin1(c.guasto)));
+        int aggiornamenti = 0;
+        Pagine.FrmConfig_AggiornaSelezioni = [&] { ++aggiornamenti; };
+        SchedaCorrente = c.scheda;
+        ModificheMessaggio2 = {Modifica{1, 2, 0x40}};
+        ModificheMessaggio3 = {Modifica{1, 33, 0x08}};
+        ModificheMessaggio15 = {Modifica{2, 47, 0}};
+        RichiestaPendente = c.codice;
+        EseguiRichiesta();
+        EXPECT_EQ(RichiestaPendente, 0);
+        EXPECT_EQ(aggiornamenti, c.aggiornamenti);
+        banco->box.mostrati.clear();
+    }
+}
+
+} // namespace
