@@ -204,7 +204,7 @@ void FrmInjSetPopUp::CreaControlli()
         HScrTime[i]->setPageStep(8);
         // A dragged thumb writes once, when it is let go.
         HScrTime[i]->setTracking(false);
-        connect(HScrTime[i], &QScrollBar::valueChanged, this, [this, i](int) { HScrTime_Change(i); });
+        connect(HScrTime[i], &QScrollBar::valueChanged, this, [this, i](int v) { HScrTime_Change(i, v); });
 
         ChkBank[i] = Nuovo<QCheckBox>(N("ChkBank", i), c);
         connect(ChkBank[i], &QCheckBox::clicked, this, [this, i] { ChkBank_Click(i); });
@@ -216,7 +216,7 @@ void FrmInjSetPopUp::CreaControlli()
         CmbSelecT[i] = Nuovo<QComboBox>(N("CmbSelecT", i), c);
         CmbSelecT[i]->setEditable(false);
         // Also a pick of the item already shown: "Gas" asks for state 3 again.
-        connect(CmbSelecT[i], &QComboBox::activated, this, [this, i](int) { CmbSelecT_Click(i); });
+        connect(CmbSelecT[i], &QComboBox::activated, this, [this, i](int voce) { CmbSelecT_Click(i, voce); });
 
         LblStatoInj[i] = Nuovo<QLabel>(N("LblStatoInj", i), c);
         LblStatoInj[i]->setAlignment(Qt::AlignCenter);
@@ -519,8 +519,10 @@ void FrmInjSetPopUp::ScriviOffset(int i, int32_t microsecondi)
     }
 }
 
-void FrmInjSetPopUp::HScrTime_Change(int i)
+void FrmInjSetPopUp::HScrTime_Change(int i, int passi)
 {
+    // The value is taken now: the adaptation question below lets a refresh
+    // move the bar while it waits.
     if (AggiornamentoInCorso)
         return;
     if (!GuardiaModifiche() || ControllaAutoAdattamento()) {
@@ -528,7 +530,7 @@ void FrmInjSetPopUp::HScrTime_Change(int i)
         return;
     }
     HScrTime[i]->setEnabled(false);
-    const int32_t valore = std::clamp(HScrTime[i]->value(), OffsetMinimo, OffsetMassimo) * MicrosecondiPasso;
+    const int32_t valore = std::clamp(passi, OffsetMinimo, OffsetMassimo) * MicrosecondiPasso;
     HScrTime[i]->setEnabled(true);
     ScriviOffset(i, valore);
 }
@@ -554,8 +556,9 @@ void FrmInjSetPopUp::ChkBank_Click(int i)
     RichiediOperazione(RichiestaScriviGruppoIniettori, true);
 }
 
-void FrmInjSetPopUp::CmbSelecT_Click(int i)
+void FrmInjSetPopUp::CmbSelecT_Click(int i, int voce)
 {
+    // The item picked is taken now, for the same reason as the offset's.
     if (AggiornamentoInCorso)
         return;
     // Whatever happens below, the next refresh shows the ECU's mode.
@@ -568,7 +571,7 @@ void FrmInjSetPopUp::CmbSelecT_Click(int i)
         if (!s)
             throw std::out_of_range("message 3 has no state code for this injector");
         int stato = -1;
-        switch (CmbSelecT[i]->currentIndex()) {
+        switch (voce) {
         case VoceGas:
             stato = IniettoreAGas;
             break;
@@ -579,9 +582,9 @@ void FrmInjSetPopUp::CmbSelecT_Click(int i)
                 stato = IniettoreProvaBenzina;
             } else {
                 MostraBox(Lingue.Voce(VoceModoSoloAGas), QMessageBox::Ok, QMessageBox::Critical, windowTitle());
-                const int voce = VoceDiStato(ValoreCampo(MsgConfigurazione, 16 - i).value_or(*s));
-                CmbSelecT[i]->setCurrentIndex(voce);
-                UltimoModo[i] = voce;
+                const int attuale = VoceDiStato(ValoreCampo(MsgConfigurazione, 16 - i).value_or(*s));
+                CmbSelecT[i]->setCurrentIndex(attuale);
+                UltimoModo[i] = attuale;
             }
             break;
         case VoceSpento:

@@ -89,10 +89,10 @@ private:
     void CreaControlli();
     void RegistraServizi();
     void Carica();
-    void HScrTime_Change(int i);
+    void HScrTime_Change(int i, int passi);
     void CmdDefaultTime_Click(int i);
     void ChkBank_Click(int i);
-    void CmbSelecT_Click(int i);
+    void CmbSelecT_Click(int i, int voce);
     void SldBadBit_Change(int valore);
     void MarcaSlider();
     // Posts the offset (µs) of row i and of the rows grouped with it.

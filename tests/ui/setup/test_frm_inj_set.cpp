@@ -287,6 +287,10 @@ TEST_F(InjSet, ReReadEveryTwoSecondsAndTheSliderWrittenOnAFreeTick)
     QTest::keyClick(pop->SldBadBit, Qt::Key_Right);
     pop->RichiediAggiornamentoBlocco3();
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    SchedaCorrente = SchedaIniettori;
+    EseguiRichiestaOffline();
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[47], pop->SldBadBit->value());
+    EXPECT_EQ(RichiestaPendente, 0);
 
     // A mark made offline is dropped once the program is online.
     RichiestaPendente = 0;
