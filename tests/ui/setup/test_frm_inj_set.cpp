@@ -426,3 +426,28 @@ TEST_F(InjSet, RowsAndHeightFollowTheCylinderCount)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InjSet, OfflineModeRequestKeepsTheStatesOfTheCylinderCount)
+{
+    StatoComunicazione = 4;
+    SchedaCorrente = SchedaIniettori;
+    Crea().show();
+    Scegli(pop->CmbSelecT[2], 2); // "off" asked for injector 3
+    ASSERT_EQ(RichiestaPendente, RichiestaImpostaIniettori);
+    EseguiRichiestaOffline();
+    EXPECT_EQ(RichiestaPendente, 0);
+    // Offline the states follow the cylinder count alone; the list shows it.
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[16 - 2], 1);
+    EXPECT_EQ(pop->CmbSelecT[2]->currentIndex(), 0);
+
+    // The group box changes the local block only.
+    QTest::mouseClick(pop->ChkBank[1], Qt::LeftButton);
+    EXPECT_EQ(MatSoglie[14], 2);
+    EseguiRichiestaOffline();
+    EXPECT_EQ(MatSoglie[14], 2);
+    EXPECT_TRUE(pop->ChkBank[1]->isChecked());
+}
+
+} // namespace
