@@ -49,6 +49,10 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
+    std::function<void()> FrmBar_VisulizzaBarraVariabili;           // the status bar's refresh
+    std::function<void()> FrmBar_CaricaLingua;                      // its captions (after the general page's)
+    std::function<void()> FrmCommutatore_VisualizzaStatoCommutatore; // the switch replica's LEDs
+    std::function<QString(const QString&)> FrmGenerale_TestoEtichetta; // text of a named caption of the general page
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;
