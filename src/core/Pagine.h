@@ -3,8 +3,12 @@
 // start-up, link, ECU operations and communication cycle call. Windows
 // register their procedures here when they are created; until a window
 // exists its hook is empty and the call does nothing. Tests put recorders in.
+#include <QByteArray>
 #include <QIcon>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
 
 struct ServiziPagine {
@@ -40,6 +44,11 @@ struct ServiziPagine {
     std::function<void(const QString&)> FrmRicercaPorta_LblTitolo;
     std::function<void()> FrmRicercaPorta_BarraPiena;      // progress shape across the whole box
     std::function<void()> FrmRicercaPorta_InvertiBarra;    // progress shape shown <-> hidden
+    std::function<void()> FrmRicercaPorta_CaricaLingua;    // captions again after a language change
+    std::function<void()> FrmEnterValue_CaricaLingua;      // captions again after a language change (when loaded)
+    std::function<void()> FrmUpdate_Nascondi;              // page selection: hide the busy indicator (its timer goes on)
+    std::function<QPoint()> FrmBar_Posizione;              // the status bar's top-left inside the main window (pixels)
+    std::function<void()> Frmtasti_Fuoco;                  // the focus to the function-key column
 
     // Live views
     std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;
@@ -49,9 +58,7 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
-    std::function<void()> FrmBar_VisulizzaBarraVariabili;           // the status bar's refresh
     std::function<void()> FrmBar_CaricaLingua;                      // its captions (after the general page's)
-    std::function<void()> FrmCommutatore_VisualizzaStatoCommutatore; // the switch replica's LEDs
     std::function<QString(const QString&)> FrmGenerale_TestoEtichetta; // text of a named caption of the general page
 
     // Vehicle configuration, injection and sensor settings
@@ -114,10 +121,48 @@ struct ServiziPagine {
     std::function<void(bool)> FrmService_AggiornaVisualizzazioni;
     std::function<void(const QString&)> FrmFirmware_LblMsg;
     std::function<void(bool)> FrmFirmware_AggiornamentoInCorso; // true: CmdCancel, CmdOk on, CmdUpdate off; false: the reverse
+
+    // --- main window load, page selection and display refresh -----------------
+    std::function<void()> FrmPrima_Mostra;                   // the splash, modeless, owned by the main window
+    std::function<void()> FrmMisc_ElencaSelezionaLingue;     // list the dictionary's languages, mark the current one
+    std::function<int()> FrmSchermate_PosLingua;             // entry of the tab strip's section marker
+    // The tab strip as every selection leaves it: 12 tabs, 6 to a row, these
+    // 12 captions, tabs 0..10 visible, tab 11 hidden; the current tab stays
+    // and no tab click is raised.
+    std::function<void(const QStringList&)> FrmSchermate_ImpostaSchede;
+    std::function<void()> FrmGenerale_CaricaLingua_Gen;
+    std::function<void()> FrmGenerale_AggiornaStatoEcu;
+    std::function<void()> FrmBar_VisulizzaBarraVariabili;
+    std::function<void()> Frmtasti_VisulizzaErrori;
+    std::function<void()> Frmtasti_VisualizzaPdate;
+    std::function<void()> FrmCommutatore_VisualizzaStatoCommutatore;
+    std::function<void()> FrmExpert_AggiornaValori;
+    std::function<void()> FrmAbilAutoAdat_Lampeggio;
+    std::function<void()> FrmInjSetPopUp_AggiornaTempiInj;
+    std::function<void()> FrmInjSetPopUp_RichiediAggiornamentoBlocco3;
+    std::function<void()> FrmLevelPopUp_CaricaLivelliAttuale;
+    std::function<void()> FrmRetta_VisualizzaPuntoInjTimeMod;
+    std::function<void(int32_t, int32_t)> FrmMatrix_VisualizzaPuntoMatrice; // column, row of the operating cell
+    std::function<void(int32_t, int32_t)> FrmMatSim_VisualizzaPuntoMatrice;
+    std::function<void()> FrmCompensa_CaricaLingua;
+    std::function<void()> FrmCompensa_AggiornaTabelledaVettori;
+    std::function<void()> FrmCompensa_VisualizzaPuntoTabella;
+    std::function<void()> FrmParam_AggiornaStatoEcu_FrmParam;
+    std::function<void()> FrmConfLambda_AggiornaVisualizzazioniLambda;
+    std::function<void()> FrmMapAdat_AggiornaVisualizzazioniMappe;
+    std::function<void()> FrmMappetta_AggiornaVariabiliMappettaSatellite;
+    std::function<void()> FrmError_RichiediAggiornamentoErrori;
+    std::function<void(const QByteArray&, const QByteArray&)> FrmFirmware_CaricaVersioneCentralina; // ECU record, image record
+    std::function<void(int)> FrmLogger_OptRun_Click;         // a run button selected by code
 };
 
 // The one table of window services.
 inline ServiziPagine Pagine;
+
+// -1 while the raw live-data window is open, 0 otherwise.
+inline int16_t FinestraExpertAperta = 0;
+// 1 while the small OBD map window is open.
+inline uint8_t MappettaAperta = 0;
 
 // Calls a hook when a window has registered it.
 template <typename F, typename... A>

@@ -33,7 +33,8 @@ bool ControllaAutoAdattamento()
 
     if (SchedaCorrente == SchedaMatrice)
         Chiama(Pagine.FrmMatrix_ColoraMatriceVuota);
-    BitAdattativitaSospesa = (flags & BitAdattamentoObd) ? BitAdattamentoObd : BitMappaDinamica;
+    // Every adaptation bit found on is restored later, not only the first.
+    BitAdattativitaSospesa = flags & (BitAdattamentoObd | BitMappaDinamica);
 
     // Showing the window loads it when it is not open, which sets the answer
     // to "waiting"; an open shrunk window keeps its answer (Yes), so the
@@ -67,10 +68,12 @@ bool ControllaAutoAdattamento()
 
 bool AccodaRipristinoAdattamento()
 {
-    // The edit is queued also when the slot is taken: it then waits for the
-    // next write of message 2, so the suspended bit is not forgotten.
-    ModificheMessaggio2 = {Modifica{1, 2, BitAdattativitaSospesa}};
-    return RichiediOperazione(RichiestaScriviMessaggio2, true);
+    // Queued only with the request: an edit left in the list of a dropped
+    // request would make the user believe the adaptation is back, and would
+    // go out with some later, unrelated write of message 2.
+    return RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
+        ModificheMessaggio2 = {Modifica{1, 2, BitAdattativitaSospesa}};
+    });
 }
 
 void ReimpostaGlobaliGuardiaAdattamento()

@@ -24,14 +24,14 @@ enum RispostaAvvisoAdattativita : uint8_t {
 // 1 after the user answered No: every edit passes without asking until the
 // next page change (the page selection sets it back to 0).
 inline uint8_t NonChiedereAdattativita = 0;
-// The adaptation bit found on, which Replace sets again: 4 when bit 0x04 is
-// set (also with 0x20), else 32.
+// The adaptation bits found on (0x04, 0x20 or both), which Replace sets again.
 inline int32_t BitAdattativitaSospesa = 0;
 // The warning window's answer (RispostaAvvisoAdattativita).
 inline uint8_t StatoAvvisoAdattativita = AvvisoInAttesa;
 
 // The dictionary section of the warning window: +1, +2 the warning, +3 Yes,
-// +4 No, +5 Replace, +6 the suspension was not taken (another request pending).
+// +4 No, +5 Replace, +6 the suspension was not taken (another request
+// pending), +7 the adaptation was not restored (another request pending).
 inline const QString MarcatoreAvvisoAdattativita = QStringLiteral("[Frm_AbilAutoAdat]");
 
 // Wait step while the question is open (microseconds).
@@ -45,10 +45,10 @@ inline constexpr double AttesaAvvisoAdattativita_usec = 150'000;
 bool ControllaAutoAdattamento();
 
 // The warning window's Replace (and its close by hand while the adaptation
-// is suspended): message 2's edit list becomes one edit that sets
-// BitAdattativitaSospesa in field 2, and request 27 is posted with the busy
-// indicator. False when the slot was taken: the edit then stays in the list
-// for the next write of message 2.
+// is suspended): request 27 is posted with the busy indicator and message
+// 2's edit list becomes one edit that sets BitAdattativitaSospesa in field 2.
+// False when another request holds the slot: nothing is queued and the
+// window stays, so the user can try again.
 bool AccodaRipristinoAdattamento();
 
 // The values above back to their start-up state (tests use it between cases).

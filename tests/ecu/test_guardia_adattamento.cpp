@@ -101,7 +101,7 @@ TEST_F(GuardiaTest, YesAbandonsTheEditAndQueuesOneClearingWrite)
 {
     const struct {
         int32_t flags, bit;
-    } casi[] = {{0x24, 4}, {0x04, 4}, {0x20, 32}, {0x25, 4}};
+    } casi[] = {{0x24, 0x24}, {0x04, 4}, {0x20, 32}, {0x25, 0x24}, {0xFF, 0x24}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.flags);
         RichiestaPendente = 0;
@@ -175,18 +175,31 @@ TEST_F(GuardiaTest, SlotTakenMeanwhileQueuesNothingAndTellsTheUser)
     EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Busy"));
 }
 
-TEST_F(GuardiaTest, RestoreQueuesTheRememberedBitAlsoWhenTheSlotIsTaken)
+TEST_F(GuardiaTest, RestoreQueuesTheRememberedBitsOnlyWithItsRequest)
 {
-    BitAdattativitaSospesa = 4;
+    BitAdattativitaSospesa = 0x24;
     EXPECT_TRUE(AccodaRipristinoAdattamento());
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 4}}));
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
 
+    // Another request holds the slot: nothing is left behind for a later,
+    // unrelated write of message 2.
     RichiestaPendente = RichiestaScriviMessaggio3;
+    ModificheMessaggio2 = {Modifica{0, 9, 0}};
     BitAdattativitaSospesa = 32;
     EXPECT_FALSE(AccodaRipristinoAdattamento());
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}})) << "kept for the next write of message 2";
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 9, 0}}));
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+}
+
+TEST_F(GuardiaTest, BothBitsOnYesThenRestoreSetsBoth)
+{
+    Flags(0x24);
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    RichiestaPendente = 0;
+    EXPECT_TRUE(AccodaRipristinoAdattamento());
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
 }
 
 TEST_F(GuardiaTest, NoWindowCountsAsNo)

@@ -11,6 +11,7 @@
 #include "support/Supporto.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +47,8 @@ protected:
 
         ASSERT_TRUE(dir.isValid());
         ScriviFileProva(dir.filePath("diz.diz"), "###\r\n#English\r\nTitle\r\n[Frm_AbilAutoAdat]\r\nFirst part"
-                                                 "\r\nSecond part\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n");
+                                                 "\r\nSecond part\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n"
+                                                 "Not restored\r\n");
         ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
         Lingue = ClsLingue();
         Lingue.SetPathDizionario(dir.filePath("diz.diz"));
@@ -59,6 +61,7 @@ protected:
         principale->show();
         w = CreaFrmAbilAutoAdat(principale.get());
         ASSERT_TRUE(w);
+        Pagine.Frmtasti_Fuoco = [this] { ++fuochiAiTasti; };
     }
     void TearDown() override
     {
@@ -93,6 +96,7 @@ protected:
     std::unique_ptr<QWidget> principale;
     FrmAbilAutoAdat* w = nullptr;
     bool visibileDuranteLaDomanda = false;
+    int fuochiAiTasti = 0;
 };
 
 TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
@@ -115,10 +119,15 @@ TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
     EXPECT_TRUE(visibileDuranteLaDomanda);
 }
 
-TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsTheBitAgain)
+TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAgain)
 {
+    // The status bar 40 px from the main window's left, 600 from its top.
+    Pagine.FrmBar_Posizione = [] { return QPoint(40, 600); };
+    principale->move(100, 50);
     Flags(0x24);
     EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
+    EXPECT_EQ(fuochiAiTasti, 1);
+    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 600 + 15)) << "225 twips from the bar's corner";
 
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
@@ -142,7 +151,60 @@ TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsTheBitAgai
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 4}})) << "only the bit found first";
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}})) << "both bits that were on";
+    EXPECT_EQ(fuochiAiTasti, 2);
+}
+
+TEST_F(FrmAbilAutoAdatTest, RestoreWithTheSlotTakenKeepsTheWindowAndQueuesNothing)
+{
+    Flags(0x20);
+    Guardia([this] { Clic(w->CmdSi); });
+    // The clearing write has run; another page's request now holds the slot.
+    RichiestaPendente = RichiestaScriviMessaggio3;
+    SvuotaModifiche(ModificheMessaggio2);
+    const ListaModifiche prima = ModificheMessaggio2;
+
+    Clic(w->CmdReplace);
+    w->close(); // by hand: refused as well
+
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->CmdReplace->isVisible());
+    EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi) << "it still blinks";
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, prima));
+    ASSERT_EQ(box.mostrati.size(), 2u);
+    EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Not restored"));
+    EXPECT_EQ(box.mostrati[1].testo, QStringLiteral("Not restored"));
+    EXPECT_EQ(fuochiAiTasti, 1);
+
+    // The slot free again: the next press restores and closes.
+    RichiestaPendente = 0;
+    Clic(w->CmdReplace);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}}));
+
+    // The program's own close is never refused.
+    RichiestaPendente = 0;
+    Guardia([this] { Clic(w->CmdSi); });
+    ASSERT_TRUE(w->isVisible());
+    RichiestaPendente = RichiestaScriviMessaggio3;
+    Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(box.mostrati.size(), 2u);
+}
+
+TEST_F(FrmAbilAutoAdatTest, TheTextPassesTheFocusToTheFirstVisibleButton)
+{
+    Flags(0x04);
+    Guardia([this] {
+        QApplication::setActiveWindow(w);
+        w->TxtMsg->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), w->CmdSi);
+        Clic(w->CmdSi);
+    });
+    QApplication::setActiveWindow(w);
+    w->TxtMsg->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), w->CmdReplace);
 }
 
 TEST_F(FrmAbilAutoAdatTest, NoClosesAndStopsAskingUntilThePageChanges)
@@ -152,6 +214,7 @@ TEST_F(FrmAbilAutoAdatTest, NoClosesAndStopsAskingUntilThePageChanges)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(NonChiedereAdattativita, 1);
     EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_EQ(fuochiAiTasti, 1);
 
     visibileDuranteLaDomanda = false;
     EXPECT_FALSE(Guardia({}));

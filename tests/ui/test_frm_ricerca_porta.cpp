@@ -83,6 +83,48 @@ TEST_F(FrmRicercaPortaTest, LaBarraCresceDi60TwipERicominciaA30)
     EXPECT_EQ(finestra->ShpReading->width(), 2); // 30 twips, after reaching the box less 90
 }
 
+TEST(LayoutRicercaPorta, FormuleDelRidimensionamento)
+{
+    // A window 12000 x 6001 twips, a STOP button 1500 x 500.
+    const LayoutRicercaPorta l = CalcolaLayoutRicercaPorta(12000, 6001, QSize(1500, 500));
+    EXPECT_EQ(l.FrmReading, QRect(30, 3000 - 1200, 12000 - 210, 1500));
+    EXPECT_EQ(l.LblReading_n, QRect(150, 240, 11790 - 300, 1500 - 450));
+    EXPECT_EQ(l.LblTitolo, QRect(150, 1050 / 2, 11790 - 300, 1050));
+    EXPECT_EQ(l.ShpReading, QRect(195, 285, 375, 1500 - 540));
+    EXPECT_EQ(l.CmdStop, QRect((11790 - 1500) / 2 + 30, 1800 + 500 + 975, 1500, 500));
+    // Too small a window: the formulas still hold, whole parts taken downwards.
+    const LayoutRicercaPorta p = CalcolaLayoutRicercaPorta(100, 101, QSize(1501, 500));
+    EXPECT_EQ(p.FrmReading.top(), 50 - 1200);
+    EXPECT_EQ(p.FrmReading.width(), -110);
+    EXPECT_EQ(p.CmdStop.left(), -806 + 30); // whole part of -1611 / 2
+}
+
+TEST(LayoutRicercaPorta, LaBarraCresceFinoAlBoxMeno90)
+{
+    const struct {
+        int box, barra, dopo;
+    } casi[] = {{1000, 375, 435}, {1000, 849, 909}, {1000, 909, 969}, {1000, 910, 30}, {1000, 969, 30}, {100, 30, 30}};
+    for (const auto& c : casi)
+        EXPECT_EQ(PassoBarraRicerca(c.box, c.barra), c.dopo) << c.box << " " << c.barra;
+}
+
+TEST_F(FrmRicercaPortaTest, LeDidascalieSeguonoIlCambioDiLingua)
+{
+    QByteArray diz = "###\r\n#English\r\n";
+    for (int i = 0; i < 60; ++i)
+        diz += "Voce " + QByteArray::number(i) + "\r\n";
+    diz += "###\r\n#Italiano\r\n";
+    for (int i = 0; i < 60; ++i)
+        diz += "Testo " + QByteArray::number(i) + "\r\n";
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+    Lingue.LoadDizionario();
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
+    EXPECT_EQ(finestra->CmdStop->text(), "Voce 50") << "read once at creation";
+    Chiama(Pagine.FrmRicercaPorta_CaricaLingua);
+    EXPECT_EQ(finestra->CmdStop->text(), "Testo 50");
+    EXPECT_EQ(finestra->LblTitolo->text(), "Testo 48");
+}
+
 TEST_F(FrmRicercaPortaTest, UnaRicercaCheConnetteLaMostraELaNascondeAllaFine)
 {
     LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));

@@ -1,8 +1,10 @@
 #include "ui/shell/FrmAbilAutoAdat.h"
 
+#include "core/Dialoghi.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ecu/GuardiaAdattamento.h"
+#include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,12 +15,36 @@
 
 namespace {
 
-// Twips to pixels (15 to a pixel).
-constexpr int Px(int twips) { return twips / 15; }
-
-constexpr int LarghezzaProgetto = Px(5880);
-constexpr int AltezzaProgetto = Px(2280);
+constexpr int LarghezzaProgetto = 5880;
+constexpr int AltezzaProgetto = 2280;
+// The shrunk window's offset from the status bar's corner.
+constexpr int ScostamentoRidotta = 225;
 const QColor Giallo(255, 255, 0);
+
+QFont CarattereProgetto(double punti)
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(punti);
+    f.setBold(true);
+    return f;
+}
+
+// The focus goes back to the main window's function-key column.
+void FuocoAiTasti(QWidget* principale)
+{
+    if (principale)
+        principale->activateWindow();
+    Chiama(Pagine.Frmtasti_Fuoco);
+}
+
+// The restore was not taken (another request holds the slot): the window
+// stays and the user is told to press again.
+void AvvisaRipristinoNonPreso()
+{
+    MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 7), QMessageBox::Ok, QMessageBox::Warning,
+              TitoloApplicazione);
+}
 
 FrmAbilAutoAdat* finestra = nullptr;
 
@@ -28,17 +54,14 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
     : QWidget(proprietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmAbilAutoAdat"));
-    QFont carattere(QStringLiteral("MS Sans Serif"));
-    carattere.setPointSizeF(9.75);
-    carattere.setBold(true);
-    setFont(carattere);
+    setFont(CarattereProgetto(9.75));
     setAutoFillBackground(true);
 
     TxtMsg = new QTextEdit(this);
     TxtMsg->setObjectName(QStringLiteral("TxtMsg"));
     TxtMsg->setReadOnly(true);
     TxtMsg->setFrameStyle(0);
-    TxtMsg->setGeometry(Px(143), Px(180), Px(5595), Px(1275));
+    TxtMsg->setGeometry(RettangoloPixel(143, 180, 5595, 1275));
     QPalette p = TxtMsg->palette();
     p.setColor(QPalette::Base, palette().color(QPalette::Button));
     TxtMsg->setPalette(p);
@@ -46,13 +69,13 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
 
     CmdSi = new QPushButton(this);
     CmdSi->setObjectName(QStringLiteral("CmdSi"));
-    CmdSi->setGeometry(Px(225), Px(1620), Px(2355), Px(555));
+    CmdSi->setGeometry(RettangoloPixel(225, 1620, 2355, 555));
     CmdNo = new QPushButton(this);
     CmdNo->setObjectName(QStringLiteral("CmdNo"));
-    CmdNo->setGeometry(Px(3300), Px(1620), Px(2355), Px(555));
+    CmdNo->setGeometry(RettangoloPixel(3300, 1620, 2355, 555));
     CmdReplace = new QPushButton(this);
     CmdReplace->setObjectName(QStringLiteral("CmdReplace"));
-    CmdReplace->setGeometry(Px(225), Px(90), Px(2355), Px(555));
+    CmdReplace->setGeometry(RettangoloPixel(225, 90, 2355, 555));
     CmdReplace->setVisible(false);
 
     connect(CmdSi, &QPushButton::clicked, this, &FrmAbilAutoAdat::Si);
@@ -75,7 +98,7 @@ void FrmAbilAutoAdat::Carica()
     QPalette p = palette();
     p.setColor(QPalette::Window, QPalette().color(QPalette::Button));
     setPalette(p);
-    setFixedSize(LarghezzaProgetto, AltezzaProgetto);
+    setFixedSize(Pixel(LarghezzaProgetto), Pixel(AltezzaProgetto));
     QRect sopra;
     if (parentWidget())
         sopra = parentWidget()->frameGeometry();
@@ -132,9 +155,13 @@ void FrmAbilAutoAdat::Chiudi()
 void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
 {
     // Closed by hand while the adaptation is suspended: set it again, as
-    // Replace does. The close is never refused.
-    if (!chiusuraDalProgramma && StatoAvvisoAdattativita == AvvisoSospendi)
-        AccodaRipristinoAdattamento();
+    // Replace does; when the restore cannot be queued now the window stays,
+    // so the suspension is not forgotten. The program's close always goes.
+    if (!chiusuraDalProgramma && StatoAvvisoAdattativita == AvvisoSospendi && !AccodaRipristinoAdattamento()) {
+        evento->ignore();
+        AvvisaRipristinoNonPreso();
+        return;
+    }
     StatoAvvisoAdattativita = AvvisoRisposto;
     caricata = false;
     evento->accept();
@@ -142,23 +169,40 @@ void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
         parentWidget()->activateWindow();
 }
 
+QSize DimensioneAvvisoRidotto(const QRect& replaceTwips)
+{
+    return QSize(2 * replaceTwips.x() + replaceTwips.width() + 90, 2 * replaceTwips.y() + replaceTwips.height() + 375);
+}
+
+QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips)
+{
+    return principaleTwips + barraTwips + QPoint(ScostamentoRidotta, ScostamentoRidotta);
+}
+
 void FrmAbilAutoAdat::Si()
 {
-    const int larghezza = 2 * CmdReplace->x() + CmdReplace->width() + Px(90);
-    const int altezza = 2 * CmdReplace->y() + CmdReplace->height() + Px(375);
-    setFixedSize(larghezza, altezza);
-    // Over the status bar's corner, at the bottom left of the main window.
-    if (const QWidget* proprietario = parentWidget()) {
-        const QRect g = proprietario->geometry();
-        move(g.left() + Px(225), g.bottom() - altezza - Px(225));
+    const QSize d = DimensioneAvvisoRidotto(RettangoloTwips(CmdReplace->geometry()));
+    setFixedSize(Pixel(d.width()), Pixel(d.height()));
+    if (QWidget* proprietario = parentWidget()) {
+        if (Pagine.FrmBar_Posizione) {
+            // Over the status bar's corner: its place in the main window,
+            // the main window's place on the screen.
+            const QPoint barra = Pagine.FrmBar_Posizione();
+            const QPoint p = PosizioneAvvisoRidotto(QPoint(Twips(proprietario->x()), Twips(proprietario->y())),
+                                                    QPoint(Twips(barra.x()), Twips(barra.y())));
+            move(Pixel(p.x()), Pixel(p.y()));
+        } else {
+            // No status bar yet: the main window's bottom left.
+            const QRect g = proprietario->geometry();
+            move(g.left() + Pixel(ScostamentoRidotta), g.bottom() - height() - Pixel(ScostamentoRidotta));
+        }
     }
     CmdSi->setVisible(false);
     CmdNo->setVisible(false);
     TxtMsg->setVisible(false);
     CmdReplace->setVisible(true);
     StatoAvvisoAdattativita = AvvisoSospendi;
-    if (parentWidget())
-        parentWidget()->activateWindow();
+    FuocoAiTasti(parentWidget());
 }
 
 void FrmAbilAutoAdat::No()
@@ -166,13 +210,19 @@ void FrmAbilAutoAdat::No()
     StatoAvvisoAdattativita = AvvisoRisposto;
     NonChiedereAdattativita = 1;
     Scarica();
+    FuocoAiTasti(parentWidget());
 }
 
 void FrmAbilAutoAdat::Replace()
 {
+    if (!AccodaRipristinoAdattamento()) {
+        // Still suspended: the window keeps blinking until the restore is taken.
+        AvvisaRipristinoNonPreso();
+        return;
+    }
     StatoAvvisoAdattativita = AvvisoRisposto;
-    AccodaRipristinoAdattamento();
     Scarica();
+    FuocoAiTasti(parentWidget());
 }
 
 void FrmAbilAutoAdat::Lampeggio()

@@ -5,8 +5,11 @@
 //   Yes      -> 2: the guard suspends the adaptation; the window shrinks to a
 //               blinking Replace button over the status bar's corner;
 //   No       -> 1, and the guard stops asking until the next page change;
-//   Replace  -> 1: the adaptation bit found on is set again (request 27);
-//   closed   -> 1; closed by hand while suspended: as Replace.
+//   Replace  -> 1: the adaptation bits found on are set again (request 27);
+//               while another request holds the slot the window stays
+//               suspended and the user is told to press again;
+//   closed   -> 1; closed by hand while suspended: as Replace (refused, with
+//               the same message, while the slot is taken).
 // The window is loaded by a show when it is not open (design size, texts,
 // answer 0) and unloaded (hidden) by No, Replace and any close.
 #include <QWidget>
@@ -49,6 +52,13 @@ private:
     bool caricata = false;
     bool chiusuraDalProgramma = false;
 };
+
+// The shrunk window's size from CmdReplace's place and size (twips): the
+// button with the same margin on every side, the title bar below it.
+QSize DimensioneAvvisoRidotto(const QRect& replaceTwips);
+// The shrunk window's place on the screen (twips): the main window's place
+// plus the status bar's place inside it plus 225 each way.
+QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips);
 
 // The one warning window: created with the main window as owner and its
 // services registered in Pagine (FrmAbilAutoAdat_Mostra, _Chiudi). The main

@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
+#include "ui/shell/Twips.h"
 
 #include <QFont>
 #include <QFrame>
@@ -12,20 +13,40 @@
 #include <algorithm>
 
 namespace {
-// Layout units: 15 twips to a pixel.
-constexpr int Twip(int twips) { return twips / 15; }
-
 constexpr int VoceStop = 50;
 constexpr int VoceRicerca = 48;
 
 QFont Carattere(double punti)
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(punti);
     f.setBold(true);
     return f;
 }
+
+// Whole part of a / 2, also below 0.
+int MetaIntera(int a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
 } // namespace
+
+LayoutRicercaPorta CalcolaLayoutRicercaPorta(int W, int H, QSize stop)
+{
+    LayoutRicercaPorta l;
+    l.FrmReading = QRect(30, MetaIntera(H) - 1200, W - 210, 1500);
+    const int fw = l.FrmReading.width();
+    const int fh = l.FrmReading.height();
+    l.LblReading_n = QRect(150, 240, fw - 300, fh - 450);
+    l.LblTitolo = QRect(150, MetaIntera(l.LblReading_n.height()), fw - 300, fh - 450);
+    l.ShpReading = QRect(195, 285, 375, fh - 540);
+    l.CmdStop = QRect(MetaIntera(fw - stop.width()) + l.FrmReading.left(), l.FrmReading.top() + stop.height() + 975,
+                      stop.width(), stop.height());
+    return l;
+}
+
+int PassoBarraRicerca(int larghezzaBox, int larghezzaBarra)
+{
+    return larghezzaBox - 90 > larghezzaBarra ? larghezzaBarra + 60 : 30;
+}
 
 FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
 {
@@ -33,8 +54,10 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("FrmRicercaPorta"));
 
     FrmReading = new QFrame(this);
+    FrmReading->setObjectName(QStringLiteral("FrmReading"));
     FrmReading->setFrameShape(QFrame::Box);
     LblReading_n = new QLabel(FrmReading);
+    LblReading_n->setObjectName(QStringLiteral("LblReading_n"));
     LblReading_n->setFrameShape(QFrame::Box);
     LblReading_n->setAlignment(Qt::AlignCenter);
     LblReading_n->setFont(Carattere(12));
@@ -42,22 +65,24 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     ShpReading->setObjectName(QStringLiteral("ShpReading"));
     ShpReading->setStyleSheet(QStringLiteral("#ShpReading { background-color: #00FF00; border: 1px solid black; }"));
     LblTitolo = new QLabel(FrmReading);
-    LblTitolo->setAlignment(Qt::AlignCenter);
+    LblTitolo->setObjectName(QStringLiteral("LblTitolo"));
+    // Centred across, from its top: the label starts at half the box's
+    // height, so its first line sits in the middle of the box.
+    LblTitolo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblTitolo->setAttribute(Qt::WA_TranslucentBackground);
     LblTitolo->setFont(Carattere(13.5));
     CmdStop = new QPushButton(this);
+    CmdStop->setObjectName(QStringLiteral("CmdStop"));
     CmdStop->setFont(Carattere(13.5));
 
-    // Load: the captions are read once.
-    CmdStop->setText(Lingue.Voce(VoceStop));
-    LblTitolo->setText(Lingue.Voce(VoceRicerca));
+    CaricaLingua();
 
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &FrmRicercaPorta::Timer1_Timer);
     // STOP: the search sees the flag at its next check and the program goes offline.
     connect(CmdStop, &QPushButton::clicked, this, [] { FlagOffline = 1; });
 
-    resize(Twip(11000), Twip(4500));
+    resize(Pixel(11000), Pixel(4500));
     hide();
     RegistraServizi();
 }
@@ -69,6 +94,13 @@ FrmRicercaPorta::~FrmRicercaPorta()
     Pagine.FrmRicercaPorta_LblTitolo = nullptr;
     Pagine.FrmRicercaPorta_BarraPiena = nullptr;
     Pagine.FrmRicercaPorta_InvertiBarra = nullptr;
+    Pagine.FrmRicercaPorta_CaricaLingua = nullptr;
+}
+
+void FrmRicercaPorta::CaricaLingua()
+{
+    CmdStop->setText(Lingue.Voce(VoceStop));
+    LblTitolo->setText(Lingue.Voce(VoceRicerca));
 }
 
 void FrmRicercaPorta::RegistraServizi()
@@ -77,8 +109,8 @@ void FrmRicercaPorta::RegistraServizi()
         if (v) {
             // Over the page area of the main window, across its width.
             if (QWidget* p = parentWidget())
-                setGeometry(Twip(105), Twip(600), std::max(Twip(3000), p->width() - Twip(210)),
-                            std::max(Twip(3000), p->height() - Twip(2400)));
+                setGeometry(Pixel(105), Pixel(600), std::max(Pixel(3000), p->width() - Pixel(210)),
+                            std::max(Pixel(3000), p->height() - Pixel(2400)));
             show();
             raise();
         } else {
@@ -94,35 +126,36 @@ void FrmRicercaPorta::RegistraServizi()
     Pagine.FrmRicercaPorta_LblTitolo = [this](const QString& t) { LblTitolo->setText(t); };
     Pagine.FrmRicercaPorta_BarraPiena = [this] { BarraPiena(); };
     Pagine.FrmRicercaPorta_InvertiBarra = [this] { ShpReading->setVisible(ShpReading->isHidden()); };
+    Pagine.FrmRicercaPorta_CaricaLingua = [this] { CaricaLingua(); };
+}
+
+void FrmRicercaPorta::ImpostaLarghezzaBarra(int twips)
+{
+    larghezzaBarra = twips;
+    ShpReading->resize(Pixel(twips), ShpReading->height());
 }
 
 void FrmRicercaPorta::Timer1_Timer()
 {
-    if (LblReading_n->width() - Twip(90) > ShpReading->width())
-        ShpReading->resize(ShpReading->width() + Twip(60), ShpReading->height());
-    else
-        ShpReading->resize(Twip(30), ShpReading->height());
+    ImpostaLarghezzaBarra(PassoBarraRicerca(Twips(LblReading_n->width()), larghezzaBarra));
 }
 
 void FrmRicercaPorta::BarraPiena()
 {
-    ShpReading->resize(LblTitolo->width() - Twip(90), ShpReading->height());
+    ImpostaLarghezzaBarra(Twips(LblTitolo->width()) - 90);
 }
 
 void FrmRicercaPorta::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
-    const int w = width();
-    const int h = height();
-    FrmReading->setGeometry(Twip(30), h / 2 - Twip(1200), w - Twip(210), Twip(1500));
-    const int fw = FrmReading->width();
-    const int fh = FrmReading->height();
-    LblReading_n->setGeometry(Twip(150), Twip(240), fw - Twip(300), fh - Twip(450));
-    LblTitolo->setGeometry(Twip(150), LblReading_n->height() / 2, fw - Twip(300), fh - Twip(450));
-    ShpReading->setGeometry(Twip(195), Twip(285), Twip(375), fh - Twip(540));
+    const QSize b = CmdStop->sizeHint().expandedTo(QSize(Pixel(1500), Pixel(500)));
+    const LayoutRicercaPorta l = CalcolaLayoutRicercaPorta(Twips(width()), Twips(height()), RettangoloTwips(QRect(QPoint(), b)).size());
+    FrmReading->setGeometry(RettangoloPixel(l.FrmReading));
+    LblReading_n->setGeometry(RettangoloPixel(l.LblReading_n));
+    LblTitolo->setGeometry(RettangoloPixel(l.LblTitolo));
+    ShpReading->setGeometry(RettangoloPixel(l.ShpReading));
+    larghezzaBarra = l.ShpReading.width();
     LblReading_n->lower();
     LblTitolo->raise();
-    const QSize b = CmdStop->sizeHint().expandedTo(QSize(Twip(1500), Twip(500)));
-    CmdStop->setGeometry((fw - b.width()) / 2 + FrmReading->x(), FrmReading->y() + b.height() + Twip(975), b.width(),
-                         b.height());
+    CmdStop->setGeometry(RettangoloPixel(l.CmdStop));
 }

@@ -4,12 +4,27 @@
 // runs across its box, and a STOP button that abandons the search and puts
 // the program offline. The connection search drives it through its hooks
 // (core/Pagine.h); the window itself never talks to the link.
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
 class QFrame;
 class QLabel;
 class QPushButton;
+
+// The places of the window's controls (twips) for a window W x H and a STOP
+// button of size `stop`: the frame across the middle, the box and the title
+// inside it (frame coordinates), the bar at the box's left, STOP centred
+// below. Sizes may come out negative in a window too small; they are applied
+// as they are.
+struct LayoutRicercaPorta {
+    QRect FrmReading, LblReading_n, LblTitolo, ShpReading, CmdStop;
+};
+LayoutRicercaPorta CalcolaLayoutRicercaPorta(int larghezza, int altezza, QSize stop);
+// The bar's width after one progress tick (twips): 60 more while it is
+// narrower than the box less 90, else 30 (it starts over).
+int PassoBarraRicerca(int larghezzaBox, int larghezzaBarra);
 
 class FrmRicercaPorta : public QWidget {
     Q_OBJECT
@@ -29,10 +44,17 @@ public:
     void Timer1_Timer();
     // The bar across the whole box (reading completed).
     void BarraPiena();
+    // The captions of STOP and of the title (entries 50 and 48) in the
+    // current language: at creation and at every language change
+    // (Pagine.FrmRicercaPorta_CaricaLingua).
+    void CaricaLingua();
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
     void RegistraServizi();
+    void ImpostaLarghezzaBarra(int twips);
+
+    int larghezzaBarra = 375; // twips
 };

@@ -3,37 +3,65 @@
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
-#include "ecu/TabelleAdattive.h"
-#include "files/Archivio.h"
-#include "ui/shell/FrmAbilAutoAdat.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
+#include "ecu/TabelleAdattive.h"
+#include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "ui/shell/FrmRicercaPorta.h"
+#include "ui/shell/Aggiornamento.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/SelezioneScheda.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QSessionManager>
 
 MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
 {
+    setObjectName(QStringLiteral("MDIFrm"));
+    areaClient = new QWidget(this);
+    areaClient->setObjectName(QStringLiteral("AreaClient"));
+    setCentralWidget(areaClient);
+
     Timer1.setInterval(50);
     Timer2.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, [] { Timer1Tick(); });
-    // Display refresh only: it never talks to the ECU.
-    connect(&Timer2, &QTimer::timeout, this, [] { LampeggiaAvvisoAdattativita(); });
-    Pagine.MDIFrm_Chiudi = [this] { close(); };
+    connect(&Timer2, &QTimer::timeout, this, [] { Timer2Tick(); });
+
+    Pagine.MDIFrm_Chiudi = [this] { ChiudiDalProgramma(); };
     Pagine.MDIFrm_Titolo = [this] { return windowTitle(); };
     Pagine.MDIFrm_Icona = [this] { return windowIcon(); };
+    Pagine.MDIFrm_SelezioneScheda = [this](int id) { SelezioneScheda(id); };
+    Pagine.MDIFrm_AbilitaDisabilitaForm = [this](bool stato) { AbilitaDisabilitaForm(stato); };
+    Pagine.MDIFrm_Clessidra = [this](bool attiva) { Clessidra(attiva); };
+
+    // A system shut-down or log-off is the program's close, announced like
+    // the cycle's own: FlagChiusura first, so no pop-up going away touches
+    // a main page that has gone before it.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { ChiudiDalProgramma(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!scaricata)
+                Scarica();
+        });
+    }
 }
 
 MDIFrm::~MDIFrm()
 {
+    Clessidra(false);
     // The hooks point into this window.
     Pagine.MDIFrm_ImpostaTitolo = nullptr;
     Pagine.MDIFrm_Timer2Abilitato = nullptr;
     Pagine.MDIFrm_Chiudi = nullptr;
     Pagine.MDIFrm_Titolo = nullptr;
     Pagine.MDIFrm_Icona = nullptr;
+    Pagine.MDIFrm_SelezioneScheda = nullptr;
+    Pagine.MDIFrm_AbilitaDisabilitaForm = nullptr;
+    Pagine.MDIFrm_Clessidra = nullptr;
     if (FinestraPrincipale == this)
         FinestraPrincipale = nullptr;
 }
@@ -56,15 +84,41 @@ void MDIFrm::Carica()
     };
     InstallaRicercaEcu();
     InstallaFileConfigurazione();
-    new FrmRicercaPorta(this); // hidden until a connection search shows it
     CreaFrmAbilAutoAdat(this);
-    ValoriInizialiCopieLocali();
+    if (!Pagine.FrmAbilAutoAdat_Lampeggio)
+        Pagine.FrmAbilAutoAdat_Lampeggio = [] { LampeggiaAvvisoAdattativita(); };
+    showMaximized();
+
+    if (EsisteFile(CartellaBase + QStringLiteral("/img/logo.jpg")))
+        Chiama(Pagine.FrmPrima_Mostra);
+    QCoreApplication::processEvents();
+
+    CreaFinestre(areaClient);
+    RegistraServiziFinestre();
+    CaricaFinestre();
+    MostraFinestreIniziali();
+
+    ValoriInizialiCopieLocali(); // 8 cylinders, 8 coils, rpm factor: offline work before any contact
     FlagRicercaEcu = 1;
     SuffissoTitolo.clear();
     PassoRigheMappa = 64;
-    showMaximized();
+    MappettaAperta = 0;
+
+    SelezioneScheda(SchedaGenerale);
+    Chiama(Pagine.FrmMisc_ElencaSelezionaLingue);
     Timer1.start();
     Timer2.start();
+}
+
+void MDIFrm::SelezioneScheda(int32_t id) { ::SelezioneScheda(id); }
+
+void MDIFrm::AbilitaDisabilitaForm(bool stato) { ::AbilitaDisabilitaForm(stato); }
+
+void MDIFrm::ChiudiDalProgramma()
+{
+    chiusuraDaCodice = true;
+    close();
+    chiusuraDaCodice = false;
 }
 
 void MDIFrm::closeEvent(QCloseEvent* evento)
@@ -73,15 +127,35 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
-    if (StatoComunicazione != 5) {
+    if (!chiusuraDaCodice) {
         // The user's close: the next tick closes, between two ECU operations.
         FlagChiusura = 1;
         Timer2.stop();
         evento->ignore();
         return;
     }
-    TerminaProcessoCom();
+    Scarica();
+    evento->accept();
+}
+
+void MDIFrm::Scarica()
+{
+    FlagChiusura = 1;
     Timer1.stop();
     Timer2.stop();
-    evento->accept();
+    TerminaProcessoCom();
+    ScaricaFinestre(this);
+    Clessidra(false);
+    scaricata = true;
+}
+
+void MDIFrm::Clessidra(bool attiva)
+{
+    if (attiva == clessidra)
+        return;
+    clessidra = attiva;
+    if (attiva)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }

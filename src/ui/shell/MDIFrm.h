@@ -1,28 +1,57 @@
 #pragma once
-// The main window.
+// The main window: a maximised frame whose client area holds every page,
+// pop-up page and panel (ui/shell/Finestre.h). Its load creates them all,
+// its two timers drive the program (Timer1: the communication cycle every
+// 50 ms; Timer2: the display refresh every 100 ms) and its close ends the
+// program in order through the communication cycle.
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 
 class MDIFrm : public QMainWindow {
     Q_OBJECT
 public:
     explicit MDIFrm(QWidget* parent = nullptr);
     ~MDIFrm() override;
-    // The window's load: title, connection flag, timers; shown maximised.
+    // The window's load: splash, every window created, loaded hidden and the
+    // start ones shown, the local start values, page 0, the language list,
+    // then Timer1 and Timer2.
     void Carica();
 
     // The title: dictionary entry 0, the version text, then the suffix.
     static QString Titolo(const QString& suffisso = QString());
 
+    // The client area: the parent of every page and pop-up page.
+    QWidget* AreaClient() const { return areaClient; }
+
+    // The page in front (ui/shell/SelezioneScheda.h).
+    void SelezioneScheda(int32_t id);
+    // The pop-up lock (ui/shell/Finestre.h).
+    void AbilitaDisabilitaForm(bool stato);
+
+    // The close from code (the communication cycle's state 5, a system
+    // shut-down): no deferral; the communication process is told to end and
+    // every window is unloaded. Refused only during a firmware update.
+    void ChiudiDalProgramma();
+
     QTimer Timer1; // 50 ms: communication state machine
     QTimer Timer2; // 100 ms: display refresh
 
 protected:
-    // Closing: refused during a firmware update; any other close is deferred
-    // to the next tick of Timer1 (FlagChiusura), whose own close (state 5)
-    // goes through.
+    // The user's close is refused and remembered (FlagChiusura): the next
+    // tick of Timer1 closes between two ECU operations. Nothing closes the
+    // window during a firmware update.
     void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void Scarica();
+    void Clessidra(bool attiva);
+
+    QWidget* areaClient;
+    bool chiusuraDaCodice = false;
+    bool scaricata = false;
+    bool clessidra = false;
 };
 
 // The one main window, created by start-up; it lives until the program ends.

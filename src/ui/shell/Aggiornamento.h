@@ -1,0 +1,16 @@
+#pragma once
+// The display refresh: every 100 ms the main window's Timer2 redraws what is
+// in sight from values already in memory. The tick never talks to the ECU;
+// some page procedures it calls post requests of their own (periodic
+// re-reads, marked settings), and the tick is what drives them.
+#include <cstdint>
+
+// 1 while a tick runs: a tick that starts meanwhile (step 3 processes
+// events, so a second expiry can come in) does nothing at all.
+inline uint8_t Timer2InCorso = 0;
+
+// One tick of Timer2: the status bar, the two highlights of the function-key
+// column, the switch replica, the raw live-data window while open, the page
+// in front by SchedaCorrente, the small OBD map while open, and the blink of
+// the shrunk adaptivity warning.
+void Timer2Tick();
