@@ -315,6 +315,8 @@ void FrmBar::RegistraServizi()
     Pagine.FrmBar_CaricaLingua = [this] { CaricaLingua(); };
 }
 
+void FrmBar::Carica() { CaricaLingua(); }
+
 void FrmBar::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);

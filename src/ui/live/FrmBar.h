@@ -101,6 +101,9 @@ public:
     explicit FrmBar(QWidget* parent = nullptr);
     ~FrmBar() override;
 
+    // The window's load, run by the main window after the general page's:
+    // the captions.
+    Q_INVOKABLE void Carica();
     // Fonts and rows for the bar's size, preliminary places, then the stretch.
     void Form_Resize();
     // Spreads the visible boxes and the indicator panel over the width.

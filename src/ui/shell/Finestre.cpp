@@ -2,6 +2,8 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "ui/live/FrmBar.h"
+#include "ui/live/FrmCommutatore.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
@@ -30,8 +32,8 @@ const std::vector<VoceFinestra> tabella = {
     // name               handle               created loaded shown  pop-up  class
     {"Frmtasti",        &H::Frmtasti,         1,  1,  2, false, Segnaposto},
     {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Segnaposto},
-    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
-    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
+    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Vera<FrmCommutatore>},
+    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Vera<FrmBar>},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Segnaposto},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},

@@ -142,12 +142,15 @@ TEST_F(FrmBarTest, DidascalieDalDizionarioEIndicatoriDallaPaginaGenerale)
 
 TEST_F(FrmBarTest, IndicatoriCopiatiDalleEtichetteDellaPaginaGeneraleSenzaHook)
 {
+    // The main window creates the bar before the general page and loads it after.
     principale = std::make_unique<QWidget>();
+    auto* b = new FrmBar(principale.get());
     auto* generale = new QWidget(principale.get());
     generale->setObjectName(QStringLiteral("FrmGenerale"));
     auto* lbl = new QLabel(QStringLiteral("Petrol contribution"), generale);
     lbl->setObjectName(QStringLiteral("LblContrib"));
-    auto* b = new FrmBar(principale.get());
+    EXPECT_EQ(b->LblContrib->Testo(), QString());
+    QMetaObject::invokeMethod(b, "Carica");
     EXPECT_EQ(b->LblContrib->Testo(), QStringLiteral("Petrol contribution"));
     EXPECT_EQ(b->LblMaxPwr->Testo(), QString()); // the page lacks it: left as it was
 }
