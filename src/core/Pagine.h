@@ -154,6 +154,16 @@ struct ServiziPagine {
     std::function<void()> FrmError_RichiediAggiornamentoErrori;
     std::function<void(const QByteArray&, const QByteArray&)> FrmFirmware_CaricaVersioneCentralina; // ECU record, image record
     std::function<void(int)> FrmLogger_OptRun_Click;         // a run button selected by code
+    // Function-key column and tab strip (navigation)
+    std::function<void()> Frmtasti_CaricaLingua;           // button captions and the offline word
+    std::function<void(bool)> Frmtasti_Abilitato;          // the whole column
+    std::function<void(bool)> Frmtasti_FrmLeftAbilitato;   // the frame of the six buttons
+    std::function<void()> Frmtasti_Focus;                  // give the column the focus
+    std::function<int()> FrmSchermate_Tab;                 // the current tab
+    std::function<int()> FrmSchermate_NumeroSchede;        // the number of tabs
+    std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
+    std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
+    std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
 };
 
 // The one table of window services.

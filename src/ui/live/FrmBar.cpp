@@ -8,6 +8,7 @@
 #include "core/ValoreCampo.h"
 #include "ecu/Mappa.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontInfo>
@@ -33,8 +34,6 @@ constexpr uint32_t Rosso = 0x0000FF;
 constexpr uint32_t Giallo = 0x00FFFF;
 constexpr uint32_t BluGas = 0xC56A31;
 constexpr uint32_t BluScuro = 0x400000;
-
-int dimFontSchede = 0;
 
 QFont Carattere(double punti, bool grassetto)
 {
@@ -196,9 +195,6 @@ void ImmagineBarra::paintEvent(QPaintEvent*)
 
 // --- the bar -------------------------------------------------------------------
 
-int FrmBar::DimFontSchedeCorrente() { return dimFontSchede; }
-void FrmBar::ImpostaDimFontSchede(int dimensione) { dimFontSchede = dimensione; }
-
 FrmBar::FrmBar(QWidget* parent) : QWidget(parent)
 {
     CaricaRisorseBarra();
@@ -345,7 +341,7 @@ void FrmBar::Form_Resize()
     ++ConteggioFormResize;
 
     // Fonts wait for the main window's first layout, which chooses the size.
-    const int dim = DimFontSchedeCorrente();
+    const int dim = DimFontSchede;
     if (dim > 0) {
         for (DidascaliaBarra* d : didascalie)
             CambiaDimensione(d, dim);

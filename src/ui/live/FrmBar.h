@@ -136,11 +136,6 @@ public:
     int ConteggioFormResize = 0;   // Form_Resize runs
     int ScrittureVisibilita = 0;   // visibility writes of the OBD boxes and the indicators
 
-    // The pages' font size as the main window's layout last chose it (0
-    // before the first layout).
-    static int DimFontSchedeCorrente();
-    static void ImpostaDimFontSchede(int dimensione);
-
 protected:
     void resizeEvent(QResizeEvent* evento) override;
 

@@ -61,7 +61,7 @@ QByteArray RispostaIdentificazione() { return Messaggi.empty() ? QByteArray() : 
 int PosLingua()
 {
     return Pagine.FrmSchermate_PosLingua ? Pagine.FrmSchermate_PosLingua()
-                                         : Lingue.CercaMarcatore(MarcatoreSchermate);
+                                         : Lingue.CercaMarcatore(MarcatoreSchermate) + 1;
 }
 
 void Tag(QWidget* w, const char* valore)

@@ -8,6 +8,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/live/FrmBar.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontInfo>
@@ -36,7 +37,7 @@ protected:
         SeparatoreDecimale = QStringLiteral(",");
         ASSERT_TRUE(dir.isValid());
         Dizionario("[FrmBar]");
-        FrmBar::ImpostaDimFontSchede(9);
+        DimFontSchede = 9;
         TabellaPiena();
         ValoriBase();
     }
@@ -45,7 +46,7 @@ protected:
         principale.reset();
         barra.reset();
         Pagine = ServiziPagine();
-        FrmBar::ImpostaDimFontSchede(0);
+        DimFontSchede = 0;
         ReimpostaFiltroLive();
         ReimpostaGlobaliMappa();
         ReimpostaGlobaliCore();
