@@ -154,6 +154,7 @@ struct ServiziPagine {
     std::function<void()> FrmError_RichiediAggiornamentoErrori;
     std::function<void(const QByteArray&, const QByteArray&)> FrmFirmware_CaricaVersioneCentralina; // ECU record, image record
     std::function<void(int)> FrmLogger_OptRun_Click;         // a run button selected by code
+
     // Function-key column and tab strip (navigation)
     std::function<void()> Frmtasti_CaricaLingua;           // button captions and the offline word
     std::function<void(bool)> Frmtasti_Abilitato;          // the whole column

@@ -69,6 +69,16 @@ TEST_F(FrmSchermateTest, Scheda11EBloccoNonFannoNulla)
     ClickScheda(schermate->SSTab1, 2);
     EXPECT_EQ(schermate->SSTab1->Tab(), 2);
     EXPECT_TRUE(pagine.empty());
+    BloccaClickTab = 0;
+
+    // Disabled (a calibration runs): the user's clicks go nowhere; a tab
+    // set by code still selects its page.
+    Chiama(Pagine.FrmSchermate_SSTab1Abilitato, false);
+    ClickScheda(schermate->SSTab1, 4);
+    EXPECT_EQ(schermate->SSTab1->Tab(), 2);
+    EXPECT_TRUE(pagine.empty());
+    Chiama(Pagine.FrmSchermate_TabCorrente, 9);
+    EXPECT_EQ(pagine, std::vector<int>{13});
 }
 
 TEST_F(FrmSchermateTest, DueRigheDiSeiLaRigaCorrenteVicinaAllaPagina)

@@ -197,10 +197,11 @@ TEST(FrmShape, ContorniDisegnatiSulloSfondoDeiPulsanti)
     AssicuraApplicazione();
     FrmShape forma;
     forma.resize(40, 30);
+    forma.setEnabled(false); // as the main window keeps it
     EXPECT_EQ(forma.Contorni().Shape1, (RettTwips{0, -15, 600, 450}));
     EXPECT_EQ(forma.Contorni().Shape2, (RettTwips{15, -15, 570, 435}));
     const QImage img = forma.grab().toImage();
-    const QColor testo = forma.palette().color(QPalette::WindowText);
+    const QColor testo = forma.palette().color(QPalette::Active, QPalette::WindowText);
     const QColor grigio(0x80, 0x80, 0x80);
     const QColor faccia = forma.palette().color(QPalette::Button);
     // Outer outline on the left, right and bottom edges; no top edge.

@@ -5,6 +5,9 @@
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/shell/FrmRicercaPorta.h"
+#include "ui/shell/FrmSchermate.h"
+#include "ui/shell/FrmShape.h"
+#include "ui/shell/Frmtasti.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
 #include "ui/shell/PaginaSegnaposto.h"
@@ -30,8 +33,8 @@ using H = HandleFinestre;
 // clang-format off
 const std::vector<VoceFinestra> tabella = {
     // name               handle               created loaded shown  pop-up  class
-    {"Frmtasti",        &H::Frmtasti,         1,  1,  2, false, Segnaposto},
-    {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Segnaposto},
+    {"Frmtasti",        &H::Frmtasti,         1,  1,  2, false, Vera<Frmtasti>},
+    {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Vera<FrmSchermate>},
     {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Vera<FrmCommutatore>},
     {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Vera<FrmBar>},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
@@ -53,8 +56,8 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},
     {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Segnaposto},
     {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Segnaposto},
-    {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Segnaposto},  // a frame shape
-    {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Segnaposto},  // a frame shape
+    {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Vera<FrmShape>},
+    {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},
     {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Segnaposto},
     {"FrmMatSim",       &H::FrmMatSim,       27, 25,  0, false, Segnaposto},
     {"FrmParam",        &H::FrmParam,        28, 26,  0, false, Segnaposto},

@@ -107,10 +107,7 @@ void FrmRicercaPorta::RegistraServizi()
 {
     Pagine.FrmRicercaPorta_Visibile = [this](bool v) {
         if (v) {
-            // Over the page area of the main window, across its width.
-            if (QWidget* p = parentWidget())
-                setGeometry(Pixel(105), Pixel(600), std::max(Pixel(3000), p->width() - Pixel(210)),
-                            std::max(Pixel(3000), p->height() - Pixel(2400)));
+            // The main window's layout places it over the page area.
             show();
             raise();
         } else {

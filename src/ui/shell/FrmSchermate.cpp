@@ -1,5 +1,4 @@
 #include "ui/shell/FrmSchermate.h"
-#include "ui/shell/SelezioneScheda.h"
 
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -8,6 +7,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/GestioneTastoF2.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/SelezioneScheda.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontDatabase>
@@ -19,41 +19,30 @@
 
 namespace {
 
-constexpr int SchedaLibera = 11;
+constexpr int SchedaLibera = NumeroSchede - 1;
 
-// The page of tabs 0..10 (their captions come with every page selection).
-constexpr int PaginaScheda[] = {
-    0,  // general
-    1,  // logger
-    2,  // configuration
-    20, // strategy parameters
-    17, // lambda
-    5,  // calibration
-    -1, // map: by the map mode
-    18, // adaptive maps
-    19, // OBD
-    13, // firmware
-    10, // miscellaneous
+// Page of tabs 0..10; tab 6 goes by the map mode.
+constexpr int PagineSchede[] = {
+    SchedaGenerale, SchedaLogger,        SchedaConfigurazione, SchedaParametri, SchedaLambda, SchedaTaratura,
+    -1,             SchedaMappeAdattive, SchedaObd,            SchedaFirmware,  SchedaMisc,
 };
+static_assert(std::size(PagineSchede) == std::size(OffsetDidascalieSchede));
 constexpr int SchedaMappa = 6;
-constexpr int PaginaRetta = 6;
-constexpr int PaginaMatriceSemplice = 23;
-constexpr int PaginaMatrice = 12;
 
 } // namespace
 
 int PaginaDellaScheda(int tab, uint8_t byte15)
 {
-    if (tab < 0 || tab >= static_cast<int>(std::size(PaginaScheda)))
+    if (tab < 0 || tab >= static_cast<int>(std::size(PagineSchede)))
         return -1;
     if (tab == SchedaMappa) {
         if (byte15 & 0x04)
-            return PaginaRetta;
+            return SchedaRetta;
         if (byte15 & 0x08)
-            return PaginaMatriceSemplice;
-        return PaginaMatrice;
+            return SchedaMatriceSemplice;
+        return SchedaMatrice;
     }
-    return PaginaScheda[tab];
+    return PagineSchede[tab];
 }
 
 int LarghezzaMassimaScheda(int w)
@@ -67,7 +56,6 @@ int LarghezzaMassimaScheda(int w)
 StrisciaSchede::StrisciaSchede(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void StrisciaSchede::ImpostaSchede(int numero)
@@ -75,7 +63,7 @@ void StrisciaSchede::ImpostaSchede(int numero)
     numero = std::max(1, numero);
     schede_.resize(static_cast<size_t>(numero));
     if (tab_ >= numero)
-        ImpostaTab(numero - 1);
+        tab_ = numero - 1;
     update();
 }
 
@@ -275,7 +263,11 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
 
     // Load
     CaricaLingua();
-    ImpostaSchede(DidascalieSchede());
+    QStringList didascalie;
+    for (int offset : OffsetDidascalieSchede)
+        didascalie << Lingue.VoceDizionario(Lingue.IdLingua(), PosLingua + offset);
+    didascalie << DidascaliaSchedaLibera;
+    ImpostaSchede(didascalie);
 
     InstallaAnteprimaTasti(this, [this](int codice, int shift) {
         // The very first key-up after the window was made is not passed on.
@@ -309,23 +301,24 @@ void FrmSchermate::RegistraServizi()
     Pagine.FrmSchermate_NumeroSchede = [this] { return SSTab1->Schede(); };
     Pagine.FrmSchermate_SchedaVisibile = [this](int k) { return SSTab1->SchedaVisibile(k); };
     Pagine.FrmSchermate_SSTab1Abilitato = [this](bool v) { SSTab1->setEnabled(v); };
-    Pagine.FrmSchermate_ImpostaSchede = [this](const QStringList& d) { ImpostaSchede(d); };
+    Pagine.FrmSchermate_ImpostaSchede = [this](const QStringList& didascalie) { ImpostaSchede(didascalie); };
     Pagine.FrmSchermate_PosLingua = [this] { return PosLingua; };
 }
 
 void FrmSchermate::CaricaLingua()
 {
-    const int i = Lingue.CercaMarcatore(QStringLiteral("[FrmSchermate]"));
+    const int i = Lingue.CercaMarcatore(MarcatoreSchermate);
     // Without the marker every caption reads beyond the dictionary: empty.
     PosLingua = i > Lingue.UboundVoci() ? Lingue.UboundVoci() + 1 : i + 1;
 }
 
 void FrmSchermate::ImpostaSchede(const QStringList& didascalie)
 {
+    // Setting tabs, captions and visibility raises no Click.
     SSTab1->ImpostaSchede(NumeroSchede);
     SSTab1->ImpostaSchedePerRiga(SchedePerRiga);
-    for (int k = 0; k < NumeroSchede && k < didascalie.size(); ++k)
-        SSTab1->ImpostaDidascalia(k, didascalie[k]);
+    for (int k = 0; k < NumeroSchede; ++k)
+        SSTab1->ImpostaDidascalia(k, k < didascalie.size() ? didascalie[k] : QString());
     for (int k = 0; k < SchedaLibera; ++k)
         SSTab1->ImpostaSchedaVisibile(k, true);
     SSTab1->ImpostaSchedaVisibile(SchedaLibera, false);

@@ -1,11 +1,11 @@
 #pragma once
-#include <QStringList>
 // The tab strip along the top of the main window: twelve tabs in two rows of
 // six; choosing a tab brings its page to the front. The tab control is drawn
 // here because the stock tab bar has a single row; a change of the current
 // tab made by code raises the same Click as the user's choice, on which the
 // key column and F2 rely.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -90,8 +90,8 @@ public:
     // Sets PosLingua; run once, when the window is created.
     void CaricaLingua();
     // The tabs as every page selection leaves them: 12 tabs, 6 to a row,
-    // the captions given (tabs 0..10 in the current language, tab 11
-    // "*** Free"), tab 11 hidden. The current tab is not changed.
+    // these captions (tab 0 first), tab 11 hidden. The current tab is not
+    // changed.
     void ImpostaSchede(const QStringList& didascalie);
     // The Click of SSTab1: selects the current tab's page unless a key-column
     // button is moving the strip (BloccaClickTab).

@@ -38,6 +38,7 @@ void FrmShape::paintEvent(QPaintEvent*)
     // Laid out from the window's own size at every paint.
     const ContorniShape c = Contorni();
     QPainter p(this);
-    Contorno(p, c.Shape1, palette().color(QPalette::WindowText));
+    // The window is kept disabled behind the pages; its outline keeps its colour.
+    Contorno(p, c.Shape1, palette().color(QPalette::Active, QPalette::WindowText));
     Contorno(p, c.Shape2, Grigio);
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/LayoutPrincipale.h"
 
 #include "core/ModGlobFunct.h"
+#include "ui/shell/Finestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QWidget>
@@ -195,4 +196,39 @@ void ApplicaLayoutPrincipale(const QWidget* principale, const std::array<QWidget
     for (size_t i = 0; i < finestre.size(); ++i)
         if (finestre[i] && esito.finestre[i] != attuali[i])
             ApplicaRettangoloTwips(finestre[i], esito.finestre[i].Rect());
+}
+
+void LayoutFinestrePrincipali(const QWidget* principale)
+{
+    const HandleFinestre& F = Finestre;
+    std::array<QWidget*, NumeroFinestreLayout> f{};
+    f[LayFrmtasti] = F.Frmtasti;
+    f[LayFrmSchermate] = F.FrmSchermate;
+    f[LayFrmBar] = F.FrmBar;
+    f[LayFrmGenerale] = F.FrmGenerale;
+    f[LayFrmCommutatore] = F.FrmCommutatore;
+    f[LayFrmMisc] = F.FrmMisc;
+    f[LayFrmLogger] = F.FrmLogger;
+    f[LayFrmUpdate] = F.FrmUpdate;
+    f[LayFrmRetta] = F.FrmRetta;
+    f[LayFrmMatrix] = F.FrmMatrix;
+    f[LayFrmMatSim] = F.FrmMatSim;
+    f[LayFrmParam] = F.FrmParam;
+    f[LayFrmFirmware] = F.FrmFirmware;
+    f[LayFrmAutoTuning] = F.FrmAutoTuning;
+    f[LayFrmTuning] = F.FrmTuning;
+    f[LayFrmObd] = F.FrmObd;
+    f[LayOmbraPagina] = F.OmbraPagina;
+    f[LayCornicePagina] = F.CornicePagina;
+    f[LayFrmConfig] = F.FrmConfig;
+    f[LayFrmConfLambda] = F.FrmConfLambda;
+    f[LayFrmRicercaPorta] = F.FrmRicercaPorta;
+    f[LayFrmMapAdat] = F.FrmMapAdat;
+    f[LayFrmError] = F.FrmError;
+    f[LayFrmService] = F.FrmService;
+    f[LayFrmInjSetPopUp] = F.FrmInjSetPopUp;
+    f[LayFrmSeqInj] = F.FrmSeqInj;
+    f[LayFrmLevelPopUp] = F.FrmLevelPopUp;
+    f[LayFrmCompensa] = F.FrmCompensa;
+    ApplicaLayoutPrincipale(principale, f);
 }

@@ -108,3 +108,7 @@ ContorniShape LayoutFrmShape(int w, int h);
 // are windows that do not exist and are left out.
 void ApplicaLayoutPrincipale(const QWidget* principale,
                              const std::array<QWidget*, NumeroFinestreLayout>& finestre);
+
+// The layout of the main window's own windows (ui/shell/Finestre.h): what
+// the main window's resize runs.
+void LayoutFinestrePrincipali(const QWidget* principale);

@@ -13,10 +13,12 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/SelezioneScheda.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QSessionManager>
 
 MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
@@ -37,6 +39,7 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     Pagine.MDIFrm_SelezioneScheda = [this](int id) { SelezioneScheda(id); };
     Pagine.MDIFrm_AbilitaDisabilitaForm = [this](bool stato) { AbilitaDisabilitaForm(stato); };
     Pagine.MDIFrm_Clessidra = [this](bool attiva) { Clessidra(attiva); };
+    Pagine.MDIFrm_MDIForm_Resize = [this] { MDIForm_Resize(); };
 
     // A system shut-down or log-off is the program's close, announced like
     // the cycle's own: FlagChiusura first, so no pop-up going away touches
@@ -62,6 +65,7 @@ MDIFrm::~MDIFrm()
     Pagine.MDIFrm_SelezioneScheda = nullptr;
     Pagine.MDIFrm_AbilitaDisabilitaForm = nullptr;
     Pagine.MDIFrm_Clessidra = nullptr;
+    Pagine.MDIFrm_MDIForm_Resize = nullptr;
     if (FinestraPrincipale == this)
         FinestraPrincipale = nullptr;
 }
@@ -97,6 +101,7 @@ void MDIFrm::Carica()
     RegistraServiziFinestre();
     CaricaFinestre();
     MostraFinestreIniziali();
+    MDIForm_Resize(); // the window was maximised before its windows existed
 
     ValoriInizialiCopieLocali(); // 8 cylinders, 8 coils, rpm factor: offline work before any contact
     FlagRicercaEcu = 1;
@@ -113,6 +118,14 @@ void MDIFrm::Carica()
 void MDIFrm::SelezioneScheda(int32_t id) { ::SelezioneScheda(id); }
 
 void MDIFrm::AbilitaDisabilitaForm(bool stato) { ::AbilitaDisabilitaForm(stato); }
+
+void MDIFrm::MDIForm_Resize() { LayoutFinestrePrincipali(this); }
+
+void MDIFrm::resizeEvent(QResizeEvent* evento)
+{
+    QMainWindow::resizeEvent(evento);
+    MDIForm_Resize();
+}
 
 void MDIFrm::ChiudiDalProgramma()
 {

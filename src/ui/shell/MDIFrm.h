@@ -29,6 +29,8 @@ public:
     void SelezioneScheda(int32_t id);
     // The pop-up lock (ui/shell/Finestre.h).
     void AbilitaDisabilitaForm(bool stato);
+    // The layout of every window from the window's size (ui/shell/LayoutPrincipale.h).
+    void MDIForm_Resize();
 
     // The close from code (the communication cycle's state 5, a system
     // shut-down): no deferral; the communication process is told to end and
@@ -43,6 +45,7 @@ protected:
     // tick of Timer1 closes between two ECU operations. Nothing closes the
     // window during a firmware update.
     void closeEvent(QCloseEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
 
 private:
     void Scarica();

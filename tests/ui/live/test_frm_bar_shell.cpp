@@ -23,14 +23,8 @@ TEST_F(FrmBarShellTest, IlTickDelDisplayAggiornaBarraELed)
     ASSERT_TRUE(barra);
     ASSERT_TRUE(commutatore);
     EXPECT_FALSE(barra->isEnabled());
-    // The main layout places them (again, should the main window have done it).
-    std::array<QWidget*, NumeroFinestreLayout> finestre{};
-    finestre[LayFrmtasti] = Finestre.Frmtasti;
-    finestre[LayFrmSchermate] = Finestre.FrmSchermate;
-    finestre[LayFrmGenerale] = Finestre.FrmGenerale;
-    finestre[LayFrmBar] = barra;
-    finestre[LayFrmCommutatore] = commutatore;
-    ApplicaLayoutPrincipale(mdi.get(), finestre);
+    // The main layout places them (again, should the resize have done it).
+    LayoutFinestrePrincipali(mdi.get());
     QCoreApplication::processEvents();
 
     // The switch at the left end of the bar, the bar along the bottom.
