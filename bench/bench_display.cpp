@@ -1,28 +1,29 @@
-// The live display against the simulated ECU in the real communication
-// process: the 50 ms cycle polls while the 100 ms display refresh redraws the
-// status bar and the changeover-switch replica (real windows, offscreen unless
-// a platform is chosen), with the general page when one is registered. First
-// a baseline with the cycle alone, then the same with the display, each for
-// the given time. Prints the program's CPU time per second of wall time for
-// both, and the median and 99th percentile of one display tick (the refresh
-// calls and the repaint they cause).
+// The live display of the real main window against the simulated ECU in the
+// communication process: the program's own main window (every page window,
+// the status bar, the changeover-switch replica, the general page in front,
+// offscreen unless a platform is chosen) connects by its own search and polls
+// with its 50 ms cycle. First a baseline with the cycle alone (the display
+// timer stopped), then the same time again with a display tick every 100 ms.
+// Prints the program's CPU time per second of wall time for both, and the
+// median and 99th percentile of one display tick: the refresh procedures the
+// tick calls on the general page and the repaints they cause (the tick's own
+// pass over pending events, where a due cycle tick would run, is left out).
 //   bench_display [seconds]
 #include "core/CanalePipe.h"
-#include "core/FiltroLive.h"
+#include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/ImmagineFirmware.h"
+#include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
-#include "core/ImmagineFirmware.h"
 #include "cycle/CicloComunicazione.h"
-#include "cycle/RicercaEcu.h"
 #include "cycle/Richieste.h"
-#include "core/Dialoghi.h"
 #include "ecu/Mappa.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
-#include "ui/shell/LayoutPrincipale.h"
-#include "ui/shell/Twips.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/MDIFrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -53,27 +55,31 @@ QByteArray CaricoMedio()
     return f.readAll().trimmed();
 }
 
+// Runs the event loop for that long (quitting the application would close
+// its windows).
+void Attendi(int ms)
+{
+    QEventLoop ciclo;
+    QTimer::singleShot(ms, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+}
+
 struct Fase {
     double wall = 0;
     double cpu = 0;
-    long tick1 = 0;
     long liveLetti = 0;
 };
 
-// Runs the cycle (and the display when `display`) for `secondi`.
-Fase Esegui(int secondi, const std::function<void()>& display)
+// The main window's cycle runs; `display` (when given) every 100 ms.
+Fase Esegui(MDIFrm& mdi, int secondi, const std::function<void()>& display)
 {
     Fase f;
-    QTimer timer1;
-    timer1.setInterval(50);
-    QObject::connect(&timer1, &QTimer::timeout, [&] {
-        if (GuardiaTimer1)
-            return;
-        ++f.tick1;
-        Messaggi[MsgLive].Risposta.clear();
-        Timer1Tick();
+    // After the main window's own tick: a live block counts when the tick
+    // stored a new reply of message 1.
+    QMetaObject::Connection conta = QObject::connect(&mdi.Timer1, &QTimer::timeout, [&] {
         if (!Messaggi[MsgLive].Risposta.isEmpty())
             ++f.liveLetti;
+        Messaggi[MsgLive].Risposta.clear();
     });
     QTimer timer2;
     timer2.setInterval(100);
@@ -83,30 +89,15 @@ Fase Esegui(int secondi, const std::function<void()>& display)
     const double cpu0 = CpuProgrammaS();
     QElapsedTimer orologio;
     orologio.start();
-    timer1.start();
     if (display)
         timer2.start();
-    // A loop of its own: quitting the application would close the windows.
-    QEventLoop ciclo;
-    QTimer::singleShot(secondi * 1000, &ciclo, &QEventLoop::quit);
-    ciclo.exec();
-    timer1.stop();
+    Attendi(secondi * 1000);
     timer2.stop();
     f.wall = orologio.nsecsElapsed() / 1e9;
     f.cpu = CpuProgrammaS() - cpu0;
+    QObject::disconnect(conta);
     return f;
 }
-
-// Counts the paints of the bar's controls, to show that a tick repaints.
-struct ContaPitture : QObject {
-    long n = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++n;
-        return false;
-    }
-};
 
 double Percentile(std::vector<double> v, double p)
 {
@@ -116,6 +107,17 @@ double Percentile(std::vector<double> v, double p)
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
     return v[i];
 }
+
+// Counts the paints of the watched controls, to show that the ticks repaint.
+struct ContaPitture : QObject {
+    long n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -127,11 +129,6 @@ int main(int argc, char** argv)
     const int secondi = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     std::printf("load average at start: %s\n", CaricoMedio().constData());
 
-    LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-    if (Messaggi.size() < 16) {
-        std::printf("message table not read\n");
-        return 1;
-    }
     QTemporaryDir dir;
     // The demo car with the key on, the engine started and the speed and
     // throttle changing every few seconds, so that the shown values move.
@@ -144,16 +141,27 @@ int main(int argc, char** argv)
     const QString sim = dir.filePath("Banco.sim");
     const QString ini = dir.filePath("Link.ini");
     {
-        QFile s(sim), f(ini);
+        QFile s(sim), f(ini), c(dir.filePath("diz.con"));
         if (!s.open(QIODevice::WriteOnly) || s.write(scenario) <= 0 || !f.open(QIODevice::WriteOnly)
-            || f.write("[PORT 0]\nsim:" + sim.toLocal8Bit() + "\n") <= 0) {
-            std::printf("cannot write %s\n", qPrintable(ini));
+            || f.write("[PORT 0]\nsim:" + sim.toLocal8Bit() + "\n") <= 0 || !c.open(QIODevice::WriteOnly)
+            || c.write("0\r\n") <= 0) {
+            std::printf("cannot write the settings in %s\n", qPrintable(dir.path()));
             return 1;
         }
     }
+    // The shipped data of the base folder; the port search starts at port 0.
+    CartellaBase = QStringLiteral(APP_DIR);
+    Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
+    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+    Lingue.LoadDizionario();
+    LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    if (Messaggi.size() < 16) {
+        std::printf("message table not read\n");
+        return 1;
+    }
     PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
     IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
-    PathPortCom = dir.filePath("PortCom.ini"); // none: the search starts at port 0
+    PathPortCom = dir.filePath("PortCom.ini");
     qputenv("LINK_INI", ini.toLocal8Bit());
     auto canale = CreaCanaleProcesso();
     ImpostaCanale(canale.get());
@@ -161,42 +169,36 @@ int main(int argc, char** argv)
         std::printf("cannot start %s\n", APP_DIR "/bin/Trelvo");
         return 1;
     }
-    // Every indicator of the bar configured, so that the panel shows too.
-
-    // The windows as the main window lays them out on a 1280 x 800 client area.
-    QWidget principale;
-    principale.resize(1280, 800);
-    DimFontSchede = 9;
-    auto* commutatore = new FrmCommutatore(&principale);
-    auto* barra = new FrmBar(&principale);
-    const int H = Twips(800);
-    const int altezzaBarra = H * 15 / 100;
-    const int altoBarra = H - (altezzaBarra + 570);
-    commutatore->move(Pixel(60), Pixel(altoBarra) + (Pixel(altezzaBarra) - commutatore->height()) / 2);
-    barra->setGeometry(commutatore->x() + commutatore->width() + Pixel(90), Pixel(altoBarra),
-                       1280 - commutatore->width() - Pixel(300), Pixel(altezzaBarra));
-    principale.show();
-
-    // The connection as the program makes it: the search reads the whole
-    // ECU and shows the bar's lambda boxes when a probe is configured.
-    FlagRicercaEcu = 1;
-    InstallaRicercaEcu();
-    Timer1Tick();
-    if (StatoComunicazione != 2) {
-        std::printf("no ECU on port 0\n");
-        return 1;
-    }
-
-    // Every indicator of the bar configured, so that the panel shows too.
-    MatSoglie[15] = static_cast<uint8_t>(MatSoglie[15] | 0xF0);
-    barra->StretchBarra();
-
     // A failure box must not wait for a click nobody gives: count it instead.
     int boxMostrati = 0;
     ImpostaGestoreBox([&](const RichiestaBox&) {
         ++boxMostrati;
         return QMessageBox::Ok;
     });
+
+    // The program's main window: its load creates every window and starts
+    // both timers; the first cycle tick runs the connection search.
+    MDIFrm mdi;
+    FinestraPrincipale = &mdi;
+    mdi.Carica();
+    // A common laptop screen rather than the offscreen platform's default.
+    mdi.showNormal();
+    mdi.resize(1280, 800);
+    for (int i = 0; i < 300 && StatoComunicazione != 2; ++i)
+        Attendi(100);
+    mdi.Timer2.stop();
+    if (StatoComunicazione != 2) {
+        std::printf("no ECU on port 0\n");
+        return 1;
+    }
+    auto* barra = qobject_cast<FrmBar*>(Finestre.FrmBar.data());
+    auto* commutatore = qobject_cast<FrmCommutatore*>(Finestre.FrmCommutatore.data());
+    if (!barra || !commutatore) {
+        std::printf("the status bar or the switch replica is not the real window\n");
+        return 1;
+    }
+    const bool generale = static_cast<bool>(Pagine.FrmGenerale_AggiornaStatoEcu);
+
     // The fitter presses the switch until the car runs on gas (the ECU
     // refuses while the reducer is cold), so the gas values show and move.
     int commutazioni = 0;
@@ -209,8 +211,8 @@ int main(int argc, char** argv)
     });
     pulsante.start();
 
-    // Baseline: the cycle alone.
-    const Fase base = Esegui(std::max(5, secondi / 3), {});
+    // Baseline: the cycle alone, every window in place.
+    const Fase base = Esegui(mdi, std::max(5, secondi / 3), {});
     std::printf("load average after the baseline: %s\n", CaricoMedio().constData());
 
     ContaPitture pitture;
@@ -221,28 +223,32 @@ int main(int argc, char** argv)
     std::vector<double> tickUs;
     tickUs.reserve(static_cast<size_t>(secondi) * 12);
     QElapsedTimer t;
-    const Fase misura = Esegui(secondi, [&] {
+    const Fase misura = Esegui(mdi, secondi, [&] {
         t.start();
-        barra->VisulizzaBarraVariabili();
-        commutatore->VisualizzaStatoCommutatore();
-        Chiama(Pagine.FrmGenerale_AggiornaStatoEcu);
+        // What the display tick draws on the general page.
+        Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
+        Chiama(Pagine.Frmtasti_VisulizzaErrori);
+        Chiama(Pagine.Frmtasti_VisualizzaPdate);
+        Chiama(Pagine.FrmCommutatore_VisualizzaStatoCommutatore);
         Chiama(Pagine.FrmGenerale_VisualizzazioneBarreTempoInj);
+        Chiama(Pagine.FrmGenerale_AggiornaStatoEcu);
         // The repaints the refresh asked for, done now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         tickUs.push_back(t.nsecsElapsed() / 1e3);
     });
 
-    std::printf("display against the simulated ECU in Trelvo (%s platform)\n", qPrintable(app.platformName()));
-    std::printf("  baseline, cycle alone: %.1f s, %ld ticks, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
-                base.wall, base.tick1, base.liveLetti, 1000.0 * base.cpu / base.wall, 100.0 * base.cpu / base.wall);
-    std::printf("  cycle + display:       %.1f s, %ld ticks, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
-                misura.wall, misura.tick1, misura.liveLetti, 1000.0 * misura.cpu / misura.wall,
-                100.0 * misura.cpu / misura.wall);
+    std::printf("main window against the simulated ECU in Trelvo (%s platform, %dx%d), general page %s\n",
+                qPrintable(app.platformName()), mdi.width(), mdi.height(),
+                generale ? "refreshed" : "not built yet (placeholder)");
+    std::printf("  baseline, cycle alone: %.1f s, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
+                base.wall, base.liveLetti, 1000.0 * base.cpu / base.wall, 100.0 * base.cpu / base.wall);
+    std::printf("  cycle + display:       %.1f s, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
+                misura.wall, misura.liveLetti, 1000.0 * misura.cpu / misura.wall, 100.0 * misura.cpu / misura.wall);
     std::printf("  display ticks %zu: median %.0f us, p99 %.0f us, max %.0f us\n", tickUs.size(),
                 Percentile(tickUs, 0.5), Percentile(tickUs, 0.99), Percentile(tickUs, 1.0));
     std::printf("  changeover requests %d, message boxes %d, fuel at the end %d\n", commutazioni, boxMostrati,
                 Messaggi[MsgStato].Valore.size() > 1 ? Messaggi[MsgStato].Valore[1] : -1);
-    std::printf("  value boxes and LEDs painted %ld times (%.1f per tick)\n", pitture.n,
+    std::printf("  bar boxes and LEDs painted %ld times (%.1f per tick)\n", pitture.n,
                 tickUs.empty() ? 0.0 : double(pitture.n) / tickUs.size());
     std::printf("  last values: rpm \"%s\", pressure \"%s\", petrol \"%s\", gas \"%s\", reducer \"%s\" C\n",
                 qPrintable(barra->TxtBarRpm->Testo()), qPrintable(barra->TxtBarPre->Testo()),
@@ -250,7 +256,9 @@ int main(int argc, char** argv)
                 qPrintable(barra->TxtBarlTVa->Testo()));
     std::printf("load average at the end: %s\n", CaricoMedio().constData());
 
+    mdi.Timer1.stop();
     TerminaProcessoCom();
     ImpostaCanale(nullptr);
+    FinestraPrincipale = nullptr;
     return 0;
 }
