@@ -1,4 +1,5 @@
 #include "core/Avvio.h"
+#include "ui/shell/MDIFrm.h"
 
 #include <QApplication>
 
@@ -8,5 +9,8 @@ int main(int argc, char** argv)
     const int esito = Main();
     if (esito != 0)
         return esito;
-    return app.exec();
+    const int fine = app.exec();
+    // Every window goes with the main window, here where no handler runs.
+    delete FinestraPrincipale;
+    return fine;
 }

@@ -58,7 +58,6 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
-    std::function<void()> FrmBar_CaricaLingua;                      // its captions (after the general page's)
     std::function<QString(const QString&)> FrmGenerale_TestoEtichetta; // text of a named caption of the general page
 
     // Vehicle configuration, injection and sensor settings
@@ -109,6 +108,7 @@ struct ServiziPagine {
     std::function<void()> FrmMapAdat_AggiornaSelezioni;
     std::function<void()> FrmMappetta_DisponiRegioniCarico;
     std::function<void()> FrmTuning_Form_Resize;           // new layout of the adaptive-correction column
+    std::function<QString(int)> FrmObd_VoceCmbAbilObd;     // text of an item of the OBD-kind list
 
     // Logger and replay
     std::function<void()> FrmLogger_DrawLineeRunMode;
@@ -122,10 +122,37 @@ struct ServiziPagine {
     std::function<void(const QString&)> FrmFirmware_LblMsg;
     std::function<void(bool)> FrmFirmware_AggiornamentoInCorso; // true: CmdCancel, CmdOk on, CmdUpdate off; false: the reverse
 
+    // Captions in the current language, called by the language change of the
+    // miscellaneous page (the list fillers read RigheConfigScale themselves)
+    std::function<void()> FrmMisc_CaricaLingua;
+    std::function<void()> FrmError_CaricaLingua;
+    std::function<void()> FrmService_CaricaLingua;
+    std::function<void()> FrmService_RiempiCmbSwtch;
+    std::function<void()> FrmBar_CaricaLingua;
+    std::function<void()> FrmConfig_CaricaLingua;
+    std::function<void()> FrmConfLambda_CaricaLingua;
+    std::function<void()> FrmConfLambda_RiempiCmbSwtch;
+    std::function<void()> FrmFirmware_CaricaLingua;
+    std::function<void()> FrmInjSetPopUp_CaricaLingua;
+    std::function<void()> FrmObd_CaricaLingua;
+    std::function<void()> FrmMapAdat_CaricaLingua;
+    std::function<void()> FrmAutoTuning_CaricaLingua;
+    std::function<void()> FrmLevelPopUp_CaricaLingua;
+    std::function<void()> FrmLogger_CaricaLingua;
+    std::function<void()> FrmTuning_CaricaLingua;
+    std::function<void()> FrmRetta_CaricaLingua;
+    std::function<void()> FrmMatrix_CaricaLingua;
+    std::function<void()> FrmParam_CaricaLingua;
+    std::function<void()> FrmSeqInj_CaricaLingua;
+    std::function<void()> FrmMatSim_CaricaLingua;
+    // (Frmtasti_CaricaLingua, FrmGenerale_CaricaLingua_Gen,
+    // FrmEnterValue_CaricaLingua and FrmRicercaPorta_CaricaLingua are declared
+    // with their windows' hooks.)
+
     // --- main window load, page selection and display refresh -----------------
     std::function<void()> FrmPrima_Mostra;                   // the splash, modeless, owned by the main window
     std::function<void()> FrmMisc_ElencaSelezionaLingue;     // list the dictionary's languages, mark the current one
-    std::function<int()> FrmSchermate_PosLingua;             // entry of the tab strip's section marker
+    std::function<int()> FrmSchermate_PosLingua;             // first entry after the tab strip's section marker
     // The tab strip as every selection leaves it: 12 tabs, 6 to a row, these
     // 12 captions, tabs 0..10 visible, tab 11 hidden; the current tab stays
     // and no tab click is raised.
@@ -170,6 +197,9 @@ struct ServiziPagine {
 // The one table of window services.
 inline ServiziPagine Pagine;
 
+// 1 while a hidden developer panel of a page is open; one byte for all pages,
+// so the chord that opens one page's panel closes another's.
+inline uint8_t PannelloNascostoAperto = 0;
 // -1 while the raw live-data window is open, 0 otherwise.
 inline int16_t FinestraExpertAperta = 0;
 // 1 while the small OBD map window is open.

@@ -66,7 +66,7 @@ protected:
     }
 
     // Entry n reads "Voce n"; with the marker, entry 10 is "[FrmSchermate]"
-    // and entry 10 + k reads "Tab k".
+    // and entry 10 + k reads "Tab k" (k = 1..20): tab captions start at "Tab 1".
     void ScriviDizionario(bool conMarcatore)
     {
         QByteArray diz = "###\r\n#English\r\n";

@@ -176,6 +176,24 @@ TEST_F(CaricaMdi, PopUpLockTogglesExactlyTheSixMainWindows)
     EXPECT_FALSE(Finestre.FrmGenerale->isEnabled());
 }
 
+TEST_F(CaricaMdi, TheHourglassIsOneOverrideWhateverTheCalls)
+{
+    Carica();
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    Chiama(Pagine.MDIFrm_Clessidra, true);
+    Chiama(Pagine.MDIFrm_Clessidra, true); // a nested operation
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Chiama(Pagine.MDIFrm_Clessidra, false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    Chiama(Pagine.MDIFrm_Clessidra, false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The window going leaves no hourglass behind.
+    Chiama(Pagine.MDIFrm_Clessidra, true);
+    mdi.reset();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 } // namespace
 
 #include "test_mdi_carica.moc"

@@ -131,7 +131,7 @@ public:
     CasellaBarra* Casella(int i) const { return caselle[static_cast<size_t>(i)]; }
     DidascaliaBarra* Didascalia(int i) const { return didascalie[static_cast<size_t>(i)]; }
     // The layout as last applied, in twips.
-    const GeometriaBarra& Geometria() const { return geometria; }
+    const GeometriaFrmBar& Geometria() const { return geometria; }
 
     int ConteggioFormResize = 0;   // Form_Resize runs
     int ScrittureVisibilita = 0;   // visibility writes of the OBD boxes and the indicators
@@ -151,5 +151,5 @@ private:
     std::array<QWidget*, NumElementiBarra> elementi{};
     std::array<CasellaBarra*, NumElementiBarra - 1> caselle{};
     std::array<DidascaliaBarra*, NumDidascalieBarra> didascalie{};
-    GeometriaBarra geometria;
+    GeometriaFrmBar geometria;
 };

@@ -21,7 +21,7 @@ void ImpostaAltezza(QRect& r, int altezza)
         r.setHeight(altezza);
 }
 
-void PosizioniPreliminari(int W, int H, GeometriaBarra& g)
+void PosizioniPreliminari(int W, int H, GeometriaFrmBar& g)
 {
     const int gap = Intero(W / 100.0);
 
@@ -68,7 +68,7 @@ void PosizioniPreliminari(int W, int H, GeometriaBarra& g)
     ImpostaAltezza(pannello, g.elementi[ElRpm].top() + g.elementi[ElRpm].height() - g.didascalie[ElRpm].top());
 }
 
-void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaBarra& g)
+void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaFrmBar& g)
 {
     int n = 0;
     for (bool v : visibili)

@@ -38,7 +38,7 @@ constexpr int AltoDidascalie = 240;
 constexpr int MargineContorno = 45;
 
 // Every rectangle of the bar's frame, in twips, relative to the frame.
-struct GeometriaBarra {
+struct GeometriaFrmBar {
     std::array<QRect, NumElementiBarra> elementi{};   // boxes, then the panel
     std::array<QRect, NumDidascalieBarra> didascalie{};
     QRect cornice;      // the frame inside the bar's window
@@ -54,7 +54,7 @@ void ImpostaAltezza(QRect& r, int altezza);
 // The preliminary layout of a bar W x H twips: frame, caption row, box row,
 // the panel's top and height; horizontal places chained with a gap of W/100.
 // The stretch then replaces the places of every visible item.
-void PosizioniPreliminari(int W, int H, GeometriaBarra& g);
+void PosizioniPreliminari(int W, int H, GeometriaFrmBar& g);
 
 // True when MatSoglie byte 15 configures a strategy with an indicator, so
 // that the indicator panel is shown.
@@ -67,7 +67,7 @@ constexpr bool PannelloIndicatoriVisibile(uint8_t byte15) { return (byte15 & 0xF
 // the first box is placed whether visible or not. No visible item: nothing
 // moves. The OBD caption spans both OBD boxes while bank 2 shows; otherwise,
 // and whenever the span is not positive, it keeps its width.
-void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaBarra& g);
+void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaFrmBar& g);
 
 // Font sizes of the bar's controls.
 struct CaratteriBarra {

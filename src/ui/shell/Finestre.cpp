@@ -4,9 +4,12 @@
 #include "core/Pagine.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
+#include "ui/live/FrmGenerale.h"
+#include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/FrmShape.h"
+#include "ui/shell/FrmUpdate.h"
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
@@ -37,15 +40,15 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Vera<FrmSchermate>},
     {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Vera<FrmCommutatore>},
     {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Vera<FrmBar>},
-    {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Segnaposto},
-    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Segnaposto},
+    {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Vera<FrmGenerale>},
+    {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  PopupVuoto},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
-    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Segnaposto},
+    {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},
@@ -133,17 +136,19 @@ void MostraFinestreIniziali()
     }
 }
 
-QWidget* CercaFinestra(const QString& nome)
+QWidget* CercaFinestra(const QString& nome, QWidget* principale)
 {
     for (const VoceFinestra& f : tabella)
         if (nome == QLatin1String(f.nome))
             return Handle(f);
-    if (FinestraPrincipale) {
-        if (QWidget* w = FinestraPrincipale->findChild<QWidget*>(nome))
+    if (!principale)
+        principale = FinestraPrincipale;
+    if (principale) {
+        if (QWidget* w = principale->findChild<QWidget*>(nome))
             return w;
     }
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == nome && w != FinestraPrincipale)
+        if (w->objectName() == nome && w != principale)
             return w;
     return nullptr;
 }
@@ -164,12 +169,20 @@ const QStringList& OrdineScaricamento()
 void ScaricaFinestre(QWidget* principale)
 {
     FlagChiusura = 1; // no pop-up that goes now may touch the main pages
+    // The close can come from inside a wait of a page's own handler (the
+    // cycle's tick runs in every wait), so a window is closed and let go
+    // here, in order, but destroyed only with the main window, never under a
+    // handler that is still running.
     for (const QString& nome : OrdineScaricamento()) {
-        QPointer<QWidget> w = CercaFinestra(nome);
+        QPointer<QWidget> w = CercaFinestra(nome, principale);
         if (!w || w == principale)
             continue; // never opened, or already gone
         w->close();
-        delete w.data();
+        if (w)
+            w->hide();
+        for (const VoceFinestra& f : tabella)
+            if (nome == QLatin1String(f.nome))
+                Finestre.*(f.handle) = nullptr;
     }
     // Windows outside the list (small map, warning, dialogs) go with the
     // main window: none outlives it.

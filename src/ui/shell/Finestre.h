@@ -81,13 +81,15 @@ void MostraFinestreIniziali();
 
 // The window with that name (a table window or another window of the main
 // window's, such as the raw live-data window); nullptr when there is none.
-QWidget* CercaFinestra(const QString& nome);
+// The main window searched is `principale`, or the program's one.
+QWidget* CercaFinestra(const QString& nome, QWidget* principale = nullptr);
 
 // The shut-down's unload list, in order.
 const QStringList& OrdineScaricamento();
 // Unloads the windows of the list in order (a window that does not exist is
-// skipped), then closes every other window the main window still owns.
-// FlagChiusura must be 1 before this runs.
+// skipped): each is closed and its handle emptied; the window itself is
+// destroyed with the main window. Then every other window the main window
+// still owns is closed. Sets FlagChiusura to 1 first.
 void ScaricaFinestre(QWidget* principale);
 
 // The pop-up lock: Enabled := stato on the general page, the tab strip, the

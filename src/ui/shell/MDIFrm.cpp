@@ -13,8 +13,10 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/FrmPrima.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/SelezioneScheda.h"
+#include "ui/shell/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +29,7 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     areaClient = new QWidget(this);
     areaClient->setObjectName(QStringLiteral("AreaClient"));
     setCentralWidget(areaClient);
+    resize(Pixel(11850), Pixel(8460)); // design size, before the window is maximised
 
     Timer1.setInterval(50);
     Timer2.setInterval(100);
@@ -45,11 +48,8 @@ MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
     // the cycle's own: FlagChiusura first, so no pop-up going away touches
     // a main page that has gone before it.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { ChiudiDalProgramma(); });
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (!scaricata)
-                Scarica();
-        });
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { FineSessione(); });
+        connect(app, &QCoreApplication::aboutToQuit, this, &MDIFrm::FineSessione);
     }
 }
 
@@ -89,6 +89,8 @@ void MDIFrm::Carica()
     InstallaRicercaEcu();
     InstallaFileConfigurazione();
     CreaFrmAbilAutoAdat(this);
+    if (!Pagine.FrmPrima_Mostra)
+        Pagine.FrmPrima_Mostra = [this] { MostraSplash(this); };
     if (!Pagine.FrmAbilAutoAdat_Lampeggio)
         Pagine.FrmAbilAutoAdat_Lampeggio = [] { LampeggiaAvvisoAdattativita(); };
     showMaximized();
@@ -134,6 +136,12 @@ void MDIFrm::ChiudiDalProgramma()
     chiusuraDaCodice = false;
 }
 
+void MDIFrm::FineSessione()
+{
+    if (!scaricata)
+        ChiudiDalProgramma();
+}
+
 void MDIFrm::closeEvent(QCloseEvent* evento)
 {
     if (StatoComunicazione == 6) {
@@ -171,4 +179,10 @@ void MDIFrm::Clessidra(bool attiva)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+QPoint PuntoSchermo(int sinistraTwips, int altoTwips)
+{
+    const QPoint punto(Pixel(sinistraTwips), Pixel(altoTwips));
+    return FinestraPrincipale ? FinestraPrincipale->frameGeometry().topLeft() + punto : punto;
 }

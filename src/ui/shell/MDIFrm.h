@@ -36,6 +36,9 @@ public:
     // shut-down): no deferral; the communication process is told to end and
     // every window is unloaded. Refused only during a firmware update.
     void ChiudiDalProgramma();
+    // The end of the session (system shut-down, log-off, the application
+    // quitting): the program's close, unless the window has already gone.
+    void FineSessione();
 
     QTimer Timer1; // 50 ms: communication state machine
     QTimer Timer2; // 100 ms: display refresh
@@ -59,3 +62,9 @@ private:
 
 // The one main window, created by start-up; it lives until the program ends.
 inline MDIFrm* FinestraPrincipale = nullptr;
+
+// A screen position given in twips from the main window's outer corner.
+// Windows that are placed on the screen rather than in the client area (the
+// splash, the raw live-data window, the shrunk adaptivity warning) use it,
+// so they stay with the main window wherever it is.
+QPoint PuntoSchermo(int sinistraTwips, int altoTwips);

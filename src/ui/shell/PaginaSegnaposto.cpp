@@ -4,10 +4,20 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "ecu/Mappa.h"
+#include "ui/shell/AnteprimaTasti.h"
+
+namespace {
+// Every page passes its key-ups to the F2 handling.
+void AnteprimaF2(QWidget* finestra)
+{
+    InstallaAnteprimaTasti(finestra, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
+}
+} // namespace
 
 PaginaSegnaposto::PaginaSegnaposto(const QString& nome, QWidget* parent) : QWidget(parent)
 {
     setObjectName(nome);
+    AnteprimaF2(this);
     hide();
 }
 
@@ -16,6 +26,7 @@ PopupSegnaposto::PopupSegnaposto(const QString& nome, QWidget* parent) : PaginaP
     setObjectName(nome);
     // Own size of an empty pop-up: room for its caption and close box.
     resize(400, 300);
+    AnteprimaF2(this);
 }
 
 bool PopupSegnaposto::QueryUnload(bool daUtente)

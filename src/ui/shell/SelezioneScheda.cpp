@@ -58,10 +58,15 @@ void Centra(QWidget* w)
 
 QByteArray RispostaIdentificazione() { return Messaggi.empty() ? QByteArray() : Messaggi[0].Risposta; }
 
+// The first entry after the tab strip's marker (the tab strip keeps it;
+// looked up here while it has not registered it). Without the marker: one
+// past the last entry, so every caption is empty.
 int PosLingua()
 {
-    return Pagine.FrmSchermate_PosLingua ? Pagine.FrmSchermate_PosLingua()
-                                         : Lingue.CercaMarcatore(MarcatoreSchermate) + 1;
+    if (Pagine.FrmSchermate_PosLingua)
+        return Pagine.FrmSchermate_PosLingua();
+    const int marcatore = Lingue.CercaMarcatore(MarcatoreSchermate);
+    return marcatore > Lingue.UboundVoci() ? marcatore : marcatore + 1;
 }
 
 void Tag(QWidget* w, const char* valore)

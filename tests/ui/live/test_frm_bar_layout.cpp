@@ -19,16 +19,16 @@ Visibili SoloSemplici()
     return v;
 }
 
-GeometriaBarra Preliminare(int W, int H = 1700)
+GeometriaFrmBar Preliminare(int W, int H = 1700)
 {
-    GeometriaBarra g;
+    GeometriaFrmBar g;
     PosizioniPreliminari(W, H, g);
     return g;
 }
 
 TEST(FrmBarLayout, PosizioniPreliminariDaLarghezzaEAltezza)
 {
-    const GeometriaBarra g = Preliminare(15000, 1700);
+    const GeometriaFrmBar g = Preliminare(15000, 1700);
     EXPECT_EQ(g.cornice, QRect(15, 0, 14970, 1700));
     // Gap W/100 = 150, captions W x 99/1000 = 1485, chained.
     for (int i = 0; i < NumCaselleSemplici; ++i) {
@@ -80,8 +80,8 @@ TEST(FrmBarLayout, StretchUnaTabella)
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        GeometriaBarra g = Preliminare(c.W);
-        const GeometriaBarra prima = g;
+        GeometriaFrmBar g = Preliminare(c.W);
+        const GeometriaFrmBar prima = g;
         StiraBarra(c.W, c.visibili, g);
         EXPECT_EQ(g.elementi[ElRpm], QRect(150, prima.elementi[ElRpm].top(), c.larghezza, prima.elementi[ElRpm].height()));
         EXPECT_EQ(g.didascalie[ElRpm].left(), 150);
@@ -108,7 +108,7 @@ TEST(FrmBarLayout, StretchUnaTabella)
 
 TEST(FrmBarLayout, ContorniAttornoADidascaliaECasella)
 {
-    GeometriaBarra g = Preliminare(15000);
+    GeometriaFrmBar g = Preliminare(15000);
     StiraBarra(15000, SoloSemplici(), g);
     // Petrol box at 150 + 3 x 1650; rows: caption 240..886, box 886..1141.
     EXPECT_EQ(g.contornoIpt, QRect(150 + 3 * 1650 - 45, 195, 1590, 1141 - 240 + 90));
@@ -118,7 +118,7 @@ TEST(FrmBarLayout, ContorniAttornoADidascaliaECasella)
 TEST(FrmBarLayout, DidascaliaObdCopreIDueBanchiSoloColSecondoVisibile)
 {
     const Visibili dueBanchi = Con(SoloSemplici(), {{ElPidVal, true}, {ElPidBk2Val, true}});
-    GeometriaBarra g = Preliminare(16000);
+    GeometriaFrmBar g = Preliminare(16000);
     StiraBarra(16000, dueBanchi, g);
     const QRect& bk1 = g.elementi[ElPidVal];
     const QRect& bk2 = g.elementi[ElPidBk2Val];
@@ -134,8 +134,8 @@ TEST(FrmBarLayout, DidascaliaObdCopreIDueBanchiSoloColSecondoVisibile)
 
 TEST(FrmBarLayout, NessunElementoVisibileNonSpostaNulla)
 {
-    GeometriaBarra g = Preliminare(15000);
-    const GeometriaBarra prima = g;
+    GeometriaFrmBar g = Preliminare(15000);
+    const GeometriaFrmBar prima = g;
     StiraBarra(15000, Visibili{}, g);
     EXPECT_EQ(g.elementi, prima.elementi);
     EXPECT_EQ(g.didascalie, prima.didascalie);
@@ -144,8 +144,8 @@ TEST(FrmBarLayout, NessunElementoVisibileNonSpostaNulla)
 TEST(FrmBarLayout, UnaLarghezzaNegativaLasciaQuellaDiPrima)
 {
     // Too narrow for its items: the places still move, the widths stay.
-    GeometriaBarra g = Preliminare(1000);
-    const GeometriaBarra prima = g;
+    GeometriaFrmBar g = Preliminare(1000);
+    const GeometriaFrmBar prima = g;
     StiraBarra(1000, SoloSemplici(), g);
     EXPECT_EQ(g.elementi[ElRpm].left(), 150);
     EXPECT_EQ(g.elementi[ElRpm].width(), prima.elementi[ElRpm].width());

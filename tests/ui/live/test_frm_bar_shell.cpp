@@ -8,6 +8,7 @@
 #include "ui/shell/LayoutPrincipale.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace {
 
@@ -42,6 +43,21 @@ TEST_F(FrmBarShellTest, IlTickDelDisplayAggiornaBarraELed)
     Timer2Tick();
     EXPECT_EQ(barra->TxtBarRpm->Testo(), QStringLiteral("2450"));
     EXPECT_EQ(commutatore->ShpLevAct[4]->Riempimento(), ColoreVB(0x0000FF));
+}
+
+TEST_F(FrmBarShellTest, DidascalieDegliIndicatoriDallaPaginaGenerale)
+{
+    Carica();
+    auto* barra = qobject_cast<FrmBar*>(Finestre.FrmBar.data());
+    ASSERT_TRUE(barra);
+    ASSERT_TRUE(Finestre.FrmGenerale);
+    auto* generale = Finestre.FrmGenerale->findChild<QLabel*>(QStringLiteral("LblContrib"));
+    ASSERT_TRUE(generale);
+    EXPECT_EQ(barra->LblContrib->Testo(), generale->text());
+    // A change of language: the general page's captions first, then the bar's.
+    generale->setText(QStringLiteral("Petrol contribution"));
+    Chiama(Pagine.FrmBar_CaricaLingua);
+    EXPECT_EQ(barra->LblContrib->Testo(), QStringLiteral("Petrol contribution"));
 }
 
 } // namespace

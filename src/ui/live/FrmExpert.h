@@ -1,0 +1,53 @@
+#pragma once
+// The raw live-data window for developers: every field of the live message by
+// its name and its decoded value, one line a field, rewritten by the display
+// timer while the window is open. STOP freezes the text so that it can be
+// scrolled, selected and copied. It is opened by a key chord on the general
+// page, stands along the left edge of the main window and is unloaded by any
+// close.
+#include "core/Pagine.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// FinestraExpertAperta (core/Pagine.h): -1 while the window is open, 0
+// otherwise; the display timer refreshes the window only while it is -1.
+
+// The window's text for the values of the live message: one line per field
+// in the window's order ("RIS_INJ_N0: " with field 7 first, "TAB_Y: " with
+// field 51 last), joined by CR LF without one after the last line. A field
+// that the message lacks leaves its line out.
+QString TestoDatiLive(const std::vector<int32_t>& valori);
+
+class FrmExpert : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the window: a tool window over its owner, placed at the owner's
+    // left edge with the owner's height. Deleted when closed.
+    explicit FrmExpert(QWidget* proprietario = nullptr);
+    ~FrmExpert() override;
+
+    // Rewrites the text from the live message unless STOP is down.
+    void AggiornaValori();
+
+    QPushButton* Check1 = nullptr; // STOP, push-button style; down = frozen
+    QPlainTextEdit* Text1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void Carica(QWidget* proprietario);
+};
+
+// The window while it is loaded, nullptr otherwise.
+FrmExpert* FinestraDatiLive();
+// Opens the window: loads it when it is not loaded, then shows it modeless
+// (an open window keeps its place and its STOP state).
+FrmExpert* ApriFrmExpert(QWidget* proprietario);
