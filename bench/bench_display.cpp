@@ -123,6 +123,11 @@ struct ContaPitture : QObject {
 
 int main(int argc, char** argv)
 {
+    // The offscreen platform warns at every step of the splash's fade.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (!m.startsWith(QLatin1String("This plugin does not support")))
+            std::fprintf(stderr, "%s\n", qPrintable(m));
+    });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
