@@ -173,7 +173,10 @@ void DidascaliaBarra::paintEvent(QPaintEvent*)
     p.setFont(font());
     QString righe = testo;
     righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    p.drawText(rect(), static_cast<int>(allineamento) | Qt::TextWordWrap, righe);
+    // A caption with lines of its own keeps them as they are; any other
+    // wraps at the caption's width.
+    const int a_capo = righe.contains(QLatin1Char('\n')) ? 0 : static_cast<int>(Qt::TextWordWrap);
+    p.drawText(rect(), static_cast<int>(allineamento) | a_capo, righe);
 }
 
 ImmagineBarra::ImmagineBarra(const QString& nome, QWidget* parent) : QWidget(parent) { setObjectName(nome); }
