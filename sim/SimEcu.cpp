@@ -1,4 +1,5 @@
 #include "sim/SimEcu.h"
+#include "src/core/Checksum.h"
 
 #include "sim/Comandi.h"
 #include "sim/Configurazione.h"
@@ -23,12 +24,7 @@ int clampInt(double v, int lo, int hi) { return int(std::clamp(std::lround(v), l
 
 } // namespace
 
-uint8_t xorOf(const QByteArray& b)
-{
-    uint8_t x = 0;
-    for (char c : b) x ^= uint8_t(c);
-    return x;
-}
+uint8_t xorOf(const QByteArray& b) { return ChecksumXor(b.constData(), b.size()); }
 
 QByteArray buildReply(uint8_t cmd, uint8_t status, const QByteArray& data)
 {
