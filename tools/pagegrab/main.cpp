@@ -73,16 +73,13 @@ bool AttendiFinche(const std::function<bool()>& condizione, int ms)
     return true;
 }
 
+void FinestreVisibili(QStringList& pagine, QStringList& popup);
+
 // The windows of the page in front, pages before pop-ups: "FrmConfig+FrmInjSetPopUp".
 QString NomeFinestre()
 {
     QStringList pagine, popup;
-    for (const VoceFinestra& v : TabellaFinestre()) {
-        const QWidget* w = Finestre.*(v.handle);
-        if (!w || !w->isVisible() || Cornice.contains(QLatin1String(v.nome)))
-            continue;
-        (v.popup ? popup : pagine) << QLatin1String(v.nome);
-    }
+    FinestreVisibili(pagine, popup);
     const QStringList tutte = pagine + popup;
     return tutte.isEmpty() ? QStringLiteral("none") : tutte.join(QLatin1Char('+'));
 }
@@ -100,15 +97,57 @@ bool LeggiDimensione(const QString& testo, QSize& dimensione)
 // The page in front as the fitter brings it: through its tab when it has
 // one (so the strip shows it selected), otherwise (pop-ups, the map pages of
 // the other modes) by the selection itself over the tab in front.
-void MostraPagina(MDIFrm* mdi, int id)
+int TabDellaPagina(int id)
 {
     for (int tab = 0; tab < NumeroSchede - 1; ++tab)
-        if (PaginaDellaScheda(tab, MatSoglie[15]) == id) {
-            Chiama(Pagine.FrmSchermate_TabCorrente, tab);
-            break;
+        if (PaginaDellaScheda(tab, MatSoglie[15]) == id)
+            return tab;
+    return -1;
+}
+
+// The windows shown, pages and pop-ups apart.
+void FinestreVisibili(QStringList& pagine, QStringList& popup)
+{
+    pagine.clear();
+    popup.clear();
+    for (const VoceFinestra& v : TabellaFinestre()) {
+        const QWidget* w = Finestre.*(v.handle);
+        if (w && w->isVisible() && !Cornice.contains(QLatin1String(v.nome)))
+            (v.popup ? popup : pagine) << QLatin1String(v.nome);
+    }
+}
+
+void MostraPagina(MDIFrm* mdi, int id)
+{
+    const int tab = TabDellaPagina(id);
+    if (tab >= 0) {
+        Chiama(Pagine.FrmSchermate_TabCorrente, tab);
+        if (SchedaCorrente != id)
+            mdi->SelezioneScheda(id);
+        return;
+    }
+    // A pop-up page (or a map page of another mode): the tab in front is the
+    // one whose page shows the same page window underneath; without one the
+    // pop-up stays over the page that was in front.
+    const int prima = SchedaCorrente;
+    mdi->SelezioneScheda(id);
+    QStringList sotto, popup;
+    FinestreVisibili(sotto, popup);
+    for (int k = 0; k < NumeroSchede - 1 && !sotto.isEmpty(); ++k) {
+        const int pagina = PaginaDellaScheda(k, MatSoglie[15]);
+        if (pagina < 0)
+            continue;
+        mdi->SelezioneScheda(pagina);
+        QStringList p, q;
+        FinestreVisibili(p, q);
+        if (p == sotto) {
+            Chiama(Pagine.FrmSchermate_TabCorrente, k);
+            mdi->SelezioneScheda(id);
+            return;
         }
-    if (SchedaCorrente != id)
-        mdi->SelezioneScheda(id);
+    }
+    mdi->SelezioneScheda(prima);
+    mdi->SelezioneScheda(id);
 }
 
 int Uso()
