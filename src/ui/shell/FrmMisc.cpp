@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -149,6 +150,17 @@ QString TestoValore(int messaggio, int campo)
 {
     const auto v = ValoreCampo(messaggio, campo);
     return v ? QString::number(*v) : QString();
+}
+
+// A run-time error ends the handler there (the files it works on are
+// written whole or not at all); it must not end the program.
+template <typename F>
+void Protetto(F&& gestore)
+{
+    try {
+        gestore();
+    } catch (const std::exception&) {
+    }
 }
 
 void MostraAvviso(const QString& testo)
@@ -284,7 +296,7 @@ void FrmMisc::CreaControlli()
     LblPlayBack = Etichetta(FrmCom, "LblPlayBack");
     connect(CmdSearchCom, &QPushButton::clicked, this, [this] { CmdSearchCom_Click(); });
     connect(CmdRun, &QPushButton::clicked, this, [this] { CmdRun_Click(); });
-    connect(CmdReplay, &QPushButton::clicked, this, [this] { CmdReplay_Click(); });
+    connect(CmdReplay, &QPushButton::clicked, this, [this] { Protetto([this] { CmdReplay_Click(); }); });
 
     FrmLingua = Cornice(this, "FrmLingua");
     gruppoLng = new QButtonGroup(this);
@@ -309,9 +321,10 @@ void FrmMisc::CreaControlli()
     LblApri = Etichetta(Frmtasti, "LblApri");
     LblSalva = Etichetta(Frmtasti, "LblSalva");
     LblRipristina = Etichetta(Frmtasti, "LblRipristina");
-    connect(CmdSave, &QPushButton::clicked, this, [this] { CmdSave_Click(); });
-    connect(CmdApriTutto, &QPushButton::clicked, this, [this] { CmdApriTutto_Click(); });
-    connect(CmdRipristinaTutto, &QPushButton::clicked, this, [this] { CmdRipristinaTutto_Click(); });
+    connect(CmdSave, &QPushButton::clicked, this, [this] { Protetto([this] { CmdSave_Click(); }); });
+    connect(CmdApriTutto, &QPushButton::clicked, this, [this] { Protetto([this] { CmdApriTutto_Click(); }); });
+    connect(CmdRipristinaTutto, &QPushButton::clicked, this,
+            [this] { Protetto([this] { CmdRipristinaTutto_Click(); }); });
 
     FrmInfo = Cornice(this, "FrmInfo");
     LblInfo = new QLabel(FrmInfo);
