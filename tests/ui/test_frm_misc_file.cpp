@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 
 namespace {
 
@@ -372,6 +374,46 @@ TEST_F(FrmMiscFile, ARefusedTraceLeavesThePlayBackAsItWas)
     EXPECT_TRUE(banco->box.mostrati.empty());
     EXPECT_EQ(FlagOffline, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Without stand-ins the buttons open the real modal dialogs; a cancel in
+// either posts nothing.
+TEST_F(FrmMiscFile, TheButtonsOpenTheRealDialogsModally)
+{
+    ImpostaPercorsi(dir.path());
+    CartellaDati = dir.filePath("Data");
+    QDir(dir.path()).mkpath("lng");
+    FrmMisc vera;
+    vera.resize(1200, 600);
+    vera.show();
+    for (QPushButton* b : {vera.CmdSave, vera.CmdApriTutto, vera.CmdRipristinaTutto}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        QString visto;
+        QTimer attesa;
+        attesa.setInterval(20);
+        QObject::connect(&attesa, &QTimer::timeout, [&] {
+            if (auto* modale = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                visto = modale->metaObject()->className();
+                attesa.stop();
+                modale->reject();
+            }
+        });
+        attesa.start();
+        QTimer::singleShot(5000, [&] { // a dialog that never came: the test must not hang
+            attesa.stop();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                    d->reject();
+        });
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(visto, b == vera.CmdRipristinaTutto ? "FrmSelezAlim" : "FrmSalvaAprifile");
+        EXPECT_EQ(RichiestaPendente, 0);
+        EXPECT_TRUE(banco->box.mostrati.empty());
+    }
 }
 
 } // namespace
