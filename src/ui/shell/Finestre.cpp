@@ -12,6 +12,7 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
 #include "ui/shell/PaginaSegnaposto.h"
+#include "ui/setup/FrmConfig.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -41,7 +42,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Vera<FrmGenerale>},
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
-    {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
+    {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Vera<FrmConfig>},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  PopupVuoto},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
