@@ -403,12 +403,16 @@ TEST_F(FrmMiscFile, TheButtonsOpenTheRealDialogsModally)
             }
         });
         attesa.start();
-        QTimer::singleShot(5000, [&] { // a dialog that never came: the test must not hang
+        // A dialog that never came: the test must not hang.
+        QTimer sicurezza;
+        sicurezza.setSingleShot(true);
+        QObject::connect(&sicurezza, &QTimer::timeout, [&] {
             attesa.stop();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                     d->reject();
         });
+        sicurezza.start(5000);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(visto, b == vera.CmdRipristinaTutto ? "FrmSelezAlim" : "FrmSalvaAprifile");
         EXPECT_EQ(RichiestaPendente, 0);
