@@ -1,0 +1,50 @@
+// A write request whose read-back fails, as the fitter meets it: the failure
+// box once, the page keeping what the ECU took, and the next polling step
+// reading the message again.
+#include "cycle/FixtureCiclo.h"
+
+#include "ecu/Transazione.h"
+
+namespace {
+
+class RiletturaNelCiclo : public FixtureCiclo {};
+
+TEST_F(RiletturaNelCiclo, FailureBoxThenTheNextPollingReadsTheMessageAgain)
+{
+    Connetti();
+    int configurazioni = 0;
+    Pagine.FrmConfig_AggiornaSelezioni = [&] { ++configurazioni; };
+    SchedaCorrente = 2;
+    // Message 3 read: the writer's first read answers, its read-back is refused.
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x0E nth=2 status=0x04 once"));
+    ModificheMessaggio3 = {{6, 1, 0}};
+    RichiestaPendente = RichiestaScriviMessaggio3;
+
+    Timer1Tick();
+
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 29"});
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_EQ(banco->ecu().get(3, 1), 6);
+    EXPECT_EQ(Messaggi[3].Valore[1], 6) << "the page shows what the ECU holds";
+    EXPECT_EQ(configurazioni, 0);
+    EXPECT_EQ(FlagRicercaEcu, 0);
+
+    // The next tick polls: the live block, then message 3 again.
+    banco->PulisciTraccia();
+    Timer1Tick();
+    const std::vector<int> atteso{0x0C, 0x0E};
+    EXPECT_EQ(ComandiEcu(), atteso);
+    const QByteArray dati = banco->ecu().messageData(3);
+    EXPECT_EQ(Messaggi[3].Risposta.mid(5, dati.size()), dati);
+    EXPECT_EQ(Messaggi[3].Valore[1], 6);
+    EXPECT_FALSE(Transazione::DaRileggere(3));
+    EXPECT_EQ(configurazioni, 0) << "same values: the page is left alone";
+
+    // And only once.
+    banco->PulisciTraccia();
+    Timer1Tick();
+    EXPECT_EQ(ComandiEcu(), std::vector<int>{0x0C});
+    EXPECT_EQ(TestiBox().size(), 1u);
+}
+
+} // namespace
