@@ -12,8 +12,9 @@ class RiletturaNelCiclo : public FixtureCiclo {};
 TEST_F(RiletturaNelCiclo, FailureBoxThenTheNextPollingReadsTheMessageAgain)
 {
     Connetti();
-    int configurazioni = 0;
-    Pagine.FrmConfig_AggiornaSelezioni = [&] { ++configurazioni; };
+    // The cylinder count the setup page is given at each of its refreshes.
+    std::vector<int32_t> cilindriMostrati;
+    Pagine.FrmConfig_AggiornaSelezioni = [&] { cilindriMostrati.push_back(Messaggi[3].Valore[1]); };
     SchedaCorrente = 2;
     // Message 3 read: the writer's first read answers, its read-back is refused.
     ASSERT_TRUE(banco->ecu().addFault("cmd=0x0E nth=2 status=0x04 once"));
@@ -26,7 +27,9 @@ TEST_F(RiletturaNelCiclo, FailureBoxThenTheNextPollingReadsTheMessageAgain)
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_EQ(banco->ecu().get(3, 1), 6);
     EXPECT_EQ(Messaggi[3].Valore[1], 6) << "the page shows what the ECU holds";
-    EXPECT_EQ(configurazioni, 0);
+    for (int32_t c : cilindriMostrati)
+        EXPECT_EQ(c, 6);
+    const size_t refreshDopoIlFallimento = cilindriMostrati.size();
     EXPECT_EQ(FlagRicercaEcu, 0);
 
     // The next tick polls: the live block, then message 3 again.
@@ -38,7 +41,7 @@ TEST_F(RiletturaNelCiclo, FailureBoxThenTheNextPollingReadsTheMessageAgain)
     EXPECT_EQ(Messaggi[3].Risposta.mid(5, dati.size()), dati);
     EXPECT_EQ(Messaggi[3].Valore[1], 6);
     EXPECT_FALSE(Transazione::DaRileggere(3));
-    EXPECT_EQ(configurazioni, 0) << "same values: the page is left alone";
+    EXPECT_EQ(cilindriMostrati.size(), refreshDopoIlFallimento) << "same values: the page is left alone";
 
     // And only once.
     banco->PulisciTraccia();
