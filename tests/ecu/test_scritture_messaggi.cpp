@@ -152,10 +152,16 @@ TEST_P(ScritturaFallita, KeepsTheListAndTheOldValuesAndGivesTheModeBack)
     EXPECT_EQ(ModificheMessaggio3.size(), lista.size());
     EXPECT_EQ(ModificheMessaggio3[1].Valore, 6);
     EXPECT_EQ(FattoreRpm, 123);
-
-    // Posted again once the ECU takes it, the same list gives the edits.
+    // A lost reply may hide a write the ECU took: the message is read again
+    // and then shows whatever the ECU holds.
+    EXPECT_TRUE(Transazione::DaRileggere(3));
     b.ecu().clearFaults();
     b.Connetti();
+    RileggiMessaggioInSospeso();
+    EXPECT_FALSE(Transazione::DaRileggere(3));
+    EXPECT_EQ(Messaggi[3].Valore[1], *b.ecu().get(3, 1));
+
+    // Posted again once the ECU takes it, the same list gives the edits.
     ASSERT_TRUE(ScriviMessaggio3());
     EXPECT_EQ(b.ecu().get(3, 0), 3);
     EXPECT_EQ(b.ecu().get(3, 1), 6);
@@ -365,6 +371,7 @@ TEST_F(ScrittureMessaggi, Messaggio5WritesStoresUnderTheLongWaitAndReadsBack)
     EXPECT_EQ(QByteArray::fromHex(b.ecu().area("nv:production")), dati);
     EXPECT_EQ(Messaggi[5].Risposta.mid(5, 16), dati);
     EXPECT_EQ(Messaggi[5].Valore[0], 0x1234);
+    EXPECT_FALSE(Transazione::DaRileggere(MsgProduzione));
 }
 
 TEST_F(ScrittureMessaggi, Messaggio5WhoseStoreFailsReportsFailure)
@@ -381,6 +388,7 @@ TEST_F(ScrittureMessaggi, Messaggio5WhoseStoreFailsReportsFailure)
     EXPECT_EQ(p[4].pipe, 8);
     EXPECT_EQ(p[4].payload, QByteArray::fromHex("64000000"));
     EXPECT_TRUE(E_Modo(p[5], 1));
+    EXPECT_TRUE(Transazione::DaRileggere(MsgProduzione)) << "the ECU may hold the block unread";
 }
 
 struct CasoAttesa {
