@@ -3,6 +3,8 @@
 // reading the message again.
 #include "cycle/FixtureCiclo.h"
 
+#include "core/ImmagineFirmware.h"
+#include "cycle/RicercaEcu.h"
 #include "ecu/Transazione.h"
 
 namespace {
@@ -48,6 +50,28 @@ TEST_F(RiletturaNelCiclo, FailureBoxThenTheNextPollingReadsTheMessageAgain)
     Timer1Tick();
     EXPECT_EQ(ComandiEcu(), std::vector<int>{0x0C});
     EXPECT_EQ(TestiBox().size(), 1u);
+}
+
+TEST_F(RiletturaNelCiclo, AConnectionReadsEverythingSoNothingIsLeftToReadAgain)
+{
+    ReimpostaGlobaliRicerca();
+    ReimpostaImmagineFirmware();
+    PathFlash = QStringLiteral(SOURCE_DIR "/data/bin/Flash.ini");
+    IdFirmwareImmagine = LeggiIdFirmwareImmagine(dir.filePath("nessun-firmware.dvh")); // the built-in image
+    PathPortCom = dir.filePath("PortCom.ini");
+    InstallaRicercaEcu();
+    Transazione::SegnaDaRileggere(3);
+    Transazione::SegnaDaRileggere(14);
+    banco->ecu().setField(3, 1, 5);
+
+    RicercaEcu();
+
+    ASSERT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(Messaggi[3].Valore[1], 5);
+    EXPECT_EQ(Transazione::PrimoDaRileggere(), -1);
+    banco->PulisciTraccia();
+    Timer1Tick();
+    EXPECT_EQ(ComandiEcu(), std::vector<int>{0x0C}) << "polling reads only the live block";
 }
 
 } // namespace
