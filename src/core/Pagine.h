@@ -191,6 +191,13 @@ struct ServiziPagine {
     std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
     std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
+
+    // The correction map was replaced by a read (the connection's map read,
+    // an offline file load): each map grid shows the new map and Undo is
+    // withdrawn, so no grid writes old cells back and Undo never sends a map
+    // from before the read.
+    std::function<void()> FrmMatrix_MappaSostituita;
+    std::function<void()> FrmMatSim_MappaSostituita;
 };
 
 // The one table of window services.
