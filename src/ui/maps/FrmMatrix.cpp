@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace {
 
@@ -33,6 +35,8 @@ constexpr int32_t PaginaMatrice = 12;
 constexpr int32_t PaginaCompensazioni = 8;
 constexpr int TastoC = 67;
 constexpr int TastoV = 86;
+// Room a cell's text leaves on either side, pixels.
+constexpr int MargineCella = 8;
 
 const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
 const QString MarcatoreRetta = QStringLiteral("[Frm_Retta]");
@@ -131,6 +135,29 @@ void Punti(QWidget* w, double punti)
         w->setFont(f);
     }
 }
+
+// A check box drawn as a button that stays pressed while checked, the whole
+// face taking the click.
+class CasellaGrafica : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& p) const override { return rect().contains(p); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton o;
+        o.initFrom(this);
+        o.text = text();
+        o.icon = icon();
+        o.iconSize = iconSize();
+        o.state |= isChecked() ? QStyle::State_On | QStyle::State_Sunken : QStyle::State_Raised;
+        if (isDown())
+            o.state |= QStyle::State_Sunken;
+        p.drawControl(QStyle::CE_PushButton, o);
+    }
+};
 
 } // namespace
 
@@ -272,15 +299,15 @@ void FrmMatrix::CreaControlli()
     pp.setColor(QPalette::Window, pp.color(QPalette::Dark));
     PctCorr->setPalette(pp);
 
-    ChkSIM = new QCheckBox(this);
+    ChkSIM = new CasellaGrafica(this);
     ChkSIM->setObjectName(QStringLiteral("ChkSIM"));
     ChkSIM->setIcon(Icona(Disegno::Semplice));
-    Chk64 = new QCheckBox(QStringLiteral("-/+ 0,5"), this);
+    Chk64 = new CasellaGrafica(QStringLiteral("-/+ 0,5"), this);
     Chk64->setObjectName(QStringLiteral("Chk64"));
 
     Lblms = new QLabel(QStringLiteral("(ms)"), this);
     Lblms->setObjectName(QStringLiteral("Lblms"));
-    Lblms->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Lblms->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LblRpm = new QLabel(QStringLiteral("(x10 rpm)"), this);
     LblRpm->setObjectName(QStringLiteral("LblRpm"));
     LblRpm->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -563,8 +590,21 @@ void FrmMatrix::Form_Resize()
     const auto metti = [](QWidget* w, const QRect& r) { w->setGeometry(RettangoloPixel(r)); };
     metti(Shape1, l.Shape1);
     metti(GrdInj, l.GrdInj);
+    // The size by the column width, smaller while the widest texts a cell
+    // can hold would be cut.
     QFont fg = GrdInj->font();
-    fg.setPointSizeF(l.puntiGriglia);
+    const QString sep = QLocale().decimalPoint();
+    const QStringList campioni{QStringLiteral("-64") + sep + QStringLiteral("5"), QStringLiteral("-128"),
+                               QStringLiteral("22") + sep + QStringLiteral("9")};
+    for (double punti = l.puntiGriglia;; punti -= 1) {
+        fg.setPointSizeF(punti);
+        const QFontMetrics fm(fg);
+        int largo = 0;
+        for (const QString& t : campioni)
+            largo = std::max(largo, fm.horizontalAdvance(t));
+        if (punti <= 6 || (largo + MargineCella <= Pixel(l.larghezzaColonna) && fm.height() <= Pixel(l.altezzaRiga)))
+            break;
+    }
     GrdInj->setFont(fg);
     for (int c = 0; c < GrdInj->columnCount(); ++c)
         GrdInj->setColumnWidth(c, Pixel(l.larghezzaColonna));
@@ -588,6 +628,16 @@ void FrmMatrix::Form_Resize()
     ChkSIM->setIconSize(QSize(std::max(ChkSIM->height() - 6, 8), std::max(ChkSIM->height() - 6, 8)));
     for (QWidget* w : std::initializer_list<QWidget*>{Lblms, LblRpm, ChkSIM, Chk64})
         Punti(w, DimFontSchede);
+    // The resolution box's caption is written smaller rather than cut.
+    for (double punti = Chk64->font().pointSizeF(); punti > 6; punti -= 0.5) {
+        QFont f = Chk64->font();
+        f.setPointSizeF(punti);
+        if (QFontMetrics(f).horizontalAdvance(Chk64->text()) + 8 <= Chk64->width()
+            && QFontMetrics(f).height() <= Chk64->height()) {
+            Chk64->setFont(f);
+            break;
+        }
+    }
     Shape1->lower();
     inLayout = false;
 }

@@ -36,8 +36,11 @@ EsitoLayoutMatrix LayoutMatrix(int W, int H)
     e.puntiGriglia = PuntiGrigliaMappa(e.larghezzaColonna);
     e.altezzaRiga = CLng(CLng(altezza - 345) / double(Righe));
 
+    // The level of the last row bounds the bar panel. The unit label of the
+    // header column stands above that column, as LblRpm above the last one:
+    // at the last row's level it would lie under the axis button.
     const int altoLblms = AltoGrigliaMatrix + e.altezzaRiga * (Righe - 1);
-    e.Lblms = QRect(SinistraColonnaMatrix, altoLblms, LarghezzaColonnaComandi, e.altezzaRiga);
+    e.Lblms = QRect(SinistraGrigliaMatrix, 0, 2 * e.larghezzaColonna, AltoGrigliaMatrix);
     const int sinistraLblRpm = SinistraGrigliaMatrix + e.larghezzaColonna * (Colonne - 2);
     e.LblRpm = QRect(sinistraLblRpm, 0, std::max(W - sinistraLblRpm, 0), AltoGrigliaMatrix);
 

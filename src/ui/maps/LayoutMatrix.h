@@ -17,7 +17,7 @@ inline constexpr int AltoGrigliaMatrix = 180;
 inline constexpr int SinistraColonnaMatrix = 60;
 inline constexpr int LarghezzaColonnaComandi = 780;
 inline constexpr int AltezzaPulsanteFisso = 540;  // CmdSwictMap, CmdTableComp
-inline constexpr int AltezzaCasella = 360;        // ChkSIM, Chk64, CmdChgAxis
+inline constexpr int AltezzaCasella = 300;        // ChkSIM, Chk64, CmdChgAxis
 
 // The grid font size for a column width: 14 above 570, 12 above 450, 10
 // above 405, else 8.

@@ -187,14 +187,14 @@ TEST(LayoutMatrix, ColumnsRowsFontsAndTheLeftColumn)
     EXPECT_EQ(l.larghezzaColonna, 588); // CLng(14700 / 25)
     EXPECT_EQ(l.puntiGriglia, 14);
     EXPECT_EQ(l.altezzaRiga, 351);      // CLng(8430 / 24) = 351.25
-    EXPECT_EQ(l.Lblms.y(), 180 + 23 * 351);
+    EXPECT_EQ(l.Lblms, QRect(900, 0, 2 * 588, 180));
     EXPECT_EQ(l.LblRpm.x(), 900 + 23 * 588);
     EXPECT_EQ(l.CmdDw.y(), 1380);
     EXPECT_EQ(l.CmdDw.height(), 630);
     EXPECT_EQ(l.CmdUp.y(), 1380 + 630 + 30);
     EXPECT_EQ(l.CmdUndo.y(), l.CmdUp.y() + 660);
     EXPECT_EQ(l.PctCorr.y(), l.CmdUndo.y() + 630 + 75);
-    EXPECT_EQ(l.PctCorr.height(), l.Lblms.y() - (630 + l.PctCorr.y() + 60));
+    EXPECT_EQ(l.PctCorr.height(), 180 + 23 * 351 - (630 + l.PctCorr.y() + 60));
     EXPECT_EQ(l.ChkSIM.y(), l.PctCorr.bottom() + 1 + 45);
     EXPECT_EQ(l.Shape1, QRect(0, -15, 15990, 9000));
 
