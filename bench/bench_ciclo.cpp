@@ -1,8 +1,9 @@
 // The program's 50 ms cycle polling the simulated ECU through the real
 // communication process (Trelvo, port 0 = the built-in simulated ECU), for a
-// minute by default. Prints the live blocks read per second and the CPU time
-// the program (and, apart, the communication process) used per second of
-// wall time.
+// minute by default. Prints the live blocks read per second, and the CPU and
+// wake-ups a second of the program, of the communication process and of an
+// idle Qt program with a 50 ms timer run beside as the baseline, with the
+// load average.
 //   bench_ciclo [seconds]
 #include "core/CanalePipe.h"
 #include "core/Globali.h"
@@ -11,11 +12,15 @@
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Polling.h"
 
+#include "Misure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,45 +30,26 @@
 
 namespace {
 
-double CpuProgrammaS()
+// The baseline: an idle Qt program with a 50 ms timer that does nothing.
+int ProgrammaInattivo(int argc, char** argv, int secondi)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-// CPU seconds of our child named Trelvo (from /proc), -1 when not found.
-double CpuTrelvoS()
-{
-    const QDir proc("/proc");
-    for (const QString& voce : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool numero = false;
-        voce.toInt(&numero);
-        if (!numero)
-            continue;
-        QFile f(proc.filePath(voce + "/stat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        const int chiusa = stat.lastIndexOf(')');
-        if (chiusa < 0 || !stat.left(chiusa).contains("(Trelvo"))
-            continue;
-        const QList<QByteArray> campi = stat.mid(chiusa + 2).split(' ');
-        // After the name: state, ppid, ... utime is field 14 and stime 15 of the whole line.
-        if (campi.size() < 13 || campi[1].toLongLong() != getpid())
-            continue;
-        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-        return (campi[11].toLongLong() + campi[12].toLongLong()) / tick;
-    }
-    return -1;
+    QCoreApplication app(argc, argv);
+    QTimer t;
+    QObject::connect(&t, &QTimer::timeout, [] {});
+    t.start(50);
+    QTimer::singleShot(secondi * 1000, &app, &QCoreApplication::quit);
+    return app.exec();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && QByteArray(argv[1]) == "--idle")
+        return ProgrammaInattivo(argc, argv, atoi(argv[2]));
     QCoreApplication app(argc, argv);
     const int secondi = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    misure::StampaCarico("at the start");
 
     LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
     if (Messaggi.size() < 16) {
@@ -114,8 +100,20 @@ int main(int argc, char** argv)
             ++altriBlocchi;
     });
 
-    const double cpu0 = CpuProgrammaS();
-    const double cpuLink0 = CpuTrelvoS();
+    // The idle baseline runs beside, under the same load.
+    QProcess inattivo;
+    inattivo.start(QCoreApplication::applicationFilePath(), {"--idle", QString::number(secondi + 5)});
+    if (!inattivo.waitForStarted(5000)) {
+        std::printf("cannot start the idle baseline\n");
+        return 1;
+    }
+    const pid_t pidInattivo = static_cast<pid_t>(inattivo.processId());
+    const pid_t pidTrelvo = misure::Figlio("Trelvo");
+    QThread::msleep(500); // past its start-up
+
+    const misure::Campione prog0 = misure::Leggi(getpid());
+    const misure::Campione link0 = misure::Leggi(pidTrelvo);
+    const misure::Campione idle0 = misure::Leggi(pidInattivo);
     QElapsedTimer orologio;
     orologio.start();
     timer1.start();
@@ -123,16 +121,27 @@ int main(int argc, char** argv)
     app.exec();
     timer1.stop();
     const double wall = orologio.nsecsElapsed() / 1e9;
-    const double cpu = CpuProgrammaS() - cpu0;
-    const double cpuLink = CpuTrelvoS() - cpuLink0;
+    const misure::Campione prog1 = misure::Leggi(getpid());
+    const misure::Campione link1 = misure::Leggi(pidTrelvo);
+    const misure::Campione idle1 = misure::Leggi(pidInattivo);
+    inattivo.kill();
+    inattivo.waitForFinished(2000);
 
     std::printf("cycle against the simulated ECU in Trelvo, %.1f s of polling\n", wall);
     std::printf("  ticks %ld (%.1f/s), live blocks %ld (%.2f/s), status blocks read %ld, state %d, search flag %d\n",
                 tick, tick / wall, blocchiLive, blocchiLive / wall, altriBlocchi, StatoComunicazione, FlagRicercaEcu);
-    std::printf("  program CPU %.3f s = %.2f %% of one core (%.1f ms per second of wall time)\n", cpu,
-                100.0 * cpu / wall, 1000.0 * cpu / wall);
-    if (cpuLink0 >= 0)
-        std::printf("  Trelvo CPU  %.3f s = %.2f %% of one core\n", cpuLink, 100.0 * cpuLink / wall);
+    misure::StampaRiga("program (polling)", prog0, prog1, wall);
+    misure::StampaRiga("Trelvo (built-in simulated ECU)", link0, link1, wall);
+    misure::StampaRiga("idle Qt program, 50 ms timer", idle0, idle1, wall);
+    const double cpuProg = 100.0 * (prog1.cpu - prog0.cpu) / wall;
+    const double cpuLink = 100.0 * (link1.cpu - link0.cpu) / wall;
+    const double cpuIdle = 100.0 * (idle1.cpu - idle0.cpu) / wall;
+    const double risvegliProg = (prog1.risvegli - prog0.risvegli) / wall;
+    std::printf("  program / idle CPU ratio %.2f (goal under 3); program CPU %s 2 %%; wake-ups %s 60 a second; "
+                "Trelvo CPU %s 3 %%\n",
+                cpuIdle > 0 ? cpuProg / cpuIdle : 0.0, cpuProg < 2 ? "under" : "OVER",
+                risvegliProg < 60 ? "under" : "OVER", cpuLink < 3 ? "under" : "OVER");
+    misure::StampaCarico("at the end");
 
     InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r);
     ImpostaCanale(nullptr);

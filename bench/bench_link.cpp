@@ -7,6 +7,8 @@
 #include "core/Pipe.h"
 #include "core/Tempo.h"
 
+#include "Misure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,18 +50,26 @@ void Misura(const char* nome, const QString& porta0, const QTemporaryDir& dir, i
     std::vector<double> t;
     t.reserve(n);
     int falliti = 0;
+    const pid_t trelvo = misure::Figlio("Trelvo");
+    const misure::Campione prog0 = misure::Leggi(getpid());
+    const misure::Campione link0 = misure::Leggi(trelvo);
     for (int i = 0; i < n; ++i) {
         const auto a = std::chrono::steady_clock::now();
         if (InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r) != PipeOk)
             ++falliti;
         t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
     }
+    const misure::Campione prog1 = misure::Leggi(getpid());
+    const misure::Campione link1 = misure::Leggi(trelvo);
     InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r);
     ImpostaCanale(nullptr);
     std::sort(t.begin(), t.end());
     auto q = [&](double p) { return t[static_cast<size_t>(p * (t.size() - 1))]; };
     std::printf("%-22s n=%d failed=%d  median %.3f ms  p10 %.3f  p90 %.3f  p99 %.3f  min %.3f  max %.3f\n", nome, n,
                 falliti, q(0.5), q(0.1), q(0.9), q(0.99), t.front(), t.back());
+    std::printf("%-22s per request: program %.0f us CPU, %.1f wake-ups; Trelvo %.0f us CPU, %.1f wake-ups\n", "",
+                1e6 * (prog1.cpu - prog0.cpu) / n, double(prog1.risvegli - prog0.risvegli) / n,
+                1e6 * (link1.cpu - link0.cpu) / n, double(link1.risvegli - link0.risvegli) / n);
 }
 } // namespace
 
@@ -69,7 +79,10 @@ int main(int argc, char** argv)
     const int n = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
     AttesaPipe_usec = 3'000'000;
     QTemporaryDir dir;
-    std::printf("message 1 read (5-byte request, 101-byte reply), 57600 baud wire time modelled\n");
+    misure::StampaCarico("at the start");
+    std::printf("message 1 read (5-byte request, 101-byte reply), 57600 baud wire time modelled; floor %.2f ms "
+                "(106 bytes at 174 us and 2 ms of ECU execution)\n",
+                106 * 10e3 / 57600 + 2.0);
     Misura("built-in simulated ECU", "sim", dir, n);
 
     const QString ecuSim = QStringLiteral(APP_DIR "/../tools/ecu-sim");
@@ -87,5 +100,6 @@ int main(int argc, char** argv)
     Misura("pseudo-terminal, paced", tty, dir, n);
     ecu.terminate();
     ecu.waitForFinished(3000);
+    misure::StampaCarico("at the end");
     return 0;
 }

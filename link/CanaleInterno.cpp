@@ -1,10 +1,15 @@
 #include "link/CanaleInterno.h"
 
+#include "core/Tempo.h"
+
+#include <algorithm>
+
 CanaleInterno::CanaleInterno(Link& l, OrologioLink& o) : link(l), orologio(o) {}
 
 bool CanaleInterno::Avvia(const QString&)
 {
     attivo = !avvioFallisce;
+    avviato = attivo;
     return attivo;
 }
 
@@ -36,6 +41,7 @@ bool CanaleInterno::Scrivi(const QByteArray& trama)
             uscita.push_back({t0 + p.ritardoUsec, p.byte});
         if (link.Finito()) {
             attivo = false;
+            codiceUscita = link.CodiceUscita();
             break;
         }
     }
@@ -52,4 +58,13 @@ QByteArray CanaleInterno::LeggiDisponibili()
         uscita.pop_front();
     }
     return b;
+}
+
+void CanaleInterno::AttendiDati(double scadenza)
+{
+    double fino = scadenza;
+    if (!uscita.empty())
+        fino = std::min(fino, uscita.front().tUsec);
+    // The program's wait: window events run, the shared clock moves.
+    AttesaUsec(std::max(0.0, fino - orologio.Usec()));
 }

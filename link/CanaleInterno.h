@@ -23,6 +23,10 @@ public:
     bool Attivo() override { return attivo; }
     bool Scrivi(const QByteArray& trama) override;
     QByteArray LeggiDisponibili() override;
+    // Sleeps (on the shared clock) to the next reply piece or the deadline.
+    void AttendiDati(double scadenzaUsec) override;
+    bool Terminato() override { return avviato && !attivo; }
+    QString StatoUscita() override { return QStringLiteral("exit code %1").arg(codiceUscita); }
 
     // Lets the link do its own polling up to the clock's present time.
     void LavoroDiFondo();
@@ -30,12 +34,17 @@ public:
     std::vector<VocePipe> traccia;
     // Test switches: starting fails; the link is gone (as after its exit).
     bool avvioFallisce = false;
-    void Termina() { attivo = false; }
+    // As a process that was never started (start-up said so already).
+    void Termina() { attivo = false; avviato = false; }
+    // As a process that ran and then ended with that code.
+    void Esci(int codice) { attivo = false; codiceUscita = codice; }
 
 private:
     Link& link;
     OrologioLink& orologio;
     bool attivo = false;
+    bool avviato = false;
+    int codiceUscita = 0;
     struct InAttesa {
         double tUsec;
         QByteArray byte;

@@ -63,6 +63,8 @@ ImpostazioniLink ImpostazioniLink::Leggi(const QString& file)
             else if (chiave == "[PROBE MS]") s.probeMs = Intero(v, s.probeMs);
             else if (chiave == "[SETTLE MS]") s.settleMs = Intero(v, s.settleMs);
             else if (chiave == "[INTERBYTE MS]") s.interbyteMs = Intero(v, s.interbyteMs);
+            else if (chiave == "[PIPE TIMEOUT MS]") s.attesaPipeMs = Intero(v, s.attesaPipeMs);
+            else if (chiave == "[PIPE INTERBYTE MS]") s.interbytePipeMs = Intero(v, s.interbytePipeMs);
             else if (chiave == "[ECHO]") s.eco = Intero(v, 0) == 1;
             else if (chiave == "[POLL PERIOD MS]") s.pollPeriodMs = Intero(v, s.pollPeriodMs);
             else if (chiave == "[POLL FRESH MS]") s.pollFreshMs = Intero(v, s.pollFreshMs);

@@ -14,6 +14,12 @@ struct ImpostazioniLink {
     int probeMs = 300;              // "[PROBE MS]"
     int settleMs = 50;              // "[SETTLE MS]"
     int interbyteMs = 20;           // "[INTERBYTE MS]"
+    // The program's own reply time-out: an ECU wait (command 8) longer than
+    // it would make the program give up on every slow exchange.
+    int attesaPipeMs = 3000;        // "[PIPE TIMEOUT MS]"
+    // A request cut short on the pipe is dropped after this pause, so that
+    // it cannot swallow the requests that follow.
+    int interbytePipeMs = 500;      // "[PIPE INTERBYTE MS]"
     bool eco = false;               // "[ECHO]"
     int pollPeriodMs = 250;         // "[POLL PERIOD MS]"
     int pollFreshMs = 150;          // "[POLL FRESH MS]"

@@ -1,5 +1,8 @@
 #pragma once
-// A real serial device (or a pseudo-terminal) through termios.
+// A real serial device (or a pseudo-terminal) through termios. Opening
+// refuses a baud rate the line has no constant for, checks the settings by
+// reading them back, and locks the port (TIOCEXCL and flock) against a
+// second process; low-latency mode is asked for where the driver offers it.
 #include "link/LineaSeriale.h"
 #include "link/OrologioLink.h"
 
@@ -15,8 +18,11 @@ public:
     bool Scrivi(const QByteArray& dati) override;
     void Svuota() override;
     QByteArray Leggi(double scadenzaUsec, bool& errore) override;
+    // Why the last Apri failed (empty after a good one).
+    QString UltimoErrore() const { return errore; }
 
 private:
+    QString errore;
     QString dispositivo;
     OrologioLink& orologio;
     int fd = -1;

@@ -1,5 +1,7 @@
 #include "link/Link.h"
 
+#include "link/LineaTermios.h"
+#include "src/core/Checksum.h"
 #include "sim/Layout.h"
 
 #include <QDateTime>
@@ -13,13 +15,7 @@ constexpr int LunghezzaMassimaRichiesta = 4096;
 const QByteArray Sonda = QByteArray::fromHex("4102032161");
 const QByteArray RispostaBoot = QByteArray::fromHex("420104210066");
 
-uint8_t Xor(const QByteArray& b)
-{
-    uint8_t x = 0;
-    for (char c : b)
-        x ^= static_cast<uint8_t>(c);
-    return x;
-}
+uint8_t Xor(const QByteArray& b) { return ChecksumXor(b.constData(), b.size()); }
 
 int NumeroGuasto(const QString& s)
 {
@@ -73,7 +69,18 @@ void Link::Registra(const char* direzione, const QByteArray& byte, const QString
     log->flush();
 }
 
-void Link::RiceviPipe(const QByteArray& dati) { ingresso += dati; }
+void Link::RiceviPipe(const QByteArray& dati)
+{
+    const double ora = orologio.Usec();
+    // What waits from before a long pause is a request cut short (its
+    // writer gave up): it must not swallow the requests that follow.
+    if (!ingresso.isEmpty() && ora - ultimoIngresso > cfg.interbytePipeMs * 1000.0) {
+        Registra("DROP", ingresso, QStringLiteral("(request cut short)"));
+        ingresso.clear();
+    }
+    ultimoIngresso = ora;
+    ingresso += dati;
+}
 
 bool Link::RichiestaPronta() const
 {
@@ -124,6 +131,7 @@ std::vector<PezzoUscita> Link::Elabora()
         if (const QString v = ValoreGuasto(g, "exit-after"); !v.isEmpty() && NumeroGuasto(v) == richiesteViste) {
             Registra("EXIT", QByteArray(), "fault " + g);
             finito = true;
+            codiceUscita = 1;
             return {};
         }
         if (const QString v = ValoreGuasto(g, "exit-on"); !v.isEmpty() && comando == 6 && testo.size() >= 4) {
@@ -132,6 +140,7 @@ std::vector<PezzoUscita> Link::Elabora()
             if (p.size() == 2 && NumeroGuasto(p[0]) == cmdEcu && ++vistiPerComandoEcu[cmdEcu] == NumeroGuasto(p[1])) {
                 Registra("EXIT", QByteArray(), "fault " + g);
                 finito = true;
+                codiceUscita = 1;
                 return {};
             }
         }
@@ -222,6 +231,10 @@ QByteArray Link::Comando(int comando, const QByteArray& testo)
         if (testo.size() != 4)
             return Rifiuto();
         const int ms = static_cast<uint8_t>(testo[0]) | (static_cast<uint8_t>(testo[1]) << 8);
+        // Waiting on the ECU longer than the program waits on us would turn
+        // every slow exchange into the program's time-out.
+        if (ms > cfg.attesaPipeMs)
+            return Rifiuto();
         attesaEcuMs = ms == 0 ? cfg.attesaEcuMs : ms;
         return Risposta(1, QByteArray(), VistaEcu(), 0);
     }
@@ -281,7 +294,12 @@ void Link::ApriPorta(int n)
     }
     std::unique_ptr<LineaSeriale> l = fabbrica ? fabbrica(n, dispositivo) : nullptr;
     if (!l || !l->Apri(BaudFamiglia())) {
-        Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 failed").arg(n).arg(dispositivo));
+        QString perche;
+        if (const auto* t = dynamic_cast<const LineaTermios*>(l.get()))
+            perche = t->UltimoErrore();
+        Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 failed %3").arg(n).arg(dispositivo, perche));
+        if (!perche.isEmpty())
+            std::fprintf(stderr, "Trelvo: %s: %s\n", qPrintable(dispositivo), qPrintable(perche));
         return;
     }
     Registra("OPEN", QByteArray(), QStringLiteral("port %1: %2 %3").arg(n).arg(dispositivo).arg(BaudFamiglia()));

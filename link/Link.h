@@ -32,7 +32,8 @@ public:
     Link(ImpostazioniLink impostazioni, OrologioLink& orologio, FabbricaLinea fabbrica);
     ~Link();
 
-    // Bytes read from the request pipe.
+    // Bytes read from the request pipe. Bytes of an incomplete request older
+    // than the pipe's inter-byte pause are dropped first.
     void RiceviPipe(const QByteArray& dati);
     // True when a whole request (or an unframeable length) waits.
     bool RichiestaPronta() const;
@@ -41,6 +42,8 @@ public:
     std::vector<PezzoUscita> Elabora();
     // The link is to end: after the reply to command 1, or by a fault.
     bool Finito() const { return finito; }
+    // The exit code the host ends with: 0 after command 1, 1 after a fault.
+    int CodiceUscita() const { return codiceUscita; }
 
     // Own polling: runs one exchange of a listed message when one is due.
     // The host calls it only when no request waits. True when it exchanged.
@@ -79,7 +82,9 @@ private:
     OrologioLink& orologio;
     FabbricaLinea fabbrica;
     QByteArray ingresso;
+    double ultimoIngresso = 0; // clock time of the last pipe bytes
     bool finito = false;
+    int codiceUscita = 0;
 
     std::unique_ptr<LineaSeriale> linea;
     QString dispositivo;     // of the open (or dead) port

@@ -85,10 +85,19 @@ QByteArray SimLine::Leggi(double scadenza, bool& errore)
             errore = true;
         return {};
     }
-    orologio.DormiFino(prossimo);
+    // The bytes come back to back on the line: hand over the whole run that
+    // has arrived by its last byte (or by the deadline), as a serial driver
+    // does, instead of waking once per byte. A pause in the reply ends a run.
+    const double passo = UsecByte() * 1.5;
+    double fine = prossimo;
+    for (const Byte& b : inArrivo) {
+        if (b.t > scadenza || b.t - fine > passo || (staccoAlle >= 0 && b.t >= staccoAlle))
+            break;
+        fine = b.t;
+    }
+    orologio.DormiFino(fine);
     QByteArray b;
-    const double ora = orologio.Usec();
-    while (!inArrivo.empty() && inArrivo.front().t <= ora) {
+    while (!inArrivo.empty() && inArrivo.front().t <= fine) {
         b.append(inArrivo.front().b);
         inArrivo.pop_front();
     }

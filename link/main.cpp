@@ -1,13 +1,18 @@
 // Trelvo: the communication process. Requests on standard input, replies on
 // standard output, one serial line; messages on standard error.
+//
+// It sleeps in the event loop until a request comes on standard input or its
+// own polling is due; nothing wakes it otherwise.
 #include "link/Link.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -35,50 +40,69 @@ int main(int argc, char** argv)
     OrologioLinkReale orologio;
     Link link(ImpostazioniLink::Leggi(file), orologio, FabbricaPredefinita(orologio));
 
-    char buffer[4096];
-    while (true) {
-        while (link.RichiestaPronta()) {
+    QSocketNotifier ingresso(STDIN_FILENO, QSocketNotifier::Read);
+    QTimer lavoro; // the link's own polling, when one is due
+    lavoro.setSingleShot(true);
+    lavoro.setTimerType(Qt::PreciseTimer);
+    bool finito = false;
+    auto termina = [&](int codice) {
+        if (finito)
+            return;
+        finito = true;
+        ingresso.setEnabled(false);
+        lavoro.stop();
+        app.exit(codice);
+    };
+    auto pianifica = [&] {
+        if (finito)
+            return;
+        const double prossimo = link.ProssimoLavoroUsec();
+        if (prossimo < 0) {
+            lavoro.stop();
+            return;
+        }
+        lavoro.start(std::max(0, static_cast<int>(std::ceil((prossimo - orologio.Usec()) / 1000.0))));
+    };
+    auto serviRichieste = [&] {
+        while (!finito && link.RichiestaPronta()) {
             const std::vector<PezzoUscita> pezzi = link.Elabora();
             const double t0 = orologio.Usec();
             for (const PezzoUscita& p : pezzi) {
                 orologio.DormiFino(t0 + p.ritardoUsec);
                 if (!ScriviTutto(STDOUT_FILENO, p.byte)) {
                     std::fprintf(stderr, "Trelvo: the reply pipe is closed\n");
-                    return 1;
+                    termina(1);
+                    return;
                 }
             }
             if (link.Finito())
-                return 0;
+                termina(link.CodiceUscita());
         }
-        int attesaMs = -1;
-        const double prossimo = link.ProssimoLavoroUsec();
-        if (prossimo >= 0)
-            attesaMs = std::max(0, static_cast<int>(std::ceil((prossimo - orologio.Usec()) / 1000.0)));
-        if (link.Linea()) // a simulated ECU keeps its model time moving
-            attesaMs = attesaMs < 0 ? 10 : std::min(attesaMs, 10);
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int r = ::poll(&p, 1, attesaMs);
-        // The control socket of a built-in simulated ECU lives on Qt's loop.
-        QCoreApplication::processEvents();
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return 1;
+    };
+
+    QObject::connect(&ingresso, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) {
+            termina(0); // the program is gone
+            return;
         }
-        if (r > 0) {
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n == 0)
-                return 0; // the program is gone
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN)
-                    continue;
-                return 1;
-            }
-            link.RiceviPipe(QByteArray(buffer, n));
-            continue;
+        if (n < 0) {
+            if (errno != EINTR && errno != EAGAIN)
+                termina(1);
+            return;
         }
-        if (link.Linea())
-            link.Linea()->Inattivo();
-        link.LavoroDiFondo();
-    }
+        link.RiceviPipe(QByteArray(buffer, n));
+        serviRichieste();
+        pianifica();
+    });
+    QObject::connect(&lavoro, &QTimer::timeout, [&] {
+        if (!link.RichiestaPronta())
+            link.LavoroDiFondo();
+        pianifica();
+    });
+    pianifica();
+    const int codice = app.exec();
+    link.ChiudiPorta();
+    return codice;
 }

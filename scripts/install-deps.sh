@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build uses, when any is missing: the
+# compiler and CMake, Qt 6 (Core, Gui, Widgets, Network, Test: all in
+# qt6-base-dev) and GoogleTest (its CMake files also name the gmock library).
+# The first run needs the package registry (apt-get update and install).
 set -euo pipefail
-PKGS="build-essential cmake qt6-base-dev qt6-serialport-dev libgtest-dev libgmock-dev libbenchmark-dev"
+PKGS="build-essential cmake qt6-base-dev libgtest-dev libgmock-dev"
 missing=""
 for p in $PKGS; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

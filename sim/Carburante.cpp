@@ -32,7 +32,12 @@ void switchTo(SimEcu& ecu, int target)
 {
     if (ecu.behaviour(QStringLiteral("changeover-refused"))) return;
     const Engine& e = ecu.engine();
-    if (target == kGas && !(e.key && e.running)) target = kPetrol;
+    const FuelState& s = ecu.fuel;
+    if (target == kGas && (!(e.key && e.running) || s.gasEnded || s.gasCold)) target = kPetrol;
+    if (target == kPetrol) {
+        backToPetrol(ecu);
+        return;
+    }
     ecu.setField(2, 1, target);
     if (target == kGas && !(ecu.field(2, 2) & 0x02)) promoteCodes(ecu);
 }
@@ -98,7 +103,7 @@ void automaticStep(SimEcu& ecu, FuelState& s)
         if (inUse != kPetrol) switchTo(ecu, kPetrol);
         return;
     }
-    if (!e.key || !e.running || inUse == kGas) {
+    if (!e.key || !e.running || inUse == kGas || s.gasEnded || s.gasCold) {
         s.autoStartUs = -1;
         return;
     }
@@ -162,6 +167,84 @@ void afterMessageWrite(SimEcu& ecu, int msg, const QByteArray& before, const QBy
     }
 }
 
+void backToPetrol(SimEcu& ecu)
+{
+    ecu.fuel.autoStartUs = -1;
+    if (ecu.field(2, 1) == kPetrol) return;
+    ecu.setField(2, 1, kPetrol);
+    for (int i = 0; i < 8; ++i) {
+        const qint64 code = ecu.field(3, 16 - i);
+        if (code == 2 || code == 3) ecu.setField(3, 16 - i, 1);
+    }
+}
+
+void hoursStep(SimEcu& ecu, double dtS)
+{
+    const Engine& e = ecu.engine();
+    FuelState& s = ecu.fuel;
+    if (!e.running) return;
+    const bool onGas = ecu.field(2, 1) == kGas;
+    double& acc = onGas ? s.gasSeconds : s.petrolSeconds;
+    acc += dtS * ecu.scenario().hoursScale;
+    while (acc >= 60) {
+        acc -= 60;
+        // The counters are the ECU's own: RAM and NV move together.
+        for (Memory* m : {&ecu.ram(), &ecu.nv()}) {
+            QByteArray& b = m->msg[2];
+            auto get = [&](int f) { return readField(b, 2, f); };
+            auto put = [&](int f, qint64 v) { writeField(b, 2, f, v); };
+            const int hours = onGas ? 3 : 4, minutes = onGas ? 10 : 11;
+            if (get(minutes) + 1 < 60) {
+                put(minutes, get(minutes) + 1);
+                continue;
+            }
+            put(minutes, 0);
+            // 65535 means "not set": the first hour counted makes it 1.
+            const qint64 h = get(hours) == 65535 ? 0 : get(hours);
+            put(hours, std::min<qint64>(65534, h + 1));
+            if (onGas) put(7, std::min<qint64>(65535, get(7) + 1));
+        }
+    }
+}
+
+// Gas end and cold gas: causes that take the engine back to petrol and
+// raise their errors while they last.
+static void supplyChecks(SimEcu& ecu, FuelState& s)
+{
+    const Engine& e = ecu.engine();
+    const double now = ecu.nowUs();
+    const bool onGas = ecu.field(2, 1) != kPetrol;
+    // Gas end: pressure below m3 f39 for m3 f40 ms, with the function on.
+    if ((ecu.field(3, 33) & 0x80) && onGas && e.gasPressure < double(ecu.field(3, 39))) {
+        if (s.lowPressureSinceUs < 0) s.lowPressureSinceUs = now;
+        if (now - s.lowPressureSinceUs >= double(ecu.field(3, 40)) * 1000.0 && !s.gasEnded) {
+            s.gasEnded = true;
+            backToPetrol(ecu);
+            ecu.setError(17, 1);
+        }
+    } else {
+        s.lowPressureSinceUs = -1;
+    }
+    // The gas end lasts until petrol is requested or the engine stops.
+    if (s.gasEnded && (!e.running || ecu.field(2, 0) != kGas)) {
+        s.gasEnded = false;
+        ecu.setError(17, 0);
+    }
+    // Cold gas (m15 f5 bit 1): below f3 back to petrol, above f3 + f4 gas again.
+    const double tg = ecu.gasTemperature();
+    const bool guard = ecu.field(15, 5) & 0x02;
+    if (guard && e.running && tg < double(ecu.field(15, 3))) {
+        if (!s.gasCold) {
+            s.gasCold = true;
+            backToPetrol(ecu);
+            ecu.setError(27, 1);
+        }
+    } else if (s.gasCold && (!guard || !e.running || tg >= double(ecu.field(15, 3) + ecu.field(15, 4)))) {
+        s.gasCold = false;
+        ecu.setError(27, 0);
+    }
+}
+
 void fuelStep(SimEcu& ecu)
 {
     FuelState& s = ecu.fuel;
@@ -179,6 +262,7 @@ void fuelStep(SimEcu& ecu)
     }
     s.wasRunning = e.running;
 
+    supplyChecks(ecu, s);
     if (s.orderDueUs >= 0 && now >= s.orderDueUs) {
         s.orderDueUs = -1;
         switchTo(ecu, s.orderTarget);

@@ -15,8 +15,8 @@
 //   condition and the speed condition of message 3 hold (or at once on the
 //   "change over now" bit of message 15 field 5); the injectors then come in
 //   one by one, m3 f41 ms apart, with field 1 = 1 until the last is on gas.
-// - Back to petrol at once when petrol is requested in automatic mode; the
-//   engine's stop does it by itself.
+// - Back to petrol at once when petrol is requested in automatic mode, at key
+//   off and engine stop, on gas end and on cold gas.
 // - Injector codes: on gas a code 2 becomes 3 after "[INJECTOR CHECK MS]";
 //   a changeover to gas outside calibration turns every 1 and 2 into 3.
 #include <QByteArray>
@@ -37,6 +37,13 @@ struct FuelState {
     double stopUs = -1;
     double reducerAtStart = 0;
     bool speedWasAbove = false;  // deceleration changeover: the speed has been above the threshold
+    // Gas end (pressure below m3 f39 for m3 f40 ms) and cold gas (below
+    // m15 f3 with m15 f5 bit 1) keep the engine on petrol while they last.
+    double lowPressureSinceUs = -1;
+    bool gasEnded = false;
+    bool gasCold = false;
+    // Running time not yet counted as a whole minute (model seconds, scaled).
+    double gasSeconds = 0, petrolSeconds = 0;
 };
 
 // A program-controlled order is carried out this long after its write.
@@ -48,5 +55,13 @@ constexpr double kOrderDelayUs = 200000;
 void afterMessageWrite(SimEcu& ecu, int msg, const QByteArray& before, const QByteArray& written);
 // Every 10 ms step of the model, after the engine moved.
 void fuelStep(SimEcu& ecu);
+// Gas leaves use (back to petrol for any reason): m2 f1 := 0 and every
+// injector code 2 and 3 goes back to 1, so that an injector switched off on
+// petrol after a drive on gas is really off.
+void backToPetrol(SimEcu& ecu);
+// Running hours: on gas m2 f3 with its minutes f10 (and f7 since the
+// service), on petrol f4 with f11, at the scenario's hours scale; kept by
+// the ECU itself in RAM and NV.
+void hoursStep(SimEcu& ecu, double dtS);
 
 } // namespace sim

@@ -22,6 +22,8 @@ const CommandTable& commands()
         installAdaptiveCommands(t);
         installWriteCommands(t);
         installFuelLogic(t);
+        installObdCommands(t);
+        installBootCommands(t);
         // Further groups (writes, map memory, adaptive tables, firmware
         // update, ...) are installed here.
         return t;

@@ -46,6 +46,7 @@ void installMessageCommands(CommandTable& t);   // 0x21 and the message reads
 void installMapCommands(CommandTable& t);       // map memory, block, axis vectors
 void installAdaptiveCommands(CommandTable& t);  // adaptive tables
 void installWriteCommands(CommandTable& t);     // message writes, production data and store, 0x14, 0x5C
-void installFuelLogic(CommandTable& t);         // fuel and injector logic on the writes of messages 2, 3, 15 (after the writes)
+void installFuelLogic(CommandTable& t);
+void installBootCommands(CommandTable& t);      // prepare, erase, block writes, restart         // fuel and injector logic on the writes of messages 2, 3, 15 (after the writes)
 
 } // namespace sim

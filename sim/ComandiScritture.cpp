@@ -129,6 +129,8 @@ void installWriteCommands(CommandTable& t)
         for (int k = 32; k < 64; ++k) ecu.setField(4, k, 0);
         ecu.ram().msg[10] = QByteArray(layout(10).dataLength, 0);
         ecu.setField(10, 0, 255);
+        ecu.nv().msg[4] = ecu.ram().msg[4];
+        ecu.nv().msg[10] = ecu.ram().msg[10];
         return Result{};
     });
 

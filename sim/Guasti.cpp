@@ -50,7 +50,19 @@ bool SimEcu::addFault(const QString& spec, QString* error)
         else if (t == "always") trigger = true;
         else if (t == "once") f->limit = 1;
         else if (t == "times" && i + 1 < w.size()) { f->limit = number(w[++i]); if (f->limit < 1) return bad("bad times"); }
-        else if (isStateEffect(t) || isFrameEffect(t)) { if (!f->effect.isEmpty()) return bad("two effects"); f->effect = t; }
+        else if (isStateEffect(t) || isFrameEffect(t)) {
+            if (!f->effect.isEmpty()) return bad("two effects");
+            // A behaviour the model cannot honour is refused, never taken.
+            const int eq = t.indexOf('=');
+            if (eq > 0 && isStateEffect(t)) {
+                const int v = number(t.mid(eq + 1));
+                const bool injector = t.startsWith("injector-");
+                if (injector && (v < 1 || v > std::min(8, scen.cylinders)))
+                    return bad(QStringLiteral("no injector %1 on this engine").arg(t.mid(eq + 1)));
+                if (!injector && v != 1 && v != 2) return bad("measure-fails takes 1 or 2");
+            }
+            f->effect = t;
+        }
         else return bad("unknown word " + t);
     }
     if (!trigger) return bad("no trigger");
@@ -64,6 +76,29 @@ void SimEcu::clearFaults()
 {
     faults.clear();
     behaviours.clear();
+    faultCauses();
+}
+
+// Errors whose cause is a behaviour fault: current while it lasts.
+void SimEcu::faultCauses()
+{
+    int injector = 0;
+    const bool injFault = behaviour(QStringLiteral("injector-fault"), &injector) && eng.key && !inBoot;
+    if (injFault && currentErrors[20] != injector) {
+        if (faultInjector > 0 && faultInjector != injector) setError(faultInjector - 1, 0);
+        setError(injector - 1, 1);
+        setError(20, injector);
+        faultInjector = injector;
+    } else if (!injFault && faultInjector > 0) {
+        setError(faultInjector - 1, 0);
+        setError(20, 0);
+        faultInjector = 0;
+    }
+    const bool lost = behaviour(QStringLiteral("rpm-lost")) && eng.running && !inBoot;
+    if (lost != rpmLostRaised) {
+        setError(16, lost ? 1 : 0);
+        rpmLostRaised = lost;
+    }
 }
 
 bool SimEcu::behaviour(const QString& name, int* param) const
@@ -84,9 +119,8 @@ bool SimEcu::applyStateEffect(const QString& e)
     if (e == "power-cut") { powerCut(); return true; }
     if (e == "boot") {
         // Power cut with the application made invalid.
+        appFlash.markFailed();
         powerCut();
-        idRec.replace(0, 6, QByteArray(6, char(0xFF)));
-        inBoot = true;
         return true;
     }
     behaviours << e;

@@ -1,10 +1,15 @@
 #pragma once
-// The firmware's memory layout: the sixteen message blocks (read and write
-// command, data length, field types back to back from data byte 0) and the
-// sizes of the other areas.
+// The firmware's memory layout: the sixteen message blocks as the shipped
+// message table ("SetCom.ini", built in) gives them: the read command from
+// each record's request frame, the write command and data length from its
+// "WR" and "LEN" lines, every field's type and position from its field list;
+// and the sizes of the other areas.
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sim {
 
@@ -23,6 +28,8 @@ struct MessageLayout {
     int dataLength;
     const char* types;  // one letter per field: b UB, c SB, w UW, s SW
 };
+
+
 
 // Indexed by message number.
 const MessageLayout& layout(int msg);
@@ -50,5 +57,20 @@ int familyBaud(int code);
 // sign-extended; writes keep the low 8 or 16 bits).
 qint64 readField(const QByteArray& data, int msg, int field);
 void writeField(QByteArray& data, int msg, int field, qint64 value);
+
+// Reads a message table's text (plain, or scrambled under the "PELIDRANO"
+// header line) into 16 layouts; false with a reason on anything malformed:
+// a record missing, a request that is not a read frame, a field beyond the
+// data length, an unknown type. The layouts point into the type strings:
+// parse into the object that is kept, never copy it.
+struct TableLayout {
+    TableLayout() = default;
+    TableLayout(const TableLayout&) = delete;
+    TableLayout& operator=(const TableLayout&) = delete;
+    MessageLayout msg[kMessages];
+    std::string types[kMessages];
+    std::vector<FieldPos> fields[kMessages];
+};
+bool parseMessageTable(const QByteArray& text, TableLayout& out, QString* error);
 
 } // namespace sim

@@ -1,5 +1,7 @@
 #include "sim/Scenario.h"
 
+#include "sim/Obd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,8 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
         bool known = true;
         if (key == "[SEED]") ok = number(out.seed);
         else if (key == "[CONFIG]") out.configFile = resolve(value);
+        else if (key == "[FIRMWARE]") out.firmwareFile = resolve(value);
+        else if (key == "[SECTORS]") out.sectorsFile = resolve(value);
         else if (key == "[ID]") {
             // MM mm DD MO YYYY, BCD: written as they read.
             const QStringList p = value.split(' ', Qt::SkipEmptyParts);
@@ -85,8 +89,22 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
             if (ok) out.timeline.emplace_back(n, value.mid(sp + 1).trimmed());
         } else if (key == "[FAULT]") out.faults << value;
         else if (key == "[CONTROL]") out.control = value;
-        else if (key == "[OBD CAR]") out.obdCar = value;
-        else if (key == "[HIDDEN MAP]") out.hiddenMap = value;
+        else if (key == "[OBD CAR]") {
+            ObdCar car;
+            ok = parseObdCar(value, car);
+            out.obdCar = value;
+        }
+        else if (key == "[HIDDEN MAP]") {
+            // flat <µs> | profile <file> <b0> | table <file>
+            QStringList p = value.split(' ', Qt::SkipEmptyParts);
+            const QString kind = p.isEmpty() ? QString() : p[0].toLower();
+            bool num = false;
+            if (kind == "flat" && p.size() == 2) { p[1].toDouble(&num); ok = num; }
+            else if (kind == "profile" && p.size() == 3) { p[2].toDouble(&num); ok = num; p[1] = resolve(p[1]); }
+            else if (kind == "table" && p.size() == 2) p[1] = resolve(p[1]);
+            else ok = false;
+            out.hiddenMap = p.join(' ');
+        } else if (key == "[DEAD TIME]") ok = number(out.deadTimeUs) && out.deadTimeUs >= 0;
         else known = false;
         if (!ok) return fail(key, value);
         if (known) ++i; // the value line is consumed

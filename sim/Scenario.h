@@ -13,6 +13,8 @@ namespace sim {
 struct Scenario {
     unsigned seed = 1;
     QString configFile;          // "[CONFIG]": initial configuration (empty: built-in defaults)
+    QString firmwareFile;        // "[FIRMWARE]": S-record image (empty: the built-in one)
+    QString sectorsFile;         // "[SECTORS]": sector table (empty: the shipped one)
     QByteArray idOverride;       // "[ID]": first six record bytes (empty: none)
     bool boot = false;           // "[BOOT]"
     int family = 0;              // "[FAMILY]": speed code answered at (0: any)
@@ -36,7 +38,8 @@ struct Scenario {
     QStringList faults;          // "[FAULT]"
     QString control;             // "[CONTROL]": control socket path
     QString obdCar;              // "[OBD CAR]" (kept raw)
-    QString hiddenMap;           // "[HIDDEN MAP]" (kept raw)
+    QString hiddenMap;           // "[HIDDEN MAP]" (kept raw; files resolved)
+    double deadTimeUs = -1;      // "[DEAD TIME]" (-1: the configuration's m15 f0)
 
     int trueCoils() const { return coils > 0 ? coils : cylinders; }
     double setGasPressure() const { return gasPressure > 0 ? gasPressure : (cng ? 2000 : 1000); }

@@ -1,8 +1,10 @@
 #include "sim/SimEcu.h"
+#include "src/core/Checksum.h"
 
 #include "sim/Comandi.h"
 #include "sim/Configurazione.h"
 #include "sim/Guasti.h"
+#include "sim/TempoGas.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -14,21 +16,11 @@ namespace {
 
 constexpr double kStepUs = 10000; // integration step: 10 ms
 
-double approach(double x, double target, double dtS, double tauS)
-{
-    return target + (x - target) * std::exp(-dtS / tauS);
-}
-
 int clampInt(double v, int lo, int hi) { return int(std::clamp(std::lround(v), long(lo), long(hi))); }
 
 } // namespace
 
-uint8_t xorOf(const QByteArray& b)
-{
-    uint8_t x = 0;
-    for (char c : b) x ^= uint8_t(c);
-    return x;
-}
+uint8_t xorOf(const QByteArray& b) { return ChecksumXor(b.constData(), b.size()); }
 
 QByteArray buildReply(uint8_t cmd, uint8_t status, const QByteArray& data)
 {
@@ -53,14 +45,39 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
 {
     loadDefaultConfiguration(nvMem);
     if (!scen.configFile.isEmpty()) loadConfigurationFile(scen.configFile, nvMem);
-    idRec = defaultIdRecord();
-    if (scen.idOverride.size() == 6) idRec.replace(0, 6, scen.idOverride);
+    factory = nvMem;
+    QString why;
+    if (!scen.sectorsFile.isEmpty() && !appFlash.loadSectors(scen.sectorsFile, &why))
+        qWarning("simulated ECU: %s; the shipped sector table is used", qPrintable(why));
+    if (scen.firmwareFile.isEmpty()) appFlash.loadBuiltInImage();
+    else if (!appFlash.loadImage(scen.firmwareFile, &why))
+        qWarning("simulated ECU: %s; the flash stays blank", qPrintable(why));
+    if (scen.idOverride.size() == 6) appFlash.setRecordPrefix(scen.idOverride);
     mem = nvMem;
-    inBoot = scen.boot;
+    inBoot = scen.boot || !appFlash.valid();
     eng.ambient = scen.ambient;
     eng.tReducer = scen.ambient;
     eng.levelFiltered = 100 + 8 * eng.level;
-    for (const QString& f : scen.faults) addFault(f);
+
+    // The hidden truth, on the vectors and settings the ECU starts with.
+    trueDead = scen.deadTimeUs >= 0 ? scen.deadTimeUs : double(field(15, 0));
+    HiddenTruth::Start st;
+    st.rpmVector = nvMem.rpmVector;
+    st.tinjVector = nvMem.tinjVector;
+    st.stepUs = correctionStep(nvMem);
+    st.deadUs = double(field(15, 0));
+    st.idleRow = mapRow(nvMem, scen.idleRpm);
+    st.idleCol = mapCol(nvMem, (600 + 6.2 * 350) * (1 + scen.petrolBias) - scen.petrolOffset);
+    if (!hidden.configure(scen.hiddenMap, st, &truthErr)) {
+        qWarning("simulated ECU: %s; the hidden map is flat 384", qPrintable(truthErr));
+        hidden.configure(QString(), st);
+    }
+    if (!parseObdCar(scen.obdCar, car, &why)) {
+        qWarning("simulated ECU: %s; the default car is used", qPrintable(why));
+        parseObdCar(QString(), car);
+    }
+    for (const QString& f : scen.faults)
+        if (!addFault(f, &why)) qWarning("simulated ECU: fault '%s' refused: %s", qPrintable(f), qPrintable(why));
 }
 
 SimEcu::~SimEcu() = default;
@@ -161,60 +178,6 @@ void SimEcu::runTimeline()
     }
 }
 
-void SimEcu::step10ms()
-{
-    const double dt = kStepUs / 1e6;
-    Engine& e = eng;
-    if (!e.key || inBoot) {
-        if (e.running) stop();
-    }
-    // Reducer temperature.
-    if (e.running) e.tReducer = approach(e.tReducer, 85, dt, scen.warmupS);
-    else e.tReducer = approach(e.tReducer, e.ambient, dt, 1800);
-
-    // Speed.
-    const double idle = scen.idleRpm + 400 * std::max(0.0, (40 - e.tReducer) / 60);
-    if (e.running) e.rpm = approach(e.rpm, std::max(idle, e.targetRpm), dt, 0.3);
-    else e.rpm = 0;
-
-    // Manifold pressure.
-    const double prevManifold = e.manifold;
-    if (e.running) {
-        const double share = std::clamp((e.rpm - idle) / std::max(1.0, 3000 - idle), 0.0, 1.0);
-        const double noLoad = 350 - 70 * share;
-        const double full = scen.turbo ? 1800 : 1000;
-        e.manifold = noLoad + e.throttle * (full - noLoad) / 100;
-    } else {
-        e.manifold = 1000;
-    }
-    e.enrichment = approach(e.enrichment, 0, dt, 0.3) + std::max(0.0, e.manifold - prevManifold) * 0.5;
-
-    // Gas pressure: valve open while gas is in use or coming in.
-    const bool valve = e.running && field(2, 1) != 0;
-    if (valve) e.gasPressure = approach(e.gasPressure, scen.setGasPressure(), dt, 0.5);
-    else e.gasPressure = approach(e.gasPressure, 0, dt, 10);
-
-    // Tank level reading.
-    e.levelFiltered = approach(e.levelFiltered, 100 + 8 * e.level, dt, 5);
-
-    // The car's petrol ECU: trims settle where the mixture is right.
-    const bool closedLoop = e.running && e.tReducer >= 40 && now - e.runSinceUs >= 30e6;
-    if (closedLoop) {
-        const double lambda = (1 + scen.petrolBias) / (1 + e.shortTrim + e.longTrim);
-        e.shortTrim += (lambda - 1) * dt / 0.4;
-        const double move = e.shortTrim * (1 - std::exp(-dt / 20));
-        e.longTrim += move;
-        e.shortTrim -= move;
-        e.shortTrim = std::clamp(e.shortTrim, -0.25, 0.25);
-        e.longTrim = std::clamp(e.longTrim, -0.25, 0.25);
-        // Limit cycle of the narrow-band probe: 1 Hz at idle up to 3 Hz.
-        const double hz = std::clamp(1 + 2 * (e.rpm - idle) / 3000, 1.0, 3.0);
-        e.probePhase = std::fmod(e.probePhase + hz * dt, 1.0);
-    }
-    e.closedLoop = closedLoop;
-    fuelStep(*this);
-}
-
 double SimEcu::basePetrolUs() const
 {
     const double cold = 1 + 0.3 * std::max(0.0, (40 - eng.tReducer) / 60);
@@ -239,64 +202,65 @@ QByteArray SimEcu::composeLive() const
     if (inBoot) return d;
     auto put = [&](int f, qint64 v) { writeField(d, 1, f, v); };
     const Engine& e = eng;
-    const int cyl = std::min(scen.cylinders, 8);
-    const bool onGas = e.running && field(2, 1) == 3;
-    const double tp = basePetrolUs() * (1 + e.shortTrim + e.longTrim);
-    const double tm = std::max(0.0, tp - scen.petrolOffset);
-
-    // Map cell in use.
-    const int rpmIdx = std::min(127, int(e.rpm / 64));
-    const int tIdx = std::min(179, int(tm / 128));
-    const int row = std::clamp(int(uint8_t(mem.rpmVector[rpmIdx])), 0, 23);
-    const int col = std::clamp(int(uint8_t(mem.tinjVector[tIdx])), 0, 22);
-    const int step = (field(3, 49) & 0x02) ? 64 : 128;
+    const int cyl = engineCylinders();
     const double dead = double(field(15, 0));
+    const double tg = gasTemperature();
+    const double tm1 = measuredPetrolUs(0);
+    int row = mapRow(mem, e.rpm), col = mapCol(mem, tm1);
 
     if (e.running) {
         const double avail = std::min(65535.0, 120000000.0 / std::max(1.0, e.rpm));
         for (int i = 0; i < cyl; ++i) {
-            const double meas = std::max(1.0, tm + gauss(8));
+            const double meas = std::max(1.0, measuredPetrolUs(i) + gauss(8));
             put(15 - i, clampInt(meas, 0, 65535));
             put(23 - i, clampInt(avail, 0, 65535));
-            const int code = int(field(3, 16 - i));
-            if (onGas && code >= 1 && code <= 3) {
-                double c = (field(2, 2) & 0x02) ? double(field(2, 6))
-                                                : step * double(int8_t(mem.map[23 * row + col]));
-                c += double(field(3, 24 - i));
-                const double g = std::max(meas + c + dead, double(field(3, 36)) + dead);
-                put(7 - i, clampInt(g, 0, 65535));
-                put(31 - i, clampInt(g - dead - meas, -32768, 32767));
+            if (injectsGas(i)) {
+                GasTimePoint p;
+                p.rpm = e.rpm;
+                p.tm = meas;
+                p.injector = i;
+                p.tGas = tg;
+                p.tReducer = e.tReducer;
+                p.gasPressure = e.gasPressure;
+                p.manifold = e.manifold;
+                p.leanOutActive = e.leanOutLeft > 0;
+                p.obdTermUs = e.obdTermUs;
+                const GasTime gt = computeGasTime(mem, p);
+                put(7 - i, clampInt(gt.g, 0, 65535));
+                put(31 - i, clampInt(gt.g - dead - meas, -32768, 32767));
+                if (i == 0) row = gt.row, col = gt.col;
             }
         }
-        put(32, period(e.rpm + gauss(5)));   // the speed wanders by a few rpm
+        // The speed wanders by a few rpm; a lost signal reads 0.
+        put(32, behaviour(QStringLiteral("rpm-lost")) ? 0 : period(e.rpm + gauss(5)));
     }
     put(33, clampInt(e.gasPressure + (e.gasPressure > 1 ? gauss(10) : 0), 0, 4000));
     const double volts = !e.key ? 12.6 : e.running ? 14.1 : 12.4;
     put(34, clampInt(volts / 0.0328125, 0, 1023));
 
-    // Probes: narrow band, switching in closed loop.
+    // Probes: narrow band; in closed loop the petrol ECU's limit cycle swings
+    // the mixture a little around the point it holds.
+    auto narrowBand = [&](double lambda) {
+        if (e.closedLoop) lambda += e.probePhase < 0.5 ? -0.003 : 0.003;
+        return lambda < 0.998 ? 800.0 : lambda > 1.002 ? 100.0 : 800 - (lambda - 0.998) / 0.004 * 700;
+    };
     double mv1 = 0;
-    if (e.key && e.running) {
-        if (e.closedLoop) mv1 = e.probePhase < 0.5 ? 800 : 100;
-        else {
-            const double lambda = (1 + scen.petrolBias) / (1 + e.shortTrim + e.longTrim);
-            mv1 = lambda < 0.998 ? 800 : lambda > 1.002 ? 100 : 800 - (lambda - 0.998) / 0.004 * 700;
-        }
-    } else if (e.key) {
-        mv1 = 450;
-    }
-    const double mv2 = e.key ? (scen.banks == 2 ? mv1 : 650 + gauss(20)) : 0;
+    if (e.key && e.running) mv1 = narrowBand(e.lambda[0]);
+    else if (e.key) mv1 = 450;
+    double mv2 = 0;
+    if (e.key) mv2 = scen.banks == 2 ? (e.running ? narrowBand(e.lambda[1]) : 450) : 650 + gauss(20);
     put(35, clampInt(mv1 * 1024 / 5000, 0, 1023));
     put(36, clampInt(mv2 * 1024 / 5000, 0, 1023));
-    // Emulation not active: each output repeats its real probe.
-    put(38, clampInt(mv1 * 255 / 5000, 0, 255));
-    put(39, clampInt(mv2 * 255 / 5000, 0, 255));
+    const auto [out1, out2] = emulatedOutputs(mv1, mv2);
+    put(38, clampInt(out1 * 255 / 5000, 0, 255));
+    put(39, clampInt(out2 * 255 / 5000, 0, 255));
 
     bool anyError = false;
     for (int k = 0; k < 32; ++k)
         if (currentErrors[k] != 0 && (field(15, 15 + k) & 0x01)) anyError = true;
     int flags = e.key ? 0x01 : 0;
-    if (e.running && field(2, 1) != 0) flags |= 0x06;
+    if (valvesOpen()) flags |= 0x06;
+    if (e.running && behaviour(QStringLiteral("rpm-lost"))) flags |= 0x08;
     if (anyError) flags |= 0x10;
     put(37, flags);
 
@@ -305,7 +269,6 @@ QByteArray SimEcu::composeLive() const
     const double raw = 100 + 8 * e.level;
     put(40, clampInt(inverted ? 1023 - e.levelFiltered : e.levelFiltered, 0, 1023));
     put(41, clampInt(inverted ? 1023 - raw : raw, 0, 1023));
-    const double tg = e.ambient + 0.4 * (e.tReducer - e.ambient);
     put(42, clampInt(e.tReducer, -40, 150));
     put(43, clampInt(tg, -40, 150));
 
@@ -316,7 +279,7 @@ QByteArray SimEcu::composeLive() const
             if (double(field(msg, 2 * k)) <= v) idx = k;
         return idx;
     };
-    int lean = point(13, tm) & 0x0F;
+    int lean = point(13, tm1) & 0x0F;
     if ((field(15, 5) & 0x02) && tg < double(field(15, 3))) lean |= 0x20;
     put(44, lean);
     put(45, point(7, e.tReducer));
@@ -356,7 +319,7 @@ QByteArray SimEcu::messageData(int msg) const
 {
     if (msg < 0 || msg >= kMessages) return QByteArray();
     switch (msg) {
-    case 0: return idRec;
+    case 0: return appFlash.record();
     case 1: return composeLive();
     case 4: return composeErrors();
     default: return mem.msg[msg];
@@ -391,7 +354,7 @@ QByteArray SimEcu::area(const QString& name) const
     else if (n == "gas") bytes = m->adaptive[1];
     else if (n == "result") bytes = m->adaptive[2];
     else if (n == "histogram") bytes = m->adaptive[3];
-    else if (n == "id") bytes = idRec;
+    else if (n == "id") bytes = appFlash.record();
     else if (n == "production") bytes = m->msg[5];
     else return QByteArray();
     return bytes.toHex().toUpper();
@@ -413,6 +376,8 @@ void SimEcu::keyOff()
 
 bool SimEcu::start()
 {
+    // In boot mode the ECU does not let the engine start (a running engine
+    // goes on on petrol alone).
     if (!eng.key || inBoot) return false;
     if (!eng.running) {
         eng.running = true;
@@ -426,10 +391,10 @@ void SimEcu::stop()
 {
     eng.running = false;
     eng.rpm = 0;
-    eng.shortTrim = 0;
+    eng.shortTrim = {0, 0};
     eng.closedLoop = false;
     // Back to petrol when the engine stops.
-    if (field(2, 1) != 0) setField(2, 1, 0);
+    backToPetrol(*this);
 }
 
 void SimEcu::setRpm(double rpm) { eng.targetRpm = std::max(0.0, rpm); }
@@ -458,13 +423,36 @@ void SimEcu::setError(int k, int state)
         setField(10, 7, lv(15));
         setField(10, 8, lv(7));
     }
+    // The error memory is the ECU's own: it survives a power cut.
+    nvMem.msg[4] = mem.msg[4];
+    nvMem.msg[10] = mem.msg[10];
 }
 
 void SimEcu::powerCut()
 {
     stop();
-    loadRamFromNv();
+    restart();
     busyUntil = now + scen.restartMs * 1000.0;
+}
+
+void SimEcu::restart()
+{
+    stop();
+    loadRamFromNv();
+    inBoot = !appFlash.valid();
+}
+
+void SimEcu::factoryReset()
+{
+    Memory fresh = factory;
+    // Kept across an update: production data and the running hours.
+    fresh.msg[5] = nvMem.msg[5];
+    for (int f : {3, 4, 7, 9, 10, 11}) writeField(fresh.msg[2], 2, f, readField(nvMem.msg[2], 2, f));
+    for (auto& t : fresh.adaptive) t = QByteArray(kAdaptiveCells, 0);
+    fresh.msg[4] = QByteArray(layout(4).dataLength, 0);
+    fresh.msg[10] = QByteArray(layout(10).dataLength, 0);
+    writeField(fresh.msg[10], 10, 0, 255);
+    nvMem = fresh;
 }
 
 void SimEcu::unplug() { isUnplugged = true; }

@@ -12,11 +12,16 @@
 // Commands are dispatched through a table (sim/Comandi.h): one handler per
 // ECU command byte, installed by group (sim/Comandi.cpp lists the groups).
 //
-// No dependency on the service program's code: the memory layout is this
-// firmware's own (sim/Layout.h).
+// No dependency on the service program's code: the memory is laid out by the
+// shipped message table, built in and read by sim/Layout.h; the engine model
+// is in sim/Motore.cpp, the gas time in sim/TempoGas.h, the physics it is
+// calibrated against in sim/Verita.h.
 #include "sim/Carburante.h"
+#include "sim/Flash.h"
 #include "sim/Layout.h"
+#include "sim/Obd.h"
 #include "sim/Scenario.h"
+#include "sim/Verita.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,10 +93,22 @@ struct Engine {
     double manifold = 1000;   // mbar
     double levelFiltered = 0; // counts
     double runSinceUs = 0;    // model time the engine started
-    double shortTrim = 0, longTrim = 0;
+    // The car's petrol ECU, per bank: trims (fractions) and the mixture.
+    std::array<double, 2> shortTrim{}, longTrim{};
+    std::array<double, 2> lambda{1, 1};
     double enrichment = 0;    // µs, acceleration enrichment of the petrol ECU
     bool closedLoop = false;
     double probePhase = 0;
+    double gasFlow = 0;       // share of the full gas flow (0..1)
+    // Lean-out transient: injections still compensated, the measured time of
+    // the last engine cycle and the cycle fraction run since.
+    double leanOutLeft = 0;
+    double lastCycleTm = 0;
+    double cycleFraction = 0;
+    // OBD closed loop: integrated term (µs) and the time of its last move.
+    double obdTermUs = 0;
+    double obdTermAtUs = -1;
+    double gasSinceUs = -1;   // gas in use (m2 f1 = 3) since then
 };
 
 class SimEcu {
@@ -148,12 +165,26 @@ public:
     const Memory& ram() const { return mem; }
     Engine& engine() { return eng; }
     const Engine& engine() const { return eng; }
-    // Identification record (38 bytes) in the application flash.
-    QByteArray& idRecord() { return idRec; }
+    // Identification record (38 bytes), read from the application flash.
+    QByteArray idRecord() const { return appFlash.record(); }
+    Flash& flash() { return appFlash; }
+    const Flash& flash() const { return appFlash; }
+    // The bootloader's erase: the configuration areas' NV back to the
+    // factory configuration, adaptive tables and error memory cleared;
+    // production data and running hours kept.
+    void factoryReset();
+    // Restart (command 0x0A, power-up): RAM from NV, the application when
+    // it is valid, else boot mode.
+    void restart();
     // Frames received (well formed), for `after=` triggers and tests.
     int framesSeen() const { return frames; }
     // The fuel logic's own state (sim/Carburante.h).
     FuelState fuel;
+    // OBD and adaptive learning (sim/Obd.h).
+    ObdState obd;
+    const ObdCar& obdCar() const { return car; }
+    // Current state of error k as its cause gives it (0 none).
+    int currentError(int k) const { return k >= 0 && k < 32 ? currentErrors[std::size_t(k)] : 0; }
 
     // An ECU behaviour fault in force ("changeover-refused",
     // "injector-stuck", ...); its parameter (after '=') in *param.
@@ -172,12 +203,36 @@ public:
     void leaveBoot() { inBoot = false; }
     // Petrol ECU's base injection time now (µs).
     double basePetrolUs() const;
+    // What the engine needs per injection now (µs of petrol time).
+    double requiredPetrolUs() const { return basePetrolUs() * (1 + scen.petrolBias); }
+    // Commanded petrol time of a bank (µs) and the time the ECU measures on
+    // an injector, without the reading noise.
+    double commandedPetrolUs(int bank) const;
+    double measuredPetrolUs(int injector) const;
+    bool valvesOpen() const;
+    // Bank of a cylinder (0-based): the first half on bank 1 in a two-bank engine.
+    int bankOf(int cylinder) const;
+    // Cylinders the engine really has (at most 8 and at most the ECU's count
+    // matters only for the injectors the ECU drives).
+    int engineCylinders() const { return std::min(scen.cylinders, 8); }
+    // Whether injector i (0-based) injects gas and petrol at this instant.
+    bool injectsGas(int i) const;
+    bool injectsPetrol(int i) const;
+    // Gas temperature now (°C).
+    double gasTemperature() const { return eng.ambient + 0.4 * (eng.tReducer - eng.ambient); }
+    // Emulated lambda outputs (mV) from the real probes (mV).
+    std::pair<double, double> emulatedOutputs(double probe1mV, double probe2mV) const;
+    const HiddenTruth& truth() const { return hidden; }
+    double trueDeadUs() const { return trueDead; }
+    // The start error of the hidden truth (empty when it was configured).
+    const QString& truthError() const { return truthErr; }
     // Period of the engine's speed signal in 8 µs ticks at this speed (0
     // stopped).
     int period(double rpm) const;
 
 private:
     void step10ms();
+    void stepPlant(double dt);
     void runTimeline();
     // Faults (sim/Guasti.cpp).
     struct FaultHit;
@@ -185,13 +240,21 @@ private:
     bool applyStateEffect(const QString& effect);
     void shapeReply(const FaultHit& hit, Reply& r) const;
     void timeFaults();
+    void faultCauses();
+    int faultInjector = 0;       // injector whose fault errors are raised
+    bool rpmLostRaised = false;
     QByteArray composeLive() const;
     QByteArray composeErrors() const;
 
     Scenario scen;
+    HiddenTruth hidden;
+    ObdCar car;
+    double trueDead = 0;
+    QString truthErr;
     Memory mem, nvMem;
     Engine eng;
-    QByteArray idRec;
+    Flash appFlash;
+    Memory factory;          // the configuration the ECU was delivered with
     bool inBoot = false;
     bool isUnplugged = false;
     double now = 0;          // model time reached (µs)

@@ -3,6 +3,7 @@
 
 #include "core/Globali.h"
 #include "core/ConfigScale.h"
+#include "core/Dialoghi.h"
 #include "core/ImmagineFirmware.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/MDIFrm.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 PassiAvvio PassiAvvioProgramma()
 {
@@ -32,16 +34,30 @@ PassiAvvio PassiAvvioProgramma()
     };
     p.CaricaFileScale = [] { CaricaFileScale(PathConfigScale, RigheConfigScale); };
     p.CartellaDati = [] { CreaCartellaDati(); };
-    p.IdFirmware = [] { IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware); };
+    p.IdFirmware = [] {
+        IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware);
+        if (!FirmwareEsternoRifiutato.isEmpty())
+            MostraBox(FirmwareEsternoRifiutato, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+    };
     p.ProcessoCom = [] { AvviaProcessoCom(); };
     p.Dizionario = [] {
         Lingue = ClsLingue();
         Lingue.SetPathDizionario(CartellaBase + "/lng/diz.diz");
         Lingue.SetPathAttualeLingua(CartellaBase + "/lng/diz.con");
         Lingue.LoadDizionario();
+        // The captions stay empty; the fitter is told once why.
+        if (!Lingue.DizionarioLetto())
+            MostraBox(QStringLiteral("The dictionary \"%1\" is missing or holds no language: the captions stay empty.")
+                          .arg(QDir::toNativeSeparators(CartellaBase + "/lng/diz.diz")),
+                      QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     };
     p.SceltaLingua = [] { ChiediLinguaSeNonScelta(); };
-    p.TabellaMessaggi = [] { LeggiSetCom(PathSetCom); };
+    p.TabellaMessaggi = [] {
+        LeggiSetCom(PathSetCom);
+        // Said once here; the connection search then leaves the program offline.
+        if (!ErroreTabellaMessaggi.isEmpty())
+            MostraBox(ErroreTabellaMessaggi, QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
+    };
     p.TabelleTipi = [] { LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale); };
     p.FattoriK = [] { LeggiFattoriK(RigheConfigScale); };
     p.PrimoAvvio = [] { PrimoAvvio = 1; };

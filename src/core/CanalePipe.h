@@ -17,6 +17,15 @@ public:
     virtual bool Scrivi(const QByteArray& trama) = 0;
     // Takes every byte that has arrived so far without waiting.
     virtual QByteArray LeggiDisponibili() = 0;
+    // Blocks, processing window events, until bytes may have arrived, the
+    // process ended, or the clock reached the deadline (microseconds on the
+    // program's clock). It may return earlier; callers look and wait again.
+    // The default waits one millisecond at most.
+    virtual void AttendiDati(double scadenzaUsec);
+    // True when the child was started and has ended since.
+    virtual bool Terminato() { return false; }
+    // How the child ended (its exit code or the signal), for the fitter.
+    virtual QString StatoUscita() { return QString(); }
 };
 
 // The channel in use (by default the QProcess one); ImpostaCanale(nullptr)

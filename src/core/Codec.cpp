@@ -1,8 +1,11 @@
 #include "core/Codec.h"
 
+#include "core/Checksum.h"
+
 #include "core/ModGlobFunct.h"
 #include "core/PostElaborazione.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -21,26 +24,103 @@ double Quoziente(int32_t valore, int32_t scala)
 
 void AppendiByte(QByteArray& out, uint32_t b) { out.append(static_cast<char>(b & 0xFF)); }
 
-// Width in the payload of a recognised type code, 0 for any other code.
-int LarghezzaTipo(const QString& tipo)
+int Larghezza(CodiceCampo c)
 {
-    if (tipo == QLatin1String("UB") || tipo == QLatin1String("SB"))
+    switch (c) {
+    case CodiceCampo::UB:
+    case CodiceCampo::SB:
         return 1;
-    if (tipo == QLatin1String("UW") || tipo == QLatin1String("SW"))
+    case CodiceCampo::UW:
+    case CodiceCampo::SW:
         return 2;
-    if (tipo == QLatin1String("SL"))
+    case CodiceCampo::SL:
         return 4;
-    return 0;
+    default:
+        return 0;
+    }
+}
+
+bool LayoutValido(const Messaggio& m)
+{
+    const LayoutCompilato* l = m.Layout.get();
+    if (!l || l->codici.size() != m.TipoCampo.size())
+        return false;
+    for (size_t k = 0; k < l->codici.size(); ++k)
+        if (l->origine[k] != static_cast<const void*>(m.TipoCampo[k].constData()))
+            return false;
+    return true;
+}
+
+std::shared_ptr<const LayoutCompilato> Compila(const Messaggio& m)
+{
+    auto l = std::make_shared<LayoutCompilato>();
+    l->codici.reserve(m.TipoCampo.size());
+    l->origine.reserve(m.TipoCampo.size());
+    for (const QString& t : m.TipoCampo) {
+        l->codici.push_back(CodiceDi(t));
+        l->origine.push_back(t.constData());
+    }
+    return l;
+}
+
+// The message's compiled layout; a layout changed since it was compiled
+// (or never compiled) is compiled now.
+std::shared_ptr<const LayoutCompilato> LayoutDi(const Messaggio& m)
+{
+    return LayoutValido(m) ? m.Layout : Compila(m);
+}
+
+// Frame positions (1-based) of a field's first and last byte: "SL" reads
+// the four bytes after its position, the others start at it. In 64 bits, so
+// no position of the table can overflow.
+struct Estensione {
+    int64_t primo;
+    int64_t ultimo;
+};
+Estensione EstensioneCampo(CodiceCampo c, int32_t posizione)
+{
+    const int64_t primo = c == CodiceCampo::SL ? int64_t(posizione) + 1 : int64_t(posizione);
+    return {primo, primo + Larghezza(c) - 1};
 }
 
 } // namespace
 
-uint8_t CalcolaChecksum(const QByteArray& dati)
+CodiceCampo CodiceDi(const QString& tipo)
 {
-    uint8_t x = 0;
-    for (char c : dati)
-        x ^= static_cast<uint8_t>(c);
-    return x;
+    if (tipo.size() != 2)
+        return CodiceCampo::Sconosciuto;
+    const char16_t a = tipo[0].unicode();
+    const char16_t b = tipo[1].unicode();
+    if (a == u'U' && b == u'B')
+        return CodiceCampo::UB;
+    if (a == u'S' && b == u'B')
+        return CodiceCampo::SB;
+    if (a == u'U' && b == u'W')
+        return CodiceCampo::UW;
+    if (a == u'S' && b == u'W')
+        return CodiceCampo::SW;
+    if (a == u'S' && b == u'L')
+        return CodiceCampo::SL;
+    return CodiceCampo::Sconosciuto;
+}
+
+void CompilaLayout(Messaggio& m) { m.Layout = Compila(m); }
+
+uint8_t CalcolaChecksum(const QByteArray& dati) { return ChecksumXor(dati.constData(), dati.size()); }
+
+bool RispostaCopreCampi(const QByteArray& risposta, const Messaggio& m)
+{
+    const auto layout = LayoutDi(m);
+    const size_t n = std::min({m.Valore.size(), layout->codici.size(), m.PosCampo.size(), m.ScalaCampo.size()});
+    for (size_t k = 0; k < n; ++k) {
+        const CodiceCampo c = layout->codici[k];
+        if (c == CodiceCampo::Sconosciuto)
+            continue;
+        const Estensione e = EstensioneCampo(c, m.PosCampo[k]);
+        if (e.primo < 1 || e.ultimo > risposta.size())
+            return false;
+    }
+    return true;
 }
 
 QByteArray CreaTrama(uint8_t primo, uint8_t secondo, uint8_t comando, const QByteArray& payload)
@@ -62,12 +142,11 @@ QByteArray CreaTrama(uint8_t primo, uint8_t secondo, uint8_t comando, const QByt
 void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio)
 {
     payload.clear();
-    const size_t n = messaggio.Valore.size();
+    const auto layout = LayoutDi(messaggio);
+    const size_t n = std::min(messaggio.Valore.size(), layout->codici.size());
     for (size_t k = 0; k < n; ++k) {
-        if (k >= messaggio.TipoCampo.size())
-            break;
-        const QString& tipo = messaggio.TipoCampo[k];
-        const int larghezza = LarghezzaTipo(tipo);
+        const CodiceCampo tipo = layout->codici[k];
+        const int larghezza = Larghezza(tipo);
         if (larghezza == 0)
             continue;
         const int32_t scala = k < messaggio.ScalaCampo.size() ? messaggio.ScalaCampo[k] : 0;
@@ -76,11 +155,11 @@ void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio)
         // A quotient that cannot be converted (zero scale, out of range) still
         // takes its full width, as zeros, so the following fields keep their place.
         uint32_t grezzo = 0;
-        if (tipo == QLatin1String("UB")) {
+        if (tipo == CodiceCampo::UB) {
             const double r = ArrotondaPari(q);
             if (StaIn(r, -32768.0, 32767.0))
                 grezzo = static_cast<uint32_t>(static_cast<int32_t>(r)); // low 8 bits go out, no clamping
-        } else if (tipo == QLatin1String("SB")) {
+        } else if (tipo == CodiceCampo::SB) {
             if (!std::isnan(q)) {
                 double r = ArrotondaGiu(q);
                 if (r < -128.0)
@@ -102,49 +181,57 @@ void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio)
 int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio, std::vector<bool>* decodificati)
 {
     messaggio.Tempo = 0;
+    if (!LayoutValido(messaggio))
+        CompilaLayout(messaggio);
+    const LayoutCompilato& layout = *messaggio.Layout;
     const auto* d = reinterpret_cast<const uint8_t*>(risposta.constData());
     const int64_t lunghezza = risposta.size();
-    // Byte at 1-based frame position p; the callers have checked the range.
-    auto b = [&](int64_t p) -> uint32_t { return d[p - 1]; };
+    // Byte at 1-based frame position p; the range is checked before.
+    auto b = [d](int64_t p) -> uint32_t { return d[p - 1]; };
 
-    const size_t n = messaggio.Valore.size();
+    const size_t campi = messaggio.Valore.size();
     if (decodificati)
-        decodificati->assign(n, false);
+        decodificati->assign(campi, false);
+    const size_t n = std::min({campi, layout.codici.size(), messaggio.PosCampo.size(), messaggio.ScalaCampo.size()});
+    const int32_t* posizioni = messaggio.PosCampo.data();
+    const int32_t* scale = messaggio.ScalaCampo.data();
+    int32_t* valori = messaggio.Valore.data();
     int corti = 0;
     for (size_t k = 0; k < n; ++k) {
-        if (k >= messaggio.TipoCampo.size() || k >= messaggio.PosCampo.size()
-            || k >= messaggio.ScalaCampo.size())
-            break;
-        const QString& tipo = messaggio.TipoCampo[k];
-        const int larghezza = LarghezzaTipo(tipo);
-        if (larghezza == 0)
+        const CodiceCampo tipo = layout.codici[k];
+        if (tipo == CodiceCampo::Sconosciuto)
             continue; // unknown code: the value is left alone
-        const int64_t p = messaggio.PosCampo[k];
-        // "SL" reads the four bytes after its position, the others start at it.
-        const int64_t primo = tipo == QLatin1String("SL") ? p + 1 : p;
-        const int64_t ultimo = primo + larghezza - 1;
-        if (primo < 1 || ultimo > lunghezza) {
+        const int64_t p = posizioni[k];
+        const Estensione e = EstensioneCampo(tipo, posizioni[k]);
+        if (e.primo < 1 || e.ultimo > lunghezza) {
             ++corti; // bytes missing: keep the previous value
             continue;
         }
         int64_t grezzo = 0;
-        if (tipo == QLatin1String("UB")) {
+        switch (tipo) {
+        case CodiceCampo::UB:
             grezzo = b(p);
-        } else if (tipo == QLatin1String("SB")) {
+            break;
+        case CodiceCampo::SB:
             grezzo = static_cast<int8_t>(b(p));
-        } else if (tipo == QLatin1String("UW")) {
+            break;
+        case CodiceCampo::UW:
             grezzo = b(p) | (b(p + 1) << 8);
-        } else if (tipo == QLatin1String("SW")) {
+            break;
+        case CodiceCampo::SW:
             grezzo = static_cast<int16_t>(b(p) | (b(p + 1) << 8));
-        } else { // "SL": each 16-bit half high byte first, the low half first
+            break;
+        default: { // "SL": each 16-bit half high byte first, the low half first
             const uint32_t u = b(p + 2) | (b(p + 1) << 8) | (b(p + 4) << 16) | (b(p + 3) << 24);
             grezzo = static_cast<int32_t>(u);
+            break;
         }
-        const int64_t prodotto = grezzo * static_cast<int64_t>(messaggio.ScalaCampo[k]);
+        }
+        const int64_t prodotto = grezzo * static_cast<int64_t>(scale[k]);
         if (prodotto >= std::numeric_limits<int32_t>::min() && prodotto <= std::numeric_limits<int32_t>::max())
-            messaggio.Valore[k] = static_cast<int32_t>(prodotto);
+            valori[k] = static_cast<int32_t>(prodotto);
         else
-            messaggio.Valore[k] = static_cast<int32_t>(grezzo);
+            valori[k] = static_cast<int32_t>(grezzo);
         if (decodificati)
             (*decodificati)[k] = true;
     }
@@ -153,7 +240,8 @@ int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio, std::vecto
 
 bool DecodificaRisposta(const QByteArray& risposta, Messaggio& messaggio)
 {
-    std::vector<bool> decodificati;
+    // Kept between calls: no allocation per decode once it has grown.
+    thread_local std::vector<bool> decodificati;
     const int corti = DecodificaCampi(risposta, messaggio, &decodificati);
     PostElaboraRisposta(messaggio, decodificati);
     return corti == 0;

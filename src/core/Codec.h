@@ -10,6 +10,16 @@
 // Empty when the payload is longer than 252 bytes.
 QByteArray CreaTrama(uint8_t primo, uint8_t secondo, uint8_t comando, const QByteArray& payload);
 uint8_t CalcolaChecksum(const QByteArray& dati);
+
+// The number of a field type text ("UB", "SB", "UW", "SW", "SL", compared
+// exactly); Sconosciuto for any other text.
+CodiceCampo CodiceDi(const QString& tipo);
+// Compiles the message's field layout (the table reader does it once for
+// every message). The codec compiles a layout changed since, by itself.
+void CompilaLayout(Messaggio& messaggio);
+// True when every field of the message lies inside the reply frame, so a
+// decode would leave nothing from an earlier reply.
+bool RispostaCopreCampi(const QByteArray& risposta, const Messaggio& messaggio);
 // The encoding of the message's values, field 0 first.
 void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio);
 // Overwrites the message's values from a whole reply frame, clears Tempo and

@@ -27,3 +27,11 @@ GestoreBox GestoreBoxCorrente();
 // The program's title for boxes that carry it (dictionary entry 0 and the version).
 inline QString TitoloApplicazione;
 inline const QString VersioneProgramma = QStringLiteral(" 3.02.04 - 14/03/2011");
+// The title for the start-up's boxes: TitoloApplicazione once the main
+// window has set it, before that (no dictionary yet) the program's name
+// and version.
+inline QString TitoloProgramma()
+{
+    return TitoloApplicazione.isEmpty() ? QStringLiteral("Gas injection service tool") + VersioneProgramma
+                                        : TitoloApplicazione;
+}

@@ -1,5 +1,8 @@
 #include "core/Globali.h"
 
+#include "core/Pipe.h"
+#include "core/SetCom.h"
+
 void ImpostaPercorsi(const QString& base)
 {
     CartellaBase = base;
@@ -48,4 +51,6 @@ void ReimpostaGlobaliCore()
     FattoreRpm = 0;
     PassoCorrezione = 128;
     IdFirmwareImmagine.clear();
+    ReimpostaStatoPipe();
+    ErroreTabellaMessaggi.clear();
 }

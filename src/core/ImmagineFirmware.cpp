@@ -1,5 +1,7 @@
 #include "core/ImmagineFirmware.h"
 
+#include <QDir>
+
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
@@ -148,8 +150,12 @@ bool RecordSValido(const QString& riga)
 }
 
 QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& pathFlash,
-                                   ImmagineFlash& immagine)
+                                   ImmagineFlash& immagine, int* rigaRifiutata)
 {
+    int scarto = 0;
+    if (!rigaRifiutata)
+        rigaRifiutata = &scarto;
+    *rigaRifiutata = 0;
     const QByteArray mancante = IdFirmwareMancante();
 
     if (!LeggiSettoriFlash(pathFlash, immagine.Settori, immagine.Dimensione))
@@ -159,9 +165,11 @@ QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& path
     immagine.Byte = QByteArray(static_cast<qsizetype>(immagine.Dimensione) + 1, '\xFF');
 
     // Refused as a whole: no byte of a source with a bad record reaches the image.
-    for (const QString& riga : righe) {
-        if (EUnRecordS(riga) && !RecordSValido(riga))
+    for (qsizetype n = 0; n < righe.size(); ++n) {
+        if (EUnRecordS(righe[n]) && !RecordSValido(righe[n])) {
+            *rigaRifiutata = static_cast<int>(n) + 1;
             return mancante;
+        }
     }
 
     const int32_t base = immagine.Settori[0].Inizio;
@@ -171,13 +179,16 @@ QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& path
         const QString& riga = righe[n];
         if (!riga.startsWith(QLatin1String("S2"))) {
             if (riga == QLatin1String("[AdrFrmwarEcu]")) {
-                if (n + 1 >= righe.size())
+                if (n + 1 >= righe.size()) {
+                    *rigaRifiutata = static_cast<int>(n) + 1;
                     return mancante;
+                }
                 immagine.IndirizzoId = righe[n + 1];
             }
             continue;
         }
         int32_t indirizzo = 0;
+        *rigaRifiutata = static_cast<int>(n) + 1; // for the failures below
         if (!LeggiHex(QStringView(riga).mid(4, 6), indirizzo))
             return mancante;
         if (!IndirizzoInFlash(indirizzo, immagine.Settori))
@@ -193,6 +204,7 @@ QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& path
             immagine.Byte[static_cast<qsizetype>(indice)] = static_cast<char>(valore);
             scritto[static_cast<size_t>(indice)] = true;
         }
+        *rigaRifiutata = 0;
     }
 
     int32_t indirizzoId = 0;
@@ -208,20 +220,60 @@ QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& path
     return immagine.Byte.mid(static_cast<qsizetype>(indice), LunghezzaIdFirmware);
 }
 
-QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware)
+namespace {
+QByteArray CostruisciGlobale(const QStringList& righe, int* rigaRifiutata)
 {
-    const QStringList righe = RigheSorgenteFirmware(pathFirmware);
     ImmagineFlash immagine;
     immagine.Settori = SettoriFlash;
     immagine.Dimensione = DimensioneFirmware;
     immagine.Byte = ImmagineFirmware;
     immagine.IndirizzoId = IndirizzoIdFirmware;
-    const QByteArray id = CostruisciImmagineFlash(righe, PathFlash, immagine);
+    const QByteArray id = CostruisciImmagineFlash(righe, PathFlash, immagine, rigaRifiutata);
     SettoriFlash = immagine.Settori;
     DimensioneFirmware = immagine.Dimensione;
     ImmagineFirmware = immagine.Byte;
     IndirizzoIdFirmware = immagine.IndirizzoId;
     return id;
+}
+} // namespace
+
+QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware)
+{
+    FirmwareEsternoRifiutato.clear();
+    const QString indirizzoPrima = IndirizzoIdFirmware;
+    int riga = 0;
+    const QByteArray id = CostruisciGlobale(RigheSorgenteFirmware(pathFirmware), &riga);
+    if (id != IdFirmwareMancante() || !EsisteFile(pathFirmware))
+        return id;
+    // A refused external file would lock the fitter out of every ECU with
+    // no word why: the built-in image serves instead, and the start-up says
+    // which file and line were refused.
+    const auto settori = SettoriFlash;
+    const int32_t dimensione = DimensioneFirmware;
+    const QByteArray byte = ImmagineFirmware;
+    const QString indirizzo = IndirizzoIdFirmware;
+    IndirizzoIdFirmware = indirizzoPrima;
+    QStringList incorporato;
+    CaricaRisorsaCriptata(incorporato, IdRisorsaFirmware, QString::fromLatin1(TipoRisorsaFirmware));
+    const QByteArray idIncorporato = CostruisciGlobale(incorporato, nullptr);
+    if (idIncorporato == IdFirmwareMancante()) {
+        // No better: the external file's attempt stands as it was.
+        SettoriFlash = settori;
+        DimensioneFirmware = dimensione;
+        ImmagineFirmware = byte;
+        IndirizzoIdFirmware = indirizzo;
+        return id;
+    }
+    const QString nome = QDir::toNativeSeparators(pathFirmware);
+    FirmwareEsternoRifiutato =
+        riga > 0 ? QStringLiteral("The firmware file \"%1\" was refused at line %2; the program's own firmware "
+                                  "image is used.")
+                       .arg(nome)
+                       .arg(riga)
+                 : QStringLiteral("The firmware file \"%1\" was refused (its identification record is missing or "
+                                  "incomplete); the program's own firmware image is used.")
+                       .arg(nome);
+    return idIncorporato;
 }
 
 QString VersioneFirmware(const QByteArray& record)

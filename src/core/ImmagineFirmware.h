@@ -62,16 +62,22 @@ struct ImmagineFlash {
 // returns the identification record, or the placeholder on any failure
 // (the image then stays as far as it was built; a refused source leaves it
 // all 0xFF).
+// `rigaRifiutata`, when given, receives the 1-based line that refused the
+// source (0 when the failure is not one line's).
 QByteArray CostruisciImmagineFlash(const QStringList& righe, const QString& pathFlash,
-                                   ImmagineFlash& immagine);
+                                   ImmagineFlash& immagine, int* rigaRifiutata = nullptr);
 
 // True when the line is a well-formed S-record ("S", type digit, byte count,
 // address, data, checksum) whose byte count and checksum are right.
 bool RecordSValido(const QString& riga);
 
 // Builds ImmagineFirmware from the firmware source (PathFlash for the
-// sectors) and returns the identification record or the placeholder.
+// sectors) and returns the identification record or the placeholder. An
+// external file that is refused gives way to the built-in image when that
+// one is good; FirmwareEsternoRifiutato then says which file and line.
 QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware);
+// Set by LeggiIdFirmwareImmagine (empty otherwise): shown once at start-up.
+inline QString FirmwareEsternoRifiutato;
 
 // "major.minor - day/month/year" of a record; "00.00 - 00/00/0000" when it
 // is shorter than 12 characters.

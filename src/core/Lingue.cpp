@@ -142,6 +142,7 @@ void ClsLingue::LoadDizionario()
         dizionario = std::move(lingue);
         ultimaLingua = ultima;
     }
+    this->letto = letto && ultimaLingua >= 0;
 
     if (EsisteFile(pathAttualeLingua)) {
         if (IdLingua() > ultimaLingua)

@@ -25,6 +25,8 @@ public:
     // current-language file: a number beyond the last language becomes 0, a
     // missing file is created holding -1.
     void LoadDizionario();
+    // True when the last LoadDizionario read at least one language.
+    bool DizionarioLetto() const { return letto; }
     void SetPathDizionario(const QString& path) { pathDizionario = path; }
     void SetPathAttualeLingua(const QString& path) { pathAttualeLingua = path; }
     // Entry idVoce of language idLng; empty outside the ranges.
@@ -50,6 +52,7 @@ private:
     QString pathAttualeLingua;
     std::vector<Lingua> dizionario;
     int16_t ultimaLingua = 0;
+    bool letto = false;
 };
 
 // The one dictionary object.

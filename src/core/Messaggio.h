@@ -4,7 +4,27 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+// A field type as a number: its width in the frame and whether it is signed.
+enum class CodiceCampo : uint8_t {
+    Sconosciuto = 0, // any other code: no byte is read or written for it
+    UB,
+    SB,
+    UW,
+    SW,
+    SL,
+};
+
+// The field layout of a message turned into numbers once (when the table is
+// read), so that decoding compares no text. `origine` remembers the type
+// texts it was made from: a layout changed afterwards is compiled again.
+struct LayoutCompilato {
+    std::vector<CodiceCampo> codici;   // by field
+    std::vector<const void*> origine;  // data of each TipoCampo text compiled
+    std::vector<int32_t> posizioni;    // PosCampo as compiled
+};
 
 struct Messaggio {
     int32_t Tipo = 0;               // id; the decoder picks its post-processing by it
@@ -17,6 +37,9 @@ struct Messaggio {
     QString Richiesta;              // read-request frame as hexadecimal text
     QByteArray Risposta;            // raw bytes of the last reply (message 0: the 38-byte id record)
     bool PollingAttivo = false;     // the communication process polls it on its own
+    // TipoCampo and PosCampo compiled (core/Codec.h CompilaLayout); shared by
+    // the copies of the message.
+    std::shared_ptr<const LayoutCompilato> Layout;
 
     int NumeroCampi() const { return static_cast<int>(Valore.size()); }
 };

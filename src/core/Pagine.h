@@ -5,7 +5,6 @@
 // exists its hook is empty and the call does nothing. Tests put recorders in.
 #include <QByteArray>
 #include <QIcon>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -46,9 +45,6 @@ struct ServiziPagine {
     std::function<void()> FrmRicercaPorta_InvertiBarra;    // progress shape shown <-> hidden
     std::function<void()> FrmRicercaPorta_CaricaLingua;    // captions again after a language change
     std::function<void()> FrmEnterValue_CaricaLingua;      // captions again after a language change (when loaded)
-    std::function<void()> FrmUpdate_Nascondi;              // page selection: hide the busy indicator (its timer goes on)
-    std::function<QPoint()> FrmBar_Posizione;              // the status bar's top-left inside the main window (pixels)
-    std::function<void()> Frmtasti_Fuoco;                  // the focus to the function-key column
 
     // Live views
     std::function<void()> FrmGenerale_VisualizzazioneBarreTempoInj;

@@ -1,14 +1,19 @@
 #include "core/Pipe.h"
 
 #include "core/CanalePipe.h"
+#include "core/Checksum.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Tempo.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -32,10 +37,19 @@ public:
         return true;
     }
     bool Attivo() override { return processo && processo->state() != QProcess::NotRunning; }
+    bool Terminato() override { return processo && processo->state() == QProcess::NotRunning; }
+    QString StatoUscita() override
+    {
+        if (!processo)
+            return QString();
+        if (processo->exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("it stopped abnormally: %1").arg(processo->errorString());
+        return QStringLiteral("exit code %1").arg(processo->exitCode());
+    }
     bool Scrivi(const QByteArray& trama) override
     {
-        // With the child gone the request simply goes nowhere: the time-out
-        // and the process check tell the caller.
+        // With the child gone the request simply goes nowhere: the caller
+        // checks the process before and after.
         if (!Attivo())
             return true;
         if (processo->write(trama) != trama.size())
@@ -47,9 +61,35 @@ public:
     {
         if (!processo)
             return {};
-        if (processo->state() == QProcess::Running)
+        if (processo->bytesAvailable() == 0 && processo->state() == QProcess::Running)
             processo->waitForReadyRead(0);
         return processo->readAllStandardOutput();
+    }
+    void AttendiDati(double scadenza) override
+    {
+        if (!processo || processo->bytesAvailable() > 0 || !Attivo())
+            return;
+        const double resto = scadenza - TempoUsec();
+        if (resto <= 0)
+            return;
+        const int ms = static_cast<int>(std::min(std::ceil(resto / 1000.0), 2'000'000'000.0));
+        if (!QCoreApplication::instance()) {
+            processo->waitForReadyRead(ms);
+            return;
+        }
+        // One event loop for the whole wait: it ends at the reply's first
+        // bytes, at the process's end or at the deadline; window events run
+        // in it meanwhile.
+        QEventLoop ciclo;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+        QObject::connect(processo.get(), &QProcess::readyReadStandardOutput, &ciclo, &QEventLoop::quit);
+        QObject::connect(processo.get(), &QProcess::finished, &ciclo, &QEventLoop::quit);
+        timer.start(ms);
+        if (ciclo.exec() == -1) // the application is quitting: no loop runs any more
+            processo->waitForReadyRead(ms);
     }
     ~CanaleProcesso() override
     {
@@ -72,7 +112,18 @@ CanaleProcesso& CanalePredefinito()
     return *c;
 }
 CanalePipe* canale = nullptr;
+
+// False after a request the process left unanswered (time-out), until it
+// answers again: the close then does not wait on it once more.
+bool processoRisponde = true;
+// The box about the process's end is shown once.
+bool fineProcessoDetta = false;
 } // namespace
+
+void CanalePipe::AttendiDati(double scadenzaUsec)
+{
+    AttesaUsec(std::clamp(scadenzaUsec - TempoUsec(), 0.0, 1000.0));
+}
 
 CanalePipe& CanaleCorrente() { return canale ? *canale : CanalePredefinito(); }
 void ImpostaCanale(CanalePipe* c) { canale = c; }
@@ -84,7 +135,7 @@ void AvviaProcessoCom()
     std::signal(SIGPIPE, SIG_IGN);
     const QString programma = QDir(QCoreApplication::applicationDirPath()).filePath("Trelvo");
     if (!CanaleCorrente().Avvia(programma))
-        MostraBox("Error 005 - Can't create process", QMessageBox::Ok, QMessageBox::NoIcon, TitoloApplicazione);
+        MostraBox("Error 005 - Can't create process", QMessageBox::Ok, QMessageBox::NoIcon, TitoloProgramma());
 }
 
 int32_t ScriviPipe(int32_t comando, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, int32_t p5,
@@ -158,10 +209,28 @@ bool RispostaEcuValida(const QByteArray& richiesta, const QByteArray& trama)
         return false;
     if (trama[3] != richiesta[3])
         return false;
-    uint8_t x = 0;
-    for (char c : trama)
-        x ^= static_cast<uint8_t>(c);
-    return x == 0;
+    return ChecksumBuono(trama.constData(), trama.size());
+}
+} // namespace
+
+namespace {
+// The process is not running: a request cannot be answered. A process that
+// ran and ended is said once, with how it ended; one that never started was
+// said by the start-up. Either way the program closes.
+int32_t ProcessoAssente(CanalePipe& c)
+{
+    if (c.Terminato() && !fineProcessoDetta) {
+        fineProcessoDetta = true;
+        QString testo = QStringLiteral("The communication process has ended");
+        const QString stato = c.StatoUscita();
+        if (!stato.isEmpty())
+            testo += QStringLiteral(" (") + stato + QStringLiteral(")");
+        testo += QStringLiteral(". The program closes.");
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
+    }
+    FlagRicercaEcu = 0;
+    FlagChiusura = 1;
+    return PipeNessunaRisposta;
 }
 } // namespace
 
@@ -169,6 +238,12 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
 {
     risposta.clear();
     CanalePipe& c = CanaleCorrente();
+    // The program is closing: the operation under way must not go on
+    // sending and raising boxes. Only the close's own command 1 goes.
+    if (FlagChiusura == 1 && comando != CmdPipeFine)
+        return PipeNessunaRisposta;
+    if (!c.Attivo())
+        return ProcessoAssente(c);
     // Whatever waits in the pipe now answers nothing we are going to ask
     // (a reply that came after its request was given up, a stray byte).
     c.LeggiDisponibili();
@@ -181,7 +256,9 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
     QByteArray letti;
     double scadenza = TempoUsec() + attesaUsec;
     while (true) {
-        AttesaUsec(1000);
+        // Blocks until the reply's bytes come, the process ends or the
+        // deadline passes; window events run meanwhile.
+        c.AttendiDati(scadenza);
         letti += c.LeggiDisponibili();
         if (letti.size() >= 2) {
             const int n = static_cast<uint8_t>(letti[0]) * 256 + static_cast<uint8_t>(letti[1]);
@@ -193,19 +270,22 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
                 break;
             }
         }
-        if (TempoUsec() > scadenza) {
-            if (ProcessoComAttivo()
-                && MostraBox("Error 007 - Time Out", QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon,
-                             "Comunication error ")
-                       == QMessageBox::Retry) {
+        if (!c.Attivo())
+            return ProcessoAssente(c);
+        if (TempoUsec() >= scadenza) {
+            if (MostraBox("Error 007 - Time Out", QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon,
+                          "Comunication error ")
+                == QMessageBox::Retry) {
                 scadenza = TempoUsec() + attesaUsec;
                 continue;
             }
+            processoRisponde = false;
             FlagRicercaEcu = 0;
             FlagChiusura = 1;
             return PipeNessunaRisposta;
         }
     }
+    processoRisponde = true;
 
     int32_t s4 = 0, s7 = 0;
     int32_t esito = AnalizzaRispostaPipe(letti, TipoRisposta, StatoEcu, s4, ModoLink, PortaInUso, s7, DatiRisposta);
@@ -224,6 +304,14 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
         esito = PipeEcuMuta;
     }
     return esito;
+}
+
+bool ProcessoComRisponde() { return processoRisponde; }
+
+void ReimpostaStatoPipe()
+{
+    processoRisponde = true;
+    fineProcessoDetta = false;
 }
 
 bool ProcessoComAttivo() { return CanaleCorrente().Attivo(); }

@@ -37,11 +37,18 @@ int32_t ScriviPipe(int32_t comando, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t 
 // One request and its reply: bytes waiting before the request are dropped;
 // the reply is read until its length is complete (within the time-out, with
 // the Retry/Cancel box); command 6 takes the ECU frame only when it echoes
-// the request's command and its XOR is 0.
+// the request's command and its XOR is 0. While the program closes
+// (FlagChiusura), or with the process gone, it fails at once without
+// sending; a process that ended is said once and the program closes.
 int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec, QByteArray& risposta);
 int32_t AnalizzaRispostaPipe(const QByteArray& risposta, int32_t& tipo, int32_t& s3, int32_t& s4,
                              int32_t& s5, int32_t& s6, int32_t& s7, QByteArray& dati);
 // True while the child process that was started runs.
 bool ProcessoComAttivo();
+// False after a request the process left unanswered until its next reply:
+// the close does not send it command 1 (and wait once more) then.
+bool ProcessoComRisponde();
+// The link's own state back to the start (tests).
+void ReimpostaStatoPipe();
 // Names of all running processes, followed by one empty element.
 QStringList ElencoProcessi();

@@ -5,6 +5,7 @@
 #include "core/ModGlobFunct.h"
 #include "logger/Registrazione.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,8 +89,21 @@ void AggiornaFiltrato(const Messaggio& m)
         if (aveva[i])
             precedenti[i] = MessaggioLiveFiltrato.Valore[lisciati[i].campo];
     }
-    MessaggioLiveFiltrato = m;
-    MessaggioLiveFiltrato.Tempo = 0;
+    Messaggio& f = MessaggioLiveFiltrato;
+    if (f.Layout == m.Layout && f.Valore.size() == m.Valore.size() && f.TipoCampo.size() == m.TipoCampo.size()
+        && f.PosCampo == m.PosCampo && f.ScalaCampo == m.ScalaCampo) {
+        // The same layout as the last live block: only what a decode changes
+        // is taken over (no allocation; the texts and the reply are shared).
+        std::copy(m.Valore.begin(), m.Valore.end(), f.Valore.begin());
+        f.Tipo = m.Tipo;
+        f.Nome = m.Nome;
+        f.Richiesta = m.Richiesta;
+        f.Risposta = m.Risposta;
+        f.PollingAttivo = m.PollingAttivo;
+    } else {
+        f = m;
+    }
+    f.Tempo = 0;
     for (int i = 0; i < 6; ++i) {
         const int c = lisciati[i].campo;
         if (!aveva[i] || !HaCampo(MessaggioLiveFiltrato, c))

@@ -1,9 +1,11 @@
 #include "core/SetCom.h"
 
+#include "core/Codec.h"
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
 
+#include <QDir>
 #include <QStringList>
 #include <optional>
 
@@ -34,14 +36,16 @@ std::optional<bool> ValoreBooleano(const QString& riga)
 }
 
 
-void LeggiListaCampi(const QString& riga, Messaggio& m)
+// Returns false when a position lies outside 1..PosizioneMassimaCampo (that
+// field is refused: position 0, never read).
+bool LeggiListaCampi(const QString& riga, Messaggio& m)
 {
     m.TipoCampo.clear();
     m.PosCampo.clear();
     m.ScalaCampo.clear();
     m.Valore.clear();
     if (riga.isEmpty())
-        return;
+        return true;
     const QStringList voci = riga.split(QLatin1Char(';'));
     const size_t n = static_cast<size_t>(voci.size());
     m.TipoCampo.assign(n, QString());
@@ -56,6 +60,13 @@ void LeggiListaCampi(const QString& riga, Messaggio& m)
         if (parti.size() > 2)
             m.ScalaCampo[k] = NumeroIntero(parti[2]).value_or(0);
     }
+    bool buona = true;
+    for (int32_t& p : m.PosCampo)
+        if (p < 1 || p > PosizioneMassimaCampo) {
+            p = 0;
+            buona = false;
+        }
+    return buona;
 }
 
 Messaggio MessaggioIniziale()
@@ -79,6 +90,8 @@ void LeggiSetCom(const QString& path)
     int contatoreFirmware = -1;
     int contatoreFirmwareVecchi = -1;
     bool attesaPipeLetta = false;
+    ErroreTabellaMessaggi.clear();
+    qsizetype rigaPosizioneErrata = -1;
 
     const QStringList righe = LeggiRigheFile(path);
     auto riga = [&](qsizetype i) -> std::optional<QString> {
@@ -111,7 +124,8 @@ void LeggiSetCom(const QString& path)
             if (auto r = riga(i + 4))
                 m.PollingAttivo = r->trimmed() == QLatin1String("1");
             if (auto r = riga(i + 7))
-                LeggiListaCampi(*r, m);
+                if (!LeggiListaCampi(*r, m) && rigaPosizioneErrata < 0)
+                    rigaPosizioneErrata = i + 7;
         } else if (chiave == QLatin1String("[ATTESAPIPE_USEC]")) {
             if (leggiIntero(i + 1, AttesaPipe_usec))
                 attesaPipeLetta = true;
@@ -140,4 +154,23 @@ void LeggiSetCom(const QString& path)
 
     if (!attesaPipeLetta)
         AttesaPipe_usec = AttesaPipePredefinita_usec;
+    // Each layout turned into numbers once, here.
+    for (Messaggio& m : Messaggi)
+        CompilaLayout(m);
+
+    const QString nome = QDir::toNativeSeparators(path);
+    if (!EsisteFile(path))
+        ErroreTabellaMessaggi = QStringLiteral("The message table \"%1\" is missing: the program works offline.").arg(nome);
+    else if (contatoreMessaggi + 1 < NumeroMessaggiRichiesti)
+        ErroreTabellaMessaggi = QStringLiteral("The message table \"%1\" is unusable (%2 messages of %3): the "
+                                               "program works offline.")
+                                    .arg(nome)
+                                    .arg(contatoreMessaggi + 1)
+                                    .arg(NumeroMessaggiRichiesti);
+    else if (rigaPosizioneErrata >= 0)
+        ErroreTabellaMessaggi = QStringLiteral("The message table \"%1\" is unusable: line %2 places a field outside "
+                                               "the ECU frame (positions 1 to %3). The program works offline.")
+                                    .arg(nome)
+                                    .arg(rigaPosizioneErrata + 1)
+                                    .arg(PosizioneMassimaCampo);
 }

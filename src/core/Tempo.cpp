@@ -42,14 +42,22 @@ void OrologioReale::AttendiFino(double scadenza)
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(std::ceil(resto))));
         return;
     }
-    // Block until an event arrives or the timer at the deadline fires (its
-    // whole milliseconds; the sub-millisecond rest is slept on the next pass).
+    // One event loop for the whole wait: window events run in it as they
+    // come, and the timer at the deadline ends it (its whole milliseconds;
+    // the sub-millisecond rest is slept on the next pass).
     QEventLoop ciclo;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
     timer.start(static_cast<int>(std::min(resto / 1000.0, 2'000'000'000.0)));
-    ciclo.processEvents(QEventLoop::WaitForMoreEvents);
+    if (ciclo.exec() == -1) {
+        // The application is quitting: no loop runs any more; sleep instead
+        // of coming back at once (the caller would spin to its deadline).
+        const double ancora = scadenza - Usec();
+        if (ancora > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(std::ceil(std::min(ancora, 60e6)))));
+    }
 }
 
 Orologio& OrologioCorrente() { return *orologio; }

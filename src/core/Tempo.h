@@ -11,9 +11,9 @@ public:
     virtual ~Orologio() = default;
     // Monotonic microseconds; only differences are meaningful.
     virtual double Usec() = 0;
-    // Blocks until the deadline (microseconds on this clock) or until an event
-    // arrives, processing the events that arrive. A fake clock may simply
-    // move time forward.
+    // Blocks until the deadline (microseconds on this clock), processing the
+    // events that arrive meanwhile; it may return a little early (under a
+    // millisecond). A fake clock may simply move time forward.
     virtual void AttendiFino(double scadenzaUsec) = 0;
 };
 

@@ -322,7 +322,9 @@ void CopiaMatSoglie() { MatSoglie = MatSoglieNuova; }
 
 void TerminaProcessoCom()
 {
-    if (fineProcessoInviata || !ProcessoComAttivo())
+    // A process that left the last request unanswered would only make the
+    // close wait once more for nothing.
+    if (fineProcessoInviata || !ProcessoComAttivo() || !ProcessoComRisponde())
         return;
     fineProcessoInviata = true;
     QByteArray risposta;

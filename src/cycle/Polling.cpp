@@ -41,6 +41,11 @@ bool LeggiMessaggioCiclico(int n)
     QByteArray risposta;
     if (InviaComando(CmdPipeTramaEcu, HexInStringa(m->Richiesta), AttesaPipe_usec, risposta) != PipeOk)
         return false;
+    // A reply too short for the message is a failed read: storing it would
+    // mix its values with the last reply's (and a file saved from it would
+    // be refused later).
+    if (!RispostaCopreCampi(DatiRisposta, *m))
+        return false;
     m->Risposta = DatiRisposta;
     DecodificaRisposta(m->Risposta, *m);
     return true;

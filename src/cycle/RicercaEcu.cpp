@@ -10,6 +10,7 @@
 #include "core/Pagine.h"
 #include "core/Pipe.h"
 #include "core/PostElaborazione.h"
+#include "core/SetCom.h"
 #include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
 #include "ecu/Assi.h"
@@ -94,8 +95,12 @@ int32_t LeggiMessaggioRicerca(int n, QByteArray* salvata)
         return PipeNessunaRisposta;
     QByteArray grezza;
     const int32_t esito = InviaComando(CmdPipeTramaEcu, HexInStringa(m->Richiesta), AttesaPipe_usec, grezza);
-    if (esito == PipeOk)
-        *salvata = DatiRisposta;
+    if (esito != PipeOk)
+        return esito;
+    // A reply too short for the message is a failed read, as in the writers.
+    if (!RispostaCopreCampi(DatiRisposta, *m))
+        return PipeDatiCorti;
+    *salvata = DatiRisposta;
     return esito;
 }
 
@@ -312,6 +317,13 @@ void RicercaEcu()
         PassiDiChiusura();
         return;
     }
+    // Without a usable message table (the start-up has said so) nothing
+    // could be asked or understood: offline, without a search.
+    if (!ErroreTabellaMessaggi.isEmpty()) {
+        FlagOffline = 1;
+        PassiDiChiusura();
+        return;
+    }
 
     int32_t porta = 0;
     bool portaFissa = false;
@@ -319,6 +331,10 @@ void RicercaEcu()
         portaFissa = LeggiPortaFissa(PathPortCom, &porta);
     } catch (const std::exception&) {
     }
+    // A number the link cannot open would bring the same refusal at every
+    // attempt: it fixes no port (the file is left as it is).
+    if (portaFissa && porta > UltimaPortaCom)
+        portaFissa = false;
     if (!portaFissa)
         porta = 0;
 
@@ -348,6 +364,12 @@ void RicercaEcu()
         if (FlagOffline == 1 || FlagChiusura == 1)
             break;
         if (!risposto) {
+            // Without a device (the interface not plugged in) the attempts
+            // would follow each other as fast as both processes can go:
+            // a pause, during which STOP and the close still work.
+            AttesaUsec(PausaTraTentativiUsec);
+            if (FlagOffline == 1 || FlagChiusura == 1)
+                break;
             if (famiglia + 1 < ElencoFirmware.size()) {
                 ++famiglia;
             } else {

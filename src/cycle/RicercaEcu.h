@@ -22,6 +22,9 @@
 // bootloader): command 0x21, status 0, no data.
 inline constexpr const char* RispostaModoBoot = "420104210066";
 
+// The pause after a port attempt that got no answer.
+inline constexpr double PausaTraTentativiUsec = 250000.0;
+
 // True when the last search obtained an identification record or the boot
 // frame from an ECU; only then is the firmware check meaningful.
 inline bool RicercaHaIdentificato = false;

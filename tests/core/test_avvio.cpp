@@ -2,6 +2,7 @@
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
+#include "core/SetCom.h"
 #include "support/Supporto.h"
 #include "ui/shell/MDIFrm.h"
 
@@ -202,6 +203,30 @@ TEST_F(Avvio, SenzaProcessoDiComunicazioneLaFinestraSiApreComunque)
     ASSERT_NE(FinestraPrincipale, nullptr);
     EXPECT_TRUE(FinestraPrincipale->isVisible());
     EXPECT_FALSE(ProcessoComAttivo());
+}
+
+// A base folder without the message table and the dictionary: each is said
+// once, naming its file, and the table's absence is remembered for the
+// search (which then leaves the program offline).
+TEST_F(Avvio, TabellaEDizionarioMancantiSonoDettiUnaVoltaCiascuno)
+{
+    ImpostaPercorsi(tmp.path());
+    const PassiAvvio p = PassiAvvioProgramma();
+    p.Dizionario();
+    p.TabellaMessaggi();
+    ASSERT_EQ(box.mostrati.size(), 2u);
+    EXPECT_TRUE(box.mostrati[0].testo.contains("diz.diz")) << qPrintable(box.mostrati[0].testo);
+    EXPECT_TRUE(box.mostrati[1].testo.contains("SetCom.ini")) << qPrintable(box.mostrati[1].testo);
+    EXPECT_FALSE(ErroreTabellaMessaggi.isEmpty());
+
+    // An empty table is no better than a missing one.
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath("bin")));
+    QFile f(PathSetCom);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    p.TabellaMessaggi();
+    ASSERT_EQ(box.mostrati.size(), 3u);
+    EXPECT_TRUE(box.mostrati[2].testo.contains("unusable")) << qPrintable(box.mostrati[2].testo);
 }
 
 } // namespace

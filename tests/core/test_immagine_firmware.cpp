@@ -326,6 +326,21 @@ TEST_F(ImmagineSpedita, IlFileEsternoPrevaleSullImmagineIncorporata)
     EXPECT_EQ(VersioneFirmware(LeggiIdFirmwareImmagine(PathFirmware)), "04.68 - 01/02/2011");
 }
 
+// A damaged external file beside a good built-in image: the built-in image
+// serves, and which file and line were refused is kept for the start-up.
+TEST_F(ImmagineSpedita, UnFileEsternoRifiutatoLasciaIlPostoAllImmagineIncorporata)
+{
+    const QByteArray incorporato = LeggiIdFirmwareImmagine(PathFirmware);
+    const QByteArray immagineIncorporata = ImmagineFirmware;
+    EXPECT_TRUE(FirmwareEsternoRifiutato.isEmpty());
+    ReimpostaImmagineFirmware();
+    ScriviRighe(PathFirmware, {"[AdrFrmwarEcu]", "00FFE000", "S208FFE00001020304FF"});
+    EXPECT_EQ(LeggiIdFirmwareImmagine(PathFirmware), incorporato);
+    EXPECT_EQ(ImmagineFirmware, immagineIncorporata);
+    EXPECT_TRUE(FirmwareEsternoRifiutato.contains("VeskOBDInj468.dvh")) << qPrintable(FirmwareEsternoRifiutato);
+    EXPECT_TRUE(FirmwareEsternoRifiutato.contains("line 3")) << qPrintable(FirmwareEsternoRifiutato);
+}
+
 TEST(PreparaAggiornamentoFirmware, MotoreNonFermoMostraLaVoce38)
 {
     struct Caso {

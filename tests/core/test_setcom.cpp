@@ -282,4 +282,34 @@ TEST(SetComDistribuito, FileAsciiConRigheCrLf)
     }
 }
 
+// A position outside the longest ECU frame is refused (never read), and the
+// table is reported unusable; the shipped table is usable.
+TEST_F(SetCom, PosizioniFuoriDallaTramaRendonoLaTabellaInutilizzabile)
+{
+    const struct {
+        const char* campi;
+        bool buona;
+    } casi[] = {{"UB,6,1;SL,260,1", true}, {"UB,2147483647,1", false}, {"UB,261,1", false},
+                {"UB,0,1", false},         {"SW,-5,1", false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.campi);
+        QStringList righe;
+        for (int n = 0; n < NumeroMessaggiRichiesti; ++n)
+            righe += Record(QString::number(n), "0", n == 3 ? c.campi : "UB,6,1");
+        Leggi(righe);
+        ASSERT_EQ(Messaggi.size(), 16u);
+        EXPECT_EQ(ErroreTabellaMessaggi.isEmpty(), c.buona) << qPrintable(ErroreTabellaMessaggi);
+        for (int32_t p : Messaggi[3].PosCampo)
+            EXPECT_TRUE(p >= 1 && p <= PosizioneMassimaCampo || (!c.buona && p == 0)) << p;
+        if (!c.buona)
+            EXPECT_TRUE(ErroreTabellaMessaggi.contains(QString("line %1").arg(3 * 8 + 8)))
+                << qPrintable(ErroreTabellaMessaggi);
+    }
+    Leggi(Record("1", "0", "UB,6,1"));
+    EXPECT_TRUE(ErroreTabellaMessaggi.contains("unusable"));
+    LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+    EXPECT_TRUE(ErroreTabellaMessaggi.isEmpty()) << qPrintable(ErroreTabellaMessaggi);
+    EXPECT_TRUE(box.mostrati.empty()); // the reader itself shows nothing
+}
+
 } // namespace

@@ -83,12 +83,14 @@ TEST_F(Ciclo_, FlagsRaisedTogetherAreHandledInTheirOrderWithinOneTick)
     const QStringList atteso{
         Titolo(" - [x] "), "offline 0", "ricerca stato 0", "verifica",
         Titolo(" - [Voce 47]  - [x] "), "offline 1",
-        "clessidra 1 stato 7", "firmware 1", "timer2 0", "lblmsg Voce 127\r\n\r\nVoce 128", "clessidra 0 stato 6",
+        "clessidra 1 stato 7", "clessidra 0 stato 7",
         "chiudi stato 5",
     };
     EXPECT_EQ(log, atteso);
-    // Link mode 2 for the offline switch, again for the update, then the end of the process.
-    EXPECT_EQ(Comandi(), (std::vector<int>{4, 4, 1}));
+    // The close was asked first: nothing is sent any more (the offline switch's
+    // link mode and the update's preparation fail at once, so the update does
+    // not start), only the end of the process.
+    EXPECT_EQ(Comandi(), (std::vector<int>{1}));
     EXPECT_EQ(FlagChiusura, 1);
     EXPECT_EQ(FlagOffline + FlagAvvioTaratura + FlagAggiornamentoFirmware, 0);
 }

@@ -150,4 +150,40 @@ TEST_F(Polling_, AFailedReadKeepsTheStoredReplyAndPollingGoesOn)
     EXPECT_EQ(ContatorePolling, 2);
 }
 
+// A reply that is a good frame but too short for the message's layout (the
+// table places the last field beyond it) is a failed read, by polling and by
+// request 2 alike: the stored reply and the values stay as they were.
+TEST_F(Polling_, AReplyTooShortForTheMessageIsAFailedReadThatKeepsTheValues)
+{
+    for (const int messaggio : {int(MsgLive), int(MsgConfigurazione)}) {
+        SCOPED_TRACE(messaggio);
+        Connetti();
+        auto leggi = [&] {
+            if (messaggio == MsgLive)
+                Timer1Tick();
+            else {
+                RichiediOperazione(RichiestaLeggiMessaggio3, false);
+                Timer1Tick();
+            }
+        };
+        leggi();
+        Messaggio& m = Messaggi[static_cast<size_t>(messaggio)];
+        const int lunghezza = static_cast<int>(m.Risposta.size());
+        ASSERT_GT(lunghezza, 0);
+        // Marks of what a store and a decode would overwrite.
+        m.Risposta = "kept";
+        std::fill(m.Valore.begin(), m.Valore.end(), 4242);
+        const std::vector<int32_t> valori = m.Valore;
+        const int32_t posizione = m.PosCampo.back();
+        m.PosCampo.back() = lunghezza + 1;
+        leggi();
+        EXPECT_EQ(m.Risposta, QByteArray("kept"));
+        EXPECT_EQ(m.Valore, valori);
+        EXPECT_EQ(RichiestaPendente, 0);
+        m.PosCampo.back() = posizione;
+        leggi();
+        EXPECT_NE(m.Valore.back(), 4242) << "a covering reply is decoded again";
+    }
+}
+
 } // namespace

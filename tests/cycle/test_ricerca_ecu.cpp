@@ -2,6 +2,7 @@
 // behind the link core (BancoSim): the pipe trace tells which ports and
 // families were tried and what was read; the model's memory tells whether
 // what was installed is what the ECU holds.
+#include "core/Avvio.h"
 #include "core/Codec.h"
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
@@ -223,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPorte{"Tre", QByteArray("3\r\n"), false, {3, 3, 3, 3}},
                       CasoPorte{"UsbFisso", QByteArray("0"), false, {0, 0, 0}},
                       CasoPorte{"SoloUsb", std::nullopt, true, {0, 0, 0, 0}},
-                      CasoPorte{"SoloUsbConPortaFissa", QByteArray("5"), true, {5, 5}}),
+                      CasoPorte{"SoloUsbConPortaFissa", QByteArray("5"), true, {5, 5}},
+                      // A number the link cannot open fixes nothing.
+                      CasoPorte{"OltreLUltima", QByteArray("25\r\n"), false, {0, 1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(RicercaEcuTest, OgniFamigliaSuUnaPortaPrimaDellaPortaSeguenteEPoiDaCapo)
@@ -545,6 +548,145 @@ TEST_F(RicercaEcuTest, IlRecordDellEcuSimulataEQuelloDellImmagineIncorporata)
     EXPECT_EQ(IdFirmwareImmagine, sim::defaultIdRecord());
     BancoSim banco;
     EXPECT_EQ(banco.ecu().idRecord(), IdFirmwareImmagine);
+}
+
+// --- a bench without an ECU, a hung link, a link that goes away ---------------------
+
+// No device behind any port: the attempts are paced, not run as fast as
+// the two processes can go.
+TEST_F(RicercaEcuTest, SenzaDispositivoAlPiu4TentativiAlSecondo)
+{
+    BancoSim banco(sim::Scenario(), SenzaEcu());
+    stopAlTitolo = 21;
+    const double t0 = banco.orologio.t;
+
+    RicercaEcu();
+
+    const size_t tentativi = Tentativi(banco).size();
+    const double secondi = (banco.orologio.t - t0) / 1e6;
+    ASSERT_EQ(tentativi, 21u);
+    EXPECT_LE((tentativi - 1) / secondi, 4.0) << tentativi << " attempts in " << secondi << " s";
+    EXPECT_TRUE(banco.box.mostrati.empty());
+}
+
+TEST_F(RicercaEcuTest, PortaOltreLUltimaNonPortaErroriELascialFileComE)
+{
+    BancoSim banco(sim::Scenario(), SenzaEcu());
+    ScriviPortCom("25\r\n");
+    stopAlTitolo = 25;
+
+    RicercaEcu();
+
+    EXPECT_TRUE(banco.box.mostrati.empty()) << qPrintable(banco.box.mostrati.front().testo);
+    EXPECT_EQ(FlagOffline, 1); // STOP was reached
+    QFile f(PathPortCom);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("25\r\n"));
+}
+
+// A link that hangs (every reply 4 s late on a 3 s time-out): Cancel on
+// the time-out box ends the search there; nothing more is sent, no other
+// box comes, and the close does not wait on the hung process again.
+TEST_F(RicercaEcuTest, CancelDuranteLaRicercaUnSoloBoxEPoiChiude)
+{
+    ImpostazioniLink s = BancoSim::ImpostazioniBanco();
+    s.guasti << "delay-reply=4000";
+    BancoSim banco(sim::Scenario(), s);
+    // Retry for the reset, the family and the port (the ECU answers it),
+    // then Cancel on the identification's time-out.
+    banco.box.risposte = {QMessageBox::Retry, QMessageBox::Retry, QMessageBox::Retry, QMessageBox::Cancel};
+    bool chiusa = false;
+    Pagine.MDIFrm_Chiudi = [&] { chiusa = true; };
+
+    TickDiRicerca();
+
+    ASSERT_EQ(banco.box.mostrati.size(), 4u);
+    for (const RichiestaBox& b : banco.box.mostrati)
+        EXPECT_EQ(b.testo, "Error 007 - Time Out");
+    const auto passi = Passi(banco);
+    ASSERT_EQ(passi.size(), 4u); // reset, family, port, identification; no command 1
+    EXPECT_EQ(passi.back().comando, CmdPipeTramaEcu);
+    EXPECT_EQ(FlagChiusura, 1);
+    EXPECT_TRUE(chiusa);
+    EXPECT_NE(StatoComunicazione, 2);
+}
+
+// The link process ends in the middle of the reading: one box says so,
+// with its exit status, and the program closes at the same tick.
+TEST_F(RicercaEcuTest, ProcessoFinitoDuranteLaRicercaLoDiceUnaVoltaEChiude)
+{
+    ImpostazioniLink s = BancoSim::ImpostazioniBanco();
+    s.guasti << "exit-on=0x0C:1"; // at the first live-block read
+    BancoSim banco(sim::Scenario(), s);
+    bool chiusa = false;
+    Pagine.MDIFrm_Chiudi = [&] { chiusa = true; };
+
+    TickDiRicerca();
+
+    ASSERT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(banco.box.mostrati[0].testo,
+              "The communication process has ended (exit code 1). The program closes.");
+    EXPECT_EQ(banco.box.mostrati[0].titolo, TitoloProgramma());
+    EXPECT_EQ(FlagChiusura, 1);
+    EXPECT_TRUE(chiusa);
+    EXPECT_EQ(ComandiEcu(banco), (std::vector<int>{0x21, 0x0C})); // nothing after the end
+}
+
+// Without a usable message table the search sends nothing and the
+// program works offline (the start-up has said why).
+TEST_F(RicercaEcuTest, SenzaTabellaMessaggiNessunaRicerca)
+{
+    BancoSim banco;
+    ErroreTabellaMessaggi = "unusable";
+
+    TickDiRicerca();
+
+    // Only the offline switch's link mode: no reset, no port attempt.
+    const auto passi = Passi(banco);
+    ASSERT_EQ(passi.size(), 1u);
+    EXPECT_EQ(passi[0].comando, CmdPipeModoLink);
+    EXPECT_EQ(StatoComunicazione, 4);
+    EXPECT_TRUE(banco.box.mostrati.empty());
+    ErroreTabellaMessaggi.clear();
+}
+
+// A damaged external firmware file beside the good built-in image: the
+// start-up says once which file and line were refused, and the program
+// connects with the built-in image's record.
+TEST_F(RicercaEcuTest, FirmwareEsternoDanneggiatoSiConnetteConLImmagineIncorporata)
+{
+    BancoSim banco;
+    PathFirmware = dir.filePath("VeskOBDInj468.dvh");
+    ASSERT_TRUE(ScriviFileProva(PathFirmware, "[AdrFrmwarEcu]\r\n00FFE000\r\nS208FFE00001020304FF\r\n"));
+    PassiAvvioProgramma().IdFirmware();
+    ASSERT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco.box.mostrati[0].testo.contains("line 3")) << qPrintable(banco.box.mostrati[0].testo);
+    EXPECT_FALSE(banco.box.mostrati[0].titolo.isEmpty());
+
+    TickDiRicerca();
+
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_TRUE(tasti.empty() || tasti.back() != 3) << "the firmware page is not forced";
+}
+
+// A reply too short for its message (the table places a field of message 2
+// beyond what the ECU sends) is a failed reading, as in the writers: nothing
+// of that attempt is installed.
+TEST_F(RicercaEcuTest, UnaRispostaCortaPerIlMessaggioEUnaLetturaFallita)
+{
+    BancoSim banco;
+    Messaggio& m2 = Messaggi[MsgStato];
+    m2.PosCampo.back() = 250;
+    m2.Risposta = "kept";
+    stopAlTitolo = 4; // port, reading, port again, reading again
+
+    RicercaEcu();
+
+    EXPECT_NE(StatoComunicazione, 2);
+    EXPECT_EQ(m2.Risposta, QByteArray("kept"));
+    // Each attempt stops at message 2: identification, live block, message 2.
+    EXPECT_EQ(ComandiEcu(banco), (std::vector<int>{0x21, 0x0C, 0x0D, 0x21, 0x0C, 0x0D}));
 }
 
 } // namespace

@@ -347,6 +347,7 @@ TEST_F(LinkCore, LateReplyAfterCancelIsDropped)
     QByteArray r;
     EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("01"), AttesaPipe_usec, r), PipeNessunaRisposta);
     EXPECT_EQ(FlagChiusura, 1);
+    FlagChiusura = 0; // (while it stays raised nothing more is sent)
     b.banco.Avanza(2000); // the late reply (mode 1) is in the pipe now
     b.banco.box.risposte = {QMessageBox::Retry};
     EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("02"), AttesaPipe_usec, r), PipeOk);
@@ -366,7 +367,7 @@ TEST_F(LinkCore, StrayByteIsNotTakenIntoTheNextReply)
     EXPECT_TRUE(b.banco.box.mostrati.empty());
 }
 
-TEST_F(LinkCore, LinkExitingMidWayClosesTheProgramWithoutBox)
+TEST_F(LinkCore, LinkExitingMidWaySaysSoOnceAndClosesTheProgram)
 {
     ImpostazioniLink s = Porta0Finta();
     s.guasti << "exit-on=0x13:2";
@@ -376,8 +377,18 @@ TEST_F(LinkCore, LinkExitingMidWayClosesTheProgramWithoutBox)
     const QByteArray scrivi = TramaRichiestaEcu(0x13, Hex("000001") + Hex("05"));
     EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeOk);
     EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeNessunaRisposta);
+    const size_t richieste = b.banco.Richieste().size();
     EXPECT_EQ(FlagChiusura, 1);
-    EXPECT_TRUE(b.banco.box.mostrati.empty());
+    ASSERT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(b.banco.box.mostrati[0].testo,
+              "The communication process has ended (exit code 1). The program closes.");
+    EXPECT_EQ(b.banco.box.mostrati[0].icona, QMessageBox::Critical);
+    // Whatever comes after fails at once, sends nothing and says nothing more.
+    FlagChiusura = 0;
+    EXPECT_EQ(b.Invia(CmdPipeTramaEcu, scrivi), PipeNessunaRisposta);
+    EXPECT_EQ(b.banco.Richieste().size(), richieste);
+    EXPECT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(FlagChiusura, 1);
 }
 
 TEST_F(LinkCore, TrafficLogRecordsASession)
@@ -509,4 +520,66 @@ TEST_F(LinkCore, PollingEntryThatIsNoFrameNeitherCrashesNorIsRead)
     EXPECT_GT(b.linea.ricevute.size(), prima);
     QByteArray r;
     EXPECT_EQ(InviaComando(CmdPipeTramaEcu, LeggiLive, AttesaPipe_usec, r), PipeOk);
+}
+
+// An ECU wait longer than the program's own reply time-out is refused (the
+// program would give up on every slow exchange); the wait in force stays.
+TEST_F(LinkCore, EcuWaitLongerThanTheProgramsTimeOutIsRefused)
+{
+    BancoFinto b;
+    ASSERT_TRUE(b.banco.Connetti(0));
+    EXPECT_EQ(b.Invia(CmdPipeAttesaEcu, Hex("D0070000")), PipeOk); // 2000 ms: taken
+    EXPECT_EQ(b.Invia(CmdPipeAttesaEcu, Hex("FFFF0000")), PipeTipoErrato);
+    EXPECT_EQ(static_cast<uint8_t>(b.Ultima()[2]), 9);
+    ASSERT_EQ(b.banco.box.mostrati.size(), 1u);
+    EXPECT_EQ(b.banco.box.mostrati[0].testo, "Error 006 - Comunication error");
+    // The ECU now stays silent: the link gives up after the 2000 ms in force.
+    b.linea.muta = true;
+    const double t0 = b.banco.orologio.t;
+    EXPECT_EQ(b.Invia(CmdPipeTramaEcu, LeggiLive), PipeEcuMuta);
+    EXPECT_NEAR(b.banco.orologio.t - t0, 2'000'000, 100'000);
+}
+
+// A request cut short on the pipe (its writer stopped) is dropped after the
+// pipe's inter-byte pause: the two good requests after it are answered.
+TEST_F(LinkCore, TruncatedRequestDoesNotSwallowTheNextOnes)
+{
+    BancoFinto b;
+    ASSERT_TRUE(b.banco.Connetti(0));
+    b.banco.link().RiceviPipe(Hex("0C0004000000")); // 6 of a 12-byte request
+    b.banco.Avanza(1000);
+    EXPECT_EQ(b.Invia(CmdPipeModoLink, Hex("01")), PipeOk);
+    EXPECT_EQ(ModoLink, 1);
+    EXPECT_EQ(b.Invia(CmdPipeModoLink, Hex("02")), PipeOk);
+    EXPECT_EQ(ModoLink, 2);
+    EXPECT_TRUE(b.banco.box.mostrati.empty());
+}
+
+// The built-in simulated ECU hands its reply over as line time passes, in
+// runs of back-to-back bytes: one read for a whole reply, two for a reply
+// with a pause in it, each at the time its last byte is on the line.
+TEST_F(LinkCore, SimulatedEcuHandsItsReplyOverInRuns)
+{
+    BancoSim b;
+    ASSERT_TRUE(b.Connetti(0));
+    LineaSeriale* linea = b.link().Linea();
+    ASSERT_NE(linea, nullptr);
+    const double byteUsec = 10.0 * 1e6 / 57600;
+    bool errore = false;
+
+    const double t0 = b.orologio.t;
+    ASSERT_TRUE(linea->Scrivi(LeggiLive));
+    const QByteArray intera = linea->Leggi(t0 + 1e6, errore);
+    EXPECT_FALSE(errore);
+    EXPECT_EQ(intera.size(), 101);
+    EXPECT_GE(b.orologio.t - t0, (5 + 101) * byteUsec); // not before its last byte
+
+    ASSERT_TRUE(b.ecu().addFault("cmd=0x0C split=40:20 once"));
+    const double t1 = b.orologio.t;
+    ASSERT_TRUE(linea->Scrivi(LeggiLive));
+    const QByteArray primo = linea->Leggi(t1 + 1e6, errore);
+    const QByteArray secondo = linea->Leggi(t1 + 1e6, errore);
+    EXPECT_EQ(primo.size(), 40);
+    EXPECT_EQ(secondo.size(), 61);
+    EXPECT_GE(b.orologio.t - t1, 20'000 + (5 + 101) * byteUsec);
 }

@@ -196,17 +196,33 @@ TEST_F(PipeTest, TimeOutCancelClosesTheProgram)
     EXPECT_EQ(StatoEcu, 1);
 }
 
-TEST_F(PipeTest, ProcessGoneNoBox)
+TEST_F(PipeTest, ProcessNeverStartedFailsAtOnceWithoutBox)
 {
+    // The start-up has said that it could not start the process.
     canale.attivo = false;
     FlagRicercaEcu = 1;
     QByteArray r;
     const double t0 = orologio.t;
     EXPECT_EQ(InviaComando(6, Hex("4102030C4C"), AttesaPipe_usec, r), PipeNessunaRisposta);
     EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_TRUE(canale.scritte.empty());
     EXPECT_EQ(FlagChiusura, 1);
     EXPECT_EQ(FlagRicercaEcu, 0);
-    EXPECT_GE(orologio.t - t0, 3'000'000); // the whole time-out, once
+    EXPECT_EQ(orologio.t, t0); // no time-out to wait for
+}
+
+TEST_F(PipeTest, WhileClosingNothingIsSentButTheEnd)
+{
+    FlagChiusura = 1;
+    QByteArray r;
+    const double t0 = orologio.t;
+    EXPECT_EQ(InviaComando(6, Hex("4102030C4C"), AttesaPipe_usec, r), PipeNessunaRisposta);
+    EXPECT_TRUE(canale.scritte.empty());
+    EXPECT_EQ(orologio.t, t0);
+    canale.Metti(Hex("0008010100000000"));
+    EXPECT_EQ(InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r), PipeOk);
+    EXPECT_EQ(canale.scritte.size(), 1u);
+    EXPECT_TRUE(box.mostrati.empty());
 }
 
 TEST_F(PipeTest, EcuSilentRaisesSearchOnlyOutsideStates0467)
@@ -301,6 +317,9 @@ TEST(PipeAvvio, StartFailureShowsError005)
     ASSERT_EQ(box.mostrati.size(), 1u);
     EXPECT_EQ(box.mostrati[0].testo, "Error 005 - Can't create process");
     EXPECT_EQ(box.mostrati[0].pulsanti, QMessageBox::Ok);
+    // Before the dictionary: the program's name and version as its title.
+    EXPECT_EQ(box.mostrati[0].titolo, TitoloProgramma());
+    EXPECT_FALSE(box.mostrati[0].titolo.isEmpty());
     EXPECT_FALSE(c->Attivo());
     EXPECT_FALSE(ProcessoComAttivo());
 }

@@ -9,6 +9,7 @@
 #include "ecu/Modifiche.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 
 #include <QApplication>
@@ -61,11 +62,12 @@ protected:
         principale->show();
         w = CreaFrmAbilAutoAdat(principale.get());
         ASSERT_TRUE(w);
-        Pagine.Frmtasti_Fuoco = [this] { ++fuochiAiTasti; };
+        Pagine.Frmtasti_Focus = [this] { ++fuochiAiTasti; };
     }
     void TearDown() override
     {
         principale.reset();
+        Finestre = HandleFinestre();
         Pagine = ServiziPagine();
         ImpostaOrologio(nullptr);
         ReimpostaGlobaliGuardiaAdattamento();
@@ -122,7 +124,10 @@ TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
 TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAgain)
 {
     // The status bar 40 px from the main window's left, 600 from its top.
-    Pagine.FrmBar_Posizione = [] { return QPoint(40, 600); };
+    auto* area = new QWidget(principale.get());
+    area->setGeometry(10, 20, 900, 700);
+    Finestre.FrmBar = new QWidget(area);
+    Finestre.FrmBar->setGeometry(30, 580, 800, 60);
     principale->move(100, 50);
     Flags(0x24);
     EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));

@@ -6,6 +6,7 @@
 #include "core/Tempo.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "ui/FixtureMdi.h"
 #include "ui/shell/FrmEnterValue.h"
 
 #include <QApplication>
@@ -371,6 +372,33 @@ TEST(ValoreInserito, OperationsOnACell)
 }
 
 } // namespace
+
+// A grid of a page of the real main window: the whole main window is
+// disabled, the dialog not; the dialog goes with the main window.
+class FrmEnterValueMdi : public FixtureMdi {};
+
+TEST_F(FrmEnterValueMdi, OverTheRealMainWindow)
+{
+    Carica();
+    QWidget* griglia = Finestre.FrmConfig;
+    ASSERT_NE(griglia, nullptr);
+    bool principaleAbilitata = true, dialogoAbilitato = false;
+    QTimer::singleShot(0, mdi.get(), [&] {
+        FrmEnterValue* d = FinestraEnterValue();
+        ASSERT_NE(d, nullptr);
+        principaleAbilitata = mdi->isEnabled();
+        dialogoAbilitato = d->isEnabled() && d->TxtValue->isEnabled();
+        EXPECT_EQ(d->Proprietario(), mdi.get());
+        EXPECT_EQ(d->parentWidget(), nullptr);
+        d->CloseMe = true;
+    });
+    ChiediValore(griglia, SoglieCompensazioni);
+    EXPECT_FALSE(principaleAbilitata);
+    EXPECT_TRUE(dialogoAbilitato);
+    EXPECT_TRUE(mdi->isEnabled());
+    mdi.reset();
+    EXPECT_EQ(FinestraEnterValue(), nullptr);
+}
 
 // Timers of the main window keep running while the caller polls, on the
 // real clock.

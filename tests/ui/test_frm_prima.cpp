@@ -2,6 +2,7 @@
 #include "core/Globali.h"
 #include "core/Tempo.h"
 #include "support/Supporto.h"
+#include "ui/FixtureMdi.h"
 #include "ui/shell/FrmPrima.h"
 
 #include <QApplication>
@@ -108,6 +109,29 @@ TEST_F(FrmPrimaTest, EscClosesAtTheNextTickWithoutFading)
     EXPECT_EQ(splash->Opacita(), 255);
     splash->Timer1_Timer();
     EXPECT_TRUE(Chiuso());
+}
+
+// The main window's load shows it when the base folder has the picture.
+class FrmPrimaMdi : public FixtureMdi {};
+
+TEST_F(FrmPrimaMdi, TheMainWindowsLoadShowsIt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("img"));
+    QImage img(64, 40, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(dir.filePath("img/logo.jpg"), "jpg"));
+    Carica();
+    QPointer<FrmPrima> splash;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<FrmPrima*>(w))
+            splash = s;
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), QSize(66, 42));
+    orologio.Avanza(FrmPrima::Durata_usec);
+    splash->Timer1_Timer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
 }
 
 } // namespace

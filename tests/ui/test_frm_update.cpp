@@ -5,10 +5,12 @@
 #include "core/Tempo.h"
 #include "cycle/Richieste.h"
 #include "support/Supporto.h"
+#include "ui/FixtureMdi.h"
 #include "ui/shell/FrmUpdate.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -93,7 +95,9 @@ TEST_F(FrmUpdateTest, APageSelectionHidesItTheNextTickShowsItAgain)
     RichiediOperazione(RichiestaScriviMappa, true);
     Tick();
     ASSERT_TRUE(Visibile());
-    Chiama(Pagine.FrmUpdate_Nascondi);
+    // What the page selection does with it.
+    f->raise();
+    f->hide();
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(f->Timer1.isActive());
     Tick();
@@ -104,6 +108,30 @@ TEST_F(FrmUpdateTest, ARequestWithoutTheIndicatorDoesNotStartIt)
 {
     RichiediOperazione(RichiestaLeggiErrori, false);
     EXPECT_FALSE(f->Timer1.isActive());
+}
+
+// In the real main window: laid out in the middle, hidden by every page
+// selection, shown again by its next tick while the request is pending.
+class FrmUpdateMdi : public FixtureMdi {};
+
+TEST_F(FrmUpdateMdi, InTheMainWindow)
+{
+    Carica();
+    auto* u = qobject_cast<FrmUpdate*>(Finestre.FrmUpdate.data());
+    ASSERT_NE(u, nullptr);
+    EXPECT_FALSE(u->isVisible()) << "the load's page selection hides it";
+    EXPECT_EQ(u->size(), QSize(200, 25));
+    EXPECT_LE(std::abs(u->geometry().center().x() - u->parentWidget()->width() / 2), 1) << "laid out in the middle";
+
+    ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio3, true));
+    orologio.Avanza(30'000);
+    u->Timer1_Timer();
+    EXPECT_TRUE(u->isVisible());
+    SelezioneScheda(SchedaMisc);
+    EXPECT_FALSE(u->isVisible());
+    orologio.Avanza(30'000);
+    u->Timer1_Timer();
+    EXPECT_TRUE(u->isVisible());
 }
 
 } // namespace

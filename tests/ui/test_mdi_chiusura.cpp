@@ -113,6 +113,7 @@ TEST_F(ChiusuraMdi, CloseTable)
             mdi.reset();
             banco.reset();
             ReimpostaGlobaliCiclo(); // the end command goes once per run
+            FlagChiusura = 0;        // nothing is sent while a close is pending
         }
     }
 }

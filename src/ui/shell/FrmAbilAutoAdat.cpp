@@ -4,6 +4,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ecu/GuardiaAdattamento.h"
+#include "ui/shell/Finestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
@@ -35,7 +36,7 @@ void FuocoAiTasti(QWidget* principale)
 {
     if (principale)
         principale->activateWindow();
-    Chiama(Pagine.Frmtasti_Fuoco);
+    Chiama(Pagine.Frmtasti_Focus);
 }
 
 // The restore was not taken (another request holds the slot): the window
@@ -184,10 +185,10 @@ void FrmAbilAutoAdat::Si()
     const QSize d = DimensioneAvvisoRidotto(RettangoloTwips(CmdReplace->geometry()));
     setFixedSize(Pixel(d.width()), Pixel(d.height()));
     if (QWidget* proprietario = parentWidget()) {
-        if (Pagine.FrmBar_Posizione) {
+        if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
             // Over the status bar's corner: its place in the main window,
             // the main window's place on the screen.
-            const QPoint barra = Pagine.FrmBar_Posizione();
+            const QPoint barra = bar->mapTo(proprietario, QPoint(0, 0));
             const QPoint p = PosizioneAvvisoRidotto(QPoint(Twips(proprietario->x()), Twips(proprietario->y())),
                                                     QPoint(Twips(barra.x()), Twips(barra.y())));
             move(Pixel(p.x()), Pixel(p.y()));

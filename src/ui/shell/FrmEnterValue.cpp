@@ -356,9 +356,10 @@ void FrmEnterValue::Annulla()
 
 void FrmEnterValue::closeEvent(QCloseEvent* evento)
 {
-    if (!chiusuraDalProgramma) {
-        // The close box cancels, as Esc; the dialog stays loaded and the
-        // caller hides it.
+    if (evento->spontaneous() && !chiusuraDalProgramma) {
+        // The user's close (close box, system menu) cancels, as Esc; the
+        // dialog stays loaded and the caller hides it. The program's close
+        // (the main window's unload) goes through.
         Annulla();
         evento->ignore();
         return;

@@ -52,6 +52,8 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("FrmRicercaPorta"));
+    // A window of its own over the main window's client area, not a see-through panel.
+    setAutoFillBackground(true);
 
     FrmReading = new QFrame(this);
     FrmReading->setObjectName(QStringLiteral("FrmReading"));

@@ -49,16 +49,11 @@ FrmUpdate::FrmUpdate(QWidget* parent) : QWidget(parent)
         if (!Timer1.isActive())
             Timer1.start();
     };
-    Pagine.FrmUpdate_Nascondi = [this] {
-        raise();
-        hide();
-    };
 }
 
 FrmUpdate::~FrmUpdate()
 {
     Pagine.FrmUpdate_AvviaLampeggio = nullptr;
-    Pagine.FrmUpdate_Nascondi = nullptr;
 }
 
 void FrmUpdate::Timer1_Timer()

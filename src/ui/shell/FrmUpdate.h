@@ -3,8 +3,8 @@
 // window that blinks while an ECU request is pending and goes 250 ms after
 // the last tick that saw the request. Posting a request with the indicator
 // starts it (Pagine.FrmUpdate_AvviaLampeggio); it stops by itself. A page
-// selection hides it (Pagine.FrmUpdate_Nascondi); while a request is still
-// pending its next tick shows it again.
+// selection hides it; while a request is still pending its next tick shows
+// it again.
 #include <QTimer>
 #include <QWidget>
 

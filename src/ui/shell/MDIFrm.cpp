@@ -90,7 +90,7 @@ void MDIFrm::Carica()
     InstallaFileConfigurazione();
     CreaFrmAbilAutoAdat(this);
     if (!Pagine.FrmPrima_Mostra)
-        Pagine.FrmPrima_Mostra = [this] { MostraSplash(this); };
+        Pagine.FrmPrima_Mostra = [p = QPointer<MDIFrm>(this)] { MostraSplash(p); };
     if (!Pagine.FrmAbilAutoAdat_Lampeggio)
         Pagine.FrmAbilAutoAdat_Lampeggio = [] { LampeggiaAvvisoAdattativita(); };
     showMaximized();
