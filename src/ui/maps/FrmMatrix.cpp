@@ -337,7 +337,15 @@ void FrmMatrix::RegistraServizi()
 {
     Pagine.FrmMatrix_CaricaMatriceInGriglia = [this] { CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa()); };
     Pagine.FrmMatrix_CaricaGrigliaInMatrice = [this] { CaricaGrigliaInMatrice(GrdInj, MappaCorrezione, FattoreMappa()); };
-    Pagine.FrmMatrix_CaricaAssiInMatrice = [this] { CaricaAssiInMatrice(GrdInj, AsseRpm, AsseTinj); };
+    // The connection and the offline file load call this after replacing
+    // map and axes while the page is in front: the cells follow the map too,
+    // so the next edit never converts cells of a map no longer held. (The
+    // grid always mirrors the map between edits, so for the other callers
+    // the reload changes nothing.)
+    Pagine.FrmMatrix_CaricaAssiInMatrice = [this] {
+        CaricaAssiInMatrice(GrdInj, AsseRpm, AsseTinj);
+        CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa());
+    };
     Pagine.FrmMatrix_CambiaTipoGriglia = [this] { CambiaTipoGriglia(SchedaCorrente); };
     Pagine.FrmMatrix_AggiornaUndo = [this] { AggiornaUndo(); };
     Pagine.FrmMatrix_ReplaceUndo = [this] { ReplaceUndo(); };

@@ -327,6 +327,21 @@ TEST_F(FrmMatrixTest, TooltipsFromTheCurrentLanguageOnly)
     EXPECT_EQ(frm->ChkSIM->toolTip(), "L1 Voce 29");
 }
 
+TEST_F(FrmMatrixTest, HeaderReloadOfAConnectionAlsoReloadsTheCells)
+{
+    ImpostaByte(1, 1, 3);
+    Apri();
+    // A reconnection replaced map and axes while the page was in front.
+    ImpostaByte(1, 1, -7);
+    AsseRpm[1] = 8;
+    Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
+    EXPECT_EQ(Cella(0, 2), "51");
+    EXPECT_EQ(Cella(1, 1), "-7");
+    Seleziona(1, 1, 1, 1);
+    Clic(frm->CmdUp);
+    EXPECT_EQ(Byte(1, 1), -6);
+}
+
 TEST_F(FrmMatrixTest, ResolutionChangeShowsTheSameBytesInTheNewUnit)
 {
     ImpostaByte(1, 1, -3);
