@@ -13,10 +13,16 @@ constexpr int MsgConfigurazioneMappa = 3;
 constexpr int CampoRisoluzione = 49;
 constexpr int32_t BitRisoluzioneFine = 0x02;
 
+constexpr QLocale::NumberOptions OpzioniNumeri = QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator;
+
 QLocale SenzaGruppi(const QLocale& locale)
 {
+    // A locale that already has the options is shared, not copied (the
+    // whole-grid conversion reads 552 cells with one).
+    if (locale.numberOptions() == OpzioniNumeri)
+        return locale;
     QLocale l(locale);
-    l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    l.setNumberOptions(OpzioniNumeri);
     return l;
 }
 
@@ -189,7 +195,7 @@ void MappaInGriglia(QTableWidget* griglia, const TipoMappa& mappa, int fact)
 {
     if (!griglia)
         return;
-    const QLocale locale;
+    const QLocale locale = SenzaGruppi(QLocale());
     for (int i = 1; i <= ColonneMappa && i < griglia->rowCount(); ++i)
         for (int j = 1; j <= RigheMappa && j < griglia->columnCount(); ++j)
             ScriviTesto(griglia, i, j, TestoCellaMappa(mappa(i - 1, j - 1), fact, locale));
@@ -199,7 +205,7 @@ void GrigliaInMappa(const QTableWidget* griglia, TipoMappa& mappa, int fact)
 {
     if (!griglia)
         return;
-    const QLocale locale;
+    const QLocale locale = SenzaGruppi(QLocale());
     for (int i = 1; i <= ColonneMappa && i < griglia->rowCount(); ++i)
         for (int j = 1; j <= RigheMappa && j < griglia->columnCount(); ++j)
             if (const auto b = ByteDaTestoCella(Testo(griglia, i, j), fact, locale))
@@ -210,7 +216,7 @@ void AssiInGriglia(QTableWidget* griglia, const TipoAsseRpm& rpm, const TipoAsse
 {
     if (!griglia)
         return;
-    const QLocale locale;
+    const QLocale locale = SenzaGruppi(QLocale());
     for (int i = 1; i <= PuntiAsseTinj && i < griglia->rowCount(); ++i)
         ScriviTesto(griglia, i, 0, TestoIntestazioneTinj(tinj[static_cast<size_t>(i - 1)], locale));
     for (int j = 1; j <= PuntiAsseRpm && j < griglia->columnCount(); ++j)
@@ -222,7 +228,7 @@ void OperazioneBlocco(QTableWidget* griglia, int32_t tipo, float valore, int fac
     const auto b = BloccoSelezionato(griglia);
     if (!b || tipo == 0)
         return;
-    const QLocale locale;
+    const QLocale locale = SenzaGruppi(QLocale());
     for (int r = b->primaRiga; r <= b->ultimaRiga; ++r)
         for (int c = b->primaColonna; c <= b->ultimaColonna; ++c)
             if (const auto t = OperazioneCella(Testo(griglia, r, c), tipo, valore, fact, locale))
