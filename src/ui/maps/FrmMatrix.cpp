@@ -335,7 +335,11 @@ void FrmMatrix::CreaControlli()
 
 void FrmMatrix::RegistraServizi()
 {
-    Pagine.FrmMatrix_CaricaMatriceInGriglia = [this] { CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa()); };
+    // The dispatcher after a map write, the calibration after its result.
+    Pagine.FrmMatrix_CaricaMatriceInGriglia = [this] {
+        CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa());
+        MappaNota();
+    };
     Pagine.FrmMatrix_CaricaGrigliaInMatrice = [this] { CaricaGrigliaInMatrice(GrdInj, MappaCorrezione, FattoreMappa()); };
     // The connection and the offline file load call this after replacing
     // map and axes while the page is in front: the cells follow the map too,
@@ -365,8 +369,13 @@ void FrmMatrix::Carica()
     // The first undo copy is the map held now; it is not offered (Undo must
     // never send a map that was not read from this ECU).
     MappaCorrezioneUndo = MappaCorrezione;
+    MappaNota();
     CaricaLingua();
 }
+
+bool FrmMatrix::UndoValido() const { return UndoDisponibile == 1 && MappaCorrezione == mappaNota; }
+
+void FrmMatrix::MappaNota() { mappaNota = MappaCorrezione; }
 
 // --- public procedures -----------------------------------------------------------
 
@@ -424,6 +433,7 @@ void FrmMatrix::ReplaceUndo()
     DisabilitaModifica();
     ImpostaTag(CmdUndo, "1");
     ScambiaMappaUndo();
+    MappaNota();
     ScriviOAnnulla();
 }
 
@@ -432,7 +442,7 @@ void FrmMatrix::AbilitaTasti()
     CmdUp->setEnabled(true);
     CmdDw->setEnabled(true);
     GrdInj->setEnabled(true);
-    CmdUndo->setEnabled(UndoDisponibile == 1);
+    CmdUndo->setEnabled(UndoValido());
     if (Tag(CmdUp) == QLatin1String("1")) {
         CmdUp->setFocus();
         ImpostaTag(CmdUp, "0");
@@ -487,6 +497,7 @@ void FrmMatrix::MappaSostituita()
     UndoDisponibile = 0;
     CmdUndo->setEnabled(false);
     CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa());
+    MappaNota();
 }
 
 // --- events ----------------------------------------------------------------------
@@ -531,8 +542,14 @@ void FrmMatrix::CmdPasso_Click(QPushButton* pulsante, int verso)
 
 void FrmMatrix::CmdUndo_Click()
 {
-    if (RichiestaPendente != 0 || UndoDisponibile != 1)
+    if (RichiestaPendente != 0)
         return;
+    if (!UndoValido()) {
+        // The map was replaced since: the copy belongs to another map.
+        UndoDisponibile = 0;
+        CmdUndo->setEnabled(false);
+        return;
+    }
     if (ControllaAutoAdattamento())
         return;
     ReplaceUndo();
@@ -565,12 +582,14 @@ void FrmMatrix::DisabilitaModifica()
 
 void FrmMatrix::ScriviOAnnulla()
 {
+    MappaNota();
     if (RichiediOperazione(RichiestaScriviMappa, true))
         return;
     // Another request took the slot while the edit was made (the value
     // dialog lets the timers run): the edit is taken back rather than left
     // in memory unwritten.
     MappaCorrezione = MappaCorrezioneUndo;
+    MappaNota();
     CaricaMatriceInGriglia(GrdInj, MappaCorrezione, FattoreMappa());
     AbilitaTasti();
 }
@@ -584,7 +603,7 @@ void FrmMatrix::resizeEvent(QResizeEvent* evento)
 bool FrmMatrix::eventFilter(QObject* oggetto, QEvent* evento)
 {
     if (oggetto == CmdUndo && evento->type() == QEvent::EnabledChange && CmdUndo->isEnabled()
-        && UndoDisponibile != 1)
+        && !UndoValido())
         CmdUndo->setEnabled(false);
     return QWidget::eventFilter(oggetto, evento);
 }

@@ -106,5 +106,12 @@ private:
     // taken back (map from the undo copy, grid reloaded).
     void ScriviOAnnulla();
 
+    // Undo is offered while the map is the one this page last showed after
+    // a write or an edit: a map read since (the connection, a file load)
+    // withdraws it, whoever reloaded the cells.
+    bool UndoValido() const;
+    void MappaNota();
+
     bool inLayout = false;
+    TipoMappa mappaNota;
 };

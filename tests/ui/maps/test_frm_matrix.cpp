@@ -98,6 +98,31 @@ TEST_F(FrmMatrixTest, UndoOnlyAfterAnEditOfThisRunAndNotAfterAMapRead)
     EXPECT_EQ(Byte(1, 1), 42);
 }
 
+TEST_F(FrmMatrixTest, UndoWithdrawnWhenTheMapWasReadWithoutTellingThePage)
+{
+    Apri();
+    Seleziona(1, 1, 1, 1);
+    Clic(frm->CmdUp);
+    Dispatcher();
+    EXPECT_TRUE(frm->CmdUndo->isEnabled());
+    // A connection read another map; the page is selected again.
+    ImpostaByte(7, 7, 33);
+    frm->CambiaTipoGriglia(12);
+    frm->CmdUndo->setEnabled(true);
+    EXPECT_FALSE(frm->CmdUndo->isEnabled());
+    EXPECT_EQ(Cella(7, 7), "33");
+    posti.clear();
+    QMetaObject::invokeMethod(frm->CmdUndo, "click");
+    EXPECT_TRUE(posti.empty());
+    EXPECT_EQ(Byte(7, 7), 33);
+    // An edit of the new map offers Undo again, back to the new map.
+    Clic(frm->CmdUp);
+    Dispatcher();
+    Clic(frm->CmdUndo);
+    EXPECT_EQ(Byte(1, 1), 1);
+    EXPECT_EQ(Byte(7, 7), 33);
+}
+
 TEST_F(FrmMatrixTest, PendingRequestOrGuardAbandonChangeNothing)
 {
     ImpostaByte(1, 1, 3);
