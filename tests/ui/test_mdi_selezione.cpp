@@ -249,9 +249,9 @@ TEST_F(SelezioneMdi, NamedControlsOfThePagesAreShownOrEnabled)
         SCOPED_TRACE(std::string(c.finestra) + "." + c.controllo);
         QWidget* finestra = CercaFinestra(QString::fromLatin1(c.finestra));
         ASSERT_TRUE(finestra);
-        // A page that is built has the control itself; a placeholder gets one.
+        // A real page already holds the control: that one is checked.
         QWidget* controllo = finestra->findChild<QWidget*>(QString::fromLatin1(c.controllo));
-        const bool nuovo = controllo == nullptr;
+        const bool nuovo = !controllo;
         if (nuovo) {
             controllo = new QWidget(finestra);
             controllo->setObjectName(QString::fromLatin1(c.controllo));
@@ -263,6 +263,8 @@ TEST_F(SelezioneMdi, NamedControlsOfThePagesAreShownOrEnabled)
         EXPECT_EQ(controllo->isEnabled(), c.abilitato);
         if (nuovo)
             delete controllo;
+        else
+            controllo->setEnabled(true);
     }
     // Hidden by the selection: the map's message box, the column's OBD rows.
     const std::vector<CasoControllo> nascosti = {
