@@ -5,6 +5,7 @@
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
+#include "ui/maps/FrmMatrix.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
@@ -63,7 +64,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Segnaposto},
     {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Vera<FrmShape>},
     {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},
-    {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Segnaposto},
+    {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Vera<FrmMatrix>},
     {"FrmMatSim",       &H::FrmMatSim,       27, 25,  0, false, Segnaposto},
     {"FrmParam",        &H::FrmParam,        28, 26,  0, false, Segnaposto},
 };
