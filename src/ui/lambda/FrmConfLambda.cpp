@@ -228,17 +228,27 @@ void FrmConfLambda::Carica()
 
     BloccaEventi = true;
     const QPalette p = QApplication::palette();
+    // The text colours come from each grid's palette, not from its cells, so
+    // that a locked grid shows its values greyed.
+    auto colori = [&p](QTableWidget* g, QPalette::ColorRole sfondo, QPalette::ColorRole testo) {
+        QPalette q = g->palette();
+        q.setColor(QPalette::Base, p.color(sfondo));
+        for (QPalette::ColorGroup gruppo : {QPalette::Active, QPalette::Inactive})
+            q.setColor(gruppo, QPalette::Text, p.color(testo));
+        g->setPalette(q);
+    };
+    colori(GrdEmul, QPalette::HighlightedText, QPalette::WindowText);
+    for (QTableWidget* g : {GrdRpm, GrdBar, GrdTitolo})
+        colori(g, QPalette::Button, QPalette::ButtonText);
     for (int r = 0; r < NumRighe; ++r)
         for (int c = 0; c < NumColonne; ++c) {
             QTableWidgetItem* i = GrdEmul->item(r, c);
             i->setTextAlignment(Qt::AlignCenter);
             i->setBackground(p.color(QPalette::HighlightedText));
-            i->setForeground(p.color(QPalette::WindowText));
         }
     auto intestazione = [&p](QTableWidgetItem* i) {
         i->setTextAlignment(Qt::AlignCenter);
         i->setBackground(p.color(QPalette::Button));
-        i->setForeground(p.color(QPalette::ButtonText));
     };
     for (int c = 0; c < NumColonne; ++c)
         intestazione(GrdRpm->item(0, c));
