@@ -4,10 +4,14 @@
 // in the adaptive-OBD case. LAMBDA_PNG=<folder> saves the pictures.
 #include "../FixtureMdi.h"
 
+#include "cycle/Richieste.h"
 #include "ui/lambda/FrmConfLambda.h"
+#include "ui/live/FrmBar.h"
 #include "ui/shell/LayoutPrincipale.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QTest>
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -93,6 +97,32 @@ TEST_F(ConfLambdaMdi, PaginaAiDueSchermi)
                                                                         .arg(QLatin1String(c.nome)));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The preset pick shows or hides the real status bar's lambda boxes at once.
+TEST_F(ConfLambdaMdi, PresetMostraONascondeLeCaselleLambdaDellaBarra)
+{
+    auto* bar = qobject_cast<FrmBar*>(Finestre.FrmBar.data());
+    ASSERT_NE(bar, nullptr);
+    Campo(MsgConfigurazione, 38) = 1;
+    SelezioneScheda(SchedaLambda);
+    QApplication::processEvents();
+    for (int p : {0, 2}) {
+        RichiestaPendente = 0;
+        QComboBox* lista = this->p->CmbSondaSel;
+        lista->showPopup();
+        QAbstractItemView* v = lista->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(p, 0)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(RichiestaPendente, RichiestaScriviSondaLambda) << p;
+        EXPECT_EQ(bar->TxtBarLam->isVisible(), p != 0) << p;
+        EXPECT_EQ(bar->TxtBarLam1->isVisible(), p != 0) << p;
+    }
+    RichiestaPendente = 0;
 }
 
 } // namespace
