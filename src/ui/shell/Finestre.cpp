@@ -17,6 +17,7 @@
 #include "ui/shell/PaginaPopup.h"
 #include "ui/shell/PaginaSegnaposto.h"
 #include "ui/setup/FrmConfig.h"
+#include "ui/lambda/FrmConfLambda.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -58,7 +59,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  PopupVuoto},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},
-    {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Segnaposto},
+    {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},
     {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Segnaposto},
     {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Segnaposto},
