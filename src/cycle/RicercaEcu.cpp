@@ -201,6 +201,9 @@ void Installa(const LetturaEcu& l)
     VettoreAsseRpm = l.vettoreRpm;
     VettoreAsseTinj = l.vettoreTinj;
     ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+    // The map grids show the map just read and withdraw Undo, whatever page is in front.
+    ChiamaSicuro(Pagine.FrmMatrix_MappaSostituita);
+    ChiamaSicuro(Pagine.FrmMatSim_MappaSostituita);
     if (SchedaCorrente == SchedaMappaCompleta) {
         ChiamaSicuro(Pagine.FrmMatrix_CaricaAssiInMatrice);
         ChiamaSicuro(Pagine.FrmMatSim_CaricaAssiInMatrice);

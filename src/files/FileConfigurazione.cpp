@@ -853,6 +853,8 @@ bool CaricaFileOffline(int32_t codice, const QString& path)
         VettoreDaSezioni(s, VettoriRpm, VettoreAsseRpm);
         VettoreDaSezioni(s, VettoriTinj, VettoreAsseTinj);
         ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+        Chiama(Pagine.FrmMatrix_MappaSostituita);
+        Chiama(Pagine.FrmMatSim_MappaSostituita);
         if (SchedaCorrente == 12)
             Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
         else if (SchedaCorrente == 23)

@@ -104,7 +104,7 @@ TEST_F(FrmMatrixBanco, FailedWriteShowsEntry29AndTheEcuKeepsItsByte)
 // write leaves the program's map as edited on failure, and the dispatcher
 // reloads the grid from it: the dispatcher must first put back what the ECU
 // holds. Enable once it does.
-TEST_F(FrmMatrixBanco, DISABLED_FailedWriteShowsTheOldValue)
+TEST_F(FrmMatrixBanco, FailedWriteShowsTheOldValue)
 {
     sim::Scenario s;
     s.faults << "cmd=0x13 silent once";
