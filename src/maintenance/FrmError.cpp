@@ -40,14 +40,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* pittore, const QStyleOptionViewItem& opzioni, const QModelIndex& indice) const override
     {
-        QStyleOptionViewItem o = opzioni;
-        initStyleOption(&o, indice);
-        const QPixmap immagine = indice.data(Qt::DecorationRole).value<QPixmap>();
-        o.icon = QIcon();
-        o.features &= ~QStyleOptionViewItem::HasDecoration;
-        o.text.clear();
-        QStyledItemDelegate::paint(pittore, o, QModelIndex());
+        QStyledItemDelegate::paint(pittore, opzioni, indice);
+        const QPixmap immagine = indice.data(RuoloImmagineFlag).value<QPixmap>();
         if (!immagine.isNull()) {
+            QStyleOptionViewItem o = opzioni;
+            initStyleOption(&o, indice);
             const QSize d = immagine.deviceIndependentSize().toSize();
             const QPoint p = o.rect.center() - QPoint(d.width() / 2, d.height() / 2) + QPoint(1, 1);
             pittore->drawPixmap(p, immagine);
@@ -253,6 +250,14 @@ void FrmError::CaricaLingua()
     intestazioni[ColonnaFlagAbilitato] = testo(7);
     intestazioni[ColonnaFlagMemoria] = testo(8);
     GrdErr->setHorizontalHeaderLabels(intestazioni);
+    // The two flag columns are narrow: their captions in a smaller type, whole in the tip.
+    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato}) {
+        QTableWidgetItem* h = GrdErr->horizontalHeaderItem(k);
+        QFont piccolo = GrdErr->font();
+        piccolo.setPointSizeF(7.5);
+        h->setFont(piccolo);
+        h->setToolTip(h->text());
+    }
     CmdErrInjCanc->setText(testo(4));
     // A new table shows the states and flags again at the next call.
     ultimaRisposta.clear();
@@ -302,12 +307,12 @@ void FrmError::AggiornaAbilitazioni()
         memoria->setFont(grassetto);
         const auto f = ValoreCampo(MsgStrategia, PrimoCampoFlagErrori + r);
         if (GrdErr->isRowHidden(r) || !f) {
-            abilitato->setData(Qt::DecorationRole, QVariant());
-            memoria->setData(Qt::DecorationRole, QVariant());
+            abilitato->setData(RuoloImmagineFlag, QVariant());
+            memoria->setData(RuoloImmagineFlag, QVariant());
             continue;
         }
-        abilitato->setData(Qt::DecorationRole, (*f & 0x1) ? PctOn->pixmap() : PctOff->pixmap());
-        memoria->setData(Qt::DecorationRole, (*f & 0x2) ? PctBackOn->pixmap() : PctBackOff->pixmap());
+        abilitato->setData(RuoloImmagineFlag, (*f & 0x1) ? PctOn->pixmap() : PctOff->pixmap());
+        memoria->setData(RuoloImmagineFlag, (*f & 0x2) ? PctBackOn->pixmap() : PctBackOff->pixmap());
     }
     GrdErr->setUpdatesEnabled(true);
 }

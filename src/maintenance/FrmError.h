@@ -34,6 +34,9 @@ LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza);
 QPixmap ImmagineFlagAbilitato(bool acceso);
 QPixmap ImmagineFlagMemoria(bool acceso);
 
+// The item data role that holds a flag cell's picture.
+inline constexpr int RuoloImmagineFlag = Qt::UserRole + 1;
+
 class FrmError : public PaginaPopup {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,17 @@ void Sfondo(QWidget* w, const QColor& colore)
     p.setColor(QPalette::Base, colore);
     p.setColor(QPalette::Window, colore);
     w->setPalette(p);
+}
+
+// A caption longer than its label (a long language) is set in a smaller
+// type, down to 8 points, rather than cut.
+void AdattaCarattere(QLabel* l)
+{
+    QFont f = l->parentWidget()->font();
+    const QString testo = l->text();
+    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(testo) > l->width() - 2)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    l->setFont(f);
 }
 
 void ImpostaSeDiverso(QLineEdit* casella, const QString& testo)
@@ -111,6 +123,12 @@ FrmService::FrmService(QWidget* parent) : PaginaPopup(parent)
     CmbService = new QComboBox(c);
     CmbService->setObjectName(QStringLiteral("CmbService"));
     Sfondo(CmbService, GialloChiaro);
+    {
+        // A closed list is drawn as a button: its face takes the colour too.
+        QPalette p = CmbService->palette();
+        p.setColor(QPalette::Button, GialloChiaro);
+        CmbService->setPalette(p);
+    }
     LblToService = etichetta("LblToService");
     TxtToService = casella("TxtToService");
     CmdToService = pulsante("CmdToService");
@@ -158,6 +176,8 @@ void FrmService::CaricaLingua()
     LblToService->setText(testo(5));
     for (QPushButton* b : {CmdTGas, CmdTPetrol, CmdToService})
         b->setText(testo(6));
+    for (QLabel* l : {LblTGas, LblTPetrol, LblService, LblToService})
+        AdattaCarattere(l);
 }
 
 void FrmService::RiempiCmbSwtch(const QStringList& righe)
@@ -282,6 +302,7 @@ void FrmService::Disponi()
     const std::array<QPushButton*, 4> pulsanti{CmdTGas, CmdTPetrol, nullptr, CmdToService};
     for (size_t i = 0; i < 4; ++i) {
         etichette[i]->setGeometry(RettangoloPixel(l.etichette[i]));
+        AdattaCarattere(etichette[i]);
         caselle[i]->setGeometry(RettangoloPixel(l.caselle[i]));
         if (pulsanti[i])
             pulsanti[i]->setGeometry(RettangoloPixel(l.pulsanti[i]));

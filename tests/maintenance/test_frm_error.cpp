@@ -23,7 +23,7 @@ protected:
     QPixmap Immagine(int errore, int colonna) const
     {
         const QTableWidgetItem* c = errori->GrdErr->item(errore, colonna);
-        return c ? c->data(Qt::DecorationRole).value<QPixmap>() : QPixmap();
+        return c ? c->data(RuoloImmagineFlag).value<QPixmap>() : QPixmap();
     }
     // A real click in the middle of a grid cell (row = error number).
     void Clicca(int errore, int colonna)

@@ -7,6 +7,7 @@
 #include "ui/shell/Aggiornamento.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +216,23 @@ TEST_F(ServizioProva, KeyUpReachesF2AndCloseBoxHides)
     servizio->ChiudiDallUtente();
     EXPECT_FALSE(servizio->isVisible());
     EXPECT_TRUE(abilitato);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServizioProva, LongerCaptionsOfAnotherLanguageStayWhole)
+{
+    Servizio();
+    Lingue.SetIdLingua(1);
+    servizio->CaricaLingua();
+    EXPECT_EQ(servizio->LblToService->text(), Lingue.TestoSezione("[FrmService]", 5));
+    EXPECT_TRUE(servizio->LblToService->text().startsWith("Tempo"));
+    for (QLabel* l : {servizio->LblTGas, servizio->LblTPetrol, servizio->LblService, servizio->LblToService}) {
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+        EXPECT_GE(l->font().pointSizeF(), 8);
+    }
 }
 
 } // namespace

@@ -61,7 +61,7 @@ protected:
     }
     QPixmap Immagine(int errore, int colonna) const
     {
-        return errori->GrdErr->item(errore, colonna)->data(Qt::DecorationRole).value<QPixmap>();
+        return errori->GrdErr->item(errore, colonna)->data(RuoloImmagineFlag).value<QPixmap>();
     }
     void Fotografa(QWidget* w, const QString& nome)
     {
@@ -81,6 +81,10 @@ TEST_F(BancoManutenzione, PlantErrorsShownStoredAndCleared)
     const std::vector<int> guasti = {2, 16, 17, 20, 24, 27};
     for (int k : guasti)
         ecu().setField(15, 15 + k, 3);
+    // Message 15 as the ECU holds it (an empty write reads it).
+    SvuotaModifiche(ModificheMessaggio15);
+    RichiestaPendente = RichiestaScriviMessaggio15;
+    ASSERT_TRUE(Esegui());
     // The demo car reaches gas on its own.
     ASSERT_TRUE(Corri(40'000, [&] { return ecu().field(2, 1) == 3; }));
 
@@ -109,7 +113,9 @@ TEST_F(BancoManutenzione, PlantErrorsShownStoredAndCleared)
     EXPECT_EQ(Cella(17, 2), "Present");
     EXPECT_EQ(Cella(3, 2), "OK");
     EXPECT_EQ(Cella(20, 3), " Inj 3 faulty");
+    errori->GrdErr->scrollToItem(errori->GrdErr->item(12, 0), QAbstractItemView::PositionAtTop);
     Fotografa(errori, "pagina11_errori.png");
+    errori->GrdErr->scrollToTop();
 
     // The faults gone (engine stopped, guards off): current OK, stored kept.
     ecu().clearFaults();
@@ -174,6 +180,8 @@ TEST_F(BancoManutenzione, ServiceHoursCountOnGasResetAndInterval)
     ASSERT_TRUE(Corri(40'000, [&] { return ecu().field(2, 1) == 3; }));
     // Message 2 is polled every sixth tick: the gas time moves in the window.
     Corri(600);
+    // As the page selection shows it.
+    servizio->AggiornaVisualizzazioni(true);
     const QString prima = servizio->TxtTGas->text();
     Corri(3000);
     EXPECT_NE(servizio->TxtTGas->text(), prima);
