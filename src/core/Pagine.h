@@ -54,6 +54,7 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
+    std::function<QString(const QString&)> FrmGenerale_TestoEtichetta; // text of a named caption of the general page
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;

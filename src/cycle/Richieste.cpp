@@ -64,8 +64,10 @@ public:
     // A Boolean step: false shows the box.
     void Passo(bool riuscito) const
     {
-        if (!riuscito)
+        if (!riuscito) {
             MostraFallimentoRichiesta(codice);
+            fallita = true;
+        }
     }
     // A status step: anything but 0 shows the box.
     void Stato(int32_t stato) const { Passo(stato == 0); }
@@ -81,6 +83,7 @@ private:
     void PaginaMappa();
 
     int32_t codice;
+    mutable bool fallita = false; // a step showed the failure box
 };
 
 // Map grids reloaded after a map write (11, 50).
@@ -367,6 +370,12 @@ bool Esecuzione::Esegui()
         // 48 (reserved) and codes nothing posts: no ECU work.
         break;
     }
+    // A setting that could not be written: the setup page (in front, or under
+    // the injector pop-up) shows again what the ECU holds, not the refused pick.
+    if (fallita && (SchedaCorrente == 2 || SchedaCorrente == 3)
+        && (codice == RichiestaScriviMessaggio3 || codice == RichiestaScriviTempCommutazione
+            || codice == RichiestaScriviMessaggio2 || codice == RichiestaScriviTipoIniettori))
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
     return true;
 }
 

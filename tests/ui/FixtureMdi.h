@@ -4,6 +4,7 @@
 // the window services empty, a fake clock and a base folder of its own.
 // Carica() loads a real main window; windows can be replaced by recording
 // stand-ins through FabbricaFinestreProva.
+#include "core/ConfigScale.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
@@ -54,6 +55,11 @@ protected:
         ScriviDizionario(true);
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
+        // The start-up loads the scale file before the main window: the
+        // pages fill their lists from it.
+        ReimpostaConfigScale();
+        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        ASSERT_FALSE(RigheConfigScale.isEmpty());
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // simulated ECU of the demo settings. Page 0 is in front, the first tick of
 // Timer1 connects by itself, and the close box ends the program through
 // state 5 with the process gone.
+#include "core/ConfigScale.h"
 #include "core/CanalePipe.h"
 #include "core/Globali.h"
 #include "core/ImmagineFirmware.h"
@@ -49,6 +50,10 @@ TEST(MdiFineAFine, StartsConnectsByItselfAndClosesThroughTheCycle)
     CartellaBase = dir.path(); // no logo, no port choice: every port, USB first
     ImpostaPercorsi(CartellaBase);
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    // The scale lines come before the main window, as at start-up.
+    ReimpostaConfigScale();
+    CaricaFileScale(QStringLiteral(APP_DIR "/lng/ConfigScale.ini"), RigheConfigScale);
+    ASSERT_FALSE(RigheConfigScale.isEmpty());
     ASSERT_GE(Messaggi.size(), 16u);
     PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
     IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));

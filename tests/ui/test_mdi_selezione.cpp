@@ -249,14 +249,22 @@ TEST_F(SelezioneMdi, NamedControlsOfThePagesAreShownOrEnabled)
         SCOPED_TRACE(std::string(c.finestra) + "." + c.controllo);
         QWidget* finestra = CercaFinestra(QString::fromLatin1(c.finestra));
         ASSERT_TRUE(finestra);
-        auto* controllo = new QWidget(finestra);
-        controllo->setObjectName(QString::fromLatin1(c.controllo));
+        // A real page already holds the control: that one is checked.
+        QWidget* controllo = finestra->findChild<QWidget*>(QString::fromLatin1(c.controllo));
+        const bool nuovo = !controllo;
+        if (nuovo) {
+            controllo = new QWidget(finestra);
+            controllo->setObjectName(QString::fromLatin1(c.controllo));
+        }
         controllo->hide();
         controllo->setEnabled(false);
         SelezioneScheda(c.id);
         EXPECT_EQ(!controllo->isHidden(), c.visibile);
         EXPECT_EQ(controllo->isEnabled(), c.abilitato);
-        delete controllo;
+        if (nuovo)
+            delete controllo;
+        else
+            controllo->setEnabled(true);
     }
     // Hidden by the selection: the map's message box, the column's OBD rows.
     const std::vector<CasoControllo> nascosti = {

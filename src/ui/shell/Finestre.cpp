@@ -4,7 +4,10 @@
 #include "core/Pagine.h"
 #include "maintenance/FrmError.h"
 #include "maintenance/FrmService.h"
+#include "ui/live/FrmBar.h"
+#include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
+#include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
@@ -14,6 +17,7 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
 #include "ui/shell/PaginaSegnaposto.h"
+#include "ui/setup/FrmConfig.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -38,14 +42,14 @@ const std::vector<VoceFinestra> tabella = {
     // name               handle               created loaded shown  pop-up  class
     {"Frmtasti",        &H::Frmtasti,         1,  1,  2, false, Vera<Frmtasti>},
     {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Vera<FrmSchermate>},
-    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
-    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
+    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Vera<FrmCommutatore>},
+    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Vera<FrmBar>},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Vera<FrmGenerale>},
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
-    {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Segnaposto},
+    {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Vera<FrmConfig>},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
-    {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  PopupVuoto},
+    {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  Vera<FrmInjSetPopUp>},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
     {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},

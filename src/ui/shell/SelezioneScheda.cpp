@@ -131,7 +131,8 @@ void SelezioneScheda(int32_t id)
     if (id == SchedaConfigurazione)
         ControlliVisibili(F.FrmConfig,
                           {"LblIsteresi", "CmbSwtchIsteresi", "LblSwitchSovra", "CmbSwitchSovrap",
-                           "LblTempoAutoCalda", "CmbTempoAutoCalda", "LblServizi", "CmbServizi", "CmbMinOn",
+                           "LblTempoAutoCalda", "CmbTempoAutoCalda", "LblServizi", "CmbServizi", "LblEmergenza",
+                           "CmbEmergenza", "CmbMinOn",
                            "LblMinOn", "LblMonoFuel", "CmbMonoFuel", "LblMinTempGas", "CmbMinTempGas",
                            "LblDeltaMinTempGas", "CmbDeltaMinTempGas", "LblSwtchDelayPress", "CmbSwtchDelayPress",
                            "LblSwtchBar", "CmbSwtchBar", "LblExpert", "LblTipoSensTemp", "CmbTipoSensTemp",
