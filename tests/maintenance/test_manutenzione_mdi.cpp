@@ -10,6 +10,7 @@
 #include "ui/live/FrmGenerale.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +32,12 @@ protected:
         RigheConfigScale.clear();
         FixtureMdi::TearDown();
     }
+    void Fotografa(const QString& nome)
+    {
+        const QString cartella = qEnvironmentVariable("GRAB_DIR", QStringLiteral(APP_DIR "/../grab"));
+        QDir().mkpath(cartella);
+        mdi->grab().save(cartella + "/" + nome);
+    }
     FrmGenerale* Generale() const { return qobject_cast<FrmGenerale*>(Finestre.FrmGenerale.data()); }
 };
 
@@ -50,6 +57,7 @@ TEST_F(ManutenzioneMdi, ErrorsButtonOpensTheErrorWindowOverTheGeneralPage)
     EXPECT_NEAR(r.center().x(), area->rect().center().x(), 2);
     EXPECT_LT(r.center().y(), area->rect().center().y());
 
+    Fotografa("mdi_pagina11.png");
     // The display tick posts the first read at once.
     StatoComunicazione = 2;
     Timer2Tick();
@@ -78,6 +86,7 @@ TEST_F(ManutenzioneMdi, ServiceButtonOpensTheServiceWindowWithTheCounters)
     EXPECT_EQ(servizio->TxtTGas->text(), " 12.34");
     EXPECT_EQ(servizio->TxtToService->text(), " 399.26");
     EXPECT_EQ(servizio->CmbService->currentText(), "500");
+    Fotografa("mdi_pagina21.png");
     Messaggi[MsgStato].Valore[10] = 35;
     Timer2Tick();
     EXPECT_EQ(servizio->TxtTGas->text(), " 12.35");
