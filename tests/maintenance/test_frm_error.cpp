@@ -261,3 +261,24 @@ TEST_F(ErroriProva, KeyUpReachesF2)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ErroriProva, LanguageChangeRebuildsTheTableAndRedrawsTheStates)
+{
+    Errori();
+    Errori4({{16, 1}});
+    errori->VisualizzaErrori();
+    EXPECT_EQ(Cella(16, 2), "Missing");
+    Lingue.SetIdLingua(1);
+    errori->CaricaLingua();
+    EXPECT_EQ(Cella(16, 1), "Segnale giri");
+    EXPECT_EQ(errori->GrdErr->horizontalHeaderItem(2)->text(), "Attuale");
+    EXPECT_EQ(errori->CmdErrInjCanc->text(), "Cancella errori");
+    // The same reply, shown again in the new language at the next refresh.
+    errori->VisualizzaErrori();
+    EXPECT_EQ(Cella(16, 2), "Assente");
+    EXPECT_EQ(Cella(16, 3), "OK");
+}
+
+} // namespace
