@@ -188,6 +188,10 @@ struct ServiziPagine {
     std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
     std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
+
+    // Configuration files and play-back (miscellaneous page)
+    std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
+    std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
 };
 
 // The one table of window services.
