@@ -2,6 +2,8 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "maintenance/FrmError.h"
+#include "maintenance/FrmService.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
@@ -54,8 +56,8 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
     {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
-    {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
-    {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},
+    {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
+    {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  PopupVuoto},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},
