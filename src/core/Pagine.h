@@ -187,6 +187,10 @@ struct ServiziPagine {
     std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
     std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
+
+    // Injection sequence and the setup page's advanced-sequence box
+    std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
+    std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
 };
 
 // The one table of window services.
