@@ -73,6 +73,9 @@ const TipoSensoreLivello* TipoAttuale()
     return &TipiSensoreLivello[static_cast<size_t>(i)];
 }
 
+// The window whose procedures the hooks call now.
+FrmLevelPopUp* Registrata = nullptr;
+
 bool Invertito(const TipoSensoreLivello& tipo) { return (tipo.Opzioni & OpzioneLivelloInvertito) != 0; }
 
 QString Voce(int indice) { return Lingue.VoceDizionario(Lingue.IdLingua(), indice); }
@@ -206,8 +209,20 @@ FrmLevelPopUp::FrmLevelPopUp(QWidget* parent) : PaginaPopup(parent)
     Pagine.FrmLevelPopUp_CaricaSoglieLivello = [this] { CaricaSoglieLivello(); };
     Pagine.FrmLevelPopUp_CaricaLivelliAttuale = [this] { CaricaLivelliAttuale(); };
     Pagine.FrmLevelPopUp_CaricaLingua = [this] { CaricaLingua(); };
+    Registrata = this;
 
     CaricaLingua();
+}
+
+FrmLevelPopUp::~FrmLevelPopUp()
+{
+    // Nothing may call into a window that is gone.
+    if (Registrata == this) {
+        Pagine.FrmLevelPopUp_CaricaSoglieLivello = nullptr;
+        Pagine.FrmLevelPopUp_CaricaLivelliAttuale = nullptr;
+        Pagine.FrmLevelPopUp_CaricaLingua = nullptr;
+        Registrata = nullptr;
+    }
 }
 
 void FrmLevelPopUp::showEvent(QShowEvent* evento)

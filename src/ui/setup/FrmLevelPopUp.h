@@ -32,6 +32,7 @@ class FrmLevelPopUp : public PaginaPopup {
     Q_OBJECT
 public:
     explicit FrmLevelPopUp(QWidget* parent = nullptr);
+    ~FrmLevelPopUp() override;
 
     // Thresholds into the rows, by the direction of the sensor type found by
     // message 3 field 25.

@@ -37,6 +37,9 @@ const QString MarcatoreConfig = QStringLiteral("[Frm_Config]");
 constexpr int OffsetSovrapposizione = 10, OffsetRitardoIniettori = 11, OffsetDirezione = 12;
 constexpr int VocePrimaDirezione = 55;
 
+// The window whose procedures the hooks call now.
+FrmSeqInj* Registrata = nullptr;
+
 QFont Carattere()
 {
     QFont f(QStringLiteral("Sans Serif"));
@@ -185,9 +188,22 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
     Pagine.FrmSeqInj_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmSeqInj_STR_IMPOSSIBILE = [this] { return STR_IMPOSSIBILE; };
     Pagine.FrmSeqInj_SonoAnticipato = [this] { return SonoAnticipato(); };
+    Registrata = this;
 
     setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
     CaricaLingua();
+}
+
+FrmSeqInj::~FrmSeqInj()
+{
+    // Nothing may call into a window that is gone.
+    if (Registrata == this) {
+        Pagine.FrmSeqInj_AggiornaSelezioni = nullptr;
+        Pagine.FrmSeqInj_CaricaLingua = nullptr;
+        Pagine.FrmSeqInj_STR_IMPOSSIBILE = nullptr;
+        Pagine.FrmSeqInj_SonoAnticipato = nullptr;
+        Registrata = nullptr;
+    }
 }
 
 void FrmSeqInj::showEvent(QShowEvent* evento)

@@ -18,6 +18,7 @@ class FrmSeqInj : public PaginaPopup {
     Q_OBJECT
 public:
     explicit FrmSeqInj(QWidget* parent = nullptr);
+    ~FrmSeqInj() override;
 
     // Shows the sequence; with tutto the eight lists are filled again and
     // the rows of the cylinder count shown.

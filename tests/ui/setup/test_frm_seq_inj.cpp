@@ -325,3 +325,17 @@ TEST_F(FrmSeqInjTest, CaptionsAndTheImpossibleText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmSeqInjTest, AWindowThatGoesTakesItsHooksWithIt)
+{
+    ASSERT_TRUE(Pagine.FrmSeqInj_AggiornaSelezioni);
+    finestra.reset();
+    EXPECT_FALSE(Pagine.FrmSeqInj_AggiornaSelezioni);
+    EXPECT_FALSE(Pagine.FrmSeqInj_STR_IMPOSSIBILE);
+    EXPECT_FALSE(Pagine.FrmSeqInj_SonoAnticipato);
+    EXPECT_FALSE(Pagine.FrmSeqInj_CaricaLingua);
+}
+
+} // namespace
