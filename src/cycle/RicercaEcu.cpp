@@ -16,6 +16,7 @@
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
 #include "ecu/TabellaRetta.h"
+#include "ecu/Transazione.h"
 
 #include <QFile>
 #include <array>
@@ -190,6 +191,7 @@ void Installa(const LetturaEcu& l)
 {
     for (int n : MessaggiInstallati)
         InstallaMessaggio(n, l.risposte[static_cast<size_t>(n)]);
+    Transazione::DimenticaRiletture(); // every message has just been read
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
     AggiornaPassoCorrezione();
     InstallaMessaggio(MsgStrategia, l.risposte[MsgStrategia]);
