@@ -113,11 +113,12 @@ TEST_F(PopupSuPagina2, LevelPopUpNormalAndInverted)
         EXPECT_TRUE(p->HScrLevel[0]->isEnabled());
         EXPECT_TRUE(mdi->rect().contains(p->geometry()));
         TestiInteri(p);
-        Foto(inv ? "livello_invertito" : "livello_normale");
+        const QByteArray nome = (inv ? "livello_invertito_" : "livello_normale_") + QByteArray::number(t.Codice);
+        Foto(nome.constData());
         Italiano();
         SelezioneScheda(4);
         TestiInteri(p);
-        Foto(inv ? "livello_invertito_it" : "livello_normale_it");
+        Foto((nome + "_it").constData());
         Lingue.SetIdLingua(0);
         Chiama(Pagine.FrmLevelPopUp_CaricaLingua);
     }
