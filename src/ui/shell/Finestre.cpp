@@ -9,6 +9,8 @@
 #include "ui/live/FrmGenerale.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/setup/FrmInjSetPopUp.h"
+#include "ui/setup/FrmLevelPopUp.h"
+#include "ui/setup/FrmSeqInj.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
@@ -52,8 +54,8 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Vera<FrmConfig>},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  Vera<FrmInjSetPopUp>},
-    {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
-    {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
+    {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  Vera<FrmSeqInj>},
+    {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  Vera<FrmLevelPopUp>},
     {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
