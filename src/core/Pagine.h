@@ -187,6 +187,10 @@ struct ServiziPagine {
     std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
     std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
+
+    // Setup page and sequence page, read by the line page and the calibration
+    std::function<bool()> FrmSeqInj_SonoAnticipato;       // the injection sequence is advanced
+    std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one
 };
 
 // The one table of window services.
