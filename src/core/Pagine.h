@@ -54,6 +54,7 @@ struct ServiziPagine {
     std::function<void(bool)> FrmBar_Visibile;
     std::function<void(bool)> FrmCommutatore_Visibile;
     std::function<void(bool)> FrmBar_LambdaVisibile;   // the two lambda boxes with their captions
+    std::function<QString(const QString&)> FrmGenerale_TestoEtichetta; // text of a named caption of the general page
 
     // Vehicle configuration, injection and sensor settings
     std::function<void()> FrmConfig_AggiornaSelezioni;
@@ -187,6 +188,10 @@ struct ServiziPagine {
     std::function<bool(int)> FrmSchermate_SchedaVisibile;  // tab k visible
     std::function<void(bool)> FrmSchermate_SSTab1Abilitato; // the tab control
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
+
+    // Configuration files and play-back (miscellaneous page)
+    std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
+    std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
 
     // Setup page and sequence page, read by the line page and the calibration
     std::function<bool()> FrmSeqInj_SonoAnticipato;       // the injection sequence is advanced

@@ -38,6 +38,7 @@ void MostraFallimentoRichiesta(int32_t codice)
     const bool voce9 = codice == RichiestaScriviAssi || codice == RichiestaScriviRisoluzione
                        || codice == RichiestaScriviTipoIniettori;
     MostraBox(Lingue.Voce(voce9 ? 9 : 29), QMessageBox::Ok, QMessageBox::NoIcon, QString());
+    if (codice == RichiestaSalvaFile) Chiama(Pagine.FrmMisc_SalvataggioFallito);
 }
 
 namespace {

@@ -166,6 +166,8 @@ TEST_F(AggiornamentoMdi, AMapPointTheMessageTableLacksIsSkipped)
 TEST_F(AggiornamentoMdi, TheMainWindowsTimerRunsTheTick)
 {
     Carica();
+    // The real status bar registered its own refresh when it was created.
+    Pagine.FrmBar_VisulizzaBarraVariabili = [this] { chiamate.push_back("Bar"); };
     SchedaCorrente = 0;
     chiamate.clear();
     mdi->Timer2.setInterval(0);

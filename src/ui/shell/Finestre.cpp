@@ -2,6 +2,8 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "ui/live/FrmBar.h"
+#include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/shell/FrmMisc.h"
@@ -38,8 +40,8 @@ const std::vector<VoceFinestra> tabella = {
     // name               handle               created loaded shown  pop-up  class
     {"Frmtasti",        &H::Frmtasti,         1,  1,  2, false, Vera<Frmtasti>},
     {"FrmSchermate",    &H::FrmSchermate,     2,  2,  3, false, Vera<FrmSchermate>},
-    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Segnaposto},
-    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Segnaposto},
+    {"FrmCommutatore",  &H::FrmCommutatore,   3,  3,  4, false, Vera<FrmCommutatore>},
+    {"FrmBar",          &H::FrmBar,           4,  5,  5, false, Vera<FrmBar>},
     {"FrmGenerale",     &H::FrmGenerale,      5,  4,  6, false, Vera<FrmGenerale>},
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},

@@ -9,15 +9,22 @@
 #include "core/Pagine.h"
 #include "core/PorteSeriali.h"
 #include "core/ValoreCampo.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/ScrittureMessaggi.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "files/FrmSalvaAprifile.h"
+#include "files/FrmSelezAlim.h"
+#include "logger/Replay.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmMiscExport.h"
 #include "ui/shell/FrmMiscLayout.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +42,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -53,6 +61,10 @@ constexpr int VoceOperazioneInCorso = 11;
 constexpr int VocePortaNonSalvata = 12;
 constexpr int VoceFuoriIntervallo = 13;
 constexpr int VoceSoloConnessa = 14;
+constexpr int VoceFirmwareDiverso = 10;
+constexpr int VoceSalvataggioNonRiuscito = 15;
+constexpr int VoceTracciaNonValida = 16;
+constexpr int VoceAltraOperazione = 17;
 
 constexpr int ChordShift = ShiftMask | CtrlMask | AltMask;
 constexpr int TastoX = 88;
@@ -140,6 +152,17 @@ QString TestoValore(int messaggio, int campo)
     return v ? QString::number(*v) : QString();
 }
 
+// A run-time error ends the handler there (the files it works on are
+// written whole or not at all); it must not end the program.
+template <typename F>
+void Protetto(F&& gestore)
+{
+    try {
+        gestore();
+    } catch (const std::exception&) {
+    }
+}
+
 void MostraAvviso(const QString& testo)
 {
     MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloApplicazione);
@@ -223,6 +246,14 @@ FrmMisc::FrmMisc(QWidget* parent) : QWidget(parent)
         return QFileDialog::getSaveFileName(this, QString(), QString(),
                                             QStringLiteral("Text Files  (*.txt);;All Files  (*.*)"));
     };
+    MostraArchivio = [this] {
+        FrmSalvaAprifile dialogo(window());
+        dialogo.exec();
+    };
+    MostraSelezAlim = [this] {
+        FrmSelezAlim dialogo(window());
+        dialogo.exec();
+    };
     CreaControlli();
     // Load: only the captions.
     CaricaLingua();
@@ -239,6 +270,7 @@ FrmMisc::~FrmMisc()
     Pagine.FrmMisc_VisualizzaDatiCentralina = nullptr;
     Pagine.FrmMisc_ElencaSelezionaLingue = nullptr;
     Pagine.FrmMisc_CaricaLingua = nullptr;
+    Pagine.FrmMisc_SalvataggioFallito = nullptr;
 }
 
 void FrmMisc::CreaControlli()
@@ -263,6 +295,8 @@ void FrmMisc::CreaControlli()
     LblOffline = Etichetta(FrmCom, "LblOffline");
     LblPlayBack = Etichetta(FrmCom, "LblPlayBack");
     connect(CmdSearchCom, &QPushButton::clicked, this, [this] { CmdSearchCom_Click(); });
+    connect(CmdRun, &QPushButton::clicked, this, [this] { CmdRun_Click(); });
+    connect(CmdReplay, &QPushButton::clicked, this, [this] { Protetto([this] { CmdReplay_Click(); }); });
 
     FrmLingua = Cornice(this, "FrmLingua");
     gruppoLng = new QButtonGroup(this);
@@ -287,6 +321,10 @@ void FrmMisc::CreaControlli()
     LblApri = Etichetta(Frmtasti, "LblApri");
     LblSalva = Etichetta(Frmtasti, "LblSalva");
     LblRipristina = Etichetta(Frmtasti, "LblRipristina");
+    connect(CmdSave, &QPushButton::clicked, this, [this] { Protetto([this] { CmdSave_Click(); }); });
+    connect(CmdApriTutto, &QPushButton::clicked, this, [this] { Protetto([this] { CmdApriTutto_Click(); }); });
+    connect(CmdRipristinaTutto, &QPushButton::clicked, this,
+            [this] { Protetto([this] { CmdRipristinaTutto_Click(); }); });
 
     FrmInfo = Cornice(this, "FrmInfo");
     LblInfo = new QLabel(FrmInfo);
@@ -340,6 +378,7 @@ void FrmMisc::RegistraServizi()
     // The main window's load lists the languages once.
     Pagine.FrmMisc_ElencaSelezionaLingue = [this] { ElencaSelezionaLingue(); };
     Pagine.FrmMisc_CaricaLingua = [this] { CaricaLingua(); };
+    Pagine.FrmMisc_SalvataggioFallito = [this] { SalvataggioFallito(); };
 }
 
 // --- captions ------------------------------------------------------------------
@@ -664,6 +703,172 @@ void FrmMisc::CmdExport_Click()
     QString errore;
     if (!ScriviFileIntero(path, TestoExport(Messaggi, MatSoglie), &errore))
         MostraAvviso(QDir::toNativeSeparators(path) + Accapo + Accapo + errore);
+}
+
+// --- configuration files, offline work and play-back ---------------------------------
+
+namespace {
+
+// The hourglass over the whole program while a trace is read; it goes on
+// every way out of the handler.
+class Clessidra {
+public:
+    Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Clessidra() { Ripristina(); }
+    void Ripristina()
+    {
+        if (attiva)
+            QApplication::restoreOverrideCursor();
+        attiva = false;
+    }
+
+private:
+    bool attiva = true;
+};
+
+QString TitoloCorrente()
+{
+    return Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : QString();
+}
+
+} // namespace
+
+bool FrmMisc::SlotOccupato()
+{
+    // Online a request still pending would run while the dialog is open and
+    // read the file names the dialog is about to change: the fitter is told
+    // at once instead of after filling the dialog. Offline the slot is
+    // emptied at every tick.
+    return RichiestaPendente != 0 && StatoComunicazione != 4;
+}
+
+void FrmMisc::MostraOperazioneInCorso()
+{
+    MostraAvviso(TestoMisc(VoceAltraOperazione));
+}
+
+void FrmMisc::CmdSave_Click()
+{
+    QCoreApplication::processEvents();
+    if (SlotOccupato()) {
+        MostraOperazioneInCorso();
+        return;
+    }
+    const QString suffissoPrima = SuffissoTitolo;
+    const QString titoloPrima = TitoloCorrente();
+    FileDaSalvare.clear();
+    NotaFile.clear();
+    ModoArchivio = 1;
+    Chiama(MostraArchivio);
+    if (FileDaSalvare.isEmpty()) {
+        SuffissoTitolo = suffissoPrima; // a cancel leaves the title's suffix as it was
+        return;
+    }
+    const bool presa = RichiediOperazione(RichiestaSalvaFile, true);
+    if (StatoComunicazione == 4) {
+        // Offline the request does nothing: the file is written now from
+        // the copies in memory, whether or not the slot took the request.
+        const QString percorso = FileDaSalvare;
+        if (!SalvaConfigurazioneDaMemoria(percorso)) {
+            SuffissoTitolo = suffissoPrima;
+            MostraAvviso(TestoMisc(VoceSalvataggioNonRiuscito) + Accapo + Accapo + QDir::toNativeSeparators(percorso));
+            return;
+        }
+        Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
+        return;
+    }
+    if (!presa) {
+        FileDaSalvare.clear();
+        SuffissoTitolo = suffissoPrima;
+        MostraOperazioneInCorso();
+        return;
+    }
+    salvataggioInSospeso = true;
+    titoloPrimaSalvataggio = titoloPrima;
+    suffissoPrimaSalvataggio = suffissoPrima;
+    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
+}
+
+void FrmMisc::SalvataggioFallito()
+{
+    // The title named a file that was not written.
+    if (!salvataggioInSospeso)
+        return;
+    salvataggioInSospeso = false;
+    SuffissoTitolo = suffissoPrimaSalvataggio;
+    Chiama(Pagine.MDIFrm_ImpostaTitolo,
+           titoloPrimaSalvataggio.isEmpty() ? TitoloCiclo(false) : titoloPrimaSalvataggio);
+}
+
+void FrmMisc::CmdApriTutto_Click()
+{
+    if (SlotOccupato()) {
+        MostraOperazioneInCorso();
+        return;
+    }
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaCaricare.clear();
+    ModoArchivio = 2;
+    Chiama(MostraArchivio);
+    QCoreApplication::processEvents();
+    if (FileDaCaricare.isEmpty()) {
+        SuffissoTitolo = suffissoPrima;
+        return;
+    }
+    if (!FirmwareCompatibile(FileDaCaricare)) {
+        SuffissoTitolo = suffissoPrima;
+        MostraAvviso(TestoMisc(VoceFirmwareDiverso) + Accapo + Accapo + QDir::toNativeSeparators(FileDaCaricare));
+        return;
+    }
+    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
+        SuffissoTitolo = suffissoPrima;
+        MostraOperazioneInCorso();
+    }
+}
+
+void FrmMisc::CmdRipristinaTutto_Click()
+{
+    if (SlotOccupato()) {
+        MostraOperazioneInCorso();
+        return;
+    }
+    Chiama(MostraSelezAlim);
+    if (FileDaCaricare.isEmpty())
+        return;
+    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
+        MostraOperazioneInCorso();
+        return;
+    }
+    // A template is no archive file: the title names none.
+    SuffissoTitolo.clear();
+}
+
+void FrmMisc::CmdRun_Click()
+{
+    FlagOffline = 1;
+}
+
+void FrmMisc::CmdReplay_Click()
+{
+    RichiestaDialogoFile richiesta;
+    richiesta.salva = false;
+    richiesta.cartella = CartellaDati;
+    richiesta.filtri = QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)");
+    const QString percorso = MostraDialogoFile(window(), richiesta);
+    if (percorso.isEmpty())
+        return;
+    Clessidra clessidra;
+    // Read into temporaries: a refused file leaves the trace being played
+    // (and its window) as they are.
+    std::optional<TracciaReplay> traccia = CaricaTracciaReplay(percorso);
+    if (!traccia) {
+        clessidra.Ripristina();
+        MostraAvviso(TestoMisc(VoceTracciaNonValida) + Accapo + Accapo + QDir::toNativeSeparators(percorso));
+        return;
+    }
+    ImpostaTracciaReplay(std::move(*traccia));
+    FlagOffline = 1;
+    Chiama(Pagine.FrmReplay_Mostra);
 }
 
 // --- layout --------------------------------------------------------------------------

@@ -74,6 +74,11 @@ public:
     SondaPorta Sonda;
     // Asks for the export file; an empty path cancels. Replaceable (tests).
     std::function<QString()> ScegliFileExport;
+    // The vehicle archive dialog (mode from ModoArchivio) and the template
+    // choice, both modal; their results are the globals of files/Archivio.h.
+    // Replaceable (tests).
+    std::function<void()> MostraArchivio;
+    std::function<void()> MostraSelezAlim;
 
     // Captions of the page in the current language.
     void CaricaLingua();
@@ -105,6 +110,14 @@ private:
     void CmdSearchCom_Click();
     void OptLng_Click(int indice);
     void CmdExport_Click();
+    void CmdSave_Click();
+    void CmdApriTutto_Click();
+    void CmdRipristinaTutto_Click();
+    void CmdRun_Click();
+    void CmdReplay_Click();
+    void SalvataggioFallito();
+    bool SlotOccupato();
+    void MostraOperazioneInCorso();
     bool Text1_Evento(int indice, QEvent* evento);
     void Text1_Invio(int indice);
     void SfondoCampo(int indice, bool modificato);
@@ -114,6 +127,11 @@ private:
     QButtonGroup* gruppoCom;
     QButtonGroup* gruppoLng;
     bool marcatoreTrovato = false;
+    // The title and suffix before the last save posted online, put back
+    // when the dispatcher reports that the save failed.
+    bool salvataggioInSospeso = false;
+    QString titoloPrimaSalvataggio;
+    QString suffissoPrimaSalvataggio;
 };
 
 // Whether a value fits a field of the message table as the codec sends it

@@ -1,0 +1,148 @@
+#include "ui/live/FrmBarLayout.h"
+
+#include "core/ModGlobFunct.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+int Intero(double x) { return static_cast<int>(ArrotondaPari(x)); }
+} // namespace
+
+void ImpostaLarghezza(QRect& r, int larghezza)
+{
+    if (larghezza >= 0)
+        r.setWidth(larghezza);
+}
+
+void ImpostaAltezza(QRect& r, int altezza)
+{
+    if (altezza >= 0)
+        r.setHeight(altezza);
+}
+
+void PosizioniPreliminari(int W, int H, GeometriaFrmBar& g)
+{
+    const int gap = Intero(W / 100.0);
+
+    g.cornice.moveLeft(15);
+    g.cornice.moveTop(0);
+    ImpostaLarghezza(g.cornice, W - 30);
+    ImpostaAltezza(g.cornice, H);
+
+    // Captions: one width, chained from the left with the gap.
+    const int larghezzaDid = Intero(W * 99 / 1000.0);
+    for (auto& d : g.didascalie)
+        ImpostaLarghezza(d, larghezzaDid);
+    g.didascalie[ElRpm].moveLeft(gap);
+    for (int i = ElPre; i < NumCaselleSemplici; ++i)
+        g.didascalie[i].moveLeft(g.didascalie[i - 1].left() + g.didascalie[i - 1].width() + gap);
+    g.didascalie[DidShortTerm].moveLeft(g.didascalie[ElTGa].left() + g.didascalie[ElTGa].width() + gap);
+
+    // Boxes: the width of the first caption, chained the same way.
+    const int larghezzaCas = g.didascalie[ElRpm].width();
+    for (int i = ElRpm; i <= ElPidBk2Val; ++i)
+        ImpostaLarghezza(g.elementi[i], larghezzaCas);
+    g.elementi[ElRpm].moveLeft(gap);
+    for (int i = ElPre; i < NumCaselleSemplici; ++i)
+        g.elementi[i].moveLeft(g.elementi[i - 1].left() + g.elementi[i - 1].width() + gap);
+    g.elementi[ElPidVal].moveLeft(g.elementi[ElTGa].left() + g.elementi[ElTGa].width() + gap);
+    g.elementi[ElPidBk2Val].moveLeft(g.elementi[ElPidVal].left());
+
+    // Rows: captions from their design top, the boxes right under them.
+    const int altezzaCas = Intero(H * 15 / 100.0);
+    const int altezzaDid = Intero(H * 38 / 100.0);
+    for (int i = ElRpm; i <= ElPidBk2Val; ++i)
+        ImpostaAltezza(g.elementi[i], altezzaCas);
+    for (auto& d : g.didascalie) {
+        ImpostaAltezza(d, altezzaDid);
+        d.moveTop(AltoDidascalie);
+    }
+    const int altoCaselle = g.didascalie[ElRpm].top() + g.didascalie[ElRpm].height();
+    for (int i = ElRpm; i <= ElPidBk2Val; ++i)
+        g.elementi[i].moveTop(altoCaselle);
+
+    // The panel covers the caption row and the box row.
+    QRect& pannello = g.elementi[ElFlag];
+    pannello.moveTop(g.didascalie[ElRpm].top());
+    ImpostaAltezza(pannello, g.elementi[ElRpm].top() + g.elementi[ElRpm].height() - g.didascalie[ElRpm].top());
+}
+
+void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaFrmBar& g)
+{
+    int n = 0;
+    for (bool v : visibili)
+        n += v ? 1 : 0;
+    if (n == 0)
+        return;
+    const int s = SpazioStretch;
+    const int w = Intero(static_cast<double>(W - (n + 1) * s) / n);
+
+    auto piazza = [&](int i, int sinistra) {
+        g.elementi[i].moveLeft(sinistra);
+        ImpostaLarghezza(g.elementi[i], w);
+        if (i < NumCaselleSemplici) {
+            g.didascalie[i].moveLeft(sinistra);
+            ImpostaLarghezza(g.didascalie[i], w);
+        }
+        if (i == ElIpt || i == ElIGa) {
+            const QRect& cas = g.elementi[i];
+            const QRect& did = g.didascalie[i];
+            QRect& c = i == ElIpt ? g.contornoIpt : g.contornoIGa;
+            ImpostaLarghezza(c, cas.width() + 2 * MargineContorno);
+            ImpostaAltezza(c, cas.top() + cas.height() - did.top() + 2 * MargineContorno);
+            c.moveTop(did.top() - MargineContorno);
+            c.moveLeft(did.left() - MargineContorno);
+        }
+        if (i == ElPidVal)
+            g.didascalie[DidShortTerm].moveLeft(sinistra);
+    };
+
+    // The speed box is placed whether it shows or not.
+    piazza(ElRpm, s);
+    int sinistra = s + w + s;
+    for (int i = ElPre; i < NumElementiBarra; ++i) {
+        if (!visibili[i])
+            continue;
+        piazza(i, sinistra);
+        sinistra += w + s;
+    }
+
+    // The OBD caption over both OBD boxes; with bank 2 hidden its last place
+    // describes no span, so the caption keeps the width it has.
+    const QRect& bk1 = g.elementi[ElPidVal];
+    const QRect& bk2 = g.elementi[ElPidBk2Val];
+    const int campata = bk2.left() + bk2.width() - bk1.left();
+    if (visibili[ElPidBk2Val] && campata > 0)
+        g.didascalie[DidShortTerm].setWidth(campata);
+}
+
+CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile)
+{
+    CaratteriBarra c;
+    c.didascalie = dimFontSchede;
+    c.rpm = dimFontSchede + 4;
+    c.caselle = rpmRiportata;
+    c.bk2 = bk2Visibile;
+    if (bk2Visibile) {
+        c.pidVal = dimFontSchede;
+        c.pidBk2Val = dimFontSchede;
+    } else {
+        c.pidVal = rpmRiportata - 1;
+    }
+    return c;
+}
+
+QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore)
+{
+    // In tenths of a per cent; raw x 1000 / 128 is exact in binary, so the
+    // half-to-even rounding sees the true halves.
+    const double decimi = ArrotondaPari(static_cast<double>(grezzo) / 128.0 * 1000.0 - 1000.0);
+    const long long d = static_cast<long long>(decimi);
+    const long long a = std::llabs(d);
+    QString testo = d < 0 ? QStringLiteral("-") : QString();
+    testo += QString::number(a / 10);
+    if (a % 10 != 0)
+        testo += separatore + QString::number(a % 10);
+    return testo;
+}

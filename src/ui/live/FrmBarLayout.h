@@ -1,0 +1,88 @@
+#pragma once
+// The arithmetic of the status bar, kept apart from the widgets so that it can
+// be checked case by case: where the value boxes, their captions and the
+// indicator panel go for a bar of a given size, which font sizes they take,
+// and the text of an OBD fuel trim. Everything is in twips.
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The items of the bar in their left-to-right order: nine plain boxes, the two
+// OBD boxes, then the indicator panel.
+enum ElementoBarra : int {
+    ElRpm = 0,
+    ElPre,
+    ElVac,
+    ElIpt,
+    ElIGa,
+    ElTVa,
+    ElTGa,
+    ElLam,
+    ElLam1,
+    ElPidVal,
+    ElPidBk2Val,
+    ElFlag,
+    NumElementiBarra
+};
+constexpr int NumCaselleSemplici = 9;
+// Captions: one per plain box (same index), then the caption of the OBD boxes.
+constexpr int DidShortTerm = 9;
+constexpr int NumDidascalieBarra = 10;
+
+// Fixed gap of the stretch between items, and the design top of the captions.
+constexpr int SpazioStretch = 150;
+constexpr int AltoDidascalie = 240;
+// Margin of the outlines around the petrol and gas caption and box.
+constexpr int MargineContorno = 45;
+
+// Every rectangle of the bar's frame, in twips, relative to the frame.
+struct GeometriaFrmBar {
+    std::array<QRect, NumElementiBarra> elementi{};   // boxes, then the panel
+    std::array<QRect, NumDidascalieBarra> didascalie{};
+    QRect cornice;      // the frame inside the bar's window
+    QRect contornoIpt;  // outline around the petrol caption and box
+    QRect contornoIGa;  // outline around the gas caption and box
+};
+
+// A rectangle keeps its old width (or height) when the new one is negative:
+// the window system refuses such a size and the control stays as it was.
+void ImpostaLarghezza(QRect& r, int larghezza);
+void ImpostaAltezza(QRect& r, int altezza);
+
+// The preliminary layout of a bar W x H twips: frame, caption row, box row,
+// the panel's top and height; horizontal places chained with a gap of W/100.
+// The stretch then replaces the places of every visible item.
+void PosizioniPreliminari(int W, int H, GeometriaFrmBar& g);
+
+// True when MatSoglie byte 15 configures a strategy with an indicator, so
+// that the indicator panel is shown.
+constexpr bool PannelloIndicatoriVisibile(uint8_t byte15) { return (byte15 & 0xF0) != 0; }
+
+// Spreads the visible items over the width W: one common width
+// (W - (n + 1) * 150) / n rounded half to even, 150 twips apart. `visibili`
+// holds the visibility of the twelve items (the panel's entry is the one the
+// stretch has just decided). Hidden items keep their place and take no room;
+// the first box is placed whether visible or not. No visible item: nothing
+// moves. The OBD caption spans both OBD boxes while bank 2 shows; otherwise,
+// and whenever the span is not positive, it keeps its width.
+void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaFrmBar& g);
+
+// Font sizes of the bar's controls.
+struct CaratteriBarra {
+    double didascalie = 0;  // the ten captions
+    double rpm = 0;         // asked of the engine for the speed box
+    double caselle = 0;     // the other plain boxes: the size the engine gave the speed box
+    double pidVal = 0;      // bank 1 box
+    double pidBk2Val = 0;   // bank 2 box (only set while it shows)
+    bool bk2 = false;       // bank 2 shows: both OBD boxes at the caption size
+};
+// The sizes from the pages' font size; `rpmRiportata` is the size the font
+// engine reports for the speed box after it was asked for `rpm`.
+CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile);
+
+// An OBD fuel trim raw byte as per cent: raw / 128 x 100 - 100, one decimal
+// rounded half to even, the shortest text with `separatore` ("0", "-100",
+// "99,2", "-6,2").
+QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore);

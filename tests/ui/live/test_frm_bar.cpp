@@ -1,0 +1,447 @@
+// The status bar as a window: captions, fonts, layout through its hooks, and
+// the refresh of its values from memory.
+#include "core/FiltroLive.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "ecu/Mappa.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/live/FrmBar.h"
+#include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/Twips.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString NV = QStringLiteral(" - - ");
+
+class FrmBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliMappa();
+        ReimpostaFiltroLive();
+        Pagine = ServiziPagine();
+        SeparatoreDecimale = QStringLiteral(",");
+        ASSERT_TRUE(dir.isValid());
+        Dizionario("[FrmBar]");
+        DimFontSchede = 9;
+        TabellaPiena();
+        ValoriBase();
+    }
+    void TearDown() override
+    {
+        principale.reset();
+        barra.reset();
+        Pagine = ServiziPagine();
+        DimFontSchede = 0;
+        ReimpostaFiltroLive();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliCore();
+    }
+
+    void Dizionario(const QByteArray& marcatore)
+    {
+        QByteArray diz = "###\r\n#English\r\nTitle\r\n" + marcatore + "\r\n";
+        for (int i = 1; i <= 11; ++i)
+            diz += "Bar " + QByteArray::number(i) + "\r\n";
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+    }
+
+    static void TabellaPiena()
+    {
+        Messaggi.assign(16, Messaggio{});
+        for (auto& m : Messaggi)
+            m.Valore.assign(100, 0);
+        MessaggioLiveFiltrato.Valore.assign(52, 0);
+    }
+
+    // Engine running on gas, valve open, OBD present and enabled on bank 1.
+    static void ValoriBase()
+    {
+        auto& m1 = Messaggi[MsgLive].Valore;
+        m1[32] = 2450;
+        m1[37] = 0x3;
+        m1[42] = 72;
+        m1[43] = 38;
+        m1[15] = 4120;
+        m1[31] = 100;
+        m1[7] = 5230;
+        m1[23] = 24000;
+        Messaggi[MsgStato].Valore[1] = 3;
+        Messaggi[MsgStato].Valore[2] = 0x4;
+        Messaggi[MsgConfigurazione].Valore[36] = 1800;
+        Messaggi[MsgConfigurazione].Valore[47] = 2;
+        Messaggi[MsgLambda].Valore[69] = 1;
+        Messaggi[MsgLambda].Valore[70] = 0x1;
+        auto& m12 = Messaggi[MsgObd].Valore;
+        m12[0] = 1;
+        m12[18] = 1;
+        m12[19] = m12[20] = m12[21] = m12[22] = 1;
+        m12[26] = m12[27] = 2;
+        m12[30] = 136;
+        m12[34] = 120;
+        m12[38] = 128;
+        m12[42] = 0;
+        auto& f = MessaggioLiveFiltrato.Valore;
+        f[33] = 1239;
+        f[48] = 452;
+        f[35] = 450;
+        f[36] = 812;
+    }
+
+    FrmBar& Barra()
+    {
+        if (!barra) {
+            barra = std::make_unique<FrmBar>();
+            barra->resize(Pixel(15000), Pixel(1700));
+        }
+        return *barra;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> principale;
+    std::unique_ptr<FrmBar> barra;
+};
+
+TEST_F(FrmBarTest, DidascalieDalDizionarioEIndicatoriDallaPaginaGenerale)
+{
+    QString lingua = QStringLiteral("EN");
+    Pagine.FrmGenerale_TestoEtichetta = [&](const QString& nome) { return lingua + ":" + nome; };
+    FrmBar& b = Barra();
+    const std::vector<DidascaliaBarra*> didascalie{b.LblBarRpm, b.LblBarPre, b.LblBarVac, b.LblBarIpt, b.LblBarIGa,
+                                                   b.LblBarlTVa, b.LblBarlTGa, b.LblBarLam, b.LblBarLam1};
+    for (size_t i = 0; i < didascalie.size(); ++i)
+        EXPECT_EQ(didascalie[i]->Testo(), QStringLiteral("Bar %1").arg(i + 1));
+    EXPECT_EQ(b.LblShortTerm->Testo(), QStringLiteral("Bar 10\r\nBar 11"));
+    EXPECT_EQ(b.LblMaxPwr->Testo(), QStringLiteral("EN:LblMaxPwr"));
+    EXPECT_EQ(b.LblMinPwr->Testo(), QStringLiteral("EN:LblMinPwr"));
+    EXPECT_EQ(b.LblContrib->Testo(), QStringLiteral("EN:LblContrib"));
+
+    // A change of language copies the general page's captions as they are then.
+    lingua = QStringLiteral("IT");
+    Chiama(Pagine.FrmBar_CaricaLingua);
+    EXPECT_EQ(b.LblContrib->Testo(), QStringLiteral("IT:LblContrib"));
+}
+
+TEST_F(FrmBarTest, IndicatoriCopiatiDalleEtichetteDellaPaginaGeneraleSenzaHook)
+{
+    // The main window creates the bar before the general page and loads it after.
+    principale = std::make_unique<QWidget>();
+    auto* b = new FrmBar(principale.get());
+    auto* generale = new QWidget(principale.get());
+    generale->setObjectName(QStringLiteral("FrmGenerale"));
+    auto* lbl = new QLabel(QStringLiteral("Petrol contribution"), generale);
+    lbl->setObjectName(QStringLiteral("LblContrib"));
+    EXPECT_EQ(b->LblContrib->Testo(), QString());
+    QMetaObject::invokeMethod(b, "Carica");
+    EXPECT_EQ(b->LblContrib->Testo(), QStringLiteral("Petrol contribution"));
+    EXPECT_EQ(b->LblMaxPwr->Testo(), QString()); // the page lacks it: left as it was
+}
+
+TEST_F(FrmBarTest, SenzaSezioneDidascalieVuote)
+{
+    Dizionario("[Other]");
+    FrmBar& b = Barra();
+    EXPECT_EQ(b.LblBarRpm->Testo(), QString());
+    EXPECT_EQ(b.LblBarLam1->Testo(), QString());
+    EXPECT_EQ(b.LblShortTerm->Testo(), QStringLiteral("\r\n"));
+}
+
+TEST_F(FrmBarTest, CaratteriDaDimFontSchede)
+{
+    FrmBar& b = Barra();
+    Chiama(Pagine.FrmBar_Form_Resize);
+    EXPECT_EQ(b.LblBarRpm->font().pointSizeF(), 9);
+    EXPECT_EQ(b.LblShortTerm->font().pointSizeF(), 9);
+    EXPECT_EQ(b.TxtBarRpm->font().pointSizeF(), 13);
+    const double riportata = QFontInfo(b.TxtBarRpm->font()).pointSizeF();
+    for (int i = ElPre; i < NumCaselleSemplici; ++i)
+        EXPECT_EQ(b.Casella(i)->font().pointSizeF(), riportata) << i;
+    EXPECT_EQ(b.TxtPidVal->font().pointSizeF(), riportata - 1);
+
+    // Bank 2 shown by a refresh: both OBD boxes at the caption size.
+    Messaggi[MsgObd].Valore[84] = 1;
+    b.VisulizzaBarraVariabili();
+    ASSERT_FALSE(b.TxtPidBk2Val->isHidden());
+    EXPECT_EQ(b.TxtPidVal->font().pointSizeF(), 9);
+    EXPECT_EQ(b.TxtPidBk2Val->font().pointSizeF(), 9);
+    EXPECT_TRUE(b.TxtBarRpm->font().bold());
+}
+
+TEST_F(FrmBarTest, LayoutApplicatoDaiSuoiHook)
+{
+    FrmBar& b = Barra();
+    Chiama(Pagine.FrmBar_Form_Resize);
+    // Nine plain boxes over 15000 twips: 1500 each, 150 apart.
+    for (int i = 0; i < NumCaselleSemplici; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.Geometria().elementi[static_cast<size_t>(i)].left(), 150 + i * 1650);
+        EXPECT_EQ(b.Casella(i)->geometry(), RettangoloPixel(b.Geometria().elementi[static_cast<size_t>(i)]));
+        EXPECT_EQ(b.Didascalia(i)->x(), b.Casella(i)->x());
+    }
+    EXPECT_TRUE(b.PctFlag->isHidden());
+
+    // Lambda boxes hidden: the rest close up; byte 15 &H44: the panel after them.
+    Chiama(Pagine.FrmBar_LambdaVisibile, false);
+    MatSoglie[15] = 0x44;
+    Chiama(Pagine.FrmBar_StretchBarra);
+    EXPECT_TRUE(b.TxtBarLam->isHidden());
+    EXPECT_TRUE(b.LblBarLam1->isHidden());
+    EXPECT_FALSE(b.PctFlag->isHidden());
+    const QRect tga = b.Geometria().elementi[ElTGa];
+    EXPECT_EQ(b.Geometria().elementi[ElFlag].left(), tga.left() + tga.width() + 150);
+    EXPECT_EQ(b.Geometria().elementi[ElFlag].width(), tga.width());
+    EXPECT_EQ(tga.width(), 1706); // (15000 - 9 x 150) / 8
+
+    // &H04 (line mode only): the panel goes and leaves no room.
+    MatSoglie[15] = 0x04;
+    Chiama(Pagine.FrmBar_StretchBarra);
+    EXPECT_TRUE(b.PctFlag->isHidden());
+    EXPECT_EQ(b.Geometria().elementi[ElTGa].width(), 1971); // (15000 - 8 x 150) / 7 = 1971.4
+}
+
+// --- values ---------------------------------------------------------------------
+
+struct Atteso {
+    const char* casella;
+    QString testo;
+};
+
+struct CasoValori {
+    const char* nome;
+    std::function<void()> prepara;
+    std::vector<Atteso> attesi;
+    int coloreGas = -1;       // expected &HBBGGRR of the gas text, -1 = not checked
+    int evidenziato = -1;     // 0 petrol caption, 1 gas caption, 2 neither, -1 not checked
+};
+
+TEST_F(FrmBarTest, ValoriUnaTabella)
+{
+    auto& m1 = Messaggi[MsgLive].Valore;
+    const std::vector<CasoValori> casi{
+        {"key on", [] {},
+         {{"TxtBarRpm", "2450"}, {"TxtBarPre", "1,23"}, {"TxtBarVac", "0,45"}, {"TxtBarLam", "0,450"},
+          {"TxtBarlTVa", "72"}, {"TxtBarlTGa", "38"}, {"TxtBarLam1", "0,812"}, {"TxtBarIpt", "4,12"},
+          {"TxtBarIGa", "5,23"}, {"TxtPidVal", "6,2  -6,2"}, {"TxtPidBk2Val", "0  -100"}},
+         0x000000, 1},
+        {"key off", [&] { m1[37] = 0x2; },
+         {{"TxtBarRpm", NV}, {"TxtBarPre", NV}, {"TxtBarVac", NV}, {"TxtBarLam", NV}, {"TxtBarlTVa", "72"},
+          {"TxtBarlTGa", "38"}, {"TxtBarLam1", NV}, {"TxtBarIpt", NV}, {"TxtBarIGa", NV}, {"TxtPidVal", NV},
+          {"TxtPidBk2Val", NV}},
+         -1, 2},
+        {"key off on the errors page", [&] { m1[37] = 0; SchedaCorrente = 11; }, {{"TxtBarPre", "1,23"}}},
+        {"valve closed", [&] { m1[37] = 0x1; }, {{"TxtBarPre", NV}, {"TxtBarVac", "0,45"}}},
+        {"valve closed on the errors page", [&] { m1[37] = 0x1; SchedaCorrente = 11; }, {{"TxtBarPre", "1,23"}}},
+        // (2 + 1) x 96 + 5230 = 5518.
+        {"gas time leaves just the margin", [&] { m1[23] = 5518; }, {{"TxtBarIGa", "5,23"}}, 0x0000FF},
+        {"one microsecond more", [&] { m1[23] = 5519; }, {{"TxtBarIGa", "5,23"}}, 0x000000},
+        {"petrol plus correction at the minimum", [] { Messaggi[MsgConfigurazione].Valore[36] = 4220; }, {}, 0x000000},
+        {"petrol plus correction below it", [] { Messaggi[MsgConfigurazione].Valore[36] = 4221; }, {}, 0x0000FF},
+        {"fuel 1", [] { Messaggi[MsgStato].Valore[1] = 1; }, {{"TxtBarIGa", NV}}, 0x000000, 1},
+        {"fuel 2", [] { Messaggi[MsgStato].Valore[1] = 2; }, {{"TxtBarIGa", NV}}, 0x000000, 1},
+        {"petrol", [] { Messaggi[MsgStato].Valore[1] = 0; }, {{"TxtBarIGa", NV}}, 0x000000, 0},
+        {"probe 2 kind only in the low nibble", [] { Messaggi[MsgLambda].Valore[70] = 0x30; }, {{"TxtBarLam1", NV}}},
+        {"no probe 1", [] { Messaggi[MsgLambda].Valore[69] = 0; }, {{"TxtBarLam", NV}, {"TxtBarLam1", "0,812"}}},
+        {"trims 255 and 0", [] { Messaggi[MsgObd].Valore[30] = 255; Messaggi[MsgObd].Valore[34] = 0; },
+         {{"TxtPidVal", "99,2  -100"}}},
+        {"PID 07 not supported", [] { Messaggi[MsgObd].Valore[20] = 0; }, {{"TxtPidVal", "6,2   - - "}}},
+        {"no OBD data", [] { Messaggi[MsgObd].Valore[0] = 0; }, {{"TxtPidVal", NV}, {"TxtPidBk2Val", NV}}},
+        {"negative temperature", [&] { m1[42] = -5; }, {{"TxtBarlTVa", "-5"}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TearDown();
+        SetUp();
+        c.prepara();
+        FrmBar& b = Barra();
+        b.VisulizzaBarraVariabili();
+        for (const auto& a : c.attesi) {
+            auto* casella = b.findChild<CasellaBarra*>(QString::fromLatin1(a.casella));
+            ASSERT_TRUE(casella) << a.casella;
+            EXPECT_EQ(casella->Testo().toStdString(), a.testo.toStdString()) << a.casella;
+        }
+        if (c.coloreGas >= 0)
+            EXPECT_EQ(b.TxtBarIGa->ColoreTesto(), ColoreVB(static_cast<uint32_t>(c.coloreGas)));
+        if (c.evidenziato >= 0) {
+            EXPECT_EQ(b.LblBarIpt->Opaca(), c.evidenziato == 0);
+            EXPECT_EQ(b.LblBarIGa->Opaca(), c.evidenziato == 1);
+        }
+    }
+}
+
+TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
+{
+    struct Caso {
+        int stato, pid03;
+        bool bianco;
+    };
+    for (const Caso& c : std::vector<Caso>{{2, 1, true}, {16, 1, true}, {1, 1, false}, {2, 0, false}, {4, 1, false}}) {
+        SCOPED_TRACE(c.stato * 10 + c.pid03);
+        Messaggi[MsgObd].Valore[26] = c.stato;
+        Messaggi[MsgObd].Valore[18] = c.pid03;
+        Barra().VisulizzaBarraVariabili();
+        EXPECT_EQ(barra->TxtPidVal->Sfondo(), ColoreVB(c.bianco ? 0xFFFFFF : 0x0000FF));
+        EXPECT_EQ(barra->TxtPidVal->ColoreTesto(), ColoreVB(c.bianco ? 0x000000 : 0xFFFFFF));
+    }
+}
+
+TEST_F(FrmBarTest, ObdScrittoSoloAlCambioERelayoutSoloQuandoUnaCasellaAppare)
+{
+    FrmBar& b = Barra();
+    Messaggi[MsgObd].Valore[84] = 1;
+    const int resizePrima = b.ConteggioFormResize;
+    b.VisulizzaBarraVariabili();
+    // Bank 1 with its caption, then bank 2: one relayout each.
+    EXPECT_EQ(b.ConteggioFormResize - resizePrima, 2);
+    EXPECT_FALSE(b.TxtPidVal->isHidden());
+    EXPECT_FALSE(b.LblShortTerm->isHidden());
+    EXPECT_FALSE(b.TxtPidBk2Val->isHidden());
+    // The OBD caption now spans both boxes.
+    EXPECT_EQ(b.LblShortTerm->geometry().left(), b.TxtPidVal->geometry().left());
+    EXPECT_EQ(b.LblShortTerm->geometry().right(), b.TxtPidBk2Val->geometry().right());
+
+    const int resize = b.ConteggioFormResize;
+    const int visibilita = b.ScrittureVisibilita;
+    const int testoObd = b.TxtPidVal->ScrittureTesto;
+    const int sfondoObd = b.TxtPidVal->ScrittureSfondo;
+    const int testoRpm = b.TxtBarRpm->ScrittureTesto;
+    const int coloreGas = b.TxtBarIGa->ScrittureColoreTesto;
+    const int stile = b.LblBarIGa->ScrittureStile;
+    for (int i = 0; i < 10; ++i)
+        b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.ConteggioFormResize, resize);
+    EXPECT_EQ(b.ScrittureVisibilita, visibilita);
+    EXPECT_EQ(b.TxtPidVal->ScrittureTesto, testoObd);
+    EXPECT_EQ(b.TxtPidVal->ScrittureSfondo, sfondoObd);
+    // The plain boxes, the gas colour and the fuel captions: every tick.
+    EXPECT_EQ(b.TxtBarRpm->ScrittureTesto - testoRpm, 10);
+    EXPECT_EQ(b.TxtBarIGa->ScrittureColoreTesto - coloreGas, 10);
+    EXPECT_EQ(b.LblBarIGa->ScrittureStile - stile, 10);
+
+    // A changed trim is written once; OBD disabled hides bank 1 and its caption.
+    Messaggi[MsgObd].Valore[30] = 140;
+    b.VisulizzaBarraVariabili();
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtPidVal->ScrittureTesto, testoObd + 1);
+    Messaggi[MsgStato].Valore[2] = 0;
+    b.VisulizzaBarraVariabili();
+    EXPECT_TRUE(b.TxtPidVal->isHidden());
+    EXPECT_TRUE(b.LblShortTerm->isHidden());
+    EXPECT_EQ(b.ConteggioFormResize, resize + 1);
+}
+
+TEST_F(FrmBarTest, SenzaDatiObdOChiaveSpentaLaVisibilitaResta)
+{
+    FrmBar& b = Barra();
+    b.VisulizzaBarraVariabili();
+    ASSERT_FALSE(b.TxtPidVal->isHidden());
+    const QColor sfondo = b.TxtPidVal->Sfondo();
+    // No OBD data with the key on: texts only.
+    Messaggi[MsgObd].Valore[0] = 0;
+    Messaggi[MsgStato].Valore[2] = 0;
+    const int resize = b.ConteggioFormResize;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtPidVal->Testo(), NV);
+    EXPECT_EQ(b.TxtPidVal->Sfondo(), sfondo);
+    EXPECT_FALSE(b.TxtPidVal->isHidden());
+    EXPECT_EQ(b.ConteggioFormResize, resize);
+
+    // Key off: red with white text, written once; still shown.
+    Messaggi[MsgLive].Valore[37] = 0;
+    b.VisulizzaBarraVariabili();
+    const int scritture = b.TxtPidVal->ScrittureSfondo;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtPidVal->Sfondo(), ColoreVB(0x0000FF));
+    EXPECT_EQ(b.TxtPidVal->ColoreTesto(), ColoreVB(0xFFFFFF));
+    EXPECT_EQ(b.TxtPidVal->ScrittureSfondo, scritture);
+    EXPECT_FALSE(b.TxtPidVal->isHidden());
+
+    // OBD enabled but the key off: a fresh bar keeps its OBD boxes hidden.
+    barra.reset();
+    Messaggi[MsgObd].Valore[0] = 1;
+    Messaggi[MsgStato].Valore[2] = 0x4;
+    Barra().VisulizzaBarraVariabili();
+    EXPECT_TRUE(barra->TxtPidVal->isHidden());
+}
+
+TEST_F(FrmBarTest, IndicatoriMostratiDalByte15EAccesiDaiFlag)
+{
+    FrmBar& b = Barra();
+    struct Caso {
+        uint8_t byte15;
+        bool min, max, contrib;
+    };
+    for (const Caso& c : std::vector<Caso>{{0x10, true, false, false}, {0x20, true, false, false},
+                                           {0x40, false, true, false}, {0x80, false, false, true},
+                                           {0x0F, false, false, false}}) {
+        SCOPED_TRACE(int(c.byte15));
+        MatSoglie[15] = c.byte15;
+        b.VisulizzaBarraVariabili();
+        EXPECT_EQ(!b.ImgMinPwr->isHidden(), c.min);
+        EXPECT_EQ(!b.LblMinPwr->isHidden(), c.min);
+        EXPECT_EQ(!b.ImgMaxPwr->isHidden(), c.max);
+        EXPECT_EQ(!b.ImgContrib->isHidden(), c.contrib);
+        EXPECT_EQ(!b.LblContrib->isHidden(), c.contrib);
+    }
+
+    // Lit and unlit pictures, each assigned only when it changes.
+    MatSoglie[15] = 0xF0;
+    Messaggi[MsgLive].Valore[37] = 0x1 | 0x40;
+    Messaggi[MsgLive].Valore[44] = 0;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.ImgMinPwr->Chiave(), b.ImgOn->Chiave());
+    EXPECT_EQ(b.ImgMaxPwr->Chiave(), b.ImgOff->Chiave());
+    EXPECT_EQ(b.ImgContrib->Chiave(), b.ImgOff->Chiave());
+    const int scritture = b.ImgMinPwr->ScrittureImmagine;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.ImgMinPwr->ScrittureImmagine, scritture);
+    Messaggi[MsgLive].Valore[37] = 0x1 | 0x20;
+    Messaggi[MsgLive].Valore[44] = 0x40;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.ImgMinPwr->Chiave(), b.ImgOff->Chiave());
+    EXPECT_EQ(b.ImgMaxPwr->Chiave(), b.ImgOn->Chiave());
+    EXPECT_EQ(b.ImgContrib->Chiave(), b.ImgOn->Chiave());
+    EXPECT_FALSE(b.ImgOn->Immagine().isNull());
+    EXPECT_FALSE(b.ImgOff->Immagine().isNull());
+}
+
+TEST_F(FrmBarTest, CampiMancantiMostranoNonValidoMaiZero)
+{
+    // A table with a short live message and without messages 11 and 12.
+    Messaggi[MsgLive].Valore.resize(40);
+    Messaggi.resize(11);
+    MessaggioLiveFiltrato.Valore.resize(34);
+    FrmBar& b = Barra();
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtBarRpm->Testo(), QStringLiteral("2450"));
+    EXPECT_EQ(b.TxtBarPre->Testo(), QStringLiteral("1,23"));
+    EXPECT_EQ(b.TxtBarVac->Testo(), NV);
+    EXPECT_EQ(b.TxtBarlTVa->Testo(), NV);
+    EXPECT_EQ(b.TxtBarLam->Testo(), NV);
+    EXPECT_EQ(b.TxtPidVal->Testo(), NV);
+
+    // Without field 37 the key counts as off.
+    Messaggi[MsgLive].Valore.resize(30);
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtBarRpm->Testo(), NV);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The status bar's arithmetic: preliminary places, the stretch over the
+// visible items, font sizes and the OBD fuel-trim text.
+#include "ui/live/FrmBarLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Visibili = std::array<bool, NumElementiBarra>;
+
+Visibili SoloSemplici()
+{
+    Visibili v{};
+    for (int i = 0; i < NumCaselleSemplici; ++i)
+        v[static_cast<size_t>(i)] = true;
+    return v;
+}
+
+GeometriaFrmBar Preliminare(int W, int H = 1700)
+{
+    GeometriaFrmBar g;
+    PosizioniPreliminari(W, H, g);
+    return g;
+}
+
+TEST(FrmBarLayout, PosizioniPreliminariDaLarghezzaEAltezza)
+{
+    const GeometriaFrmBar g = Preliminare(15000, 1700);
+    EXPECT_EQ(g.cornice, QRect(15, 0, 14970, 1700));
+    // Gap W/100 = 150, captions W x 99/1000 = 1485, chained.
+    for (int i = 0; i < NumCaselleSemplici; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g.didascalie[static_cast<size_t>(i)], QRect(150 + i * 1635, 240, 1485, 646));
+        EXPECT_EQ(g.elementi[static_cast<size_t>(i)], QRect(150 + i * 1635, 240 + 646, 1485, 255));
+    }
+    // The OBD caption and bank 1 follow the gas temperature; bank 2 at bank 1.
+    EXPECT_EQ(g.didascalie[DidShortTerm].left(), 150 + 7 * 1635);
+    EXPECT_EQ(g.elementi[ElPidVal].left(), 150 + 7 * 1635);
+    EXPECT_EQ(g.elementi[ElPidBk2Val].left(), 150 + 7 * 1635);
+    // The panel covers both rows.
+    EXPECT_EQ(g.elementi[ElFlag].top(), 240);
+    EXPECT_EQ(g.elementi[ElFlag].height(), 646 + 255);
+}
+
+struct CasoStretch {
+    const char* nome;
+    int W;
+    Visibili visibili;
+    int larghezza;                 // expected common width
+    std::vector<int> ordine;       // expected items from the left, after the speed box
+};
+
+Visibili Con(Visibili v, std::initializer_list<std::pair<int, bool>> cambi)
+{
+    for (auto [i, b] : cambi)
+        v[static_cast<size_t>(i)] = b;
+    return v;
+}
+
+TEST(FrmBarLayout, StretchUnaTabella)
+{
+    const std::vector<CasoStretch> casi{
+        {"nine plain boxes", 15000, SoloSemplici(), 1500, {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElLam, ElLam1}},
+        // (15005 - 1650) / 10 = 1335.5 -> 1336; (15015 - 1650) / 10 = 1336.5 -> 1336.
+        {"half to even, up", 15005, Con(SoloSemplici(), {{ElPidVal, true}}), 1336,
+         {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElLam, ElLam1, ElPidVal}},
+        {"half to even, down", 15015, Con(SoloSemplici(), {{ElPidVal, true}}), 1336,
+         {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElLam, ElLam1, ElPidVal}},
+        {"lambda hidden, panel shown", 15000, Con(SoloSemplici(), {{ElLam, false}, {ElLam1, false}, {ElFlag, true}}),
+         (15000 - 9 * 150) / 8, {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElFlag}},
+        {"panel after both OBD boxes", 16000,
+         Con(SoloSemplici(), {{ElPidVal, true}, {ElPidBk2Val, true}, {ElFlag, true}}), 1171, // 14050 / 12 = 1170.8
+         {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElLam, ElLam1, ElPidVal, ElPidBk2Val, ElFlag}},
+        // Speed box hidden: not counted, still placed at 150; the next at 300 + w.
+        {"speed box hidden", 15000, Con(SoloSemplici(), {{ElRpm, false}}), (15000 - 9 * 150) / 8,
+         {ElPre, ElVac, ElIpt, ElIGa, ElTVa, ElTGa, ElLam, ElLam1}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        GeometriaFrmBar g = Preliminare(c.W);
+        const GeometriaFrmBar prima = g;
+        StiraBarra(c.W, c.visibili, g);
+        EXPECT_EQ(g.elementi[ElRpm], QRect(150, prima.elementi[ElRpm].top(), c.larghezza, prima.elementi[ElRpm].height()));
+        EXPECT_EQ(g.didascalie[ElRpm].left(), 150);
+        EXPECT_EQ(g.didascalie[ElRpm].width(), c.larghezza);
+        int sinistra = 300 + c.larghezza;
+        for (int i : c.ordine) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(g.elementi[static_cast<size_t>(i)].left(), sinistra);
+            EXPECT_EQ(g.elementi[static_cast<size_t>(i)].width(), c.larghezza);
+            if (i < NumCaselleSemplici) {
+                EXPECT_EQ(g.didascalie[static_cast<size_t>(i)].left(), sinistra);
+                EXPECT_EQ(g.didascalie[static_cast<size_t>(i)].width(), c.larghezza);
+            }
+            sinistra += c.larghezza + 150;
+        }
+        // Hidden items keep their place and size.
+        for (int i = ElPre; i < NumElementiBarra; ++i)
+            if (!c.visibili[static_cast<size_t>(i)]) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(g.elementi[static_cast<size_t>(i)], prima.elementi[static_cast<size_t>(i)]);
+            }
+    }
+}
+
+TEST(FrmBarLayout, ContorniAttornoADidascaliaECasella)
+{
+    GeometriaFrmBar g = Preliminare(15000);
+    StiraBarra(15000, SoloSemplici(), g);
+    // Petrol box at 150 + 3 x 1650; rows: caption 240..886, box 886..1141.
+    EXPECT_EQ(g.contornoIpt, QRect(150 + 3 * 1650 - 45, 195, 1590, 1141 - 240 + 90));
+    EXPECT_EQ(g.contornoIGa, QRect(150 + 4 * 1650 - 45, 195, 1590, 1141 - 240 + 90));
+}
+
+TEST(FrmBarLayout, DidascaliaObdCopreIDueBanchiSoloColSecondoVisibile)
+{
+    const Visibili dueBanchi = Con(SoloSemplici(), {{ElPidVal, true}, {ElPidBk2Val, true}});
+    GeometriaFrmBar g = Preliminare(16000);
+    StiraBarra(16000, dueBanchi, g);
+    const QRect& bk1 = g.elementi[ElPidVal];
+    const QRect& bk2 = g.elementi[ElPidBk2Val];
+    EXPECT_EQ(g.didascalie[DidShortTerm].left(), bk1.left());
+    EXPECT_EQ(g.didascalie[DidShortTerm].left() + g.didascalie[DidShortTerm].width(), bk2.left() + bk2.width());
+
+    // Bank 2 hidden: the caption starts at bank 1 and keeps the preliminary width.
+    g = Preliminare(16000);
+    StiraBarra(16000, Con(SoloSemplici(), {{ElPidVal, true}}), g);
+    EXPECT_EQ(g.didascalie[DidShortTerm].left(), g.elementi[ElPidVal].left());
+    EXPECT_EQ(g.didascalie[DidShortTerm].width(), 1584); // 16000 x 99 / 1000
+}
+
+TEST(FrmBarLayout, NessunElementoVisibileNonSpostaNulla)
+{
+    GeometriaFrmBar g = Preliminare(15000);
+    const GeometriaFrmBar prima = g;
+    StiraBarra(15000, Visibili{}, g);
+    EXPECT_EQ(g.elementi, prima.elementi);
+    EXPECT_EQ(g.didascalie, prima.didascalie);
+}
+
+TEST(FrmBarLayout, UnaLarghezzaNegativaLasciaQuellaDiPrima)
+{
+    // Too narrow for its items: the places still move, the widths stay.
+    GeometriaFrmBar g = Preliminare(1000);
+    const GeometriaFrmBar prima = g;
+    StiraBarra(1000, SoloSemplici(), g);
+    EXPECT_EQ(g.elementi[ElRpm].left(), 150);
+    EXPECT_EQ(g.elementi[ElRpm].width(), prima.elementi[ElRpm].width());
+}
+
+TEST(FrmBarLayout, PannelloSoloConUnaStrategiaConIndicatore)
+{
+    for (auto [b, atteso] : std::vector<std::pair<uint8_t, bool>>{
+             {0x00, false}, {0x04, false}, {0x08, false}, {0x10, true}, {0x20, true}, {0x44, true}, {0x80, true}})
+        EXPECT_EQ(PannelloIndicatoriVisibile(b), atteso) << int(b);
+}
+
+TEST(FrmBarLayout, CaratteriDallaDimensioneDellePagine)
+{
+    CaratteriBarra c = CaratteriDaDimensione(9, 12.75, false);
+    EXPECT_EQ(c.didascalie, 9);
+    EXPECT_EQ(c.rpm, 13);
+    EXPECT_EQ(c.caselle, 12.75); // what the engine granted, not what was asked
+    EXPECT_EQ(c.pidVal, 11.75);
+    c = CaratteriDaDimensione(11, 15, true);
+    EXPECT_EQ(c.pidVal, 11);
+    EXPECT_EQ(c.pidBk2Val, 11);
+}
+
+TEST(FrmBarLayout, TestoCorrezioneObd)
+{
+    const std::vector<std::pair<int, std::string>> casi{
+        {128, "0"}, {0, "-100"}, {255, "99,2"}, {136, "6,2"}, {120, "-6,2"}, {127, "-0,8"}, {64, "-50"}, {129, "0,8"},
+    };
+    for (const auto& [grezzo, atteso] : casi)
+        EXPECT_EQ(TestoCorrezioneObd(grezzo, QStringLiteral(",")).toStdString(), atteso) << grezzo;
+    EXPECT_EQ(TestoCorrezioneObd(136, QStringLiteral(".")), QStringLiteral("6.2"));
+}
+
+} // namespace

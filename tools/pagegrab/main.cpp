@@ -1,0 +1,278 @@
+// Pictures of the main window with each page in front, for looking at the
+// layout after a change: the program starts as it does for the fitter (same
+// start-up steps, the communication process with the simulated ECU of the
+// demo settings), connects, polls for a few seconds so that the live values
+// move, then brings every page to the front at each window size and grabs
+// the main window into <out>/<W>x<H>/<page id>_<windows>.png.
+//
+//   pagegrab                         every page at 1280x800 and 1920x1080
+//   pagegrab --page 10               only the miscellaneous page
+//   pagegrab --size 1024x768 --page 0 --page 3
+//   pagegrab --out /tmp/pages --poll-ms 5000
+//
+// Exit code 0 when every picture was written and reads back at its size.
+#include "core/Avvio.h"
+#include "core/CanalePipe.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "ecu/Mappa.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/FrmSchermate.h"
+#include "ui/shell/MDIFrm.h"
+#include "ui/shell/SelezioneScheda.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int IdPagine[] = {SchedaGenerale, SchedaLogger, SchedaConfigurazione, SchedaIniettori, SchedaLivello,
+                        SchedaTaratura, SchedaRetta, SchedaCompensazioni, SchedaMisc, SchedaErrori,
+                        SchedaMatrice, SchedaFirmware, SchedaLambda, SchedaMappeAdattive, SchedaObd,
+                        SchedaParametri, SchedaService, SchedaSequenza, SchedaMatriceSemplice};
+
+// Windows that stand around every page: not part of a picture's name.
+const QSet<QString> Cornice = {"Frmtasti", "FrmSchermate", "FrmCommutatore", "FrmBar", "FrmUpdate",
+                               "OmbraPagina", "CornicePagina", "FrmRicercaPorta"};
+
+void Scrivi(const QString& riga)
+{
+    std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData());
+}
+
+// Runs the event loop for that long (the program's timers run meanwhile).
+void Attendi(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool AttendiFinche(const std::function<bool()>& condizione, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condizione()) {
+        if (t.elapsed() > ms)
+            return false;
+        Attendi(50);
+    }
+    return true;
+}
+
+void FinestreVisibili(QStringList& pagine, QStringList& popup);
+
+// The windows of the page in front, pages before pop-ups: "FrmConfig+FrmInjSetPopUp".
+QString NomeFinestre()
+{
+    QStringList pagine, popup;
+    FinestreVisibili(pagine, popup);
+    const QStringList tutte = pagine + popup;
+    return tutte.isEmpty() ? QStringLiteral("none") : tutte.join(QLatin1Char('+'));
+}
+
+bool LeggiDimensione(const QString& testo, QSize& dimensione)
+{
+    const QStringList p = testo.toLower().split(QLatin1Char('x'));
+    bool a = false, b = false;
+    if (p.size() == 2)
+        dimensione = QSize(p[0].toInt(&a), p[1].toInt(&b));
+    return a && b && dimensione.width() >= 320 && dimensione.height() >= 240 && dimensione.width() <= 8192
+           && dimensione.height() <= 8192;
+}
+
+// The page in front as the fitter brings it: through its tab when it has
+// one (so the strip shows it selected), otherwise (pop-ups, the map pages of
+// the other modes) by the selection itself over the tab in front.
+int TabDellaPagina(int id)
+{
+    for (int tab = 0; tab < NumeroSchede - 1; ++tab)
+        if (PaginaDellaScheda(tab, MatSoglie[15]) == id)
+            return tab;
+    return -1;
+}
+
+// The windows shown, pages and pop-ups apart.
+void FinestreVisibili(QStringList& pagine, QStringList& popup)
+{
+    pagine.clear();
+    popup.clear();
+    for (const VoceFinestra& v : TabellaFinestre()) {
+        const QWidget* w = Finestre.*(v.handle);
+        if (w && w->isVisible() && !Cornice.contains(QLatin1String(v.nome)))
+            (v.popup ? popup : pagine) << QLatin1String(v.nome);
+    }
+}
+
+void MostraPagina(MDIFrm* mdi, int id)
+{
+    const int tab = TabDellaPagina(id);
+    if (tab >= 0) {
+        Chiama(Pagine.FrmSchermate_TabCorrente, tab);
+        if (SchedaCorrente != id)
+            mdi->SelezioneScheda(id);
+        return;
+    }
+    // A pop-up page (or a map page of another mode): the tab in front is the
+    // one whose page shows the same page window underneath; without one the
+    // pop-up stays over the page that was in front.
+    const int prima = SchedaCorrente;
+    mdi->SelezioneScheda(id);
+    QStringList sotto, popup;
+    FinestreVisibili(sotto, popup);
+    for (int k = 0; k < NumeroSchede - 1 && !sotto.isEmpty(); ++k) {
+        const int pagina = PaginaDellaScheda(k, MatSoglie[15]);
+        if (pagina < 0)
+            continue;
+        mdi->SelezioneScheda(pagina);
+        QStringList p, q;
+        FinestreVisibili(p, q);
+        if (p == sotto) {
+            Chiama(Pagine.FrmSchermate_TabCorrente, k);
+            mdi->SelezioneScheda(id);
+            return;
+        }
+    }
+    mdi->SelezioneScheda(prima);
+    mdi->SelezioneScheda(id);
+}
+
+int Uso()
+{
+    Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N]");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString base = QStringLiteral(APP_DIR);
+    if (qEnvironmentVariableIsEmpty("LINK_INI"))
+        qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
+    QApplication app(argc, argv);
+
+    QString uscita = QStringLiteral(PICTURES_DIR);
+    QList<int> pagine;
+    QList<QSize> dimensioni;
+    int pollingMs = 3000;
+    const QStringList argomenti = app.arguments().mid(1);
+    for (int i = 0; i < argomenti.size(); ++i) {
+        const QString& a = argomenti[i];
+        const bool valore = i + 1 < argomenti.size();
+        if (a == QLatin1String("--out") && valore) {
+            uscita = argomenti[++i];
+        } else if (a == QLatin1String("--page") && valore) {
+            bool ok = false;
+            const int id = argomenti[++i].toInt(&ok);
+            if (!ok)
+                return Uso();
+            pagine << id;
+        } else if (a == QLatin1String("--size") && valore) {
+            QSize d;
+            if (!LeggiDimensione(argomenti[++i], d))
+                return Uso();
+            dimensioni << d;
+        } else if (a == QLatin1String("--poll-ms") && valore) {
+            bool ok = false;
+            pollingMs = argomenti[++i].toInt(&ok);
+            if (!ok || pollingMs < 0)
+                return Uso();
+        } else {
+            return Uso();
+        }
+    }
+    if (pagine.isEmpty())
+        pagine = QList<int>(std::begin(IdPagine), std::end(IdPagine));
+    if (dimensioni.isEmpty())
+        dimensioni = {QSize(1280, 800), QSize(1920, 1080)};
+
+    // The shipped base folder, read as the program reads it; the language
+    // choice goes to a file of this run, so the base folder is not written.
+    QTemporaryDir lavoro;
+    if (!lavoro.isValid())
+        return 1;
+    QFile con(lavoro.filePath("diz.con"));
+    if (!con.open(QIODevice::WriteOnly) || con.write("0\r\n") != 3)
+        return 1;
+    con.close();
+    PassiAvvio passi = PassiAvvioProgramma();
+    passi.CartellaBase = [&] { CartellaBase = base; };
+    passi.CartellaDati = [] {};
+    passi.ProcessoCom = [&] {
+        const QString trelvo = QDir(base).filePath("bin/Trelvo");
+        if (!CanaleCorrente().Avvia(trelvo))
+            Scrivi("cannot start " + trelvo);
+    };
+    passi.Dizionario = [&] {
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(CartellaBase + "/lng/diz.diz");
+        Lingue.SetPathAttualeLingua(lavoro.filePath("diz.con"));
+        Lingue.LoadDizionario();
+    };
+    passi.SceltaLingua = [] {};
+    if (EseguiAvvio(passi) != 0 || !FinestraPrincipale)
+        return 1;
+    MDIFrm* mdi = FinestraPrincipale;
+
+    if (!AttendiFinche([] { return StatoComunicazione == 2; }, 60000)) {
+        Scrivi("the simulated ECU did not connect within 60 s");
+        mdi->ChiudiDalProgramma();
+        delete mdi;
+        return 1;
+    }
+    Attendi(pollingMs);
+
+    int errori = 0;
+    for (const QSize& d : dimensioni) {
+        const QString cartella = QDir(uscita).filePath(QStringLiteral("%1x%2").arg(d.width()).arg(d.height()));
+        if (!QDir().mkpath(cartella)) {
+            Scrivi("cannot create " + cartella);
+            return 1;
+        }
+        mdi->setWindowState(Qt::WindowNoState);
+        mdi->resize(d);
+        Attendi(200);
+        for (int id : pagine) {
+            MostraPagina(mdi, id);
+            // A few refreshes of the page in front with the values polled meanwhile.
+            Attendi(400);
+            const QString file =
+                QDir(cartella).filePath(QStringLiteral("%1_%2.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
+            const QPixmap figura = mdi->grab();
+            const bool scritto = figura.save(file, "PNG");
+            const QImage riletta(file);
+            if (!scritto || riletta.size() != d) {
+                Scrivi(QStringLiteral("FAILED %1: written %2, read back %3x%4")
+                           .arg(file)
+                           .arg(scritto)
+                           .arg(riletta.width())
+                           .arg(riletta.height()));
+                ++errori;
+            } else {
+                Scrivi(file);
+            }
+        }
+    }
+    mdi->SelezioneScheda(SchedaGenerale);
+    mdi->ChiudiDalProgramma();
+    delete mdi;
+    FinestraPrincipale = nullptr;
+    Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
+    return errori == 0 ? 0 : 1;
+}
