@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -354,6 +356,24 @@ TEST_F(Impostazioni, FiloRpmConChiaveEGas)
 }
 
 // --- injector, sensors, fuel, services -------------------------------------------------
+
+TEST_F(Impostazioni, SceltaConTastiVeriDallaListaAperta)
+{
+    Crea();
+    M3(33) = 0;
+    pagina->AggiornaSelezioni();
+    QApplication::setActiveWindow(pagina.get());
+    pagina->CmbTurbo->setFocus();
+    // Alt+Down opens the list; Down and Return pick "on" as the user does.
+    QTest::keyClick(pagina->CmbTurbo, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* vista = pagina->CmbTurbo->view();
+    ASSERT_TRUE(vista->isVisible());
+    QTest::keyClick(vista, Qt::Key_Down);
+    QTest::keyClick(vista, Qt::Key_Return);
+    EXPECT_EQ(pagina->CmbTurbo->currentIndex(), 1);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_EQ(Edit(ModificheMessaggio3), (std::vector<std::tuple<int, int, int>>{{33, 64, 1}}));
+}
 
 TEST_F(Impostazioni, ScrittureDelleImpostazioniSemplici)
 {
