@@ -64,6 +64,7 @@ struct ServiziPagine {
     std::function<void()> FrmSeqInj_AggiornaSelezioni;
     std::function<int()> FrmConfig_CmbConfSistemaIndice; // selected row of the system configuration list (-1 none)
     std::function<QString()> FrmSeqInj_STR_IMPOSSIBILE; // "measurement impossible" text of the sequence page
+    std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one
 
     // Correction maps
     std::function<void()> FrmMatrix_CaricaMatriceInGriglia;
@@ -193,9 +194,9 @@ struct ServiziPagine {
     std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
     std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
 
-    // Setup page and sequence page, read by the line page and the calibration
-    std::function<bool()> FrmSeqInj_SonoAnticipato;       // the injection sequence is advanced
-    std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one
+    // Injection sequence and the setup page's advanced-sequence box
+    std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
+    std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
 };
 
 // The one table of window services.

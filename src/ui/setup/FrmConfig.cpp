@@ -422,7 +422,11 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Pagine.FrmConfig_CmbConfSistemaIndice = [this] { return CmbConfSistema->currentIndex(); };
     Pagine.FrmConfig_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmConfig_PercorsoConfSistema = [this] { return PercorsoConfSistema(); };
-    Pagine.FrmSeqInj_SonoAnticipato = [] { return SequenzaAnticipata(); };
+    Pagine.FrmConfig_MostraStatoAnticipo = [this](bool anticipato) { MostraStatoAnticipo(anticipato); };
+    // The sequence page registers its own (it also ticks its box); until it
+    // exists the rule alone answers.
+    if (!Pagine.FrmSeqInj_SonoAnticipato)
+        Pagine.FrmSeqInj_SonoAnticipato = [] { return SequenzaAnticipata(); };
 }
 
 FrmConfig::~FrmConfig()
@@ -432,6 +436,7 @@ FrmConfig::~FrmConfig()
     Pagine.FrmConfig_CmbConfSistemaIndice = nullptr;
     Pagine.FrmConfig_CaricaLingua = nullptr;
     Pagine.FrmConfig_PercorsoConfSistema = nullptr;
+    Pagine.FrmConfig_MostraStatoAnticipo = nullptr;
 }
 
 void FrmConfig::Carica()

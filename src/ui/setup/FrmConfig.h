@@ -129,6 +129,9 @@ public:
 
     // Full path of the template the list shows; empty without a selection.
     QString PercorsoConfSistema() const;
+    // The advanced-sequence box: "ON" on opaque green, or "OFF" on no
+    // background, the text centred on the box.
+    void MostraStatoAnticipo(bool anticipato);
 
     // Page state.
     bool AggiornamentoInCorso = false;

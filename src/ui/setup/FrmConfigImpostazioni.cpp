@@ -454,9 +454,10 @@ void FrmConfig::AggiornaMinTempGas()
         CmbDeltaMinTempGas->setCurrentIndex(IndiceUguale(CmbDeltaMinTempGas, 0, *delta));
 }
 
-void FrmConfig::AggiornaStatoAnticipo()
+void FrmConfig::AggiornaStatoAnticipo() { MostraStatoAnticipo(SequenzaAnticipata()); }
+
+void FrmConfig::MostraStatoAnticipo(bool anticipato)
 {
-    const bool anticipato = SequenzaAnticipata();
     LblStatoAnticipoVal->setText(anticipato ? QStringLiteral("ON") : QStringLiteral("OFF"));
     // Opaque green while advanced, transparent otherwise.
     QPalette p = LblStatoAnticipoB->palette();

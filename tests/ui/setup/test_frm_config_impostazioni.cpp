@@ -555,6 +555,18 @@ TEST_F(Impostazioni, StatoAnticipo)
         EXPECT_LE(std::abs((t.center() - b.center()).y()), 1);
     }
     EXPECT_EQ(pagina->LblStatoAnticipoB->palette().color(QPalette::Window), QColor(0x80, 0xFF, 0x80));
+
+    // The sequence page sets the box through the page's hook.
+    ASSERT_TRUE(Pagine.FrmConfig_MostraStatoAnticipo);
+    Pagine.FrmConfig_MostraStatoAnticipo(true);
+    EXPECT_EQ(pagina->LblStatoAnticipoVal->text(), "ON");
+    EXPECT_TRUE(pagina->LblStatoAnticipoB->autoFillBackground());
+
+    // A sequence page that registered its rule first keeps it.
+    pagina.reset();
+    Pagine.FrmSeqInj_SonoAnticipato = [] { return true; };
+    Crea();
+    EXPECT_TRUE(Pagine.FrmSeqInj_SonoAnticipato());
 }
 
 // --- templates -------------------------------------------------------------------------
