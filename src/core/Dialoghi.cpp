@@ -14,6 +14,10 @@ QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::Standar
 {
     if (gestore)
         return gestore(RichiestaBox{testo, titolo, icona, pulsanti});
-    QMessageBox box(icona, titolo, testo, pulsanti, QApplication::activeWindow());
+    QMessageBox box(icona, titolo, QString(), pulsanti, QApplication::activeWindow());
+    // Dictionary texts and file paths are shown as they are: a "<" in them is
+    // a character, never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(testo);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

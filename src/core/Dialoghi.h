@@ -14,7 +14,7 @@ struct RichiestaBox {
 
 using GestoreBox = std::function<QMessageBox::StandardButton(const RichiestaBox&)>;
 
-// Shows a modal box and returns the button pressed.
+// Shows a modal box and returns the button pressed. The text is plain text.
 QMessageBox::StandardButton MostraBox(const QString& testo,
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QMessageBox::Icon icona = QMessageBox::NoIcon,

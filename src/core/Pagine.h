@@ -194,6 +194,13 @@ struct ServiziPagine {
     std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
     std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
 
+    // The correction map was replaced by a read (the connection's map read,
+    // an offline file load): each map grid shows the new map and Undo is
+    // withdrawn, so no grid writes old cells back and Undo never sends a map
+    // from before the read.
+    std::function<void()> FrmMatrix_MappaSostituita;
+    std::function<void()> FrmMatSim_MappaSostituita;
+
     // Injection sequence and the setup page's advanced-sequence box
     std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
     std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON

@@ -4,6 +4,7 @@
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
+#include "ecu/ScrittureMessaggi.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ bool LeggiMessaggioCiclico(int n)
 void LeggiMessaggiCiclici()
 {
     LeggiMessaggioCiclico(MsgLive);
+    // A write whose read-back failed left a message to read again.
+    RileggiMessaggioInSospeso();
     if (ContatorePolling == 6) {
         ContatorePolling = 0;
         LeggiMessaggioCiclico(MsgStato);

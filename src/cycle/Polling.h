@@ -4,7 +4,8 @@
 // calls away from it, the OBD block (message 12) while the ECU's OBD function
 // is enabled (message 2 field 2 bit 0x4). While OBD is enabled the
 // communication process is told to poll message 12 on its own, and told to
-// stop when it is disabled.
+// stop when it is disabled. After the live block, a message that a write
+// left to be read again (its read-back failed) is read, one per call.
 #include <cstdint>
 
 // The call counter; only LeggiMessaggiCiclici changes it. It advances only

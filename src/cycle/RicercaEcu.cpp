@@ -16,6 +16,7 @@
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
 #include "ecu/TabellaRetta.h"
+#include "ecu/Transazione.h"
 
 #include <QFile>
 #include <array>
@@ -190,6 +191,7 @@ void Installa(const LetturaEcu& l)
 {
     for (int n : MessaggiInstallati)
         InstallaMessaggio(n, l.risposte[static_cast<size_t>(n)]);
+    Transazione::DimenticaRiletture(); // every message has just been read
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
     AggiornaPassoCorrezione();
     InstallaMessaggio(MsgStrategia, l.risposte[MsgStrategia]);
@@ -199,6 +201,9 @@ void Installa(const LetturaEcu& l)
     VettoreAsseRpm = l.vettoreRpm;
     VettoreAsseTinj = l.vettoreTinj;
     ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+    // The map grids show the map just read and withdraw Undo, whatever page is in front.
+    ChiamaSicuro(Pagine.FrmMatrix_MappaSostituita);
+    ChiamaSicuro(Pagine.FrmMatSim_MappaSostituita);
     if (SchedaCorrente == SchedaMappaCompleta) {
         ChiamaSicuro(Pagine.FrmMatrix_CaricaAssiInMatrice);
         ChiamaSicuro(Pagine.FrmMatSim_CaricaAssiInMatrice);

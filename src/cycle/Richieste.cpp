@@ -152,7 +152,14 @@ bool Esecuzione::Esegui()
         FileDaSalvare.clear();
         break;
     case RichiestaScriviMappa:
-        Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, false));
+        if (!ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, false)) {
+            Passo(false);
+            // The grids must not show an edit the ECU may not hold: take the
+            // map the ECU holds now, or the one before the edit when even
+            // that read fails.
+            if (LeggiMappa(MappaCorrezione, ::MatSoglie) != 0)
+                CopiaMappa(MappaCorrezioneUndo, MappaCorrezione);
+        }
         MappaRicaricata();
         break;
     case RichiestaCommutazione:

@@ -4,6 +4,7 @@
 #include "core/Pagine.h"
 #include "ecu/ErroriCompensazioni.h"
 #include "ecu/ScrittureMessaggi.h"
+#include "ecu/Transazione.h"
 
 ListaModifiche* ListaDelMessaggio(int numeroMessaggio)
 {
@@ -98,4 +99,5 @@ void ReimpostaGlobaliScritture()
     TramaComPress.clear();
     TramaComSmag.clear();
     CompensazioneScelta = 0;
+    Transazione::DimenticaRiletture();
 }

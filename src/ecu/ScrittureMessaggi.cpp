@@ -51,17 +51,25 @@ int32_t AttesaLungaMs() { return InMillisecondi(AttesaGlobale_usec / 1000.0 * Mo
 
 int32_t AttesaNormaleMs() { return InMillisecondi(AttesaGlobale_usec / 1000.0); }
 
-bool ScriviMessaggioDaLista(int n)
+namespace {
+
+enum class EsitoScrittura {
+    Riuscita,
+    Fallita,      // nothing taken that is known of: the values read are put back
+    NonRiletta,   // the ECU took the write, reading it back failed: the written values stay
+};
+
+EsitoScrittura ScriviDaLista(int n)
 {
     ListaModifiche* lista = ListaDelMessaggio(n);
     const uint8_t comando = ComandoScrittura(n);
     if (!lista || comando == 0 || n >= static_cast<int>(Messaggi.size()))
-        return false;
+        return EsitoScrittura::Fallita;
 
     const int32_t modoSalvato = ::ModoLink;
-    auto fallimento = [&] {
+    auto fallimento = [&](EsitoScrittura esito = EsitoScrittura::Fallita) {
         ImpostaModo(modoSalvato);
-        return false;
+        return esito;
     };
 
     if (!ImpostaModo(2))
@@ -74,12 +82,6 @@ bool ScriviMessaggioDaLista(int n)
     const QByteArray primaRisposta = DatiRisposta;
     DecodificaRisposta(primaRisposta, Messaggi[n]);
     const std::vector<int32_t> letti = Messaggi[n].Valore;
-    // On any failure from here the values go back to what the ECU holds, so
-    // that no page shows a value the ECU never took.
-    auto fallimentoDopoModifiche = [&] {
-        Messaggi[n].Valore = letti;
-        return fallimento();
-    };
 
     if (!ApplicaListaAiValori(Messaggi[n], *lista))
         return fallimento(); // an entry beyond the message: nothing is written
@@ -87,36 +89,87 @@ bool ScriviMessaggioDaLista(int n)
     QByteArray payload;
     CodificaMessaggio(payload, Messaggi[n]);
     const QByteArray scrittura = CreaTrama(0x41, 0x02, comando, payload);
-    if (!InviaTrama(scrittura, true))
-        return fallimentoDopoModifiche();
+    if (!InviaTrama(scrittura, true)) {
+        // Unanswered or refused: the values go back to what the ECU held, so
+        // that no page shows a value the ECU never took. A reply lost on its
+        // way back may hide a write the ECU did take: read it again later.
+        Messaggi[n].Valore = letti;
+        SegnaDaRileggere(n);
+        return fallimento();
+    }
 
     // Read back: the stored reply and the values are what the ECU took.
-    if (!LeggiMessaggio(n))
-        return fallimentoDopoModifiche();
+    if (!LeggiMessaggio(n)) {
+        // The ECU acknowledged the edits: putting the old values back would
+        // show what it no longer holds. The written values stay and the
+        // message is read again at the next polling step or connection.
+        SegnaDaRileggere(n);
+        return fallimento(EsitoScrittura::NonRiletta);
+    }
+    SegnaRiletto(n);
 
     // The write went through: a failed restore of the mode is the link's
     // problem (the search flag acts), not this write's.
     ImpostaModo(modoSalvato);
     SvuotaModifiche(*lista);
-    return true;
+    return EsitoScrittura::Riuscita;
 }
 
-bool ScriviMessaggio2() { return ScriviMessaggioDaLista(MsgStato); }
-
-bool ScriviMessaggio3()
+// What follows a change of message 3's values: the rpm factor from its
+// cylinder and coil counts, and the pages that show message 3.
+void DopoNuovoMessaggio3(bool aggiornaPagine)
 {
-    if (!ScriviMessaggioDaLista(MsgConfigurazione))
-        return false;
     const Messaggio& m3 = Messaggi[MsgConfigurazione];
     if (m3.NumeroCampi() > 1)
         FattoreRpm = CalcolaFattoreRpm(m3.Valore[1], m3.Valore[0]);
+    if (!aggiornaPagine)
+        return;
     if (SchedaCorrente == 3)
         Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, true);
     if (SchedaCorrente == 4)
         Chiama(Pagine.FrmLevelPopUp_CaricaSoglieLivello);
     if (SchedaCorrente == 2 || SchedaCorrente == 3)
         Chiama(Pagine.FrmConfig_AggiornaSelezioni);
-    return true;
+}
+
+} // namespace
+
+bool ScriviMessaggioDaLista(int n) { return ScriviDaLista(n) == EsitoScrittura::Riuscita; }
+
+bool ScriviMessaggio2() { return ScriviMessaggioDaLista(MsgStato); }
+
+bool ScriviMessaggio3()
+{
+    switch (ScriviDaLista(MsgConfigurazione)) {
+    case EsitoScrittura::Riuscita:
+        DopoNuovoMessaggio3(true);
+        return true;
+    case EsitoScrittura::NonRiletta:
+        // The ECU runs with the written counts: so does the rpm reading. The
+        // pages already show the edits; the failure box follows.
+        DopoNuovoMessaggio3(false);
+        return false;
+    case EsitoScrittura::Fallita:
+        break;
+    }
+    return false;
+}
+
+void RileggiMessaggioInSospeso()
+{
+    const int n = PrimoDaRileggere();
+    if (n < 0)
+        return;
+    if (n >= static_cast<int>(Messaggi.size())) {
+        SegnaRiletto(n);
+        return;
+    }
+    const std::vector<int32_t> prima = Messaggi[n].Valore;
+    if (!LeggiMessaggio(n))
+        return; // still marked: tried again at the next call
+    SegnaRiletto(n);
+    if (n == MsgConfigurazione)
+        DopoNuovoMessaggio3(Messaggi[n].Valore != prima);
 }
 
 bool ScriviMessaggio11() { return ScriviMessaggioDaLista(MsgLambda); }
@@ -134,6 +187,8 @@ bool ScriviMessaggio5(const QByteArray& trama)
 
     if (!ImpostaModo(2))
         return fallimento();
+    // From here on the ECU may hold a block the program has not read back.
+    SegnaDaRileggere(MsgProduzione);
     if (!InviaTrama(trama, true))
         return fallimento();
     // Storing takes the ECU far longer than an ordinary command.
@@ -149,6 +204,7 @@ bool ScriviMessaggio5(const QByteArray& trama)
         return fallimento();
     if (!LeggiMessaggio(MsgProduzione))
         return fallimento();
+    SegnaRiletto(MsgProduzione);
     // Written and stored: a failed restore of the mode is the link's problem.
     ImpostaModo(modoSalvato);
     return true;

@@ -13,7 +13,35 @@ namespace {
 // of these replies only reports the link's view of the ECU (InviaComando has
 // already raised the search flag for it).
 bool PresoDalLink(int32_t esito) { return esito == PipeOk || esito == PipeEcuMuta; }
+
+// One bit per message number (the table has fewer than 32 messages).
+uint32_t daRileggere = 0;
+bool NumeroSegnabile(int n) { return n >= 0 && n < 32; }
 } // namespace
+
+void SegnaDaRileggere(int n)
+{
+    if (NumeroSegnabile(n))
+        daRileggere |= uint32_t(1) << n;
+}
+
+bool DaRileggere(int n) { return NumeroSegnabile(n) && (daRileggere & (uint32_t(1) << n)) != 0; }
+
+int PrimoDaRileggere()
+{
+    for (int n = 0; n < 32; ++n)
+        if (DaRileggere(n))
+            return n;
+    return -1;
+}
+
+void SegnaRiletto(int n)
+{
+    if (NumeroSegnabile(n))
+        daRileggere &= ~(uint32_t(1) << n);
+}
+
+void DimenticaRiletture() { daRileggere = 0; }
 
 int32_t ImpostaModoLink(int32_t modo)
 {

@@ -39,4 +39,15 @@ int32_t Comando(uint8_t comando, const QByteArray& payload, int datiAttesi, QByt
 // First data byte of a reply frame.
 inline constexpr int InizioDatiRisposta = 5;
 
+// Messages whose copy in memory may not be what the ECU holds: a write went
+// out but reading the message back failed. The next polling step or
+// connection reads them again (see RileggiMessaggioInSospeso).
+void SegnaDaRileggere(int numeroMessaggio);
+bool DaRileggere(int numeroMessaggio);
+// The lowest marked message, -1 when none.
+int PrimoDaRileggere();
+void SegnaRiletto(int numeroMessaggio);
+// A connection has read every message afresh.
+void DimenticaRiletture();
+
 } // namespace Transazione

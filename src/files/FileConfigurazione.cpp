@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 
 const std::array<const char*, 30> IntestazioniSezioni{
     "[FW]",        "[COLL]",      "[BLK_1]",     "[BLK_2]",       "[BLK_3]",         "[BLK_5]",
@@ -75,10 +76,12 @@ int LarghezzaCampo(const QString& tipo)
 // Data length of a message by the table: the end of its last field.
 int LunghezzaDatiMessaggio(const Messaggio& m)
 {
-    int fine = 0;
+    // In 64 bits: a position near the 32-bit limit must not wrap round.
+    int64_t fine = 0;
     for (size_t i = 0; i < m.PosCampo.size() && i < m.TipoCampo.size(); ++i)
-        fine = std::max(fine, m.PosCampo[i] + LarghezzaCampo(m.TipoCampo[i]));
-    return std::max(0, fine - 6);
+        fine = std::max(fine, int64_t(m.PosCampo[i]) + LarghezzaCampo(m.TipoCampo[i]));
+    // No frame is longer than its one length byte allows.
+    return static_cast<int>(std::clamp<int64_t>(fine - 6, 0, 255));
 }
 
 uint8_t ComandoLetturaMessaggio(int n)
@@ -110,12 +113,39 @@ bool TramaValida(const QString& intestazione, const QByteArray& b)
         return false;
     if (static_cast<uint8_t>(b[2]) != b.size() - 2 || static_cast<uint8_t>(b[3]) != comando)
         return false;
+    // Status byte: anything but 0 is the ECU refusing, not its data.
+    if (b[4] != 0)
+        return false;
     if (CalcolaChecksum(b) != 0)
         return false;
     const int dati = static_cast<int>(b.size()) - 6;
     if (intestazione == QLatin1String("[FW]"))
         return dati == lunghezza || dati == 0; // no record held (saved offline)
     return dati == lunghezza;
+}
+
+// Message 3 data bytes: the cylinder count, and the injector state codes
+// (injector 8 first) that the ECU understands.
+constexpr int ByteCilindri = 1;
+constexpr int PrimoByteIniettori = 14;
+constexpr int NumeroIniettori = 8;
+constexpr int CodiceIniettoreMassimo = 4;
+
+// What the ECU would be given from a message-3 section: a cylinder count it
+// cannot run (1..8) or an injector code it does not know (0..4) is refused
+// with the file, before anything is sent or loaded.
+bool Blocco3Plausibile(const QByteArray& trama)
+{
+    const QByteArray dati = trama.mid(5, trama.size() - 6);
+    if (dati.size() <= ByteCilindri)
+        return false;
+    const int cilindri = static_cast<uint8_t>(dati[ByteCilindri]);
+    if (cilindri < 1 || cilindri > 8)
+        return false;
+    for (int k = 0; k < NumeroIniettori && PrimoByteIniettori + k < dati.size(); ++k)
+        if (static_cast<uint8_t>(dati[PrimoByteIniettori + k]) > CodiceIniettoreMassimo)
+            return false;
+    return true;
 }
 
 QByteArray DatiTrama(const QString& linea)
@@ -244,7 +274,10 @@ bool ControllaLineaSezione(const QString& intestazione, const QString& linea)
         return true;
     if (linea.size() % 2 != 0 || !SoloEsadecimale(linea))
         return false;
-    return TramaValida(intestazione, HexInStringa(linea));
+    const QByteArray trama = HexInStringa(linea);
+    if (!TramaValida(intestazione, trama))
+        return false;
+    return intestazione != QLatin1String("[BLK_3]") || Blocco3Plausibile(trama);
 }
 
 bool ControllaFileConfigurazione(const SezioniConfigurazione& s, UsoFileConfigurazione uso, QString* sezioneErrata)
@@ -820,6 +853,8 @@ bool CaricaFileOffline(int32_t codice, const QString& path)
         VettoreDaSezioni(s, VettoriRpm, VettoreAsseRpm);
         VettoreDaSezioni(s, VettoriTinj, VettoreAsseTinj);
         ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+        Chiama(Pagine.FrmMatrix_MappaSostituita);
+        Chiama(Pagine.FrmMatSim_MappaSostituita);
         if (SchedaCorrente == 12)
             Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
         else if (SchedaCorrente == 23)

@@ -66,9 +66,11 @@ enum class UsoFileConfigurazione {
 
 // The whole-file check. Every section the file holds (every occurrence, with a
 // non-empty data line) must be hexadecimal, start 42 01, have a length byte
-// equal to its length less 2, XOR to 0, carry the section's read command and
-// the data length of the message table (of the fixed layout for map, block,
-// tables, vectors; "[FW]" 38 bytes, or none when no record was held); then
+// equal to its length less 2, a status byte 0, XOR to 0, carry the section's
+// read command and the data length of the message table (of the fixed layout
+// for map, block, tables, vectors; "[FW]" 38 bytes, or none when no record was
+// held); "[BLK_3]" must also hold a cylinder count 1..8 (data byte 1) and
+// injector state codes 0..4 (data bytes 14..21); then
 // the sections the use needs must be there. True when the file passes;
 // otherwise false with the header of the first bad or missing section (in
 // section order) in *sezioneErrata.

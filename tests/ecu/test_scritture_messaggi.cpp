@@ -7,6 +7,7 @@
 #include "core/PostElaborazione.h"
 #include "ecu/Modifiche.h"
 #include "ecu/ScrittureMessaggi.h"
+#include "ecu/Transazione.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
@@ -151,10 +152,16 @@ TEST_P(ScritturaFallita, KeepsTheListAndTheOldValuesAndGivesTheModeBack)
     EXPECT_EQ(ModificheMessaggio3.size(), lista.size());
     EXPECT_EQ(ModificheMessaggio3[1].Valore, 6);
     EXPECT_EQ(FattoreRpm, 123);
-
-    // Posted again once the ECU takes it, the same list gives the edits.
+    // A lost reply may hide a write the ECU took: the message is read again
+    // and then shows whatever the ECU holds.
+    EXPECT_TRUE(Transazione::DaRileggere(3));
     b.ecu().clearFaults();
     b.Connetti();
+    RileggiMessaggioInSospeso();
+    EXPECT_FALSE(Transazione::DaRileggere(3));
+    EXPECT_EQ(Messaggi[3].Valore[1], *b.ecu().get(3, 1));
+
+    // Posted again once the ECU takes it, the same list gives the edits.
     ASSERT_TRUE(ScriviMessaggio3());
     EXPECT_EQ(b.ecu().get(3, 0), 3);
     EXPECT_EQ(b.ecu().get(3, 1), 6);
@@ -166,21 +173,94 @@ INSTANTIATE_TEST_SUITE_P(Guasti, ScritturaFallita,
                                            CasoGuasto{"corrupt", "cmd=0x11 bad-xor", false}),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(ScrittureMessaggi, AReadBackThatFailsAlsoPutsTheOldValuesBack)
+// A write the ECU acknowledged whose read-back is refused or cut short.
+struct CasoRilettura {
+    const char* nome;
+    const char* guasto;
+};
+class RiletturaFallita : public ScrittureMessaggi, public ::testing::WithParamInterface<CasoRilettura> {};
+
+TEST_P(RiletturaFallita, KeepsTheWrittenValuesAndMarksTheMessageToBeReadAgain)
 {
     BancoSim b;
     Prepara(b);
-    const QByteArray prima = b.ecu().messageData(2);
+    const QByteArray rispostaPrima = Messaggi[2].Risposta;
     // The first read answers, the read-back does not.
-    ASSERT_TRUE(b.ecu().addFault("cmd=0x0D nth=2 silent"));
+    ASSERT_TRUE(b.ecu().addFault(GetParam().guasto));
     ModificheMessaggio2 = {{512, 6, 0}};
+
     EXPECT_FALSE(ScriviMessaggio2());
-    Messaggio atteso = Messaggi[2];
-    DecodificaCampi(sim::buildReply(0x0D, 0, prima), atteso);
-    EXPECT_EQ(Messaggi[2].Valore, atteso.Valore);
+
+    // The ECU holds the edit, and so does the program's copy.
+    EXPECT_EQ(b.ecu().get(2, 6), 512);
+    EXPECT_EQ(Messaggi[2].Valore[6], 512);
+    EXPECT_EQ(Messaggi[2].Risposta, rispostaPrima) << "a failed read stores nothing";
     EXPECT_EQ(ModificheMessaggio2.size(), 1u);
     EXPECT_EQ(ModificheMessaggio2[0].Campo, 6);
     EXPECT_TRUE(E_Modo(Passi(b).back(), 1));
+    EXPECT_TRUE(Transazione::DaRileggere(2));
+    EXPECT_EQ(Transazione::PrimoDaRileggere(), 2);
+
+    // The next read stores what the ECU holds and unmarks the message.
+    b.PulisciTraccia();
+    RileggiMessaggioInSospeso();
+    const auto p = Passi(b);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].ecu, 0x0D);
+    EXPECT_EQ(Messaggi[2].Risposta.mid(5, b.ecu().messageData(2).size()), b.ecu().messageData(2));
+    EXPECT_EQ(Messaggi[2].Valore[6], 512);
+    EXPECT_FALSE(Transazione::DaRileggere(2));
+    b.PulisciTraccia();
+    RileggiMessaggioInSospeso();
+    EXPECT_TRUE(Passi(b).empty()) << "nothing left to read again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Guasti, RiletturaFallita,
+                         ::testing::Values(CasoRilettura{"refused", "cmd=0x0D nth=2 status=0x04 once"},
+                                           CasoRilettura{"short", "cmd=0x0D nth=2 truncate=9 once"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(ScrittureMessaggi, Messaggio3NotReadBackRunsTheRpmFactorOnTheWrittenCountsAndRefreshesNothing)
+{
+    BancoSim b;
+    Prepara(b);
+    RegistraAggiornamenti();
+    SchedaCorrente = 3;
+    FattoreRpm = 123;
+    ASSERT_TRUE(b.ecu().addFault("cmd=0x0E nth=2 status=0x04 once"));
+    ModificheMessaggio3 = {{3, 0, 0}, {6, 1, 0}};
+
+    EXPECT_FALSE(ScriviMessaggio3());
+    EXPECT_EQ(b.ecu().get(3, 1), 6);
+    EXPECT_DOUBLE_EQ(FattoreRpm, 3.0 * 15000000.0 / 6.0);
+    EXPECT_TRUE(aggiornamenti.empty());
+    EXPECT_TRUE(Transazione::DaRileggere(3));
+
+    // Read again with the same values: nothing to refresh.
+    RileggiMessaggioInSospeso();
+    EXPECT_FALSE(Transazione::DaRileggere(3));
+    EXPECT_TRUE(aggiornamenti.empty());
+
+    // Read again with values the ECU changed meanwhile: the pages follow.
+    Transazione::SegnaDaRileggere(3);
+    b.ecu().setField(3, 1, 4);
+    RileggiMessaggioInSospeso();
+    EXPECT_EQ(Messaggi[3].Valore[1], 4);
+    EXPECT_DOUBLE_EQ(FattoreRpm, 3.0 * 15000000.0 / 4.0);
+    EXPECT_EQ(aggiornamenti, (std::vector<std::string>{"Iniettori(True)", "Config"}));
+}
+
+TEST_F(ScrittureMessaggi, AReadAgainThatFailsStaysMarked)
+{
+    BancoSim b;
+    Prepara(b);
+    Transazione::SegnaDaRileggere(14);
+    ASSERT_TRUE(b.ecu().addFault("cmd=0x62 status=0x04"));
+    RileggiMessaggioInSospeso();
+    EXPECT_TRUE(Transazione::DaRileggere(14));
+    b.ecu().clearFaults();
+    RileggiMessaggioInSospeso();
+    EXPECT_FALSE(Transazione::DaRileggere(14));
 }
 
 TEST_F(ScrittureMessaggi, AnEntryBeyondTheMessageWritesNothing)
@@ -291,6 +371,7 @@ TEST_F(ScrittureMessaggi, Messaggio5WritesStoresUnderTheLongWaitAndReadsBack)
     EXPECT_EQ(QByteArray::fromHex(b.ecu().area("nv:production")), dati);
     EXPECT_EQ(Messaggi[5].Risposta.mid(5, 16), dati);
     EXPECT_EQ(Messaggi[5].Valore[0], 0x1234);
+    EXPECT_FALSE(Transazione::DaRileggere(MsgProduzione));
 }
 
 TEST_F(ScrittureMessaggi, Messaggio5WhoseStoreFailsReportsFailure)
@@ -307,6 +388,7 @@ TEST_F(ScrittureMessaggi, Messaggio5WhoseStoreFailsReportsFailure)
     EXPECT_EQ(p[4].pipe, 8);
     EXPECT_EQ(p[4].payload, QByteArray::fromHex("64000000"));
     EXPECT_TRUE(E_Modo(p[5], 1));
+    EXPECT_TRUE(Transazione::DaRileggere(MsgProduzione)) << "the ECU may hold the block unread";
 }
 
 struct CasoAttesa {

@@ -115,3 +115,20 @@ QString LineaModificata(const QString& linea, F cambia)
     cambia(dati);
     return StringaInHex(TramaRisposta(static_cast<uint8_t>(t[3]), dati));
 }
+
+// A frame line with another status byte (checksum computed again): a reply
+// in which the ECU refused.
+inline QString LineaConStato(const QString& linea, uint8_t stato)
+{
+    QByteArray t = HexInStringa(linea);
+    t[4] = static_cast<char>(stato);
+    t.chop(1);
+    t.append(static_cast<char>(CalcolaChecksum(t)));
+    return StringaInHex(t);
+}
+
+// A "[BLK_3]" line with data byte i set to v (length and checksum kept right).
+inline QString Blocco3Con(const QString& linea, int i, uint8_t v)
+{
+    return LineaModificata(linea, [&](QByteArray& d) { d[i] = static_cast<char>(v); });
+}

@@ -226,6 +226,9 @@ TEST_F(ConfigEcu, DamagedFilesSendNothing)
         {"hostile note", QByteArray(buono).replace("[NOTE]\r\n", "[NOTE]\r\n[BLK_2]\r\n42011\r\n")},
         {"empty file", QByteArray()},
         {"only a note", "[INFO]\r\nx\r\n[NOTE]\r\n[BLK_2]\r\n"},
+        {"refusal status", ConLinea(buono, "[BLK_2]", LineaConStato(s.Linea("[BLK_2]"), 0x04))},
+        {"200 cylinders", ConLinea(buono, "[BLK_3]", Blocco3Con(s.Linea("[BLK_3]"), 1, 200))},
+        {"injector code 7", ConLinea(buono, "[BLK_3]", Blocco3Con(s.Linea("[BLK_3]"), 20, 7))},
     };
     BancoSim b;
     Prepara(b);

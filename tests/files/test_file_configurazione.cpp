@@ -97,6 +97,17 @@ TEST_F(FileConfig, DamagedFilesAreRefusedNamingTheFirstBadSection)
         {"later bad occurrence", buono + "[COM_SMAG]\r\n42010400\r\n", "[COM_SMAG]"},
         {"hostile note", QByteArray(buono).replace("[NOTE]\r\n", "[NOTE]\r\n[BLK_3]\r\nnot a frame\r\n"), "[BLK_3]"},
         {"truncated file", buono.left(buono.indexOf("[MAP_3]") + 30), "[MAP_3]"},
+        {"refusal status", ConLinea(buono, "[COM_PRESS]", LineaConStato(s.Linea("[COM_PRESS]"), 0x04)), "[COM_PRESS]"},
+        {"refusal status, map", ConLinea(buono, "[MAP_3]", LineaConStato(s.Linea("[MAP_3]"), 0x01)), "[MAP_3]"},
+        {"200 cylinders", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 200)), "[BLK_3]"},
+        {"no cylinder", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 0)), "[BLK_3]"},
+        {"9 cylinders", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 9)), "[BLK_3]"},
+        {"1 cylinder", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 1)), QString()},
+        {"8 cylinders", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 8)), QString()},
+        {"injector 8 code 5", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 14, 5)), "[BLK_3]"},
+        {"injector 1 code 255", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 21, 255)), "[BLK_3]"},
+        {"injector code 4", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 17, 4)), QString()},
+        {"byte after the injectors", ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 22, 200)), QString()},
     };
     for (const Caso& c : casi) {
         QString errata;
@@ -106,6 +117,43 @@ TEST_F(FileConfig, DamagedFilesAreRefusedNamingTheFirstBadSection)
             EXPECT_EQ(errata, c.sezione) << c.nome;
         }
     }
+}
+
+// Every use of a file refuses a message-3 section the ECU could not run with.
+TEST_F(FileConfig, ImplausibleMessage3IsRefusedForEveryUse)
+{
+    const QByteArray buono = Default();
+    const QString blk3 = SezioniDaTesto(buono).Linea("[BLK_3]");
+    const QByteArray cattivo = ConLinea(buono, "[BLK_3]", Blocco3Con(blk3, 1, 200));
+    for (UsoFileConfigurazione uso :
+         {UsoFileConfigurazione::ScritturaEcu, UsoFileConfigurazione::ScritturaEcuCompensazioni,
+          UsoFileConfigurazione::CaricamentoOffline, UsoFileConfigurazione::CaricamentoOfflineCompensazioni}) {
+        QString errata;
+        EXPECT_FALSE(ControllaFileConfigurazione(SezioniDaTesto(cattivo), uso, &errata)) << int(uso);
+        EXPECT_EQ(errata, "[BLK_3]");
+    }
+    // Offline: the box names the section and nothing is loaded.
+    ScriviFileProva(Dati("c.car"), cattivo);
+    const std::vector<int32_t> prima = Messaggi[MsgConfigurazione].Valore;
+    EXPECT_FALSE(CaricaFileOffline(18, Dati("c.car")));
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    EXPECT_EQ(box.mostrati[0].testo, "V361 [BLK_3]");
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore, prima);
+}
+
+// A field position at the edge of the 32-bit range makes the message's
+// length impossible, not negative: every frame of it is refused, nothing wraps.
+TEST_F(FileConfig, AFieldPositionAtThe32BitLimitRefusesTheSection)
+{
+    const QString blk3 = SezioniDaTesto(Default()).Linea("[BLK_3]");
+    ASSERT_TRUE(ControllaLineaSezione("[BLK_3]", blk3));
+    Messaggi[MsgConfigurazione].PosCampo.back() = 2147483647;
+    uint8_t comando = 0;
+    int lunghezza = 0;
+    ASSERT_TRUE(FormaSezione("[BLK_3]", comando, lunghezza));
+    EXPECT_GT(lunghezza, 0);
+    EXPECT_LE(lunghezza, 255);
+    EXPECT_FALSE(ControllaLineaSezione("[BLK_3]", blk3));
 }
 
 TEST_F(FileConfig, RequiredSectionsDependOnTheUse)

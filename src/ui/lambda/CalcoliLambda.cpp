@@ -1,0 +1,255 @@
+#include "ui/lambda/CalcoliLambda.h"
+
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/ModGlobFunct.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+
+using namespace Lambda;
+
+namespace {
+constexpr double MillivoltPerConteggio = 19.6;
+
+int32_t Arrotonda(double x) { return static_cast<int32_t>(ArrotondaPari(x)); }
+} // namespace
+
+QString VoltDaConteggio(int32_t n, const QString& separatore)
+{
+    const int64_t mv = static_cast<int64_t>(ArrotondaPari(n * MillivoltPerConteggio));
+    const int64_t centesimi = mv / 10; // toward zero, as the shown levels are cut
+    const bool negativo = centesimi < 0;
+    const int64_t a = negativo ? -centesimi : centesimi;
+    QString t = QString::number(a / 100);
+    const int64_t decimali = a % 100;
+    if (decimali != 0) {
+        t += separatore;
+        t += decimali % 10 == 0 ? QString::number(decimali / 10)
+                                : QStringLiteral("%1").arg(decimali, 2, 10, QLatin1Char('0'));
+    }
+    return negativo ? QLatin1Char('-') + t : t;
+}
+
+QString VoltDaConteggio(int32_t n) { return VoltDaConteggio(n, SeparatoreDecimale); }
+
+int32_t ConteggioDaMillivoltPreset(int32_t mv)
+{
+    const int32_t c = Arrotonda((mv - MillivoltPerConteggio) / MillivoltPerConteggio);
+    return std::clamp(c, 0, 255);
+}
+
+int32_t UnisciFiltro(int32_t campo70, int indice) { return (campo70 & 0x0F) | (indice * 16); }
+int32_t UnisciSonda2(int32_t campo70, int indice) { return (campo70 & 0xF0) | indice; }
+
+std::optional<int32_t> RitardoMsDaVoce(const QString& voce)
+{
+    QString t = voce.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool numero = false;
+    const double s = QLocale::c().toDouble(t, &numero);
+    if (!numero)
+        return std::nullopt;
+    const double ms = ArrotondaPari(s * 1000.0);
+    if (ms < std::numeric_limits<int32_t>::min() || ms > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(ms);
+}
+
+int IndiceRitardo(const QStringList& voci, int32_t ritardoMs)
+{
+    for (int i = 0; i < voci.size(); ++i) {
+        const auto ms = RitardoMsDaVoce(voci[i]);
+        if (ms && *ms >= ritardoMs)
+            return i;
+    }
+    return -1;
+}
+
+QString TestoCellaEmul(int32_t conteggio, const QString& tag)
+{
+    if (tag == QLatin1String("1"))
+        return QString::number(conteggio - 127);
+    return VoltDaConteggio(conteggio);
+}
+
+std::optional<ModifichePreset> CostruisciModifichePreset(int p)
+{
+    if (p < std::numeric_limits<int16_t>::min() || p > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    const int32_t i = CercaSondaLambda(static_cast<int16_t>(p));
+    if (i < 0 || i >= static_cast<int32_t>(TipiSondaLambda.size()))
+        return std::nullopt;
+    const TipoSondaLambda& s = TipiSondaLambda[static_cast<size_t>(i)];
+
+    ModifichePreset m;
+    m.messaggio3 = {Modifica{p, CampoPreset, 0}};
+    const int32_t livelli[4] = {ConteggioDaMillivoltPreset(s.Par4), ConteggioDaMillivoltPreset(s.Par5),
+                                ConteggioDaMillivoltPreset(s.Par6), ConteggioDaMillivoltPreset(s.Par7)};
+    for (int k = 0; k < 4; ++k)
+        m.messaggio11.push_back(Modifica{livelli[k], CampoLivelloAltoAnte + k, 0});
+    const bool offset = p == PresetNessunaSonda || p == PresetOffset;
+    m.tag = offset ? QStringLiteral("1") : QStringLiteral("0");
+    const int32_t cella = offset ? 127 : Arrotonda((livelli[0] - livelli[1]) / 2.0 + livelli[1]);
+    for (int c = 0; c < NumColonne; ++c)
+        for (int r = 0; r < NumRighe; ++r)
+            m.messaggio11.push_back(Modifica{cella, PrimoCampoTabella + NumRighe * c + r, 0});
+    return m;
+}
+
+ModelloLambda LambdaRefreshModel(const LettoreCampo& campo, int numeroFiltri, const QStringList& vociRitardo)
+{
+    ModelloLambda m;
+    // P: the preset position of the stored code (-1 when no record has it).
+    std::optional<int> P;
+    if (const auto codice = campo(MsgConfigurazione, CampoPreset);
+        codice && *codice >= std::numeric_limits<int16_t>::min() && *codice <= std::numeric_limits<int16_t>::max())
+        P = CercaSondaLambda(static_cast<int16_t>(*codice));
+    std::optional<bool> E;
+    if (const auto stato = campo(MsgStato, 2))
+        E = (*stato & BitEmulazione) != 0;
+
+    m.preset = P;
+    if (P && E) {
+        m.livelliAnte = *P != PresetOffset && *P != PresetNessunaSonda && *E;
+        m.livelliPost = *P != PresetNessunaSonda && *E;
+    }
+    if (E)
+        m.abilEmula = *E ? 1 : 0;
+    auto tipo = [](int32_t v) { return v >= 0 && v <= 2 ? v : -1; };
+    if (const auto v = campo(MsgLambda, CampoSonda1))
+        m.sonda1 = tipo(*v);
+    if (const auto v = campo(MsgLambda, CampoSonda2Filtro)) {
+        m.sonda2 = tipo(*v & 0x0F);
+        const int f = (*v & 0xF0) / 16;
+        m.filtro = f < numeroFiltri ? f : -1;
+    }
+    if (const auto v = campo(MsgLambda, CampoRitardo))
+        m.ritardo = IndiceRitardo(vociRitardo, *v);
+    for (int k = 0; k < 4; ++k)
+        if (const auto v = campo(MsgLambda, CampoLivelloAltoAnte + k))
+            m.livelli[static_cast<size_t>(k)] = VoltDaConteggio(*v);
+    for (int i = 0; i < NumColonne; ++i)
+        m.assRpm[static_cast<size_t>(i)] = campo(MsgLambda, i);
+    for (int i = 0; i < NumRighe; ++i)
+        m.assCarico[static_cast<size_t>(i)] = campo(MsgLambda, NumColonne + i);
+    if (P)
+        m.tag = *P == PresetOffset ? QStringLiteral("1") : QStringLiteral("0");
+    std::array<int32_t, NumCelle> tabella{};
+    bool completa = true;
+    for (int k = 0; k < NumCelle && completa; ++k) {
+        const auto v = campo(MsgLambda, PrimoCampoTabella + k);
+        completa = v.has_value();
+        if (v)
+            tabella[static_cast<size_t>(k)] = *v;
+    }
+    if (completa)
+        m.tabella = tabella;
+    const auto cilindri = campo(MsgProduzione, 6);
+    const auto protocollo = campo(MsgObd, 1);
+    if (cilindri && *cilindri != 8)
+        m.emulazioneVisibile = true;
+    else if (protocollo && *protocollo == ProtocolloGenerico)
+        m.emulazioneVisibile = true;
+    else if (cilindri && protocollo)
+        m.emulazioneVisibile = false;
+    return m;
+}
+
+AbilitazioniListe CalcolaAbilitazioniListe(int indicePreset, std::optional<bool> emulazione)
+{
+    AbilitazioniListe a;
+    a.sondeEFiltro = indicePreset != 0;
+    if (emulazione)
+        a.ritardo = indicePreset != 0 && *emulazione;
+    return a;
+}
+
+LayoutLambda CalcolaLayoutLambda(int W, int H, int altezzaLista, int sinistraTabSoglie)
+{
+    LayoutLambda l;
+    auto& c = l.controlli;
+    const int kw = W / 1000, mw = 10 * kw;
+    const int kh = H / 1000, mh = 10 * kh;
+
+    const int hEt = 45 * kh;
+    const int wEt = 550 * kw;
+    const int lEt = mw;
+    const int wLista = 420 * kw;
+    const int lLista = lEt + wEt + mw;
+
+    // Captions, stacked.
+    const char* const pila[] = {"LblTipoSonda", "LblAbilEmula", "LblSonda1", "LblSonda2", "LblRitardo",
+                                "LblFiltro",    "LblAnte",      "LblEmulLevAlto", "LblEmulLevBasso"};
+    std::map<QString, int> alto;
+    int top = mh + 75;
+    for (const char* n : pila) {
+        alto[QString::fromLatin1(n)] = top;
+        top += hEt + mh;
+    }
+    for (const char* n : {"LblTipoSonda", "LblAbilEmula", "LblSonda1", "LblSonda2", "LblRitardo", "LblFiltro",
+                          "LblEmulLevAlto", "LblEmulLevBasso"})
+        c[QString::fromLatin1(n)] = QRect(lEt, alto[QString::fromLatin1(n)], wEt, hEt);
+
+    // Lists 60 above their captions, at their own height.
+    const std::pair<const char*, const char*> liste[] = {
+        {"CmbSondaSel", "LblTipoSonda"}, {"CmbAbilEmula", "LblAbilEmula"}, {"CmbSonda1", "LblSonda1"},
+        {"CmbSonda2", "LblSonda2"},      {"CmbRitardo", "LblRitardo"},     {"CmbFiltro", "LblFiltro"}};
+    for (const auto& [lista, etichetta] : liste)
+        c[QString::fromLatin1(lista)] = QRect(lLista, alto[QString::fromLatin1(etichetta)] - 60, wLista, altezzaLista);
+    c[QStringLiteral("LblAdatAttiva")] = c[QStringLiteral("CmbAbilEmula")];
+
+    // Level columns.
+    const int wColonna = 150 * kw;
+    const int lAnte = lLista;
+    const int lPost = lAnte + wColonna + mw;
+    c[QStringLiteral("LblAnte")] = QRect(lAnte, alto[QStringLiteral("LblAnte")], wColonna, hEt);
+    c[QStringLiteral("LblPost")] = QRect(lPost, alto[QStringLiteral("LblAnte")], wColonna, hEt);
+    const int wLivello = 130 * kw;
+    const int topAlto = alto[QStringLiteral("LblEmulLevAlto")];
+    const int topBasso = alto[QStringLiteral("LblEmulLevBasso")];
+    c[QStringLiteral("TxtEmulLevAltoAnte")] = QRect(lAnte + mw, topAlto, wLivello, altezzaLista);
+    c[QStringLiteral("TxtEmulLevBassoAnte")] = QRect(lAnte + mw, topBasso, wLivello, altezzaLista);
+    c[QStringLiteral("TxtEmulLevAltoPost")] = QRect(lPost + mw, topAlto, wLivello, altezzaLista);
+    c[QStringLiteral("TxtEmulLevBassoPost")] = QRect(lPost + mw, topBasso, wLivello, altezzaLista);
+
+    // The table frame.
+    c[QStringLiteral("LblTabSoglie")] =
+        QRect(sinistraTabSoglie, topBasso + altezzaLista + mh + 300, W - 2 * sinistraTabSoglie, 400 * kh);
+
+    // Live outputs, a column at the left edge.
+    const int wOut = 180 * kw;
+    const int wTxtOut = 90 * kw;
+    const int lTxtOut = 150 + (wOut - wTxtOut) / 2;
+    const int top1 = alto[QStringLiteral("LblTipoSonda")];
+    c[QStringLiteral("LblLambdaOut1")] = QRect(150, top1, wOut, hEt);
+    const int topTxt1 = top1 + hEt + mh;
+    c[QStringLiteral("TxtLambdaOut1")] = QRect(lTxtOut, topTxt1, wTxtOut, altezzaLista);
+    const int topLbl2 = topTxt1 + altezzaLista + mh;
+    c[QStringLiteral("LblLambdaOut2")] = QRect(150, topLbl2, wOut, hEt);
+    c[QStringLiteral("TxtLambdaOut2")] = QRect(lTxtOut, topLbl2 + hEt + mh, wTxtOut, altezzaLista);
+    return l;
+}
+
+GeometriaGriglie DimensionaGriglie(int W, int L, int T, int H)
+{
+    constexpr int Bordo = 30;
+    GeometriaGriglie g;
+    g.larghezzaCarico = ((W * 11 / 100) / 15) * 15;
+    const int lBar = L + Bordo;
+    const int wBar = g.larghezzaCarico + Bordo;
+
+    g.larghezzaColonna = (((W * 88 / 100) / NumColonne) / 15) * 15;
+    const int wTabella = g.larghezzaColonna * NumColonne + Bordo;
+    const int lTabella = lBar + wBar;
+
+    const double m = H / 1000.0 * 65.0;
+    g.altezzaRiga = Arrotonda(m);
+    const int topRpm = Arrotonda(T + m / 3.0 * 2.0);
+    g.GrdRpm = QRect(lTabella, topRpm, wTabella, g.altezzaRiga + Bordo);
+    g.GrdEmul = QRect(lTabella, g.GrdRpm.top() + g.GrdRpm.height(), wTabella, g.altezzaRiga * NumRighe + Bordo);
+    g.GrdBar = QRect(lBar, g.GrdEmul.top(), wBar, g.GrdEmul.height());
+    g.GrdTitolo = QRect(g.GrdBar.left(), g.GrdRpm.top(), g.GrdBar.width(), g.GrdRpm.height());
+    return g;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The lambda page (page 17): the probe preset, the kind of each probe, the
+// emulation switch with its activation delay and filter, the four output
+// levels and the 4 x 12 emulation table with its rpm and load axes.
+//
+// Every pick is written at once: the list builds the edits of its message
+// and posts one request; the page shows nothing it made up. AggiornaSelezioni
+// sets every control from the messages after each read, write and page
+// change, with the list handlers turned away (BloccaEventi).
+#include "core/Messaggio.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+class FrmConfLambda : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmConfLambda(QWidget* parent = nullptr);
+    ~FrmConfLambda() override;
+
+    // Load of the page: captions, lists, grids. No selection until the
+    // first refresh.
+    Q_INVOKABLE void Carica();
+    // Captions in the current language.
+    void CaricaLingua();
+    // Fills the six lists from the scale-file lines and the dictionary;
+    // every list is left without a selection.
+    void RiempiCmbSwtch(const QStringList& righe);
+    // Sets every settings control from the message values.
+    void AggiornaSelezioni();
+    // Sizes and places the four grids inside the table frame.
+    void DimensionaGriglie();
+
+    // The table's display mode: "1" offsets around 127, "0" volts.
+    QString TagGrdEmul() const;
+    void ImpostaTagGrdEmul(const QString& tag);
+
+    // True while the page writes its own controls: the handlers do nothing.
+    bool BloccaEventi = false;
+    int NumRighe = 4;
+    int NumColonne = 12;
+
+    // --- controls -----------------------------------------------------------
+    QComboBox *CmbSondaSel, *CmbAbilEmula, *CmbSonda1, *CmbSonda2, *CmbRitardo, *CmbFiltro;
+    QLabel *LblTipoSonda, *LblAbilEmula, *LblSonda1, *LblSonda2, *LblRitardo, *LblFiltro, *LblAnte, *LblPost,
+        *LblEmulLevAlto, *LblEmulLevBasso, *LblTabSoglie, *LblAdatAttiva, *LblLambdaOut1, *LblLambdaOut2;
+    QLineEdit *TxtEmulLevAltoAnte, *TxtEmulLevBassoAnte, *TxtEmulLevAltoPost, *TxtEmulLevBassoPost, *TxtLambdaOut1,
+        *TxtLambdaOut2;
+    QTableWidget *GrdEmul, *GrdRpm, *GrdBar, *GrdTitolo;
+
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void ClickAbilEmula(int indice);
+    void ClickRitardo(int indice);
+    void ClickFiltro(int indice);
+    void ClickSonda1(int indice);
+    void ClickSonda2(int indice);
+    void ClickSondaSel(int indice);
+    // Posts the edits of one message with its request when the values fit
+    // their fields (the box says which did not). True: taken.
+    bool Scrivi(int messaggio, const ListaModifiche& modifiche, int32_t richiesta, QComboBox* lista,
+                QLabel* didascalia, int indice);
+    // True while a pick must do nothing: the page is filling or refreshing
+    // its controls, or a request is pending.
+    bool Bloccato() const;
+    void Disponi();
+
+    bool avvisoFiltroDato = false; // the over-long filter list was reported once
+};

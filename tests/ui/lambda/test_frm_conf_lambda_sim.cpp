@@ -1,0 +1,205 @@
+// The lambda page end to end: a pick goes through the request slot, the
+// dispatcher and the link to the simulated ECU, and the page shows what the
+// ECU took; offline the local copies change instead.
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Richieste.h"
+#include "ecu/Modifiche.h"
+#include "ecu/Transazione.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/lambda/FrmConfLambda.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FrmConfLambdaSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliScritture();
+        ReimpostaConfigScale();
+        Pagine = ServiziPagine();
+        ASSERT_TRUE(dir.isValid());
+        QByteArray diz = "###\r\n#English\r\n";
+        for (int i = 0; i < 120; ++i)
+            diz += "Voce " + QByteArray::number(i) + "\r\n";
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+        SeparatoreDecimale = QStringLiteral(".");
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+        banco = std::make_unique<BancoSim>();
+    }
+    void TearDown() override
+    {
+        pagina.reset();
+        banco.reset();
+        Pagine = ServiziPagine();
+        ReimpostaGlobaliCiclo();
+        ReimpostaConfigScale();
+    }
+
+    // Connected and idle, the page's messages read, page 17 in front. The
+    // ECU's message 11 gets distinct axes and cells first, so that a write
+    // that touched more than its fields would show.
+    void Avvia(bool emulazione)
+    {
+        StatoComunicazione = 0;
+        ASSERT_TRUE(banco->Connetti(0));
+        FlagRicercaEcu = 0;
+        for (int f = 0; f < 12; ++f)
+            banco->ecu().setField(11, f, 800 + 400 * f);
+        for (int f = 12; f < 16; ++f)
+            banco->ecu().setField(11, f, 20 * (f - 11));
+        for (int f = 16; f < 64; ++f)
+            banco->ecu().setField(11, f, 60 + f);
+        banco->ecu().setField(11, 69, 1);
+        banco->ecu().setField(11, 70, 0x21);
+        banco->ecu().setField(3, 38, 2);
+        const int64_t stato = *banco->ecu().get(2, 2);
+        banco->ecu().setField(2, 2, emulazione ? (stato | 0x10) : (stato & ~0x10));
+        for (int m : {MsgStato, MsgConfigurazione, MsgProduzione, MsgLambda, MsgObd})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        StatoComunicazione = 2;
+        SchedaCorrente = 17;
+        pagina = std::make_unique<FrmConfLambda>();
+        pagina->resize(780, 540);
+        pagina->Carica();
+        pagina->show();
+        pagina->AggiornaSelezioni();
+        ASSERT_EQ(pagina->CmbSondaSel->currentIndex(), 2);
+        prima11.clear();
+        for (int f = 0; f < Messaggi[MsgLambda].NumeroCampi(); ++f)
+            prima11.push_back(Ecu(11, f));
+    }
+    static void Scegli(QComboBox* lista, int i)
+    {
+        lista->showPopup();
+        QAbstractItemView* v = lista->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
+        QApplication::processEvents();
+    }
+    void Esegui()
+    {
+        ASSERT_NE(RichiestaPendente, 0);
+        Timer1Tick();
+        EXPECT_EQ(RichiestaPendente, 0);
+    }
+    int64_t Ecu(int m, int f) const { return banco->ecu().get(m, f).value_or(-99999); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BancoSim> banco;
+    std::unique_ptr<FrmConfLambda> pagina;
+    std::vector<int64_t> prima11;
+};
+
+TEST_F(FrmConfLambdaSim, PresetScrittoNellEcuSoloNeiCampiElencati)
+{
+    Avvia(true);
+    Scegli(pagina->CmbSondaSel, 1);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviSondaLambda);
+    Esegui();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    EXPECT_EQ(Ecu(3, 38), 1);
+    for (int f = 0; f < static_cast<int>(prima11.size()); ++f) {
+        int64_t atteso = prima11[static_cast<size_t>(f)];
+        if (f >= 16 && f <= 63)
+            atteso = 22;
+        else if (f == 65 || f == 67)
+            atteso = 40;
+        else if (f == 66 || f == 68)
+            atteso = 4;
+        EXPECT_EQ(Ecu(11, f), atteso) << "field " << f;
+    }
+    // Emulation stays on with a real probe; the page shows what the ECU holds.
+    EXPECT_NE(Ecu(2, 2) & 0x10, 0);
+    EXPECT_EQ(pagina->CmbSondaSel->currentIndex(), 1);
+    EXPECT_EQ(pagina->TagGrdEmul(), "0");
+    EXPECT_EQ(pagina->GrdEmul->item(3, 11)->text(), "0.43");
+    EXPECT_EQ(pagina->TxtEmulLevAltoAnte->text(), "0.78");
+    EXPECT_EQ(pagina->GrdRpm->item(0, 11)->text(), "5200");
+}
+
+TEST_F(FrmConfLambdaSim, NessunaSondaConEmulazioneAccesaLaSpegne)
+{
+    Avvia(true);
+    const int64_t altriBit = Ecu(2, 2) & ~0x10;
+    Scegli(pagina->CmbSondaSel, 0);
+    Esegui();
+    EXPECT_EQ(Ecu(3, 38), 0);
+    EXPECT_EQ(Ecu(2, 2) & 0x10, 0);
+    EXPECT_EQ(Ecu(2, 2) & ~0x10, altriBit);
+    for (int f = 16; f <= 63; ++f)
+        EXPECT_EQ(Ecu(11, f), 127) << f;
+    for (int f = 65; f <= 68; ++f)
+        EXPECT_EQ(Ecu(11, f), 0) << f;
+    EXPECT_EQ(pagina->CmbAbilEmula->currentIndex(), 0);
+    EXPECT_FALSE(pagina->CmbSonda1->isEnabled());
+}
+
+TEST_F(FrmConfLambdaSim, SceltePerRichiesta40E27)
+{
+    Avvia(false);
+    Scegli(pagina->CmbFiltro, 3);
+    Esegui();
+    EXPECT_EQ(Ecu(11, 70), 0x31);
+    Scegli(pagina->CmbSonda2, 2);
+    Esegui();
+    EXPECT_EQ(Ecu(11, 70), 0x32);
+    Scegli(pagina->CmbAbilEmula, 1);
+    Esegui();
+    EXPECT_NE(Ecu(2, 2) & 0x10, 0);
+    EXPECT_EQ(pagina->CmbAbilEmula->currentIndex(), 1);
+    EXPECT_TRUE(pagina->CmbRitardo->isEnabled());
+    Scegli(pagina->CmbRitardo, 4); // 5 s
+    Esegui();
+    EXPECT_EQ(Ecu(11, 64), 5000);
+    EXPECT_EQ(pagina->CmbRitardo->currentIndex(), 4);
+    EXPECT_TRUE(banco->box.mostrati.empty());
+}
+
+TEST_F(FrmConfLambdaSim, FuoriLineaCambianoLeCopieLocaliSenzaSpegnereLEmulazione)
+{
+    Avvia(true);
+    StatoComunicazione = 4;
+    banco->PulisciTraccia();
+    Scegli(pagina->CmbSondaSel, 0);
+    Esegui();
+    EXPECT_TRUE(banco->Richieste().empty()); // nothing went to the ECU
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[38], 0);
+    EXPECT_NE(Messaggi[MsgStato].Valore[2] & 0x10, 0);
+    for (int f = 16; f <= 63; ++f)
+        EXPECT_EQ(Messaggi[MsgLambda].Valore[static_cast<size_t>(f)], 127) << f;
+    EXPECT_EQ(Messaggi[MsgLambda].Valore[65], 0);
+    EXPECT_EQ(Ecu(3, 38), 2);
+    // The page in front was refreshed from the local copies.
+    EXPECT_EQ(pagina->CmbSondaSel->currentIndex(), 0);
+    EXPECT_EQ(pagina->CmbAbilEmula->currentIndex(), 1);
+    EXPECT_EQ(pagina->GrdEmul->item(0, 0)->text(), "2.48");
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// The full map page on its own window, with the shipped message table, a
+// dictionary with the page's sections, a fake clock that can act while the
+// value dialog waits, a recorder of the posted requests and of the beeps.
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "core/Tempo.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Richieste.h"
+#include "ecu/GuardiaAdattamento.h"
+#include "ecu/Mappa.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/maps/CelleMappa.h"
+#include "ui/maps/FrmMatrix.h"
+#include "ui/shell/FrmEnterValue.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// A fake clock that runs an action at its n-th wait (the user's keys while
+// a wait processes events).
+class OrologioAzione : public OrologioFinto {
+public:
+    void AttendiFino(double scadenza) override
+    {
+        OrologioFinto::AttendiFino(scadenza);
+        ++attese;
+        if (azione && attese == alPasso) {
+            auto a = std::move(azione);
+            azione = nullptr;
+            a();
+        }
+    }
+    int attese = 0;
+    int alPasso = 2;
+    std::function<void()> azione;
+};
+
+class FixtureMatrix : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliGuardiaAdattamento();
+        Pagine = ServiziPagine();
+        QLocale::setDefault(QLocale::c());
+        UndoDisponibile = 0;
+        ImpostaOrologio(&orologio);
+        ImpostaBeep([this](int hz, int ms) { beep.push_back({hz, ms}); });
+        ASSERT_TRUE(dir.isValid());
+        ScriviDizionario("[Frm_Matrix]", "[Frm_Matrix]");
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_GT(Messaggi[3].NumeroCampi(), 49);
+        ASSERT_GT(Messaggi[2].NumeroCampi(), 2);
+        Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
+        SchedaCorrente = 12;
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        if (FrmEnterValue* d = FinestraEnterValue())
+            delete d;
+        ImpostaBeep(nullptr);
+        ImpostaOrologio(nullptr);
+        Pagine = ServiziPagine();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliCiclo();
+        UndoDisponibile = 0;
+        RichiestaPendente = 0;
+        SchedaCorrente = 0;
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Two languages; each gets its marker only when given.
+    void ScriviDizionario(const char* marcatore0, const char* marcatore1, int linguaCorrente = 0)
+    {
+        QByteArray diz;
+        for (int l = 0; l < 2; ++l) {
+            diz += "###\r\n#Lingua " + QByteArray::number(l) + "\r\n";
+            for (int i = 0; i < 60; ++i) {
+                QByteArray voce = "L" + QByteArray::number(l) + " Voce " + QByteArray::number(i);
+                const char* m = l == 0 ? marcatore0 : marcatore1;
+                if (i == 20 && m)
+                    voce = m;
+                if (i == 40)
+                    voce = "[Frm_Retta]";
+                diz += voce + "\r\n";
+            }
+        }
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), QByteArray::number(linguaCorrente) + "\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+    }
+
+    // The page shown and active, its grid loaded as page 12 selects it.
+    void Apri()
+    {
+        frm = std::make_unique<FrmMatrix>();
+        frm->resize(1066, 600);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        frm->CambiaTipoGriglia(12);
+        frm->GrdInj->setFocus();
+    }
+
+    static void Fine(bool fine) { Messaggi[3].Valore[49] = fine ? 2 : 0; }
+    QString Cella(int r, int c) const { return frm->GrdInj->item(r, c)->text(); }
+    static int8_t Byte(int r, int c) { return static_cast<int8_t>(MappaCorrezione(r - 1, c - 1)); }
+    static void ImpostaByte(int r, int c, int v) { MappaCorrezione(r - 1, c - 1) = static_cast<uint8_t>(v); }
+
+    // What the dispatcher does after a map write (the write itself left out).
+    void Dispatcher()
+    {
+        Chiama(Pagine.FrmMatrix_CaricaMatriceInGriglia);
+        Chiama(Pagine.FrmMatSim_CaricaMatriceInGriglia);
+        Chiama(Pagine.FrmMatrix_AbilitaTasti);
+        RichiestaPendente = 0;
+    }
+
+    void Seleziona(int r1, int c1, int r2, int c2)
+    {
+        frm->GrdInj->setCurrentCell(r1, c1);
+        frm->GrdInj->clearSelection();
+        frm->GrdInj->setRangeSelected(QTableWidgetSelectionRange(r1, c1, r2, c2), true);
+    }
+    void Clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void Tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(frm.get());
+        frm->GrdInj->setFocus();
+        QTest::keyClick(frm->GrdInj, k, m);
+    }
+
+    QTemporaryDir dir;
+    OrologioAzione orologio;
+    std::unique_ptr<FrmMatrix> frm;
+    std::vector<int32_t> posti;
+    std::vector<std::pair<int, int>> beep;
+};
