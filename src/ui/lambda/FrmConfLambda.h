@@ -42,6 +42,10 @@ public:
     // emulation runs, and the marker over the cell the engine is in.
     void AggiornaVisualizzazioniLambda();
 
+    // One step of the key held on a data grid; the pace timer ("TimerPassi",
+    // 250 ms on the axes, 150 ms on the table) calls it after the first.
+    void PassoTastoPremuto();
+
     // The table's display mode: "1" offsets around 127, "0" volts.
     QString TagGrdEmul() const;
     void ImpostaTagGrdEmul(const QString& tag);
@@ -89,7 +93,6 @@ private:
     void EvidenziaCella(QTableWidget* g);
     void RipristinaColoriGriglia(QTableWidget* g);
     bool TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto);
-    void PassoTastoPremuto();
     void FinePassi();
     void ChiediValoreTabella();
     QStringList CelleTabella() const;
