@@ -94,19 +94,16 @@ void Dimensiona(QTableWidget* g, int righe, int colonne)
 
 const QColor ColoreEvidenziato(255, 255, 0);
 
-// The operating-cell marker, 165 twips square: the picture shipped under the
-// base folder, or the same drawn here when it is missing.
+// The operating-cell marker, 165 twips square: a red dot with a dark rim,
+// plain on the white and the yellow cells alike.
 QPixmap FiguraMarcatore()
 {
-    const int lato = Pixel(165);
-    QPixmap f(CartellaBase + QStringLiteral("/img/MarcaLambda.png"));
-    if (!f.isNull())
-        return f.scaled(lato, lato, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    f = QPixmap(lato, lato);
+    const int lato = std::max(5, Pixel(165));
+    QPixmap f(lato, lato);
     f.fill(Qt::transparent);
     QPainter p(&f);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(QColor(64, 0, 0), 1));
     p.setBrush(QColor(220, 0, 0));
     p.drawEllipse(QRectF(0.5, 0.5, lato - 1.0, lato - 1.0));
     return f;
@@ -234,7 +231,9 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
                 EvidenziaCella(g);
         });
     }
-    PctGrdLambda = new QLabel(GrdEmul->viewport());
+    // A child of the page, not of the table: it keeps its colours when the
+    // table is locked, and is placed from the table's cell rectangles.
+    PctGrdLambda = new QLabel(this);
     PctGrdLambda->setObjectName(QStringLiteral("PctGrdLambda"));
     PctGrdLambda->setAttribute(Qt::WA_TransparentForMouseEvents);
     PctGrdLambda->setPixmap(FiguraMarcatore());
@@ -642,6 +641,7 @@ void FrmConfLambda::Disponi()
             w->setGeometry(RettangoloPixel(rett));
     DimensionaGriglie();
     LblTabSoglie->lower();
+    PctGrdLambda->raise();
 }
 
 void FrmConfLambda::DimensionaGriglie()
@@ -980,6 +980,6 @@ void FrmConfLambda::AggiornaVisualizzazioniLambda()
     if (!cella)
         return;
     const QRect r = GrdEmul->visualRect(GrdEmul->model()->index(cella->second, cella->first));
-    PctGrdLambda->move(r.left() + Pixel(15), r.top() + Pixel(15));
+    PctGrdLambda->move(GrdEmul->viewport()->mapTo(this, r.topLeft()) + QPoint(Pixel(15), Pixel(15)));
     PctGrdLambda->raise();
 }

@@ -532,8 +532,8 @@ TEST_F(LambdaModifiche, UsciteDalVivoEMarcatore)
 
     // The marker: rpm axis 800, 1200, ..., load 20, 40, 60, 80.
     QTableWidget* g = pagina->GrdEmul;
-    auto angolo = [g](int r, int c) {
-        return g->visualRect(g->model()->index(r, c)).topLeft() + QPoint(1, 1);
+    auto angolo = [this, g](int r, int c) {
+        return g->viewport()->mapTo(pagina, g->visualRect(g->model()->index(r, c)).topLeft()) + QPoint(1, 1);
     };
     struct Caso {
         int rpm, carico, riga, colonna;
@@ -555,6 +555,52 @@ TEST_F(LambdaModifiche, UsciteDalVivoEMarcatore)
     Campo(MsgLive, 32) = 0;
     pagina->AggiornaVisualizzazioniLambda();
     EXPECT_EQ(pagina->PctGrdLambda->pos(), angolo(3, 10));
+}
+
+} // namespace
+
+namespace {
+
+// The page as the fitter sees it with the emulation on: the marker drawn on
+// its cell, a selected block in yellow. The picture is kept in the test's
+// folder for a look (LAMBDA_PICTURE_DIR when set).
+TEST_F(LambdaModifiche, FiguraConMarcatoreEBlocco)
+{
+    Crea(2);
+    DimFontSchede = 9;
+    pagina->resize(1100, 560);
+    principale->resize(1120, 580);
+    QApplication::processEvents();
+    QTableWidget* g = pagina->GrdEmul;
+    g->setFocus();
+    g->setCurrentCell(1, 3);
+    g->setRangeSelected(QTableWidgetSelectionRange(1, 3, 2, 5), true);
+    Campo(MsgStato, 2) |= 0x10;
+    MessaggioLiveFiltrato = Messaggi[MsgLive];
+    MessaggioLiveFiltrato.Valore[38] = 998;
+    MessaggioLiveFiltrato.Valore[39] = 450;
+    Campo(MsgLive, 32) = 2100; // column 3
+    Campo(MsgLive, 48) = 70;   // row 2
+    pagina->AggiornaVisualizzazioniLambda();
+    QApplication::processEvents();
+    const QImage figura = pagina->grab().toImage();
+    const QString cartella = qEnvironmentVariableIsSet("LAMBDA_PICTURE_DIR")
+                                 ? qEnvironmentVariable("LAMBDA_PICTURE_DIR")
+                                 : dir.path();
+    figura.save(cartella + QStringLiteral("/lambda_marcatore.png"));
+    // The marker's middle is red, over the table.
+    const QPoint centro = pagina->PctGrdLambda->geometry().center();
+    EXPECT_TRUE(pagina->PctGrdLambda->isVisible());
+    EXPECT_TRUE(g->geometry().contains(centro));
+    const QColor c = figura.pixelColor(centro);
+    EXPECT_GT(c.red(), 150);
+    EXPECT_LT(c.green(), 60);
+    // A cell of the block away from the marker shows yellow.
+    const QRect cella = g->visualRect(g->model()->index(1, 5));
+    const QColor b = figura.pixelColor(g->viewport()->mapTo(pagina, cella.topLeft() + QPoint(3, 3)));
+    EXPECT_EQ(b, QColor(255, 255, 0));
+    EXPECT_TRUE(pagina->TxtLambdaOut1->isVisible());
+    EXPECT_EQ(pagina->TxtLambdaOut1->text(), "0.998");
 }
 
 } // namespace

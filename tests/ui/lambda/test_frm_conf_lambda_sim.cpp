@@ -281,7 +281,8 @@ TEST_F(FrmConfLambdaSim, UsciteEmulateSeguonoLaCellaDelMotore)
         EXPECT_NEAR(mostrato, double(uscita) * 5000 / 255 / 1000, 0.001) << pagina->TxtLambdaOut1->text().toStdString();
         // The marker on the engine's cell.
         const QRect r = pagina->GrdEmul->visualRect(pagina->GrdEmul->model()->index(2, 5));
-        EXPECT_EQ(pagina->PctGrdLambda->pos(), r.topLeft() + QPoint(1, 1));
+        EXPECT_EQ(pagina->PctGrdLambda->pos(),
+                  pagina->GrdEmul->viewport()->mapTo(pagina.get(), r.topLeft()) + QPoint(1, 1));
     }
 }
 
