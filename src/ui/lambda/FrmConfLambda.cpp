@@ -622,6 +622,17 @@ void FrmConfLambda::resizeEvent(QResizeEvent* evento)
     Disponi();
 }
 
+void FrmConfLambda::hideEvent(QHideEvent* evento)
+{
+    // A key still held when the page goes (another page brought to the
+    // front) would step on unseen: the hold ends and its edit is sent.
+    if (TastoPremuto) {
+        TastoPremuto = false;
+        FinePassi();
+    }
+    QWidget::hideEvent(evento);
+}
+
 void FrmConfLambda::Disponi()
 {
     // Fonts first: a list's height, which the layout reads, comes from its font.

@@ -240,6 +240,18 @@ TEST_F(LambdaModifiche, TastoTenutoUnaRichiestaAlRilascio)
     // A tick after the release steps nothing.
     pagina->PassoTastoPremuto();
     EXPECT_EQ(Testo(rpm, 0, 11), "5700");
+
+    // The page hidden with the key still down: the hold ends, its edit is sent.
+    RichiestaPendente = 0;
+    ModificheMessaggio11.clear();
+    Cella(rpm, 0, 0);
+    Premi(rpm, Qt::Key_Minus);
+    pagina->hide();
+    EXPECT_FALSE(pagina->TastoPremuto);
+    EXPECT_FALSE(Passi()->isActive());
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviEmulazioneLambda);
+    ASSERT_EQ(ModificheMessaggio11.size(), 12u);
+    EXPECT_EQ(ModificheMessaggio11[0].Valore, 700);
 }
 
 TEST_F(LambdaModifiche, PassiDellaTabella)
