@@ -18,6 +18,7 @@
 #include "ui/shell/PaginaSegnaposto.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
+#include "ui/tuning/FrmCompensa.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -57,7 +58,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
-    {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  PopupVuoto},
+    {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  Vera<FrmCompensa>},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},

@@ -243,3 +243,34 @@ TEST_F(TabelleCompensazioneTest, ColonneDeiMarcatori)
 }
 
 } // namespace
+
+#include "ui/tuning/LayoutCompensa.h"
+
+namespace {
+
+TEST(LayoutCompensaTest, CorniciGrigliaEColonne)
+{
+    const LayoutCompensaTwips l = LayoutCompensa(LarghezzaCompensa, AltezzaCompensa);
+    const int G = 164; // 2 % of 8205
+    EXPECT_EQ(l.cornici[0], QRect(MargineCompensa, G, LarghezzaCompensa - 2 * MargineCompensa, 1559));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(l.cornici[i].top(), l.cornici[i - 1].bottom() + 1 + G);
+    EXPECT_EQ(l.ripristina.top(), l.cornici[3].bottom() + 1 + G);
+    EXPECT_EQ(l.etichettaRipristina.left(), l.ripristina.right() + 1 + 75);
+    EXPECT_EQ(l.etichettaRipristina.center().y(), l.ripristina.center().y());
+    EXPECT_LE(l.ripristina.bottom(), AltezzaCompensa);
+    // Inside a frame: the box, then the grid below it; the grid fits.
+    EXPECT_EQ(l.casella.top(), 31 + 300);
+    EXPECT_EQ(l.griglia.top(), l.casella.bottom() + 1 + 31);
+    EXPECT_LE(l.griglia.bottom(), l.cornici[0].height());
+    EXPECT_LE(l.larghezzaColonna0 + 15 * l.larghezzaColonna, l.griglia.width());
+    EXPECT_NEAR(2 * l.altezzaRiga, l.griglia.height() - 60, 1);
+    // Column k of the marker is the left edge of grid column k + 1.
+    EXPECT_EQ(SinistraMarcatore(l, 0), l.griglia.x() + l.larghezzaColonna0);
+    EXPECT_EQ(SinistraMarcatore(l, 15), l.griglia.x() + l.larghezzaColonna0 + 15 * l.larghezzaColonna);
+    // The lean-out controls stay inside the frame, right of the box.
+    EXPECT_GT(l.conteggio.left(), l.casella.right());
+    EXPECT_LE(l.riempiPercento.right(), l.griglia.right());
+}
+
+} // namespace
