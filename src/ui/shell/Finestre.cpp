@@ -38,7 +38,7 @@ QWidget* Vera(const QString&, QWidget* parent)
 }
 // An empty page, or an empty pop-up page, standing in for one not built yet.
 QWidget* Segnaposto(const QString& nome, QWidget* parent) { return new PaginaSegnaposto(nome, parent); }
-QWidget* PopupVuoto(const QString& nome, QWidget* parent) { return new PopupSegnaposto(nome, parent); }
+[[maybe_unused]] QWidget* PopupVuoto(const QString& nome, QWidget* parent) { return new PopupSegnaposto(nome, parent); }
 
 using H = HandleFinestre;
 

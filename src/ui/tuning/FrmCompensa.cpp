@@ -388,9 +388,14 @@ bool FrmCompensa::eventFilter(QObject* oggetto, QEvent* evento)
         const int segno = SegnoTasto(*k);
         if (segno == 0)
             break;
-        if (k->isAutoRepeat() || RipetizioneAttiva())
+        if (k->isAutoRepeat() || RipetizioneAttiva() || inGuardia)
             return true; // the held key is stepped by the timer
-        if (ControllaAutoAdattamento())
+        // The guard's question waits with events running: a key pressed
+        // meanwhile must not ask again.
+        inGuardia = true;
+        const bool abbandona = ControllaAutoAdattamento();
+        inGuardia = false;
+        if (abbandona)
             return true;
         if (Griglie[t]->currentColumn() < 1 || Griglie[t]->currentRow() < 0)
             return true;

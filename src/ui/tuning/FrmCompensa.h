@@ -123,5 +123,6 @@ private:
     int tabellaRipetizione = -1;
     bool piuRipetizione = false, shiftRipetizione = false;
     bool inLayout = false;
+    bool inGuardia = false;
     LayoutCompensaTwips layout;
 };
