@@ -240,3 +240,28 @@ TEST_F(FrmCompensaTest, MarcatoriSulleColonneVive)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmCompensaTest, InserimentoAnnullatoNonCambiaNulla)
+{
+    M(TabTempRid).Valore[2] = 33;
+    Apri();
+    Seleziona(TabTempRid, 0, 2);
+    orologio.attese = 0;
+    orologio.alPasso = 1;
+    orologio.azione = [] {
+        FrmEnterValue* d = FinestraEnterValue();
+        ASSERT_TRUE(d && d->isVisible());
+        QApplication::setActiveWindow(d);
+        d->TxtValue->setText("50");
+        d->TxtValue->setFocus();
+        QTest::keyClick(d->TxtValue, Qt::Key_Escape);
+    };
+    QTest::keyClick(G(TabTempRid), Qt::Key_Return);
+    EXPECT_EQ(Cella(TabTempRid, 0, 2), "33");
+    EXPECT_TRUE(posti.empty());
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+} // namespace
