@@ -1,6 +1,7 @@
 #include "ui/maps/CampioniMappa.h"
 
 #include "ui/maps/CelleMappa.h"
+#include "ui/maps/LayoutMatrix.h"
 
 #include <QTableWidget>
 #include <algorithm>
@@ -196,9 +197,17 @@ BarraTwips GeometriaBarra(int32_t altezzaPannello, int32_t y0, int32_t b)
 
 LayoutBarraCorrezione DisponiBarra(int32_t cmdUndoTop, int32_t cmdUndoAltezza, int32_t lblmsTop)
 {
+    const int32_t top = int32_t(std::nearbyint(double(cmdUndoTop) + cmdUndoAltezza + 75));
+    LayoutBarraCorrezione l =
+        ScalaBarra(std::max<int32_t>(int32_t(std::nearbyint(double(lblmsTop) - (cmdUndoAltezza + top + 60))), 0));
+    l.top = top;
+    return l;
+}
+
+LayoutBarraCorrezione ScalaBarra(int32_t altezza)
+{
     LayoutBarraCorrezione l;
-    l.top = int32_t(std::nearbyint(double(cmdUndoTop) + cmdUndoAltezza + 75));
-    l.altezza = std::max<int32_t>(int32_t(std::nearbyint(double(lblmsTop) - (cmdUndoAltezza + l.top + 60))), 0);
+    l.altezza = std::max<int32_t>(altezza, 0);
     const int32_t x = int32_t(std::nearbyint(l.altezza / 4.0));
     for (int i = 0; i < 5; ++i) {
         l.yEtichette[std::size_t(i)] = x * i;
@@ -236,4 +245,36 @@ std::variant<ImpostazioniPasso, int> RiscalaImpostazioni(const ImpostazioniPasso
         n.campi14[i] = *v;
     }
     return n;
+}
+
+EsitoLayoutMatSim LayoutMatSim(int W, int H)
+{
+    const auto CLng = [](double x) { return int(std::nearbyint(x)); };
+    EsitoLayoutMatSim e;
+    e.Shape1 = QRect(0, -15, W, H);
+    const int larghezza = W - SinistraGrigliaMatrix - 30;
+    const int altezza = H - AltoGrigliaMatrix - 45;
+    e.GrdSmall = QRect(SinistraGrigliaMatrix, AltoGrigliaMatrix, larghezza, altezza);
+    e.larghezzaColonna = std::max(CLng(CLng(larghezza - 120) / 9.0), 360);
+    e.puntiGriglia = PuntiGrigliaMappa(e.larghezzaColonna);
+    e.altezzaRiga = CLng(CLng(altezza - 180) / 13.0);
+    const int altoLblms = AltoGrigliaMatrix + e.altezzaRiga * 12;
+    // Both unit labels stand above the grid, as on the full page.
+    e.Lblms = QRect(SinistraGrigliaMatrix, 0, e.larghezzaColonna, AltoGrigliaMatrix);
+    const int sinistraLblRpm = SinistraGrigliaMatrix + e.larghezzaColonna * 7;
+    e.LblRpm = QRect(sinistraLblRpm, 0, std::max(W - sinistraLblRpm, 0), AltoGrigliaMatrix);
+    e.CmdSwictMap = QRect(SinistraColonnaMatrix, 180, LarghezzaColonnaComandi, AltezzaPulsanteFisso);
+    e.CmdTableComp = QRect(SinistraColonnaMatrix, 780, LarghezzaColonnaComandi, AltezzaPulsanteFisso);
+    const int hp = int(H / 1000.0 * 70);
+    const int altoDw = AltoGrigliaMatrix + 1200;
+    e.CmdDw = QRect(SinistraColonnaMatrix, altoDw, LarghezzaColonnaComandi, hp);
+    e.CmdUp = QRect(SinistraColonnaMatrix, altoDw + hp + 30, LarghezzaColonnaComandi, hp);
+    e.CmdUndo = QRect(SinistraColonnaMatrix, e.CmdUp.y() + hp + 30, LarghezzaColonnaComandi, hp);
+    const LayoutBarraCorrezione b = DisponiBarra(e.CmdUndo.y(), hp, altoLblms);
+    e.PctCorr = QRect(SinistraColonnaMatrix, b.top, LarghezzaColonnaComandi, b.altezza);
+    e.ChkSIM = QRect(SinistraColonnaMatrix, b.top + b.altezza + 45, LarghezzaColonnaComandi, AltezzaCasella);
+    e.Chk64 = QRect(SinistraColonnaMatrix, e.ChkSIM.y() + AltezzaCasella + 30, LarghezzaColonnaComandi, AltezzaCasella);
+    e.CmdChgAxis =
+        QRect(SinistraColonnaMatrix, e.Chk64.y() + AltezzaCasella + 30, LarghezzaColonnaComandi, AltezzaCasella);
+    return e;
 }

@@ -8,6 +8,7 @@
 #include "ecu/Mappa.h"
 
 #include <QLocale>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -100,6 +101,8 @@ struct LayoutBarraCorrezione {
     int32_t zero = 0;                    // y of the zero line (line 2)
 };
 LayoutBarraCorrezione DisponiBarra(int32_t cmdUndoTop, int32_t cmdUndoAltezza, int32_t lblmsTop);
+// The scale alone for a panel of the given height (top 0).
+LayoutBarraCorrezione ScalaBarra(int32_t altezza);
 
 // --- fine-resolution rescale -----------------------------------------------------------
 // The settings counted in correction steps: message 3 field 48 and message 14
@@ -112,3 +115,14 @@ struct ImpostazioniPasso {
 // The doubling or halving; when a doubled value would not fit its byte, the
 // setting that does not fit: 48 or 30..44.
 std::variant<ImpostazioniPasso, int> RiscalaImpostazioni(const ImpostazioniPasso& attuali, bool fine);
+
+// --- page layout -------------------------------------------------------------------------
+// Layout of the simplified page in twips from its size: the 9 x 13 grid at
+// 900, 180 filling the page, the left column as on the full page.
+struct EsitoLayoutMatSim {
+    QRect Shape1, GrdSmall;
+    int larghezzaColonna = 0, altezzaRiga = 0, puntiGriglia = 8;
+    QRect Lblms, LblRpm;
+    QRect CmdSwictMap, CmdTableComp, CmdDw, CmdUp, CmdUndo, PctCorr, ChkSIM, Chk64, CmdChgAxis;
+};
+EsitoLayoutMatSim LayoutMatSim(int W, int H);
