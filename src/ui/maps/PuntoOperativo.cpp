@@ -194,9 +194,9 @@ void CaselleModoMappa::Serve64()
         const int messaggio = *campo == 48 ? 3 : 14;
         const int k = Lingue.CercaMarcatore(QStringLiteral("[Frm_Matrix]"), Lingue.IdLingua());
         QString t = Lingue.VoceDizionario(Lingue.IdLingua(), k + 10);
-        if (t.isEmpty())
-            t = QStringLiteral("%1");
-        MostraBox(t.arg(QStringLiteral("%1/%2").arg(messaggio).arg(*campo)), QMessageBox::Ok, QMessageBox::Warning);
+        const QString nome = QStringLiteral("%1/%2").arg(messaggio).arg(*campo);
+        t = t.contains(QStringLiteral("%1")) ? t.arg(nome) : (t + QStringLiteral(" (") + nome + QLatin1Char(')')).trimmed();
+        MostraBox(t, QMessageBox::Ok, QMessageBox::Warning);
         Segui(fine, fineEcu);
         return;
     }
