@@ -191,10 +191,14 @@ void CaselleModoMappa::Serve64()
         attuali.campi14[std::size_t(i)] = ValoreCampo(14, 30 + i).value_or(0);
     const auto esito = RiscalaImpostazioni(attuali, voluto);
     if (const int* campo = std::get_if<int>(&esito)) {
-        const int messaggio = *campo == 48 ? 3 : 14;
-        const int k = Lingue.CercaMarcatore(QStringLiteral("[Frm_Matrix]"), Lingue.IdLingua());
-        QString t = Lingue.VoceDizionario(Lingue.IdLingua(), k + 10);
-        const QString nome = QStringLiteral("%1/%2").arg(messaggio).arg(*campo);
+        const int lingua = Lingue.IdLingua();
+        const int k = Lingue.CercaMarcatore(QStringLiteral("[Frm_Matrix]"), lingua);
+        QString t = Lingue.VoceDizionario(lingua, k + 10);
+        QString nome = *campo == 48 ? Lingue.VoceDizionario(lingua, k + 11) : Lingue.VoceDizionario(lingua, k + 12);
+        if (*campo != 48)
+            nome = nome.contains(QStringLiteral("%1")) ? nome.arg(*campo - 30) : nome + QStringLiteral(" %1").arg(*campo - 30);
+        if (nome.trimmed().isEmpty())
+            nome = QString::number(*campo);
         t = t.contains(QStringLiteral("%1")) ? t.arg(nome) : (t + QStringLiteral(" (") + nome + QLatin1Char(')')).trimmed();
         MostraBox(t, QMessageBox::Ok, QMessageBox::Warning);
         Segui(fine, fineEcu);

@@ -279,7 +279,10 @@ TEST_F(FrmMatSimTest, Chk64PostsOnlyARealChangeAndRefusesAnOverflow)
     sim->AggiornaCursMappaSmall();
     EXPECT_TRUE(posti.empty());
     ASSERT_EQ(box.size(), 1u);
-    EXPECT_TRUE(box[0].contains(QStringLiteral("48"))) << box[0].toStdString();
+    // the text of entry +10 naming the setting of entry +11
+    const int k = Lingue.CercaMarcatore(QStringLiteral("[Frm_Matrix]"), Lingue.IdLingua());
+    EXPECT_TRUE(box[0].contains(Lingue.VoceDizionario(Lingue.IdLingua(), k + 10))) << box[0].toStdString();
+    EXPECT_TRUE(box[0].contains(Lingue.VoceDizionario(Lingue.IdLingua(), k + 11))) << box[0].toStdString();
     EXPECT_FALSE(sim->Chk64->isChecked());
 }
 
