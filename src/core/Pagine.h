@@ -64,6 +64,7 @@ struct ServiziPagine {
     std::function<void()> FrmSeqInj_AggiornaSelezioni;
     std::function<int()> FrmConfig_CmbConfSistemaIndice; // selected row of the system configuration list (-1 none)
     std::function<QString()> FrmSeqInj_STR_IMPOSSIBILE; // "measurement impossible" text of the sequence page
+    std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one
 
     // Correction maps
     std::function<void()> FrmMatrix_CaricaMatriceInGriglia;
@@ -199,6 +200,10 @@ struct ServiziPagine {
     // from before the read.
     std::function<void()> FrmMatrix_MappaSostituita;
     std::function<void()> FrmMatSim_MappaSostituita;
+
+    // Injection sequence and the setup page's advanced-sequence box
+    std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
+    std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
 };
 
 // The one table of window services.

@@ -354,21 +354,27 @@ bool Esecuzione::Esegui()
         }
         break;
     case RichiestaAcquisisciSequenza:
-        if (!AcquisisciSequenza(0x5C, 4)) {
+        if (!AcquisisciSequenza(0x5C, 4))
             Passo(false);
-            break;
-        }
         // The measured order becomes the sequence write of the next tick. When
         // no sequence could be made of it (the page has said why) nothing is
         // written.
-        if (CreaSequenzaIniezione()) {
+        else if (CreaSequenzaIniezione()) {
             RichiestaPendente = RichiestaScriviMessaggio15;
             return false;
         }
+        // No write follows: the sequence page shows the outcome now.
+        if (SchedaCorrente == 22)
+            Chiama(Pagine.FrmSeqInj_AggiornaSelezioni);
         break;
     case RichiestaScriviTipoIniettori:
-        Passo(ScriviMessaggio3());
-        Passo(ScriviMessaggio15());
+        // The two halves of one injector type: when message 3 was not taken,
+        // message 15 is not written either, so the ECU never holds half of a
+        // type (one box).
+        if (ScriviMessaggio3())
+            Passo(ScriviMessaggio15());
+        else
+            Passo(false);
         break;
     case RichiestaScriviModoMappa:
         MatSoglie28();
