@@ -286,6 +286,30 @@ TEST_F(FrmMatSimTest, Chk64PostsOnlyARealChangeAndRefusesAnOverflow)
     EXPECT_FALSE(sim->Chk64->isChecked());
 }
 
+TEST_F(FrmMatSimTest, SettingsLeftUnwrittenAfterAStepChangeGoOutWhenTheSlotIsFree)
+{
+    ApriSim();
+    Messaggi[3].Valore[49] = 0;
+    Messaggi[3].Valore[48] = 5;
+    sim->AggiornaCursMappaSmall();
+    ClicBox(sim->Chk64);
+    sim->AggiornaCursMappaSmall();
+    ASSERT_EQ(posti, (std::vector<int32_t>{RichiestaScriviRisoluzione}));
+    // message 3 written, message 14 failed: its list stays
+    Messaggi[3].Valore[49] = 2;
+    RichiestaPendente = 0;
+    posti.clear();
+    sim->AggiornaCursMappaSmall();
+    EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviMessaggio14}));
+    // written at last: nothing more
+    SvuotaModifiche(ModificheMessaggio14);
+    RichiestaPendente = 0;
+    posti.clear();
+    sim->AggiornaCursMappaSmall();
+    sim->AggiornaCursMappaSmall();
+    EXPECT_TRUE(posti.empty());
+}
+
 TEST_F(FrmMatSimTest, ChkSimMarkWaitsForAFreeSlotAndSurvivesHiding)
 {
     Apri();
