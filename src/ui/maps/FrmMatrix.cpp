@@ -7,7 +7,11 @@
 #include "cycle/Richieste.h"
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/maps/CelleMappa.h"
+#include "ui/maps/ControlliMappa.h"
 #include "ui/maps/IncollaBlocco.h"
+#include "ui/maps/PuntoOperativo.h"
+#include "core/PostElaborazione.h"
+#include "core/ValoreCampo.h"
 #include "ui/maps/LayoutMatrix.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
@@ -43,121 +47,6 @@ const QString MarcatoreRetta = QStringLiteral("[Frm_Retta]");
 
 QString Tag(const QWidget* w) { return w->property("Tag").toString(); }
 void ImpostaTag(QWidget* w, const char* v) { w->setProperty("Tag", QString::fromLatin1(v)); }
-
-// --- the pictures of the graphical buttons, drawn here -----------------------
-enum class Disegno { Su, Giu, Annulla, Retta, Tabelle, Assi, Semplice };
-
-QIcon Icona(Disegno d)
-{
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor scuro(40, 40, 40);
-    p.setPen(QPen(scuro, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    switch (d) {
-    case Disegno::Su:
-    case Disegno::Giu: {
-        const bool su = d == Disegno::Su;
-        QPainterPath f;
-        const int punta = su ? 6 : 42, base = su ? 26 : 22;
-        f.moveTo(24, punta);
-        f.lineTo(42, base);
-        f.lineTo(31, base);
-        f.lineTo(31, su ? 42 : 6);
-        f.lineTo(17, su ? 42 : 6);
-        f.lineTo(17, base);
-        f.lineTo(6, base);
-        f.closeSubpath();
-        p.setBrush(su ? QColor(200, 40, 40) : QColor(40, 90, 200));
-        p.drawPath(f);
-        break;
-    }
-    case Disegno::Annulla: {
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRect(10, 12, 30, 28), 90 * 16, -250 * 16);
-        QPainterPath f;
-        f.moveTo(25, 4);
-        f.lineTo(25, 20);
-        f.lineTo(13, 12);
-        f.closeSubpath();
-        p.setBrush(scuro);
-        p.drawPath(f);
-        break;
-    }
-    case Disegno::Retta:
-        p.drawLine(6, 42, 6, 6);
-        p.drawLine(6, 42, 42, 42);
-        p.setPen(QPen(QColor(200, 40, 40), 3));
-        p.drawLine(8, 38, 42, 10);
-        break;
-    case Disegno::Tabelle:
-    case Disegno::Semplice: {
-        const int n = d == Disegno::Tabelle ? 4 : 3;
-        p.setPen(QPen(scuro, 2));
-        p.setBrush(d == Disegno::Tabelle ? QColor(250, 240, 200) : QColor(220, 235, 250));
-        p.drawRect(6, 6, 36, 36);
-        for (int i = 1; i < n; ++i) {
-            p.drawLine(6 + 36 * i / n, 6, 6 + 36 * i / n, 42);
-            p.drawLine(6, 6 + 36 * i / n, 42, 6 + 36 * i / n);
-        }
-        break;
-    }
-    case Disegno::Assi:
-        p.drawLine(8, 40, 8, 6);
-        p.drawLine(8, 40, 42, 40);
-        p.setPen(QPen(scuro, 2));
-        for (int x : {16, 22, 30, 40})
-            p.drawLine(x, 36, x, 44);
-        for (int y : {32, 24, 18, 10})
-            p.drawLine(4, y, 12, y);
-        break;
-    }
-    return QIcon(pm);
-}
-
-QPushButton* Pulsante(const char* nome, Disegno d, QWidget* genitore)
-{
-    auto* b = new QPushButton(genitore);
-    b->setObjectName(QLatin1String(nome));
-    b->setIcon(Icona(d));
-    ImpostaTag(b, "0");
-    return b;
-}
-
-void Punti(QWidget* w, double punti)
-{
-    if (punti <= 0)
-        return;
-    QFont f = w->font();
-    if (f.pointSizeF() != punti) {
-        f.setPointSizeF(punti);
-        w->setFont(f);
-    }
-}
-
-// A check box drawn as a button that stays pressed while checked, the whole
-// face taking the click.
-class CasellaGrafica : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    bool hitButton(const QPoint& p) const override { return rect().contains(p); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton o;
-        o.initFrom(this);
-        o.text = text();
-        o.icon = icon();
-        o.iconSize = iconSize();
-        o.state |= isChecked() ? QStyle::State_On | QStyle::State_Sunken : QStyle::State_Raised;
-        if (isDown())
-            o.state |= QStyle::State_Sunken;
-        p.drawControl(QStyle::CE_PushButton, o);
-    }
-};
 
 } // namespace
 
@@ -265,8 +154,10 @@ FrmMatrix::~FrmMatrix()
                    &ServiziPagine::FrmMatrix_CaricaAssiInMatrice, &ServiziPagine::FrmMatrix_CambiaTipoGriglia,
                    &ServiziPagine::FrmMatrix_AggiornaUndo, &ServiziPagine::FrmMatrix_ReplaceUndo,
                    &ServiziPagine::FrmMatrix_AbilitaTasti, &ServiziPagine::FrmMatrix_ColoraMatriceVuota,
-                   &ServiziPagine::FrmMatrix_CaricaLingua, &ServiziPagine::FrmMatrix_MappaSostituita})
+                   &ServiziPagine::FrmMatrix_CaricaLingua, &ServiziPagine::FrmMatrix_MappaSostituita,
+                   &ServiziPagine::FrmMatrix_AggiornaCursMappa})
         Pagine.*h = nullptr;
+    Pagine.FrmMatrix_VisualizzaPuntoMatrice = nullptr;
 }
 
 void FrmMatrix::CreaControlli()
@@ -290,14 +181,7 @@ void FrmMatrix::CreaControlli()
     CmdUndo->installEventFilter(this);
     CmdUndo->setEnabled(false);
 
-    PctCorr = new QFrame(this);
-    PctCorr->setObjectName(QStringLiteral("PctCorr"));
-    PctCorr->setFrameShape(QFrame::Panel);
-    PctCorr->setFrameShadow(QFrame::Sunken);
-    PctCorr->setAutoFillBackground(true);
-    QPalette pp = PctCorr->palette();
-    pp.setColor(QPalette::Window, pp.color(QPalette::Dark));
-    PctCorr->setPalette(pp);
+    PctCorr = new PannelloBarraCorrezione(this);
 
     ChkSIM = new CasellaGrafica(this);
     ChkSIM->setObjectName(QStringLiteral("ChkSIM"));
@@ -325,11 +209,18 @@ void FrmMatrix::CreaControlli()
     connect(CmdTableComp, &QPushButton::clicked, this,
             [] { Chiama(Pagine.MDIFrm_SelezioneScheda, PaginaCompensazioni); });
     // The mode boxes only mark the user's change; the page's refresh posts it.
-    for (QCheckBox* c : {Chk64, ChkSIM})
-        connect(c, &QCheckBox::clicked, this, [this, c] {
-            if (BloccaEventsChk == 0)
-                ImpostaTag(c, "1");
-        });
+    cursore = std::make_unique<CursoreMappa>(GrdInj, 1, 1);
+    caselle = std::make_unique<CaselleModoMappa>(ChkSIM, Chk64, &BloccaEventsChk);
+    // The marks are plain members: they outlive the page's hiding and are
+    // posted by the refresh into an empty request slot.
+    connect(ChkSIM, &QCheckBox::clicked, this, [this] {
+        if (BloccaEventsChk == 0)
+            caselle->marcaSim = true;
+    });
+    connect(Chk64, &QCheckBox::clicked, this, [this] {
+        if (BloccaEventsChk == 0)
+            caselle->marca64 = true;
+    });
     connect(GrdInj, &QTableWidget::cellClicked, this, [this] { GrdInj->setFocus(); });
 }
 
@@ -357,11 +248,22 @@ void FrmMatrix::RegistraServizi()
     Pagine.FrmMatrix_ColoraMatriceVuota = [this] { ColoraMatriceVuota(GrdInj); };
     Pagine.FrmMatrix_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmMatrix_MappaSostituita = [this] { MappaSostituita(); };
+    Pagine.FrmMatrix_AggiornaCursMappa = [this] { AggiornaCursMappa(); };
+    Pagine.FrmMatrix_VisualizzaPuntoMatrice = [this](int32_t rw, int32_t cl) { VisualizzaPuntoMatrice(rw, cl); };
 }
+
+void FrmMatrix::AggiornaCursMappa()
+{
+    cursore->Aggiorna(ValoreCampo(1, 50).value_or(0), ValoreCampo(1, 51).value_or(0));
+    caselle->Serve();
+    AggiornaPassoCorrezione();
+}
+
+void FrmMatrix::VisualizzaPuntoMatrice(int32_t, int32_t) { AggiornaBarraDaMessaggi(PctCorr); }
 
 void FrmMatrix::Carica()
 {
-    ImpostaTag(Chk64, "0");
+    caselle->marca64 = false;
     GrdInj->setColumnCount(ColonneGriglia);
     GrdInj->setRowCount(RigheGriglia);
     MatSoglie[2] = 10;

@@ -11,11 +11,13 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+#include "ui/maps/PuntoOperativo.h"
 
 // The map grid: row 0 and column 0 are fixed headers that the cursor, the
 // mouse and the selection never enter; blocks of data cells are selected by
@@ -78,7 +80,7 @@ public:
     QPushButton* CmdDw = nullptr;
     QPushButton* CmdUp = nullptr;
     QPushButton* CmdUndo = nullptr;
-    QFrame* PctCorr = nullptr;
+    PannelloBarraCorrezione* PctCorr = nullptr;
     QCheckBox* ChkSIM = nullptr;
     QCheckBox* Chk64 = nullptr;
     QPushButton* CmdChgAxis = nullptr;
@@ -89,6 +91,13 @@ public:
 
     // -1 while the page itself sets ChkSIM or Chk64.
     int16_t BloccaEventsChk = 0;
+    std::unique_ptr<CursoreMappa> cursore;
+    std::unique_ptr<CaselleModoMappa> caselle;
+
+    // Operating cell, the two mode boxes, the correction step.
+    void AggiornaCursMappa();
+    // The live bar (the two arguments are not used).
+    void VisualizzaPuntoMatrice(int32_t rw, int32_t cl);
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;

@@ -7,6 +7,7 @@
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
+#include "ui/maps/FrmMatSim.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/setup/FrmLevelPopUp.h"
@@ -71,7 +72,7 @@ const std::vector<VoceFinestra> tabella = {
     {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Vera<FrmShape>},
     {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},
     {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Vera<FrmMatrix>},
-    {"FrmMatSim",       &H::FrmMatSim,       27, 25,  0, false, Segnaposto},
+    {"FrmMatSim",       &H::FrmMatSim,       27, 25,  0, false, Vera<FrmMatSim>},
     {"FrmParam",        &H::FrmParam,        28, 26,  0, false, Segnaposto},
 };
 // clang-format on

@@ -386,7 +386,7 @@ TEST_F(FrmMatrixTest, CompensationButtonAlwaysModeBoxesOnlyMark)
     Clic(frm->CmdTableComp);
     EXPECT_EQ(pagine, (std::vector<int>{8}));
     QTest::mouseClick(frm->Chk64, Qt::LeftButton, {}, QPoint(8, frm->Chk64->height() / 2));
-    EXPECT_EQ(frm->Chk64->property("Tag").toString(), "1");
+    EXPECT_TRUE(frm->caselle->marca64);
     EXPECT_TRUE(posti.empty());
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Controls both map pages share: the drawn pictures of their buttons, the
+// graphical check box, and font sizing.
+#include <QCheckBox>
+#include <QIcon>
+
+class QPushButton;
+
+enum class Disegno { Su, Giu, Annulla, Retta, Tabelle, Assi, Semplice };
+
+QIcon Icona(Disegno d);
+QPushButton* Pulsante(const char* nome, Disegno d, QWidget* genitore);
+void Punti(QWidget* w, double punti);
+
+// A check box drawn as a button that stays pressed while checked, the whole
+// face taking the click.
+class CasellaGrafica : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& p) const override { return rect().contains(p); }
+    void paintEvent(QPaintEvent*) override;
+};

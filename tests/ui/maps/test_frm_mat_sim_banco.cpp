@@ -1,0 +1,119 @@
+// End to end against the simulated ECU: an edit on the simplified page
+// writes the whole expanded map; the simplified-mode box writes its bit and
+// brings up the matching page; the fine-step box rescales its settings.
+#include "ecu/Modifiche.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
+#include "ui/maps/CampioniMappa.h"
+#include "ui/maps/FixtureMatrix.h"
+#include "ui/maps/FrmMatSim.h"
+
+#include <QCheckBox>
+
+namespace {
+
+class FrmMatSimBanco : public FixtureMatrix {
+protected:
+    void TearDown() override
+    {
+        sim.reset();
+        FixtureMatrix::TearDown();
+    }
+    void Prepara(BancoSim& b)
+    {
+        ASSERT_TRUE(b.Connetti());
+        ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+        MatSogliePrecedente = MatSoglie;
+        SchedaCorrente = 23;
+        sim = std::make_unique<FrmMatSim>();
+        sim->resize(1066, 600);
+        sim->show();
+        sim->CambiaTipoGriglia(23);
+        Chiama(Pagine.FrmMatSim_MappaSostituita);
+        b.PulisciTraccia();
+    }
+    static void ClicBox(QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2)); }
+    std::unique_ptr<FrmMatSim> sim;
+};
+
+TEST_F(FrmMatSimBanco, OneEditWritesTheExpansionAndASecondConnectionReadsIt)
+{
+    BancoSim b;
+    Prepara(b);
+    sim->GrdSmall->setCurrentCell(5, 4);
+    sim->GrdSmall->clearSelection();
+    sim->GrdSmall->setRangeSelected(QTableWidgetSelectionRange(5, 4, 5, 4), true);
+    QTest::mouseClick(sim->CmdUp, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMappa);
+    const TipoMappa atteso = MappaCorrezione;
+    EseguiRichiesta();
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_TRUE(b.box.mostrati.empty());
+    TipoMappa ecu;
+    for (int i = 0; i < ByteMappa; ++i)
+        ecu.Byte[std::size_t(i)] = uint8_t(b.ecu().ram().map[i]);
+    EXPECT_EQ(ecu, atteso);
+    // the expansion of its own samples
+    ValoriCampioni c{};
+    for (int i = 1; i <= 12; ++i)
+        for (int a = 1; a <= 8; ++a)
+            c[std::size_t((i - 1) * 8 + a - 1)] = int8_t(atteso(2 * i - 2, 3 * a - 3));
+    EXPECT_EQ(EspandiCampioni(c), atteso);
+    MappaCorrezione = TipoMappa();
+    ASSERT_TRUE(b.Connetti());
+    ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+    EXPECT_EQ(MappaCorrezione, atteso);
+}
+
+TEST_F(FrmMatSimBanco, SimplifiedBoxWritesItsBitAndSelectsThePage)
+{
+    BancoSim b;
+    std::vector<int> pagine;
+    Prepara(b);
+    Pagine.MDIFrm_SelezioneScheda = [&](int p) { pagine.push_back(p); };
+    Apri();
+    ASSERT_EQ(MatSoglie[15] & 8, 0);
+    frm->AggiornaCursMappa();
+    ClicBox(frm->ChkSIM);
+    frm->AggiornaCursMappa();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviModoMappa);
+    EseguiRichiesta();
+    EXPECT_NE(uint8_t(b.ecu().ram().mapBlock[15]) & 8, 0);
+    EXPECT_NE(MatSoglie[15] & 8, 0);
+    EXPECT_EQ(pagine, (std::vector<int>{23}));
+    // and back from the simplified page
+    sim->AggiornaCursMappaSmall();
+    EXPECT_TRUE(sim->ChkSIM->isChecked());
+    ClicBox(sim->ChkSIM);
+    sim->AggiornaCursMappaSmall();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviModoMappa);
+    EseguiRichiesta();
+    EXPECT_EQ(uint8_t(b.ecu().ram().mapBlock[15]) & 8, 0);
+    EXPECT_EQ(pagine, (std::vector<int>{23, 12}));
+}
+
+TEST_F(FrmMatSimBanco, FineStepRescalesTheSettingsInTheEcu)
+{
+    BancoSim b;
+    Prepara(b);
+    ASSERT_GT(Messaggi[14].NumeroCampi(), 44);
+    const bool fine = (Messaggi[3].Valore[49] & 2) != 0;
+    const int32_t v48 = Messaggi[3].Valore[48];
+    std::array<int32_t, 15> v14{};
+    for (int i = 0; i < 15; ++i)
+        v14[std::size_t(i)] = Messaggi[14].Valore[std::size_t(30 + i)];
+    sim->AggiornaCursMappaSmall();
+    ClicBox(sim->Chk64);
+    sim->AggiornaCursMappaSmall();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRisoluzione);
+    EseguiRichiesta();
+    EXPECT_TRUE(b.box.mostrati.empty());
+    // read back from the ECU by the writers
+    EXPECT_EQ((Messaggi[3].Valore[49] & 2) != 0, !fine);
+    const auto atteso = [fine](int32_t v) { return fine ? std::max(v / 2, 1) : v * 2; };
+    EXPECT_EQ(Messaggi[3].Valore[48], atteso(v48));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(Messaggi[14].Valore[std::size_t(30 + i)], atteso(v14[std::size_t(i)])) << 30 + i;
+}
+
+} // namespace
