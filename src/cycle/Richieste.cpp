@@ -43,6 +43,9 @@ void MostraFallimentoRichiesta(int32_t codice)
 
 namespace {
 
+// "[Frm_Matrix]" + 13: the step changed, its dependent settings were not written.
+constexpr int VoceDipendentiNonScritti = 13;
+
 int32_t Campo(int messaggio, int campo)
 {
     if (messaggio < 0 || messaggio >= static_cast<int>(Messaggi.size()))
@@ -346,8 +349,16 @@ bool Esecuzione::Esegui()
         }
         break;
     case RichiestaScriviRisoluzione:
-        Passo(ScriviMessaggio3());
-        Passo(ScriviMessaggio14());
+        // Message 14 follows the step only once message 3 took it, so that a
+        // failed first write leaves both as they were. A failed second write
+        // keeps its edit list: the map page posts it again (request 49).
+        if (!ScriviMessaggio3()) {
+            Passo(false);
+        } else if (!ScriviMessaggio14()) {
+            MostraBox(Lingue.TestoSezione(QStringLiteral("[Frm_Matrix]"), VoceDipendentiNonScritti),
+                      QMessageBox::Ok, QMessageBox::NoIcon, QString());
+            fallita = true;
+        }
         if (SchedaCorrente == 6 || SchedaCorrente == 12 || SchedaCorrente == 23) {
             Chiama(Pagine.FrmMatrix_CambiaTipoGriglia);
             Chiama(Pagine.FrmMatSim_CambiaTipoGriglia);

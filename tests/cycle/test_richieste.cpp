@@ -102,7 +102,6 @@ TEST_F(Richieste_, AFailedStepShowsItsBoxAndTheBranchGoesOn)
 {
     const std::vector<CasoFallimento> casi{
         {RichiestaScriviTipoIniettori, "cmd=0x11 silent", {"Voce 9"}, {}},
-        {RichiestaScriviRisoluzione, "cmd=0x11 silent", {"Voce 9"}, {0x63}},
         {RichiestaScriviModoAdattivo, "cmd=0x11 silent", {"Voce 29"}, {0x32, 0x10}},
         {RichiestaScriviSondaLambda, "cmd=0x42 silent", {"Voce 29"}, {}},
         {RichiestaScriviMessaggio12, "cmd=0x45 silent", {}, {}}, // no box
@@ -129,6 +128,39 @@ TEST_F(Richieste_, AFailedStepShowsItsBoxAndTheBranchGoesOn)
             EXPECT_NE(std::find(ecu.begin(), ecu.end(), cmd), ecu.end()) << std::hex << cmd;
         EXPECT_EQ(RichiestaPendente, 0);
     }
+}
+
+TEST_F(Richieste_, ResolutionWritesMessage14OnlyAfterMessage3)
+{
+    // Message 3 refused: message 14 is not sent, both lists stay, one box.
+    Connetti();
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x11 silent"));
+    ModificheMessaggio3 = {{1, 49, 0x2}};
+    ModificheMessaggio14 = {{10, 30, 0}};
+    RichiediOperazione(RichiestaScriviRisoluzione);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 9"});
+    std::vector<int> ecu = ComandiEcu();
+    EXPECT_EQ(std::find(ecu.begin(), ecu.end(), 0x63), ecu.end());
+    EXPECT_EQ(ModificheMessaggio14.size(), 1u);
+
+    // Message 3 taken, message 14 refused: one box of its own (not entry 9),
+    // message 14's list kept for the map page to post again.
+    banco.reset();
+    banco = std::make_unique<BancoSim>();
+    Connetti();
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x63 silent"));
+    ModificheMessaggio3 = {{1, 49, 0x2}};
+    ModificheMessaggio14 = {{10, 30, 0}};
+    RichiediOperazione(RichiestaScriviRisoluzione);
+    Timer1Tick();
+    ASSERT_EQ(TestiBox().size(), 1u);
+    EXPECT_NE(TestiBox()[0], "Voce 9");
+    ecu = ComandiEcu();
+    EXPECT_NE(std::find(ecu.begin(), ecu.end(), 0x11), ecu.end());
+    EXPECT_NE(std::find(ecu.begin(), ecu.end(), 0x63), ecu.end());
+    EXPECT_EQ(ModificheMessaggio14.size(), 1u);
+    EXPECT_EQ(RichiestaPendente, 0);
 }
 
 TEST_F(Richieste_, InjectorTypeStopsAtTheFirstFailedWrite)
