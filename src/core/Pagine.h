@@ -199,6 +199,10 @@ struct ServiziPagine {
     // from before the read.
     std::function<void()> FrmMatrix_MappaSostituita;
     std::function<void()> FrmMatSim_MappaSostituita;
+
+    // Injection sequence and the setup page's advanced-sequence box
+    std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
+    std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
 };
 
 // The one table of window services.

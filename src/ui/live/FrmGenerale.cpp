@@ -509,7 +509,14 @@ void FrmGenerale::Disponi(bool soloRigheIniettori)
     if (!FrmInjBar)
         return;
     auto twips = [](QSize s) { return QSize(Twips(s.width()), Twips(s.height())); };
-    // The two labels measure their captions again before they are centred.
+    // The two labels measure their captions again before they are centred,
+    // in the font they will show: the button beside each label is placed
+    // by the label's width, so a label measured in a smaller font would
+    // grow over its neighbour when the fonts change below.
+    if (DimFontSchede > 0) {
+        ImpostaPunti(LblErrori, DimFontSchede);
+        ImpostaPunti(LblTimer, DimFontSchede);
+    }
     LblErrori->setText(LblErrori->text());
     LblErrori->adjustSize();
     LblTimer->setText(LblTimer->text());

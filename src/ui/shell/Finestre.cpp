@@ -2,11 +2,15 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "maintenance/FrmError.h"
+#include "maintenance/FrmService.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/setup/FrmInjSetPopUp.h"
+#include "ui/setup/FrmLevelPopUp.h"
+#include "ui/setup/FrmSeqInj.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/FrmSchermate.h"
@@ -51,12 +55,12 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Vera<FrmConfig>},
     {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  Vera<FrmInjSetPopUp>},
-    {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  PopupVuoto},
-    {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  PopupVuoto},
+    {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  Vera<FrmSeqInj>},
+    {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  Vera<FrmLevelPopUp>},
     {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
-    {"FrmError",        &H::FrmError,        15, 13,  0, true,  PopupVuoto},
-    {"FrmService",      &H::FrmService,      16, 14,  0, true,  PopupVuoto},
+    {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
+    {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  PopupVuoto},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},

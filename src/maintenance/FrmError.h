@@ -1,0 +1,93 @@
+#pragma once
+// The error window: the pop-up of page 11 over the general page. One row per
+// error the dictionary describes, with its current and stored state from
+// message 4 and its two flags from message 15. The window never talks to the
+// ECU: a click only leaves a mark (a flag edit, a clear) that the periodic
+// procedure turns into a request when the request slot is free, and the
+// dispatcher calls the window back after the read or the write.
+#include "maintenance/Manutenzione.h"
+#include "ui/shell/PaginaPopup.h"
+
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// Where the controls go for a window of W × H twips (outer size): the grid,
+// the clear button and the grid's column widths, all in twips; the minimum
+// row height in twips.
+struct LayoutFrmError {
+    QRect griglia;
+    QRect pulsante;
+    std::array<int, 9> colonne{};
+    int altezzaRiga = 0;
+};
+LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza);
+
+// The four flag pictures, drawn here: bit 0 (enabled) on and off, bit 1
+// (stored) on and off.
+QPixmap ImmagineFlagAbilitato(bool acceso);
+QPixmap ImmagineFlagMemoria(bool acceso);
+
+// The item data role that holds a flag cell's picture.
+inline constexpr int RuoloImmagineFlag = Qt::UserRole + 1;
+
+class FrmError : public PaginaPopup {
+    Q_OBJECT
+public:
+    explicit FrmError(QWidget* parent = nullptr);
+    ~FrmError() override;
+
+    // Builds the table and the captions from the dictionary.
+    void CaricaLingua();
+    // Rewrites the state columns when message 4's reply has changed.
+    void VisualizzaErrori();
+    // Redraws the flag pictures from message 15.
+    void AggiornaAbilitazioni();
+    // The periodic procedure (every 100 ms while page 11 is in front).
+    void RichiediAggiornamentoErrori();
+
+    // The grid's click at a row and column as the Part's grid numbers them
+    // (row 1 is error 0, column 0 the labels).
+    void GrdErr_Click(int rigaSel, int colonnaSel);
+    void CmdErrInjCanc_Click();
+
+    QTableWidget* GrdErr = nullptr;
+    QPushButton* CmdErrInjCanc = nullptr;
+    QLabel* PctOn = nullptr;
+    QLabel* PctOff = nullptr;
+    QLabel* PctBackOn = nullptr;
+    QLabel* PctBackOff = nullptr;
+
+    // How many times the state columns were rewritten (the same reply again
+    // does not count).
+    int Ridisegni = 0;
+    // The mailboxes from the click handlers to the periodic procedure.
+    bool ModificaFlagInAttesa() const { return tagGriglia; }
+    bool CancellazioneInAttesa() const { return tagCancella; }
+    int32_t CampoInAttesa() const { return campoInAttesa; }
+    int32_t ValoreInAttesa() const { return valoreInAttesa; }
+
+protected:
+    bool QueryUnload(bool daUtente) override;
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
+    void Carica();
+    void RegistraServizi();
+    void Disponi();
+    int Righe() const; // grid rows as the Part counts them (header included)
+
+    QByteArray ultimaRisposta;
+    double prossimaLettura = 0;
+    bool tagGriglia = false;
+    bool tagCancella = false;
+    int32_t campoInAttesa = 0;
+    int32_t valoreInAttesa = 0;
+};
