@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QWheelEvent>
+#include <algorithm>
 
 using namespace Param;
 
@@ -557,6 +558,18 @@ void FrmParam::Disponi()
     for (const auto& [nome, rett] : d.controlli)
         if (QWidget* w = findChild<QWidget*>(nome))
             w->setGeometry(RettangoloPixel(rett));
+    // The flag panel keeps its place; it grows when its boxes' texts need
+    // more room than its design size in the system font.
+    int rigaCasella = 255, larghezzaCasella = 1875;
+    for (QCheckBox* c : Check1) {
+        rigaCasella = std::max(rigaCasella, Twips(c->sizeHint().height()));
+        larghezzaCasella = std::max(larghezzaCasella, Twips(c->sizeHint().width()));
+    }
+    const int cimaCaselle = std::max(300, Twips(frmFlag05->fontMetrics().height()) + 90);
+    for (int i = 0; i < 8; ++i)
+        Check1[i]->setGeometry(RettangoloPixel(QRect(120, cimaCaselle + i * rigaCasella, larghezzaCasella, rigaCasella)));
+    frmFlag05->setGeometry(RettangoloPixel(QRect(120, 120, std::max(2115, larghezzaCasella + 240),
+                                                 std::max(2415, cimaCaselle + 8 * rigaCasella + 120))));
     frmFlag05->raise();
     QApplication::restoreOverrideCursor();
 }
