@@ -64,6 +64,7 @@ struct ServiziPagine {
     std::function<void()> FrmSeqInj_AggiornaSelezioni;
     std::function<int()> FrmConfig_CmbConfSistemaIndice; // selected row of the system configuration list (-1 none)
     std::function<QString()> FrmSeqInj_STR_IMPOSSIBILE; // "measurement impossible" text of the sequence page
+    std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one
 
     // Correction maps
     std::function<void()> FrmMatrix_CaricaMatriceInGriglia;

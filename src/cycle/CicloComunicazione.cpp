@@ -207,12 +207,15 @@ void PassiOffline(int32_t codice)
     if (codice == RichiestaScriviRitardi || codice == RichiestaScriviCompensazioni)
         TramePreparateOffline(codice);
     if (codice == RichiestaImpostaIniettori) {
-        // The cylinder count prepared by the setup page. A copy never filled
-        // (an injector's mode changed before any count change) keeps the count.
-        if (Messaggio3Cilindri.NumeroCampi() > 1) {
+        // The cylinder count prepared by the setup page, only for a count
+        // change: a copy left from an earlier change must not undo a coil
+        // change made since. The arguments are then used up, as online.
+        if (TipoRichiestaIniettori == RichiestaNumeroCilindri && Messaggio3Cilindri.NumeroCampi() > 1) {
             ImpostaCampo(MsgConfigurazione, 1, Messaggio3Cilindri.Valore[1]);
             ImpostaCampo(MsgConfigurazione, 0, Messaggio3Cilindri.Valore[0]);
         }
+        TipoRichiestaIniettori = NessunaRichiestaIniettori;
+        StatoRichiestoIniettori = -1;
         AggiornaCilindriAttivi();
         if (Messaggio* m3 = MessaggioN(MsgConfigurazione))
             m3->Risposta = CreaRispostaSimulata(*m3, CodiceRispostaSimulata(MsgConfigurazione));
@@ -246,6 +249,11 @@ void PassiOffline(int32_t codice)
         ModificheOffline(MsgObd2);
     if (codice == RichiestaScriviMessaggio15)
         ModificheOffline(MsgStrategia);
+    if (codice == RichiestaScriviTipoIniettori) {
+        // Both halves of the injector type on the local copies, as online.
+        ModificheOffline(MsgConfigurazione);
+        ModificheOffline(MsgStrategia);
+    }
 }
 
 } // namespace

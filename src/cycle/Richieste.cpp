@@ -368,8 +368,13 @@ bool Esecuzione::Esegui()
             Chiama(Pagine.FrmSeqInj_AggiornaSelezioni);
         break;
     case RichiestaScriviTipoIniettori:
-        Passo(ScriviMessaggio3());
-        Passo(ScriviMessaggio15());
+        // The two halves of one injector type: when message 3 was not taken,
+        // message 15 is not written either, so the ECU never holds half of a
+        // type (one box).
+        if (ScriviMessaggio3())
+            Passo(ScriviMessaggio15());
+        else
+            Passo(false);
         break;
     case RichiestaScriviModoMappa:
         MatSoglie28();

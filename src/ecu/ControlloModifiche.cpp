@@ -69,12 +69,17 @@ bool ControllaModifiche(int messaggio, const ListaModifiche& modifiche, const QS
     for (const Modifica& m : modifiche) {
         if (ModificaAmmessa(messaggio, m))
             continue;
-        QString testo = Lingue.Voce(VoceValoreFuoriCampo);
-        testo += QLatin1Char(' ') + voce;
-        if (!impostazione.isEmpty())
-            testo += QStringLiteral(" (") + impostazione + QLatin1Char(')');
-        MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloApplicazione);
+        MostraValoreRifiutato(voce, impostazione);
         return false;
     }
     return true;
+}
+
+void MostraValoreRifiutato(const QString& voce, const QString& impostazione)
+{
+    QString testo = Lingue.Voce(VoceValoreFuoriCampo);
+    testo += QLatin1Char(' ') + voce;
+    if (!impostazione.isEmpty())
+        testo += QStringLiteral(" (") + impostazione + QLatin1Char(')');
+    MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloApplicazione);
 }

@@ -23,5 +23,9 @@ bool ModificaAmmessa(int messaggio, const Modifica& modifica);
 bool ControllaModifiche(int messaggio, const ListaModifiche& modifiche, const QString& voce,
                         const QString& impostazione);
 
+// The refusal box alone, for a value that cannot be turned into an edit at
+// all (an item that is no number where the setting needs one).
+void MostraValoreRifiutato(const QString& voce, const QString& impostazione);
+
 // The dictionary entry of the refusal.
 constexpr int VoceValoreFuoriCampo = 364;

@@ -367,6 +367,8 @@ TEST_F(Ciclo_, EachOfflineCodeChangesWhatItsRowSays)
              Messaggio3Cilindri = Messaggi[3];
              Messaggio3Cilindri.Valore[0] = 3;
              Messaggio3Cilindri.Valore[1] = 3;
+             TipoRichiestaIniettori = RichiestaNumeroCilindri;
+             StatoRichiestoIniettori = 3;
          },
          [&](const QStringList& log) {
              EXPECT_EQ(Messaggi[3].Valore[1], 3);
@@ -375,8 +377,41 @@ TEST_F(Ciclo_, EachOfflineCodeChangesWhatItsRowSays)
                  EXPECT_EQ(Messaggi[3].Valore[16 - i], i < 3 ? 1 : 0) << i;
              EXPECT_TRUE(inizio(3, 0x0E));
              EXPECT_EQ(log, (QStringList{"iniettori", "config"}));
+             EXPECT_EQ(TipoRichiestaIniettori, NessunaRichiestaIniettori) << "arguments used up";
+             EXPECT_EQ(StatoRichiestoIniettori, -1);
+         }},
+        // A mode change of one injector after a count change: the old copy
+        // must not bring its count (and coils) back.
+        {13, [] {
+             Messaggi[3].Valore[1] = 3;
+             Messaggi[3].Valore[0] = 2;
+             Messaggio3Cilindri = Messaggi[3];
+             Messaggio3Cilindri.Valore[0] = 6;
+             Messaggio3Cilindri.Valore[1] = 6;
+             TipoRichiestaIniettori = RichiestaUnIniettore;
+             ValoreRichiestaIniettori = 1;
+             StatoRichiestoIniettori = 4;
+         },
+         [&](const QStringList&) {
+             EXPECT_EQ(Messaggi[3].Valore[1], 3);
+             EXPECT_EQ(Messaggi[3].Valore[0], 2);
+             EXPECT_EQ(TipoRichiestaIniettori, NessunaRichiestaIniettori);
          }},
         {11, [] {}, [](const QStringList& log) { EXPECT_TRUE(log.isEmpty()); }},
+        // The injector type: both halves on the local copies, as online.
+        {57, [] {
+             ModificheMessaggio3 = {{301, 4, 0}, {2400, 36, 0}};
+             ModificheMessaggio15 = {{1300, 0, 0}};
+         },
+         [&](const QStringList&) {
+             EXPECT_EQ(Messaggi[3].Valore[4], 301);
+             EXPECT_EQ(Messaggi[3].Valore[36], 2400);
+             EXPECT_EQ(Messaggi[15].Valore[0], 1300);
+             EXPECT_TRUE(inizio(3, 0x0E));
+             EXPECT_TRUE(inizio(15, 0x6E));
+             EXPECT_TRUE(vuota(ModificheMessaggio3));
+             EXPECT_TRUE(vuota(ModificheMessaggio15));
+         }},
     };
     for (const CasoOffline& c : casi) {
         SCOPED_TRACE(c.codice);

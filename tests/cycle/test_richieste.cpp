@@ -101,7 +101,7 @@ struct CasoFallimento {
 TEST_F(Richieste_, AFailedStepShowsItsBoxAndTheBranchGoesOn)
 {
     const std::vector<CasoFallimento> casi{
-        {RichiestaScriviTipoIniettori, "cmd=0x11 silent", {"Voce 9"}, {0x6F}},
+        {RichiestaScriviTipoIniettori, "cmd=0x11 silent", {"Voce 9"}, {}},
         {RichiestaScriviRisoluzione, "cmd=0x11 silent", {"Voce 9"}, {0x63}},
         {RichiestaScriviModoAdattivo, "cmd=0x11 silent", {"Voce 29"}, {0x32, 0x10}},
         {RichiestaScriviSondaLambda, "cmd=0x42 silent", {"Voce 29"}, {}},
@@ -129,6 +129,26 @@ TEST_F(Richieste_, AFailedStepShowsItsBoxAndTheBranchGoesOn)
             EXPECT_NE(std::find(ecu.begin(), ecu.end(), cmd), ecu.end()) << std::hex << cmd;
         EXPECT_EQ(RichiestaPendente, 0);
     }
+}
+
+TEST_F(Richieste_, InjectorTypeStopsAtTheFirstFailedWrite)
+{
+    // Message 3 not taken: message 15 is not written, so the ECU never holds
+    // half of an injector type; one box.
+    Connetti();
+    ASSERT_TRUE(banco->ecu().addFault("cmd=0x11 silent"));
+    ModificheMessaggio3 = {{301, 4, 0}};
+    ModificheMessaggio15 = {{1300, 0, 0}};
+    const auto prima15 = banco->ecu().get(15, 0);
+    RichiediOperazione(RichiestaScriviTipoIniettori);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 9"});
+    const std::vector<int> ecu = ComandiEcu();
+    EXPECT_EQ(std::find(ecu.begin(), ecu.end(), 0x6F), ecu.end());
+    EXPECT_EQ(banco->ecu().get(15, 0), prima15);
+    EXPECT_EQ(ModificheMessaggio15.size(), 1u);
+    EXPECT_EQ(ModificheMessaggio15[0].Campo, 0) << "the list of the write not made is kept";
+    EXPECT_EQ(RichiestaPendente, 0);
 }
 
 TEST_F(Richieste_, InjectorRequestWithoutAPendingChangeFailsAndStillRefreshes)

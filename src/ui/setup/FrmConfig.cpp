@@ -9,6 +9,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/ControlloModifiche.h"
 #include "ecu/Modifiche.h"
+#include "ecu/RegoleConfigurazione.h"
 #include "files/Archivio.h"
 #include "ui/setup/LayoutConfig.h"
 #include "ui/shell/AnteprimaTasti.h"
@@ -412,6 +413,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
 
     PassiAggiornamento[PassoPannello] = [this] { AggiornaPannello(); };
     PassiAggiornamento[PassoConfSistema] = [this] { AggiornaConfSistema(); };
+    CollegaImpostazioni();
 
     InstallaAnteprimaTasti(this, [this](int codice, int shift) { TastoSu(codice, shift); });
 
@@ -419,6 +421,12 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Pagine.FrmConfig_RiempiCmbSwtch = [this] { RiempiCmbSwtch(RigheConfigScale); };
     Pagine.FrmConfig_CmbConfSistemaIndice = [this] { return CmbConfSistema->currentIndex(); };
     Pagine.FrmConfig_CaricaLingua = [this] { CaricaLingua(); };
+    Pagine.FrmConfig_PercorsoConfSistema = [this] { return PercorsoConfSistema(); };
+    Pagine.FrmConfig_MostraStatoAnticipo = [this](bool anticipato) { MostraStatoAnticipo(anticipato); };
+    // The sequence page registers its own (it also ticks its box); until it
+    // exists the rule alone answers.
+    if (!Pagine.FrmSeqInj_SonoAnticipato)
+        Pagine.FrmSeqInj_SonoAnticipato = [] { return SequenzaAnticipata(); };
 }
 
 FrmConfig::~FrmConfig()
@@ -427,6 +435,8 @@ FrmConfig::~FrmConfig()
     Pagine.FrmConfig_RiempiCmbSwtch = nullptr;
     Pagine.FrmConfig_CmbConfSistemaIndice = nullptr;
     Pagine.FrmConfig_CaricaLingua = nullptr;
+    Pagine.FrmConfig_PercorsoConfSistema = nullptr;
+    Pagine.FrmConfig_MostraStatoAnticipo = nullptr;
 }
 
 void FrmConfig::Carica()
@@ -510,8 +520,10 @@ void FrmConfig::RiempiConfigurazioni()
 {
     CmbConfSistema->clear();
     CmbConfSistemaId->clear();
+    percorsiConfigurazioni.clear();
     for (const ConfigurazioneSistema& c : ElencaConfigurazioniSistema()) {
         CmbConfSistema->addItem(c.nome);
+        percorsiConfigurazioni << c.percorso;
         IdConfigurazioneLetto = c.id;
         if (c.id < 0) {
             // No id: say so when the file could not be read at all.
@@ -598,14 +610,24 @@ void FrmConfig::RimettiLista(QComboBox* lista)
 
 void FrmConfig::CollegaLista(QComboBox* lista, QLabel* didascalia, GestoreScelta gestore)
 {
-    connect(lista, &QComboBox::activated, this, [this, lista, didascalia, gestore](int indice) {
+    // A list has one handler: linking it again replaces the earlier one.
+    if (auto vecchio = collegamenti.find(lista); vecchio != collegamenti.end())
+        disconnect(vecchio->second);
+    collegamenti[lista] = connect(lista, &QComboBox::activated, this, [this, lista, didascalia, gestore](int indice) {
         if (AggiornamentoInCorso || RichiestaPendente != 0) {
             RimettiLista(lista);
             return;
         }
         const std::optional<Scrittura> s = gestore ? gestore(indice) : std::nullopt;
-        if (!s || !ScriviScelta(*s, lista->itemText(indice), didascalia ? didascalia->text() : QString())) {
+        if (!s) {
             RimettiLista(lista);
+            return;
+        }
+        if (!ScriviScelta(*s, lista->itemText(indice), didascalia ? didascalia->text() : QString())) {
+            if (s->aggiornaSeNonPresa)
+                AggiornaSelezioni();
+            else
+                RimettiLista(lista);
             return;
         }
         for (size_t k = 0; k < listeImpostazioni.size(); ++k)
@@ -620,9 +642,15 @@ bool FrmConfig::ScriviScelta(const Scrittura& s, const QString& voce, const QStr
         return false;
     if (!ControllaModifiche(s.messaggio, s.modifiche, voce, impostazione))
         return false;
+    if (s.secondoMessaggio >= 0 && !ControllaModifiche(s.secondoMessaggio, s.secondeModifiche, voce, impostazione))
+        return false;
     return RichiediOperazione(s.codice, true, [&s] {
         if (ListaModifiche* lista = ListaDelMessaggio(s.messaggio))
             *lista = s.modifiche;
+        if (ListaModifiche* lista = ListaDelMessaggio(s.secondoMessaggio))
+            *lista = s.secondeModifiche;
+        if (s.dati)
+            s.dati();
     });
 }
 
@@ -632,7 +660,7 @@ void FrmConfig::ClickCasella(int gruppo, int indice)
     QCheckBox* casella = caselle[static_cast<size_t>(indice)];
     const bool spuntata = casella->isChecked();
     const GruppoCaselle& g = Gruppi[gruppo];
-    Scrittura s{g.messaggio, g.richiesta, {Modifica{spuntata ? 1 : 0, g.campo, 1 << indice}}};
+    Scrittura s = NuovaScrittura(g.messaggio, g.richiesta, {Modifica{spuntata ? 1 : 0, g.campo, 1 << indice}});
     // Refused or not taken: the box shows again what the ECU holds.
     if (!ScriviScelta(s, spuntata ? QStringLiteral("1") : QStringLiteral("0"), casella->text()))
         casella->setChecked(!spuntata);

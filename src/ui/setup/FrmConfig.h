@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QCheckBox;
@@ -89,16 +90,35 @@ public:
     // One user's choice of a setting: the edits of one message and the write
     // request that carries them.
     struct Scrittura {
-        int messaggio = 0;      // 2, 3 or 15
+        int messaggio = 0;      // 2, 3 or 15; -1: the request carries no edit list
         int32_t codice = 0;     // the request
         ListaModifiche modifiche;
+        // A second message written by the same request (the injector type
+        // writes 3 and 15); -1: none.
+        int secondoMessaggio = -1;
+        ListaModifiche secondeModifiche;
+        // Further data of the request (a prepared message, a file path),
+        // stored only when the slot takes the request.
+        std::function<void()> dati;
+        // A request the slot does not take refreshes the page instead of
+        // only putting the list back (the user has been asked meanwhile).
+        bool aggiornaSeNonPresa = false;
     };
+    static Scrittura NuovaScrittura(int messaggio, int32_t codice, ListaModifiche modifiche)
+    {
+        Scrittura s;
+        s.messaggio = messaggio;
+        s.codice = codice;
+        s.modifiche = std::move(modifiche);
+        return s;
+    }
     // Builds the write of a list's chosen item; no value: the handler refused
     // (it has said why, or it had nothing to write).
     using GestoreScelta = std::function<std::optional<Scrittura>(int indice)>;
     // Makes `lista` a setting list: the user's pick (activated) runs the
     // write-on-click protocol with the handler's edits; `didascalia` is the
-    // setting's caption shown when a value is refused.
+    // setting's caption shown when a value is refused. A list has one
+    // handler: a second call replaces the first.
     void CollegaLista(QComboBox* lista, QLabel* didascalia, GestoreScelta gestore);
     // The write-on-click protocol: refused while a refresh runs or a request
     // is pending; refused when an edit does not fit its field (the box says
@@ -106,6 +126,12 @@ public:
     // with the busy indicator. True when the request was taken; on false the
     // caller puts its control back.
     bool ScriviScelta(const Scrittura& s, const QString& voce, const QString& impostazione);
+
+    // Full path of the template the list shows; empty without a selection.
+    QString PercorsoConfSistema() const;
+    // The advanced-sequence box: "ON" on opaque green, or "OFF" on no
+    // background, the text centred on the box.
+    void MostraStatoAnticipo(bool anticipato);
 
     // Page state.
     bool AggiornamentoInCorso = false;
@@ -157,6 +183,25 @@ private:
     void Disponi();
     void RicordaIndici();
     void RimettiLista(QComboBox* lista);
+
+    // The settings of the engine-speed signal, the injector, the sensors,
+    // fuel and services, and the template (their writes and refresh steps).
+    void CollegaImpostazioni();
+    std::optional<Scrittura> SceltaNumCilindri(int indice);
+    std::optional<Scrittura> SceltaFiloRpm(int indice);
+    std::optional<Scrittura> SceltaTipoInj(int indice);
+    std::optional<Scrittura> SceltaConfSistema(int indice);
+    // The speed of the threshold list for the coil (ridotta) and factor
+    // writes; no value: refused (the box has said why).
+    std::optional<int32_t> VelocitaSoglia(bool ridotta);
+    // The rpm-wire choice and the four rows it shows, as the refresh sets them.
+    void MostraFiloRpm(bool senzaFilo);
+    void AggiornaStatoAnticipo();
+    void AggiornaMinTempGas();
+    void AggiornaTipiSensori();
+
+    QStringList percorsiConfigurazioni; // full path of each template item
+    std::map<QComboBox*, QMetaObject::Connection> collegamenti; // the handler of each setting list
 
     std::vector<QComboBox*> listeImpostazioni; // every list the user can pick from
     std::vector<int> indiciMostrati;            // their index as the page last set it

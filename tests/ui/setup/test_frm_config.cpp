@@ -532,6 +532,7 @@ TEST_F(FrmConfigTest, ValoreFuoriCampoMostratoNonInviatoListaIndietro)
         return std::optional<FrmConfig::Scrittura>(s);
     });
     pagina->CmbSwtchRpm->setCurrentIndex(-1);
+    pagina->PassiAggiornamento[FrmConfig::PassoSwtchRpm] = nullptr; // the list shows no item
     pagina->AggiornaSelezioni();
     ModificheMessaggio3 = {Modifica{1, 2, 0}};
     pagina->CmbSwtchRpm->setCurrentIndex(1);

@@ -1,0 +1,304 @@
+// The setup page's engine-speed, injector and template settings end to end:
+// the pick goes through the request slot, the dispatcher and the link to the
+// simulated ECU, and the page shows what the ECU took. Also the shipped data
+// the page relies on, and every shipped template loaded offline.
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Richieste.h"
+#include "ecu/Commutazione.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/Transazione.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/setup/FrmConfig.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const char* const TemplateSpediti[] = {"01_lpg_1bar_Rovodu34", "02_lpg_1bar_line", "03_cng_2bar"};
+
+class ConfigSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        QLocale::setDefault(QLocale::c());
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliCommutazione();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliArchivio();
+        ReimpostaConfigScale();
+        Pagine = ServiziPagine();
+        ASSERT_TRUE(dir.isValid());
+        CartellaBase = dir.path();
+        ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
+        for (const char* t : TemplateSpediti)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/%1.xar").arg(QLatin1String(t)),
+                                    dir.filePath(QStringLiteral("lng/%1.xar").arg(QLatin1String(t)))));
+        QByteArray diz = "###\r\n#E\r\n";
+        for (int i = 0; i < 400; ++i)
+            diz += (i == 100 ? QByteArray("[Frm_Config]") : "E " + QByteArray::number(i)) + "\r\n";
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+        InstallaFileConfigurazione();
+        SchedaCorrente = 2;
+    }
+    void TearDown() override
+    {
+        pagina.reset();
+        banco.reset();
+        Pagine = ServiziPagine();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliCommutazione();
+        ReimpostaConfigScale();
+        RichiestaPendente = 0;
+    }
+
+    // Connected with the key off; the ECU at 4 cylinders, 4 coils, 1500 rpm,
+    // injector type 101; messages 2, 3, 15 and the map block read.
+    void Avvia()
+    {
+        banco = std::make_unique<BancoSim>();
+        ASSERT_TRUE(banco->Connetti(0));
+        FlagRicercaEcu = 0;
+        banco->ecu().keyOff();
+        banco->ecu().setField(3, 1, 4);
+        banco->ecu().setField(3, 0, 4);
+        banco->ecu().setField(3, 3, 10013);
+        banco->ecu().setField(3, 4, 101);
+        banco->ecu().ram().mapBlock[14] = 0x0F;
+        for (int m : {MsgLive, MsgStato, MsgConfigurazione, MsgStrategia})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m));
+        ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+        Messaggi[MsgProduzione].Valore[6] = 8;
+        StatoComunicazione = 2;
+        pagina = std::make_unique<FrmConfig>();
+        pagina->resize(800, 600);
+        pagina->Carica();
+        pagina->show();
+        pagina->AggiornaSelezioni();
+        banco->PulisciTraccia();
+    }
+    void Scegli(QComboBox* lista, const QString& voce)
+    {
+        const int i = lista->findText(voce);
+        ASSERT_GE(i, 0) << voce.toStdString();
+        lista->setCurrentIndex(i);
+        emit lista->activated(i);
+    }
+    void Esegui()
+    {
+        ASSERT_NE(RichiestaPendente, 0);
+        Timer1Tick();
+        EXPECT_EQ(RichiestaPendente, 0);
+    }
+    int64_t Ecu(int m, int f) const { return banco->ecu().get(m, f).value_or(-99999); }
+    std::vector<QString> Box() const
+    {
+        std::vector<QString> v;
+        for (const RichiestaBox& b : banco->box.mostrati)
+            v.push_back(b.testo);
+        return v;
+    }
+    std::vector<int> ComandiEcu() const
+    {
+        std::vector<int> c;
+        for (const QByteArray& r : banco->Richieste())
+            if (r.size() > 2 && static_cast<uint8_t>(r[2]) == 6 && r.size() > 11)
+                c.push_back(static_cast<uint8_t>(r[11]));
+        return c;
+    }
+
+    QTemporaryDir dir;
+    RegistroBox boxSenzaBanco; // the boxes of the cases without the bench
+    std::unique_ptr<BancoSim> banco;
+    std::unique_ptr<FrmConfig> pagina;
+};
+
+TEST_F(ConfigSim, SeiCilindriAChiaveSpenta)
+{
+    Avvia();
+    ASSERT_EQ(pagina->CmbNumCilindri->currentText(), "4");
+    ASSERT_EQ(pagina->CmbSwtchRpm->currentText(), "1500");
+    Scegli(pagina->CmbNumCilindri, "6");
+    Esegui();
+    EXPECT_EQ(Ecu(3, 1), 6);
+    EXPECT_EQ(Ecu(3, 0), 6);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(Ecu(3, 16 - i), i < 6 ? 1 : 0) << "injector " << i + 1;
+        EXPECT_EQ(Ecu(3, 24 - i), 0) << "offset " << i + 1;
+    }
+    EXPECT_EQ(Ecu(3, 3), 10026);
+    EXPECT_EQ(static_cast<uint8_t>(banco->ecu().ram().mapBlock[14]), 0);
+    EXPECT_EQ(pagina->CmbNumCilindri->currentText(), "6");
+    EXPECT_EQ(pagina->CmbSwtchRpm->currentText(), "1500");
+    EXPECT_TRUE(Box().empty());
+}
+
+TEST_F(ConfigSim, TipoDiIniettoreScrittoInteroOPerNiente)
+{
+    Avvia();
+    ASSERT_EQ(pagina->CmbTipoInj->currentText(), "Alpha,2 Ohm standard");
+    const int64_t prima15 = Ecu(15, 0);
+    // Message 3 not taken: nothing of the type is written, one box.
+    ASSERT_TRUE(banco->ecu().addFault(QStringLiteral("cmd=0x11 silent")));
+    Scegli(pagina->CmbTipoInj, "Gamma,CNG 2 Ohm");
+    Esegui();
+    EXPECT_EQ(Box(), std::vector<QString>{"E 9"});
+    EXPECT_EQ(Ecu(3, 4), 101);
+    EXPECT_EQ(Ecu(15, 0), prima15);
+    const std::vector<int> c = ComandiEcu();
+    EXPECT_EQ(std::find(c.begin(), c.end(), 0x6F), c.end());
+    EXPECT_EQ(pagina->CmbTipoInj->currentText(), "Alpha,2 Ohm standard") << "the old type shown";
+
+    banco->ecu().clearFaults();
+    banco->box.mostrati.clear();
+    FlagRicercaEcu = 0; // the unanswered frame asked for a new search: not this case's matter
+    Scegli(pagina->CmbTipoInj, "Gamma,CNG 2 Ohm");
+    Esegui();
+    EXPECT_TRUE(Box().empty());
+    EXPECT_EQ(Ecu(3, 4), 301);
+    EXPECT_EQ(Ecu(3, 6), 1800);
+    EXPECT_EQ(Ecu(3, 7), 65);
+    EXPECT_EQ(Ecu(3, 8), 35);
+    EXPECT_EQ(Ecu(3, 36), 2400);
+    EXPECT_EQ(Ecu(15, 0), 1300);
+    EXPECT_EQ(pagina->CmbTipoInj->currentText(), "Gamma,CNG 2 Ohm");
+    EXPECT_EQ(pagina->CmbMinOn->currentText(), "2.4");
+}
+
+TEST_F(ConfigSim, TemplateCaricatoODannatoRifiutato)
+{
+    Avvia();
+    // A damaged copy: one reply line with a wrong checksum.
+    QFile sano(dir.filePath("lng/03_cng_2bar.xar"));
+    ASSERT_TRUE(sano.open(QIODevice::ReadOnly));
+    QList<QByteArray> righe = sano.readAll().split('\n');
+    sano.close();
+    bool guastato = false;
+    for (QByteArray& r : righe) {
+        if (!guastato && r.startsWith("4201") && r.trimmed().size() > 12) {
+            const int k = r.trimmed().size() - 1;
+            r[k] = r[k] == '0' ? '1' : '0';
+            guastato = true;
+        }
+    }
+    ASSERT_TRUE(guastato);
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("lng/04_guasto.xar"), righe.join('\n')));
+    pagina->RiempiCmbSwtch(RigheConfigScale);
+    pagina->AggiornaSelezioni();
+
+    Scegli(pagina->CmbConfSistema, "04_guasto");
+    Esegui();
+    ASSERT_EQ(Box().size(), 2u) << "the question, then the refusal";
+    EXPECT_EQ(Box()[0], "E 61");
+    EXPECT_TRUE(Box()[1].startsWith("E 361")) << Box()[1].toStdString();
+    EXPECT_TRUE(ComandiEcu().empty()) << "nothing sent";
+    EXPECT_EQ(FlagRicercaEcu, 0);
+
+    banco->box.mostrati.clear();
+    Scegli(pagina->CmbConfSistema, "03_cng_2bar");
+    EXPECT_EQ(FileDaCaricare, dir.filePath("lng/03_cng_2bar.xar"));
+    Esegui();
+    EXPECT_EQ(Box(), std::vector<QString>{"E 61"});
+    EXPECT_EQ(Ecu(15, 47), 3);
+    EXPECT_EQ(FlagRicercaEcu, 1) << "a new connection reads everything back";
+    EXPECT_EQ(FileDaCaricare, QString());
+    // What the new connection reads, and the page shown again.
+    FlagRicercaEcu = 0;
+    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStrategia));
+    pagina->AggiornaSelezioni();
+    EXPECT_EQ(pagina->CmbConfSistema->currentText(), "03_cng_2bar");
+}
+
+// Every shipped template loaded offline: every list of these settings shows
+// an item, and the template list its own name.
+TEST_F(ConfigSim, OgniTemplateSpeditoCaricatoOffline)
+{
+    pagina = std::make_unique<FrmConfig>();
+    pagina->resize(800, 600);
+    pagina->Carica();
+    pagina->show();
+    StatoComunicazione = 4;
+    for (const char* t : TemplateSpediti) {
+        SCOPED_TRACE(t);
+        Scegli(pagina->CmbConfSistema, QString::fromLatin1(t));
+        ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
+        Timer1Tick();
+        ASSERT_EQ(RichiestaPendente, 0);
+        EXPECT_EQ(pagina->CmbConfSistema->currentText(), QString::fromLatin1(t));
+        const bool senzaFilo = (Messaggi[MsgConfigurazione].Valore[33] & 1) != 0;
+        for (QComboBox* l : {pagina->CmbNumCilindri, pagina->CmbSwtchRpm, pagina->CmbswitchDir,
+                             pagina->CmbSwtchIsteresi, senzaFilo ? pagina->CmbFattorex1x2 : pagina->CmbNumBobine,
+                             pagina->CmbFiloRpm, pagina->CmbServizi, pagina->CmbEmergenza, pagina->CmbTipoLev,
+                             pagina->CmbTipoInj, pagina->CmbMinOn, pagina->CmbTurbo, pagina->CmbTipoSensTemp,
+                             pagina->CmbTipoSensMap, pagina->CmbMonoFuel, pagina->CmbSogliaTensRpm,
+                             pagina->CmbConfSistemaId, pagina->CmbMinTempGas, pagina->CmbDeltaMinTempGas})
+            EXPECT_GE(l->currentIndex(), 0) << l->objectName().toStdString();
+    }
+}
+
+// The shipped data the settings rely on.
+TEST_F(ConfigSim, DatiSpediti)
+{
+    // Dictionary entries of the settings' boxes.
+    QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QSet<QByteArray> voci;
+    for (const QByteArray& r : f.readAll().split('\n'))
+        voci.insert(r.split('\t').first());
+    for (const char* v : {"#9", "#16", "#17", "#25", "#61", "#361"})
+        EXPECT_TRUE(voci.contains(v)) << v;
+
+    // Injector types: unique names, every minimum opening an item of its list.
+    QSet<QString> nomi;
+    QStringList minimi;
+    const int s = RigheConfigScale.indexOf("[Piedistallo Tempo Inj minimo us]");
+    ASSERT_GE(s, 0);
+    minimi = RigheConfigScale[s + 1].split('|');
+    ASSERT_GT(TipiIniettore.size(), 1u);
+    for (const TipoIniettore& t : TipiIniettore) {
+        if (t.Nome.isEmpty())
+            continue;
+        EXPECT_FALSE(nomi.contains(t.Nome)) << t.Nome.toStdString();
+        nomi.insert(t.Nome);
+        EXPECT_TRUE(minimi.contains(QString::number(t.Par7))) << t.Nome.toStdString() << " " << t.Par7;
+    }
+    // Level types named (the list stops at the first without a name).
+    for (size_t k = 0; k + 1 < TipiSensoreLivello.size(); ++k)
+        EXPECT_FALSE(TipiSensoreLivello[k].Nome.isEmpty()) << k;
+    // Temperature types: the code is the list position.
+    for (size_t k = 0; k < TipiSensoreTemp.size(); ++k)
+        if (!TipiSensoreTemp[k].Nome.isEmpty())
+            EXPECT_EQ(TipiSensoreTemp[k].Codice, static_cast<int32_t>(k)) << k;
+}
+
+} // namespace
