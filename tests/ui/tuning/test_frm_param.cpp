@@ -423,3 +423,41 @@ TEST_F(FrmParamProva, Lampade)
 }
 
 } // namespace
+
+namespace {
+
+// The page seeks its marker in the current language: a language whose
+// entries sit elsewhere still gives the right captions and question.
+TEST_F(FrmParamProva, DidascalieNellaLinguaCorrente)
+{
+    QByteArray diz;
+    for (int lingua = 0; lingua < 2; ++lingua) {
+        diz += "###\r\n#L" + QByteArray::number(lingua) + "\r\n";
+        const int m = lingua == 0 ? Marcatore : Marcatore + 10;
+        for (int i = 0; i < 400; ++i) {
+            QByteArray v = "Voce " + QByteArray::number(i);
+            if (i == m)
+                v = "[Frm_Param]";
+            else if (i > m && i < m + 30)
+                v = (lingua == 0 ? "P" : "Q") + QByteArray::number(i - m);
+            diz += v + "\r\n";
+        }
+    }
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
+    Lingue = ClsLingue();
+    Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+    Lingue.LoadDizionario();
+    Lingue.SetIdLingua(1);
+    pagina->CaricaLingua();
+    EXPECT_EQ(pagina->FrmAltiRPM->title(), "Q1");
+    EXPECT_EQ(pagina->lbl_maxp_isteresi_tinj->text(), "Q21");
+    EXPECT_EQ(pagina->LblMaxMinCon[0]->text(), "Q22");
+    box->risposte = {QMessageBox::No};
+    Scegli(pagina->CmbTempoMortoGas, 0);
+    ASSERT_EQ(box->mostrati.size(), 1u);
+    EXPECT_EQ(box->mostrati[0].testo, "Q26\r\n\r\nQ27");
+}
+
+} // namespace
