@@ -5,6 +5,7 @@
 #include "core/ModGlobFunct.h"
 
 #include <QLocale>
+#include <cmath>
 #include <algorithm>
 #include <limits>
 
@@ -252,4 +253,232 @@ GeometriaGriglie DimensionaGriglie(int W, int L, int T, int H)
     g.GrdBar = QRect(lBar, g.GrdEmul.top(), wBar, g.GrdEmul.height());
     g.GrdTitolo = QRect(g.GrdBar.left(), g.GrdRpm.top(), g.GrdBar.width(), g.GrdRpm.height());
     return g;
+}
+
+// --- editing -------------------------------------------------------------------
+
+std::optional<double> NumeroTesto(const QString& testo, const QString& separatore)
+{
+    QString t = testo.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (!separatore.isEmpty() && separatore != QStringLiteral("."))
+        t.replace(separatore, QStringLiteral("."));
+    bool ok = false;
+    const double x = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    return x;
+}
+
+QString TestoNumero(double x, const QString& separatore)
+{
+    if (x == 0)
+        x = 0; // no "-0"
+    QString t = QString::number(x, 'g', 15);
+    t.replace(QLatin1Char('.'), separatore);
+    return t;
+}
+
+std::optional<PassoTasto> FiltraTastoGriglia(int tasto, Qt::KeyboardModifiers modificatori, bool richiestaPendente,
+                                             bool tastoPremuto)
+{
+    if (richiestaPendente || tastoPremuto)
+        return std::nullopt;
+    PassoTasto p;
+    switch (tasto) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: // the unshifted plus key of the main keyboard
+        p.su = true;
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: // the shifted minus key of the main keyboard
+        p.su = false;
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Shift alone: the keypad flag says where the key is, not what is held.
+    p.grande = (modificatori & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+    return p;
+}
+
+int32_t PassoAsse(int32_t v, bool su, int32_t passo, int32_t inferiore, int32_t superiore)
+{
+    int64_t n = static_cast<int64_t>(v) + (su ? passo : -passo);
+    if (n > superiore)
+        n = superiore;
+    if (n < inferiore)
+        n = inferiore;
+    return static_cast<int32_t>(n);
+}
+
+namespace {
+int32_t InteroTesto(const QString& testo, const QString& separatore)
+{
+    const auto n = NumeroTesto(testo, separatore);
+    if (!n)
+        return 0;
+    return static_cast<int32_t>(std::clamp(ArrotondaPari(*n), -2147483648.0, 2147483647.0));
+}
+} // namespace
+
+LimitiAsse CalcolaLimitiAsse(const std::optional<QString>& precedente, const std::optional<QString>& successiva,
+                             int32_t massimo, const QString& separatore)
+{
+    LimitiAsse l{0, massimo};
+    if (precedente)
+        if (const auto n = NumeroTesto(*precedente, separatore))
+            l.inferiore = InteroTesto(*precedente, separatore);
+    if (successiva)
+        if (const auto n = NumeroTesto(*successiva, separatore))
+            l.superiore = InteroTesto(*successiva, separatore);
+    return l;
+}
+
+namespace {
+// The volts display's range of a cell by preset, millivolts.
+std::pair<int32_t, int32_t> RangeVoltMv(int preset)
+{
+    if (preset == PresetUnVolt)
+        return {0, 1000};
+    if (preset == PresetAltoBasso)
+        return {800, 1600};
+    return {0, 4990};
+}
+} // namespace
+
+QString PassoCellaEmul(const QString& testo, bool su, bool grande, const QString& tag, int preset,
+                       const QString& separatore)
+{
+    const double x = NumeroTesto(testo, separatore).value_or(0.0);
+    if (tag == QStringLiteral("1")) {
+        double n = x + (su ? 1 : -1) * (grande ? 10 : 1);
+        if (n > 127)
+            n = 128;
+        if (n < -127)
+            n = -127;
+        return TestoNumero(n, separatore);
+    }
+    double mv = ArrotondaPari(x * 1000.0);
+    mv = ArrotondaPari(mv + (su ? 1 : -1) * MillivoltPerConteggio * (grande ? 5 : 1));
+    const auto conteggio = static_cast<int32_t>(ArrotondaPari(mv / MillivoltPerConteggio));
+    const QString t = VoltDaConteggio(conteggio, separatore);
+    const double v = NumeroTesto(t, separatore).value_or(0.0);
+    const auto [minimo, massimo] = RangeVoltMv(preset);
+    if (v * 1000.0 > massimo)
+        return TestoNumero(massimo / 1000.0, separatore);
+    if (v * 1000.0 < minimo)
+        return TestoNumero(minimo / 1000.0, separatore);
+    return t;
+}
+
+QString ApplicaValoreCellaEmul(const QString& testo, int32_t operazione, double v, const QString& tag, int preset,
+                               const QString& separatore)
+{
+    double x = ArrotondaPari(NumeroTesto(testo, separatore).value_or(0.0) * 1000.0);
+    if (operazione == 1)
+        x = ArrotondaPari(x + v * 1000.0);
+    else if (operazione == 3)
+        x = ArrotondaPari(v * 1000.0);
+    else if (operazione == 2)
+        x = ArrotondaPari((v / 100.0 + 1.0) * x);
+    if (tag == QStringLiteral("1")) {
+        x = std::clamp(x, -127000.0, 127000.0);
+        return TestoNumero(ArrotondaPari(x / 1000.0), separatore);
+    }
+    const auto [minimo, massimo] = RangeVoltMv(preset);
+    x = std::clamp(x, static_cast<double>(minimo), static_cast<double>(massimo));
+    return VoltDaConteggio(static_cast<int32_t>(ArrotondaPari(x / MillivoltPerConteggio)), separatore);
+}
+
+int32_t ConteggioCellaEmul(const QString& testo, const QString& tag, const QString& separatore)
+{
+    const double x = NumeroTesto(testo, separatore).value_or(0.0);
+    const double n = tag == QStringLiteral("1") ? ArrotondaPari(x + 127.0)
+                                                : ArrotondaPari(x * 1000.0 / MillivoltPerConteggio);
+    return static_cast<int32_t>(std::clamp(n, 0.0, 255.0));
+}
+
+ListaModifiche ListaAsseRpm(const QStringList& celle, const QString& separatore)
+{
+    ListaModifiche l;
+    for (int i = 0; i < NumColonne; ++i)
+        l.push_back(Modifica{InteroTesto(celle.value(i), separatore), i, 0});
+    return l;
+}
+
+ListaModifiche ListaAsseCarico(const QStringList& celle, const QString& separatore)
+{
+    ListaModifiche l;
+    for (int i = 0; i < NumRighe; ++i)
+        l.push_back(Modifica{InteroTesto(celle.value(i), separatore), CampoAsseCarico + i, 0});
+    return l;
+}
+
+ListaModifiche ListaTabellaEmul(const QStringList& celle, const QString& tag, const QString& separatore)
+{
+    ListaModifiche l;
+    for (int c = 0; c < NumColonne; ++c)
+        for (int r = 0; r < NumRighe; ++r)
+            l.push_back(Modifica{ConteggioCellaEmul(celle.value(r * NumColonne + c), tag, separatore),
+                                 PrimoCampoTabella + c * NumRighe + r, 0});
+    return l;
+}
+
+int32_t CapLivelloMv(int preset)
+{
+    if (preset == PresetUnVolt)
+        return 1000;
+    if (preset == PresetAltoBasso)
+        return 1600;
+    // Every other preset, the offset one included: 5000 mV is count 255, the
+    // largest a level field holds.
+    return 5000;
+}
+
+std::optional<QString> ControllaTestoLivello(const QString& testo, int preset, const QString& separatore)
+{
+    const auto n = NumeroTesto(testo, separatore);
+    if (!n)
+        return std::nullopt;
+    double mv = ArrotondaPari(std::clamp(*n, -1e9, 1e9) * 1000.0);
+    if (mv > CapLivelloMv(preset))
+        mv = CapLivelloMv(preset);
+    if (mv < 0)
+        mv = 0;
+    const double cv = ArrotondaPari(mv / 10.0);
+    return TestoNumero(cv / 100.0, separatore);
+}
+
+int32_t ConteggioDaVolt(double volt)
+{
+    const double mv = ArrotondaPari(std::clamp(volt, -1e6, 1e6) * 1000.0);
+    return static_cast<int32_t>(std::clamp(ArrotondaPari(mv / MillivoltPerConteggio), 0.0, 255.0));
+}
+
+QString NormalizzaSeparatore(const QString& testo, const QString& separatore)
+{
+    QString t = testo;
+    if (separatore == QStringLiteral("."))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    else if (separatore == QStringLiteral(","))
+        t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
+std::optional<std::pair<int, int>> CellaMarcatore(const QStringList& assRpm, const QStringList& assCarico, double rpm,
+                                                  double carico, const QString& separatore)
+{
+    if (assRpm.isEmpty() || assRpm.front().trimmed().isEmpty())
+        return std::nullopt;
+    auto primoSopra = [&separatore](const QStringList& asse, int n, double valore) {
+        for (int i = 0; i < n; ++i)
+            if (NumeroTesto(asse.value(i), separatore).value_or(0.0) > valore)
+                return i;
+        return n;
+    };
+    const int c = std::max(1, primoSopra(assRpm, NumColonne, rpm));
+    const int r = std::max(1, primoSopra(assCarico, NumRighe, carico));
+    return std::make_pair(c - 1, r - 1);
 }

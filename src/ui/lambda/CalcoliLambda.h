@@ -13,7 +13,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -125,3 +127,79 @@ struct GeometriaGriglie {
 // The grids inside the table frame: W, L, T its width, left and top, H the
 // page height (twips); 30 twips of border on every grid.
 GeometriaGriglie DimensionaGriglie(int W, int L, int T, int H);
+
+// --- editing of the table, its axes and the levels ----------------------------
+namespace Lambda {
+constexpr int CampoAsseCarico = 12;
+constexpr int MsPassoAsse = 250;    // pace of a held key on the axes
+constexpr int MsPassoTabella = 150; // and on the table
+constexpr int MassimoRpm = 6000;
+constexpr int MassimoCarico = 5000;
+constexpr int PresetUnVolt = 1;     // levels 0..1 V
+constexpr int PresetAltoBasso = 4;  // levels 0.8..1.6 V
+} // namespace Lambda
+
+// A number as a cell or box shows it, with `separatore` as decimal mark; no
+// value for an empty text or one that is no number.
+std::optional<double> NumeroTesto(const QString& testo, const QString& separatore);
+// The shortest decimal text of x with `separatore`.
+QString TestoNumero(double x, const QString& separatore);
+
+// What a key-down on a data grid asks for: a step up or down, small or
+// large. No value: the key is refused (a request pending, a step already
+// running, a key other than plus or minus).
+struct PassoTasto {
+    bool su = true;
+    bool grande = false;
+};
+std::optional<PassoTasto> FiltraTastoGriglia(int tasto, Qt::KeyboardModifiers modificatori, bool richiestaPendente,
+                                             bool tastoPremuto);
+
+// One step of an axis cell: v plus or minus the step, held under `superiore`
+// and then over `inferiore` (the lower limit wins when the two cross).
+int32_t PassoAsse(int32_t v, bool su, int32_t passo, int32_t inferiore, int32_t superiore);
+// The limits of an axis cell from its neighbours' texts (no text: no
+// neighbour; a text that is no number leaves the default).
+struct LimitiAsse {
+    int32_t inferiore = 0, superiore = 0;
+};
+LimitiAsse CalcolaLimitiAsse(const std::optional<QString>& precedente, const std::optional<QString>& successiva,
+                             int32_t massimo, const QString& separatore);
+
+// One step of a table cell's text by display mode (`tag` "1": offset) and
+// preset list index; one count (five when large) in volts, 1 (10) as offset.
+QString PassoCellaEmul(const QString& testo, bool su, bool grande, const QString& tag, int preset,
+                       const QString& separatore);
+// A table cell after the value window's operation (1 add, 2 per cent, 3
+// absolute, other: unchanged) with value `v`.
+QString ApplicaValoreCellaEmul(const QString& testo, int32_t operazione, double v, const QString& tag, int preset,
+                               const QString& separatore);
+// The count a table cell stands for (a text that is no number counts as 0),
+// held within 0..255.
+int32_t ConteggioCellaEmul(const QString& testo, const QString& tag, const QString& separatore);
+
+// Edit lists of message 11: the rpm axis (12 entries, fields 0..11), the
+// load axis (4 entries, fields 12..15), the table (48, fields 16..63) from
+// the texts as the grids show them.
+ListaModifiche ListaAsseRpm(const QStringList& celle, const QString& separatore);
+ListaModifiche ListaAsseCarico(const QStringList& celle, const QString& separatore);
+// `celle` by row then column (row r, column c at r * NumColonne + c).
+ListaModifiche ListaTabellaEmul(const QStringList& celle, const QString& tag, const QString& separatore);
+
+// The highest level that may be typed, millivolts, by preset list index.
+int32_t CapLivelloMv(int preset);
+// The checked text of a typed level: capped, floored at 0, rounded to tens
+// of millivolts. No value: empty or no number.
+std::optional<QString> ControllaTestoLivello(const QString& testo, int preset, const QString& separatore);
+// A typed voltage as a count: Round(Round(V x 1000) / 19.6), within 0..255.
+int32_t ConteggioDaVolt(double volt);
+// Every "," or "." in `testo` made the decimal separator (other separators:
+// unchanged).
+QString NormalizzaSeparatore(const QString& testo, const QString& separatore);
+
+// The table cell (column, row) of the engine's speed and load: the cell of
+// the largest breakpoints not above the values, the first when below the
+// first, the last at or above the last. No value when the first rpm
+// breakpoint is empty (the axes are not filled yet).
+std::optional<std::pair<int, int>> CellaMarcatore(const QStringList& assRpm, const QStringList& assCarico, double rpm,
+                                                  double carico, const QString& separatore);

@@ -12,6 +12,7 @@
 #include "ecu/Modifiche.h"
 #include "ui/lambda/CalcoliLambda.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -21,7 +22,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace Lambda;
 
@@ -86,6 +90,29 @@ void Dimensiona(QTableWidget* g, int righe, int colonne)
         for (int c = 0; c < colonne; ++c)
             if (!g->item(r, c))
                 g->setItem(r, c, new QTableWidgetItem);
+}
+
+const QColor ColoreEvidenziato(255, 255, 0);
+
+// The operating-cell marker, 165 twips square: a red dot with a dark rim,
+// plain on the white and the yellow cells alike.
+QPixmap FiguraMarcatore()
+{
+    const int lato = std::max(5, Pixel(165));
+    QPixmap f(lato, lato);
+    f.fill(Qt::transparent);
+    QPainter p(&f);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(64, 0, 0), 1));
+    p.setBrush(QColor(220, 0, 0));
+    p.drawEllipse(QRectF(0.5, 0.5, lato - 1.0, lato - 1.0));
+    return f;
+}
+
+int ValoreLive(int campo)
+{
+    const auto& v = MessaggioLiveFiltrato.Valore;
+    return campo >= 0 && campo < static_cast<int>(v.size()) ? v[static_cast<size_t>(campo)] : 0;
 }
 
 } // namespace
@@ -160,6 +187,11 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     TxtEmulLevBassoPost = casella("TxtEmulLevBassoPost");
     TxtLambdaOut1 = casella("TxtLambdaOut1");
     TxtLambdaOut2 = casella("TxtLambdaOut2");
+    for (QLineEdit* b : {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost}) {
+        b->setReadOnly(false);
+        b->installEventFilter(this);
+        connect(b, &QLineEdit::textChanged, this, [this, b] { ColoraLivelloInModifica(b); });
+    }
     // The live outputs show only while the emulation runs.
     for (QWidget* w : {static_cast<QWidget*>(TxtLambdaOut1), static_cast<QWidget*>(TxtLambdaOut2),
                        static_cast<QWidget*>(LblLambdaOut1), static_cast<QWidget*>(LblLambdaOut2)})
@@ -188,6 +220,29 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     GrdTitolo->setSelectionMode(QAbstractItemView::NoSelection);
     Dimensiona(GrdTitolo, 1, 1);
     ImpostaTagGrdEmul(QStringLiteral("0"));
+    for (QTableWidget* g : {GrdRpm, GrdBar, GrdEmul}) {
+        g->installEventFilter(this);
+        g->viewport()->installEventFilter(this);
+        connect(g, &QTableWidget::currentCellChanged, this, [this, g] {
+            if (BloccaEventi)
+                return;
+            RipristinaColoriGriglia(g);
+            if (g->hasFocus())
+                EvidenziaCella(g);
+        });
+    }
+    // A child of the page, not of the table: it keeps its colours when the
+    // table is locked, and is placed from the table's cell rectangles.
+    PctGrdLambda = new QLabel(this);
+    PctGrdLambda->setObjectName(QStringLiteral("PctGrdLambda"));
+    PctGrdLambda->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PctGrdLambda->setPixmap(FiguraMarcatore());
+    PctGrdLambda->resize(PctGrdLambda->pixmap().size());
+    PctGrdLambda->move(Pixel(15), Pixel(15));
+
+    timerPassi = new QTimer(this);
+    timerPassi->setObjectName(QStringLiteral("TimerPassi"));
+    connect(timerPassi, &QTimer::timeout, this, &FrmConfLambda::PassoTastoPremuto);
 
     connect(CmbAbilEmula, &QComboBox::activated, this, &FrmConfLambda::ClickAbilEmula);
     connect(CmbRitardo, &QComboBox::activated, this, &FrmConfLambda::ClickRitardo);
@@ -201,6 +256,7 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     Pagine.FrmConfLambda_AggiornaSelezioni = [this] { AggiornaSelezioni(); };
     Pagine.FrmConfLambda_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmConfLambda_RiempiCmbSwtch = [this] { RiempiCmbSwtch(RigheConfigScale); };
+    Pagine.FrmConfLambda_AggiornaVisualizzazioniLambda = [this] { AggiornaVisualizzazioniLambda(); };
 }
 
 FrmConfLambda::~FrmConfLambda()
@@ -208,6 +264,7 @@ FrmConfLambda::~FrmConfLambda()
     Pagine.FrmConfLambda_AggiornaSelezioni = nullptr;
     Pagine.FrmConfLambda_CaricaLingua = nullptr;
     Pagine.FrmConfLambda_RiempiCmbSwtch = nullptr;
+    Pagine.FrmConfLambda_AggiornaVisualizzazioniLambda = nullptr;
 }
 
 void FrmConfLambda::Carica()
@@ -233,8 +290,12 @@ void FrmConfLambda::Carica()
     auto colori = [&p](QTableWidget* g, QPalette::ColorRole sfondo, QPalette::ColorRole testo) {
         QPalette q = g->palette();
         q.setColor(QPalette::Base, p.color(sfondo));
-        for (QPalette::ColorGroup gruppo : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorGroup gruppo : {QPalette::Active, QPalette::Inactive}) {
             q.setColor(gruppo, QPalette::Text, p.color(testo));
+            // A selected block shows as the highlighted cell does.
+            q.setColor(gruppo, QPalette::Highlight, ColoreEvidenziato);
+            q.setColor(gruppo, QPalette::HighlightedText, Qt::black);
+        }
         g->setPalette(q);
     };
     colori(GrdEmul, QPalette::HighlightedText, QPalette::WindowText);
@@ -489,6 +550,45 @@ void FrmConfLambda::ClickSondaSel(int indice)
 
 bool FrmConfLambda::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    for (QTableWidget* g : {GrdRpm, GrdBar, GrdEmul}) {
+        if (oggetto == g->viewport() && evento->type() == QEvent::MouseButtonPress) {
+            QTimer::singleShot(0, this, [this, g] { EvidenziaCella(g); });
+        } else if (oggetto == g) {
+            switch (evento->type()) {
+            case QEvent::KeyPress:
+                return TastoGriglia(g, static_cast<QKeyEvent*>(evento), true);
+            case QEvent::KeyRelease:
+                return TastoGriglia(g, static_cast<QKeyEvent*>(evento), false);
+            case QEvent::FocusIn:
+                EvidenziaCella(g);
+                break;
+            case QEvent::FocusOut:
+                RipristinaColoriGriglia(g);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (auto* b = qobject_cast<QLineEdit*>(oggetto);
+        b && (b == TxtEmulLevAltoAnte || b == TxtEmulLevBassoAnte || b == TxtEmulLevAltoPost || b == TxtEmulLevBassoPost)) {
+        if (evento->type() == QEvent::KeyRelease)
+            return TastoLivello(b, static_cast<QKeyEvent*>(evento));
+        if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+            // Switching to another program or opening a menu is no leaving
+            // of the box.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+                return false;
+            if (evento->type() == QEvent::FocusIn) {
+                LivelloPrecedente = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
+            } else {
+                b->setText(TestoNumero(LivelloPrecedente, SeparatoreDecimale));
+                ColoraLivelloNormale(b);
+            }
+        }
+        return false;
+    }
     auto* lista = qobject_cast<QComboBox*>(oggetto);
     if (lista && (evento->type() == QEvent::Wheel || evento->type() == QEvent::KeyPress)) {
         // A closed list changes only through its open list: the wheel and the
@@ -522,6 +622,17 @@ void FrmConfLambda::resizeEvent(QResizeEvent* evento)
     Disponi();
 }
 
+void FrmConfLambda::hideEvent(QHideEvent* evento)
+{
+    // A key still held when the page goes (another page brought to the
+    // front) would step on unseen: the hold ends and its edit is sent.
+    if (TastoPremuto) {
+        TastoPremuto = false;
+        FinePassi();
+    }
+    QWidget::hideEvent(evento);
+}
+
 void FrmConfLambda::Disponi()
 {
     // Fonts first: a list's height, which the layout reads, comes from its font.
@@ -541,6 +652,7 @@ void FrmConfLambda::Disponi()
             w->setGeometry(RettangoloPixel(rett));
     DimensionaGriglie();
     LblTabSoglie->lower();
+    PctGrdLambda->raise();
 }
 
 void FrmConfLambda::DimensionaGriglie()
@@ -567,4 +679,318 @@ void FrmConfLambda::DimensionaGriglie()
     for (QTableWidget* t : {GrdRpm, GrdEmul, GrdBar, GrdTitolo})
         for (int r = 0; r < t->rowCount(); ++r)
             t->setRowHeight(r, riga);
+}
+
+// --- table and axes ----------------------------------------------------------
+
+void FrmConfLambda::EvidenziaCella(QTableWidget* g)
+{
+    if (BloccaEventi || BloccaEvidenziazione)
+        return;
+    if (QTableWidgetItem* i = g->item(g->currentRow(), g->currentColumn())) {
+        i->setBackground(ColoreEvidenziato);
+        i->setForeground(QColor(Qt::black));
+    }
+}
+
+void FrmConfLambda::RipristinaColoriGriglia(QTableWidget* g)
+{
+    if (BloccaEventi || BloccaEvidenziazione)
+        return;
+    BloccaEvidenziazione = true;
+    const QPalette p = QApplication::palette();
+    const QColor sfondo = p.color(g == GrdEmul ? QPalette::HighlightedText : QPalette::Button);
+    // Every cell, not only the current one: the current cell may have moved
+    // since it was highlighted. The current cell stays where it is.
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (QTableWidgetItem* i = g->item(r, c)) {
+                i->setBackground(sfondo);
+                i->setData(Qt::ForegroundRole, QVariant()); // the grid's own text colour
+            }
+    BloccaEvidenziazione = false;
+}
+
+QStringList FrmConfLambda::CelleTabella() const
+{
+    QStringList celle;
+    for (int r = 0; r < NumRighe; ++r)
+        for (int c = 0; c < NumColonne; ++c) {
+            const QTableWidgetItem* i = GrdEmul->item(r, c);
+            celle << (i ? i->text() : QString());
+        }
+    return celle;
+}
+
+bool FrmConfLambda::TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto)
+{
+    const int k = e->key();
+    const bool piuMeno = k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal || k == Qt::Key_Underscore;
+    if (premuto) {
+        if (e->isAutoRepeat())
+            return piuMeno; // the held key's pace is the page's own
+        const auto passo = FiltraTastoGriglia(k, e->modifiers(), RichiestaPendente != 0, TastoPremuto);
+        if (!passo)
+            return piuMeno;
+        TastoPremuto = true;
+        grigliaPassi = g;
+        passoSu = passo->su;
+        passoGrande = passo->grande;
+        passiFatti = 0;
+        // The axis limits come from the neighbours as they stand now.
+        auto testo = [](QTableWidget* t, int r, int c) -> std::optional<QString> {
+            const QTableWidgetItem* i = t->item(r, c);
+            return i ? std::optional<QString>(i->text()) : std::nullopt;
+        };
+        if (g == GrdRpm) {
+            const int c = g->currentColumn();
+            const LimitiAsse l = CalcolaLimitiAsse(c > 0 ? testo(g, 0, c - 1) : std::nullopt,
+                                                   c + 1 < NumColonne ? testo(g, 0, c + 1) : std::nullopt,
+                                                   MassimoRpm, SeparatoreDecimale);
+            limiteInf = l.inferiore;
+            limiteSup = l.superiore;
+        } else if (g == GrdBar) {
+            const int r = g->currentRow();
+            const LimitiAsse l = CalcolaLimitiAsse(r > 0 ? testo(g, r - 1, 0) : std::nullopt,
+                                                   r + 1 < NumRighe ? testo(g, r + 1, 0) : std::nullopt,
+                                                   MassimoCarico, SeparatoreDecimale);
+            limiteInf = l.inferiore;
+            limiteSup = l.superiore;
+        }
+        PassoTastoPremuto(); // the first step at once
+        timerPassi->start(g == GrdEmul ? MsPassoTabella : MsPassoAsse);
+        return true;
+    }
+    if (e->isAutoRepeat())
+        return piuMeno;
+    // Any key released on a data grid ends a hold, wherever it started.
+    TastoPremuto = false;
+    FinePassi();
+    if (g == GrdEmul && (k == Qt::Key_Return || k == Qt::Key_Enter))
+        ChiediValoreTabella();
+    return piuMeno;
+}
+
+void FrmConfLambda::PassoTastoPremuto()
+{
+    QTableWidget* g = grigliaPassi;
+    if (!TastoPremuto || !g) {
+        timerPassi->stop();
+        return;
+    }
+    ++passiFatti;
+    if (g == GrdRpm || g == GrdBar) {
+        QTableWidgetItem* i = g->item(g->currentRow(), g->currentColumn());
+        if (!i)
+            return;
+        const int32_t v = static_cast<int32_t>(NumeroTesto(i->text(), SeparatoreDecimale).value_or(0.0));
+        const int32_t passo = g == GrdRpm ? (passoGrande ? 1000 : 100) : (passoGrande ? 100 : 10);
+        i->setText(QString::number(PassoAsse(v, passoSu, passo, limiteInf, limiteSup)));
+        return;
+    }
+    // The table: every cell of the selected block (the current cell alone
+    // when nothing else is selected).
+    int r0 = g->currentRow(), r1 = r0, c0 = g->currentColumn(), c1 = c0;
+    const auto blocchi = g->selectedRanges();
+    if (!blocchi.isEmpty()) {
+        r0 = blocchi.front().topRow();
+        r1 = blocchi.front().bottomRow();
+        c0 = blocchi.front().leftColumn();
+        c1 = blocchi.front().rightColumn();
+    }
+    const QString tag = TagGrdEmul();
+    const int preset = CmbSondaSel->currentIndex();
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            if (QTableWidgetItem* i = g->item(r, c))
+                i->setText(PassoCellaEmul(i->text(), passoSu, passoGrande, tag, preset, SeparatoreDecimale));
+}
+
+void FrmConfLambda::FinePassi()
+{
+    timerPassi->stop();
+    QTableWidget* g = grigliaPassi;
+    const int passi = passiFatti;
+    grigliaPassi = nullptr;
+    passiFatti = 0;
+    if (!g || passi == 0)
+        return;
+    ListaModifiche lista;
+    QString didascalia = LblTabSoglie->text();
+    if (g == GrdRpm) {
+        QStringList celle;
+        for (int c = 0; c < NumColonne; ++c)
+            celle << (g->item(0, c) ? g->item(0, c)->text() : QString());
+        lista = ListaAsseRpm(celle, SeparatoreDecimale);
+    } else if (g == GrdBar) {
+        QStringList celle;
+        for (int r = 0; r < NumRighe; ++r)
+            celle << (g->item(r, 0) ? g->item(r, 0)->text() : QString());
+        lista = ListaAsseCarico(celle, SeparatoreDecimale);
+    } else {
+        lista = ListaTabellaEmul(CelleTabella(), TagGrdEmul(), SeparatoreDecimale);
+    }
+    if (ControllaModifiche(MsgLambda, lista, QString(), didascalia)
+        && RichiediOperazione(RichiestaScriviEmulazioneLambda, true, [&lista] { ModificheMessaggio11 = lista; }))
+        return;
+    // Not taken (another request came first, or a value the ECU refuses):
+    // the grids show again what the ECU holds rather than an edit that was
+    // never sent.
+    AggiornaSelezioni();
+}
+
+void FrmConfLambda::ChiediValoreTabella()
+{
+    if (RichiestaPendente != 0)
+        return;
+    BloccaEventi = true;
+    const int32_t tipo = ChiediValore(GrdEmul, SoglieEmulazioneLambda, VarianteChiamante::Lambda);
+    BloccaEventi = false;
+    if (tipo != NessunaOperazione) {
+        int r0 = GrdEmul->currentRow(), r1 = r0, c0 = GrdEmul->currentColumn(), c1 = c0;
+        const auto blocchi = GrdEmul->selectedRanges();
+        if (!blocchi.isEmpty()) {
+            r0 = blocchi.front().topRow();
+            r1 = blocchi.front().bottomRow();
+            c0 = blocchi.front().leftColumn();
+            c1 = blocchi.front().rightColumn();
+        }
+        const QString tag = TagGrdEmul();
+        const int preset = CmbSondaSel->currentIndex();
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (QTableWidgetItem* i = GrdEmul->item(r, c))
+                    i->setText(
+                        ApplicaValoreCellaEmul(i->text(), tipo, ValoreInserito, tag, preset, SeparatoreDecimale));
+        const ListaModifiche lista = ListaTabellaEmul(CelleTabella(), tag, SeparatoreDecimale);
+        if (!ControllaModifiche(MsgLambda, lista, QString(), LblTabSoglie->text())
+            || !RichiediOperazione(RichiestaScriviEmulazioneLambda, true,
+                                   [&lista] { ModificheMessaggio11 = lista; }))
+            AggiornaSelezioni();
+    }
+    GrdEmul->setFocus();
+    EvidenziaCella(GrdEmul);
+}
+
+// --- level boxes ---------------------------------------------------------------
+
+void FrmConfLambda::NormalizzaSeparatoreBox(QLineEdit* b)
+{
+    const QString t = NormalizzaSeparatore(b->text(), SeparatoreDecimale);
+    if (t == b->text())
+        return;
+    const int cursore = b->cursorPosition();
+    b->setText(t);
+    b->setCursorPosition(cursore);
+}
+
+bool FrmConfLambda::TastoLivello(QLineEdit* b, QKeyEvent* e)
+{
+    NormalizzaSeparatoreBox(b);
+    if (!e->isAutoRepeat() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        ConfermaLivello(b);
+    return false;
+}
+
+bool FrmConfLambda::ControllaLivello(QLineEdit* b)
+{
+    NormalizzaSeparatoreBox(b);
+    const std::optional<QString> t = ControllaTestoLivello(b->text(), CmbSondaSel->currentIndex(), SeparatoreDecimale);
+    const int cursore = b->cursorPosition();
+    if (!t) {
+        MostraBox(Lingue.Voce(2), QMessageBox::Ok);
+        b->setText(TestoNumero(LivelloPrecedente, SeparatoreDecimale));
+        b->setCursorPosition(std::max(0, cursore - 1));
+        return false;
+    }
+    if (*t != b->text()) {
+        b->setText(*t);
+        b->setCursorPosition(cursore > 0 ? cursore - 1 : 0);
+    }
+    return true;
+}
+
+void FrmConfLambda::ConfermaLivello(QLineEdit* b)
+{
+    QLineEdit* const caselle[4] = {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost};
+    int k = 0;
+    while (k < 4 && caselle[k] != b)
+        ++k;
+    if (k == 4)
+        return;
+    if (RichiestaPendente != 0) {
+        // A write is on its way with an edit list of its own: the level is
+        // refused rather than slipped into that list.
+        b->setText(TestoNumero(LivelloPrecedente, SeparatoreDecimale));
+        ColoraLivelloNormale(b);
+        return;
+    }
+    NormalizzaSeparatoreBox(b);
+    const int cursore = b->cursorPosition();
+    if (!ControllaLivello(b))
+        return;
+    ColoraLivelloNormale(b);
+    const bool alto = k % 2 == 0;
+    QLineEdit* compagno = caselle[alto ? k + 1 : k - 1];
+    const double mio = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
+    const double suo = NumeroTesto(compagno->text(), SeparatoreDecimale).value_or(0.0);
+    if ((alto && suo > mio) || (!alto && suo < mio))
+        b->setText(compagno->text());
+    const int32_t conteggio = ConteggioDaVolt(NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0));
+    const ListaModifiche lista{Modifica{conteggio, CampoLivelloAltoAnte + k, 0}};
+    BloccaEventi = true;
+    b->setText(VoltDaConteggio(conteggio, SeparatoreDecimale));
+    b->setCursorPosition(cursore);
+    BloccaEventi = false;
+    LivelloPrecedente = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
+    if (!ControllaModifiche(MsgLambda, lista, b->text(), alto ? LblEmulLevAlto->text() : LblEmulLevBasso->text()))
+        return;
+    RichiediOperazione(RichiestaScriviEmulazioneLambda, true, [&lista] { ModificheMessaggio11 = lista; });
+}
+
+void FrmConfLambda::ColoraLivelloInModifica(QLineEdit* b)
+{
+    if (BloccaEventi)
+        return;
+    QPalette p = b->palette();
+    p.setColor(QPalette::Base, ColoreEvidenziato);
+    p.setColor(QPalette::Text, Qt::black);
+    b->setPalette(p);
+    b->setProperty("InModifica", true);
+}
+
+void FrmConfLambda::ColoraLivelloNormale(QLineEdit* b)
+{
+    b->setPalette(palette());
+    b->setProperty("InModifica", false);
+}
+
+// --- live part -------------------------------------------------------------------
+
+void FrmConfLambda::AggiornaVisualizzazioniLambda()
+{
+    const auto stato = ValoreCampo(MsgStato, 2);
+    if (stato && (*stato & BitEmulazione) != 0) {
+        TxtLambdaOut1->setVisible(true);
+        TxtLambdaOut1->setText(FormattaMillesimi(ValoreLive(38), 3));
+        TxtLambdaOut2->setText(FormattaMillesimi(ValoreLive(39), 3));
+    } else {
+        TxtLambdaOut1->setVisible(false);
+    }
+    const bool visibili = !TxtLambdaOut1->isHidden();
+    for (QWidget* w : std::initializer_list<QWidget*>{TxtLambdaOut2, LblLambdaOut1, LblLambdaOut2})
+        w->setVisible(visibili);
+
+    QStringList rpm, carico;
+    for (int c = 0; c < NumColonne; ++c)
+        rpm << (GrdRpm->item(0, c) ? GrdRpm->item(0, c)->text() : QString());
+    for (int r = 0; r < NumRighe; ++r)
+        carico << (GrdBar->item(r, 0) ? GrdBar->item(r, 0)->text() : QString());
+    const auto cella = CellaMarcatore(rpm, carico, ValoreCampo(MsgLive, 32).value_or(0),
+                                      ValoreCampo(MsgLive, 48).value_or(0), SeparatoreDecimale);
+    if (!cella)
+        return;
+    const QRect r = GrdEmul->visualRect(GrdEmul->model()->index(cella->second, cella->first));
+    PctGrdLambda->move(GrdEmul->viewport()->mapTo(this, r.topLeft()) + QPoint(Pixel(15), Pixel(15)));
+    PctGrdLambda->raise();
 }

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTimer;
 
 class FrmConfLambda : public QWidget {
     Q_OBJECT
@@ -37,6 +38,14 @@ public:
     // Sizes and places the four grids inside the table frame.
     void DimensionaGriglie();
 
+    // The live part of the display tick: the two emulated outputs while the
+    // emulation runs, and the marker over the cell the engine is in.
+    void AggiornaVisualizzazioniLambda();
+
+    // One step of the key held on a data grid; the pace timer ("TimerPassi",
+    // 250 ms on the axes, 150 ms on the table) calls it after the first.
+    void PassoTastoPremuto();
+
     // The table's display mode: "1" offsets around 127, "0" volts.
     QString TagGrdEmul() const;
     void ImpostaTagGrdEmul(const QString& tag);
@@ -45,6 +54,11 @@ public:
     bool BloccaEventi = false;
     int NumRighe = 4;
     int NumColonne = 12;
+    // True while a plus or minus key held on a data grid steps its cells.
+    bool TastoPremuto = false;
+    bool BloccaEvidenziazione = false;
+    // The level a box showed when it got the focus, or the last committed.
+    double LivelloPrecedente = 0;
 
     // --- controls -----------------------------------------------------------
     QComboBox *CmbSondaSel, *CmbAbilEmula, *CmbSonda1, *CmbSonda2, *CmbRitardo, *CmbFiltro;
@@ -53,9 +67,11 @@ public:
     QLineEdit *TxtEmulLevAltoAnte, *TxtEmulLevBassoAnte, *TxtEmulLevAltoPost, *TxtEmulLevBassoPost, *TxtLambdaOut1,
         *TxtLambdaOut2;
     QTableWidget *GrdEmul, *GrdRpm, *GrdBar, *GrdTitolo;
+    QLabel* PctGrdLambda; // the operating-cell marker, over the table's cells
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
@@ -73,6 +89,27 @@ private:
     // its controls, or a request is pending.
     bool Bloccato() const;
     void Disponi();
+
+    // Grids: highlight, held keys, the value window.
+    void EvidenziaCella(QTableWidget* g);
+    void RipristinaColoriGriglia(QTableWidget* g);
+    bool TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto);
+    void FinePassi();
+    void ChiediValoreTabella();
+    QStringList CelleTabella() const;
+    // Level boxes.
+    bool TastoLivello(QLineEdit* b, QKeyEvent* e);
+    void NormalizzaSeparatoreBox(QLineEdit* b);
+    bool ControllaLivello(QLineEdit* b);
+    void ConfermaLivello(QLineEdit* b);
+    void ColoraLivelloInModifica(QLineEdit* b);
+    void ColoraLivelloNormale(QLineEdit* b);
+
+    QTimer* timerPassi;
+    QTableWidget* grigliaPassi = nullptr; // the grid a held key steps
+    bool passoSu = true, passoGrande = false;
+    int passiFatti = 0;
+    int limiteInf = 0, limiteSup = 0; // axis limits, read once per hold
 
     bool avvisoFiltroDato = false; // the over-long filter list was reported once
 };

@@ -4,17 +4,6 @@
 
 int CilindriValidi(int32_t n) { return std::clamp<int32_t>(n, 0, RigheSequenza); }
 
-bool SequenzaAnticipata(const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, int32_t esito)
-{
-    if (esito == 1 || esito == 2)
-        return false;
-    const int c = CilindriValidi(n);
-    for (int i = 0; i < c; ++i)
-        if (sequenza[static_cast<size_t>(i)] != i)
-            return true;
-    return false;
-}
-
 QString TestoSequenza(const QString& esitoTesto, const std::array<int32_t, RigheSequenza>& ordine,
                       const std::array<int32_t, RigheSequenza>& sequenza, int32_t n)
 {

@@ -20,9 +20,6 @@ constexpr int32_t GiriMinimiMisura = 200;
 // The cylinder count as rows, lines and tests use it: 0..8.
 int CilindriValidi(int32_t n);
 
-// Advanced: some cylinder i < n has a value other than i, and the last
-// measurement did not fail (outcome neither 1 nor 2).
-bool SequenzaAnticipata(const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, int32_t esito);
 
 // The three lines of LblSequenza: the outcome text, " IN: -" with the
 // measured order (1-based, each followed by "-"), "OUT: -" with the sequence.

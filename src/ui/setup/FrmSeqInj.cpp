@@ -1,5 +1,7 @@
 #include "ui/setup/FrmSeqInj.h"
 
+#include "ecu/RegoleConfigurazione.h"
+
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
@@ -248,8 +250,7 @@ void FrmSeqInj::PosizionaTitoli()
 
 bool FrmSeqInj::SonoAnticipato()
 {
-    const bool anticipato = SequenzaAnticipata(Campi(MsgStrategia, CampoSequenzaPagina),
-                                               Campo(MsgConfigurazione, 1), Campo(MsgStrategia, CampoEsitoMisura));
+    const bool anticipato = SequenzaAnticipata();
     chkanticipato->setChecked(anticipato);
     return anticipato;
 }

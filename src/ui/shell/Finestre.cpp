@@ -22,6 +22,7 @@
 #include "ui/shell/PaginaSegnaposto.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
+#include "ui/tuning/FrmCompensa.h"
 #include "ui/tuning/FrmParam.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ QWidget* Vera(const QString&, QWidget* parent)
 }
 // An empty page, or an empty pop-up page, standing in for one not built yet.
 QWidget* Segnaposto(const QString& nome, QWidget* parent) { return new PaginaSegnaposto(nome, parent); }
-QWidget* PopupVuoto(const QString& nome, QWidget* parent) { return new PopupSegnaposto(nome, parent); }
+[[maybe_unused]] QWidget* PopupVuoto(const QString& nome, QWidget* parent) { return new PopupSegnaposto(nome, parent); }
 
 using H = HandleFinestre;
 
@@ -62,7 +63,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
-    {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  PopupVuoto},
+    {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  Vera<FrmCompensa>},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},

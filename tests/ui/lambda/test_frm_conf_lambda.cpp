@@ -242,6 +242,9 @@ TEST_F(FrmConfLambdaTest, DizionarioSenzaMarcatoreDidascalieVuote)
     Crea();
     EXPECT_TRUE(pagina->LblTipoSonda->text().isEmpty());
     EXPECT_TRUE(pagina->GrdTitolo->item(0, 0)->text().isEmpty());
+    for (QLabel* l : pagina->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QStringLiteral("Lbl")))
+            EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
 }
 
 TEST_F(FrmConfLambdaTest, GuardieDelleScelte)

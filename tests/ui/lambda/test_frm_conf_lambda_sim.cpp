@@ -2,6 +2,8 @@
 // dispatcher and the link to the simulated ECU, and the page shows what the
 // ECU took; offline the local copies change instead.
 #include "core/ConfigScale.h"
+#include "core/FiltroLive.h"
+#include "core/PostElaborazione.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
@@ -15,9 +17,11 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/lambda/FrmConfLambda.h"
+#include "ui/lambda/CalcoliLambda.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -200,6 +204,112 @@ TEST_F(FrmConfLambdaSim, FuoriLineaCambianoLeCopieLocaliSenzaSpegnereLEmulazione
     EXPECT_EQ(pagina->CmbSondaSel->currentIndex(), 0);
     EXPECT_EQ(pagina->CmbAbilEmula->currentIndex(), 1);
     EXPECT_EQ(pagina->GrdEmul->item(0, 0)->text(), "2.48");
+}
+
+// The emulation on the running engine: the ECU's outputs follow the table
+// cell the engine is in, held between the levels; the page shows them in
+// volts and puts its marker on that cell.
+TEST_F(FrmConfLambdaSim, UsciteEmulateSeguonoLaCellaDelMotore)
+{
+    for (int preset : {1, 5}) {
+        SCOPED_TRACE(preset);
+        pagina.reset();
+        banco.reset(); // the old bench gives its clock back first
+        banco = std::make_unique<BancoSim>();
+        StatoComunicazione = 0;
+        ASSERT_TRUE(banco->Connetti(0));
+        FlagRicercaEcu = 0;
+        sim::SimEcu& ecu = banco->ecu();
+        ecu.keyOn();
+        ASSERT_TRUE(ecu.start());
+        ecu.engine().tReducer = 85;
+        banco->Avanza(20000);
+        // On gas, as a finished changeover leaves it.
+        ecu.setField(2, 0, 3);
+        ecu.setField(2, 1, 3);
+        for (int i = 0; i < *ecu.get(3, 1); ++i)
+            ecu.setField(3, 16 - i, 3);
+        banco->Avanza(500);
+        // Axes around the engine's point, so that it sits well inside
+        // column 5, row 2.
+        const double rpm = ecu.engine().rpm, carico = ecu.engine().manifold;
+        ASSERT_GT(rpm, 400);
+        for (int k = 0; k < 12; ++k)
+            ecu.setField(11, k, std::max<qint64>(0, qint64(rpm) + (k - 5) * 300 - 150));
+        for (int k = 0; k < 4; ++k)
+            ecu.setField(11, 12 + k, std::max<qint64>(0, qint64(carico) + (k - 2) * 200 - 100));
+        for (int f = 16; f < 64; ++f)
+            ecu.setField(11, f, 2 * f); // distinct cells, 32..126
+        ecu.setField(11, 64, 300);     // activation delay, ms
+        ecu.setField(11, 65, 80);      // front high / low
+        ecu.setField(11, 66, 40);
+        ecu.setField(11, 67, 255);
+        ecu.setField(11, 68, 0);
+        ecu.setField(3, 38, preset);
+        ecu.setField(2, 2, *ecu.get(2, 2) | 0x10);
+        banco->Avanza(1000); // the delay passed
+        ASSERT_EQ(*ecu.get(2, 1), 3);
+
+        for (int m : {MsgStato, MsgConfigurazione, MsgLambda})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        FattoreRpm = CalcolaFattoreRpm(Messaggi[MsgConfigurazione].Valore[1], Messaggi[MsgConfigurazione].Valore[0]);
+        KLambda = 10;
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgLive));
+        StatoComunicazione = 2;
+        SchedaCorrente = 17;
+        pagina = std::make_unique<FrmConfLambda>();
+        pagina->resize(780, 540);
+        pagina->Carica();
+        pagina->show();
+        pagina->AggiornaSelezioni();
+        Chiama(Pagine.FrmConfLambda_AggiornaVisualizzazioniLambda);
+
+        const int cella = 2 * (16 + 5 * 4 + 2); // column 5, row 2
+        const int64_t uscita = Ecu(1, 38);
+        if (preset == 1) {
+            // 72 is inside the front levels 40..80.
+            EXPECT_NEAR(uscita, cella, 1);
+        } else {
+            // The offset preset: the real probe plus the cell's offset.
+            const double sonda = double(Ecu(1, 35)) * 5000 / 1024;
+            const double atteso = std::clamp(sonda + (cella - 127) * 19.6, 0.0, 5000.0) * 255 / 5000;
+            EXPECT_NEAR(double(uscita), atteso, 1.0);
+        }
+        // The page shows it in volts with three decimals.
+        ASSERT_TRUE(pagina->TxtLambdaOut1->isVisibleTo(pagina.get()));
+        const double mostrato = NumeroTesto(pagina->TxtLambdaOut1->text(), SeparatoreDecimale).value_or(-1);
+        EXPECT_NEAR(mostrato, double(uscita) * 5000 / 255 / 1000, 0.001) << pagina->TxtLambdaOut1->text().toStdString();
+        // The marker on the engine's cell.
+        const QRect r = pagina->GrdEmul->visualRect(pagina->GrdEmul->model()->index(2, 5));
+        EXPECT_EQ(pagina->PctGrdLambda->pos(),
+                  pagina->GrdEmul->viewport()->mapTo(pagina.get(), r.topLeft()) + QPoint(1, 1));
+    }
+}
+
+// A held key on the rpm axis, end to end: five steps, one write, and the
+// ECU's message 11 holds the new axis.
+TEST_F(FrmConfLambdaSim, TastoTenutoScriveLAsseNellEcu)
+{
+    Avvia(true);
+    QTableWidget* g = pagina->GrdRpm;
+    g->setFocus();
+    g->setCurrentCell(0, 11); // 5200, no right neighbour
+    QTest::keyPress(g, Qt::Key_Plus);
+    for (int t = 250; t <= 1000; t += 250) {
+        banco->Avanza(250);
+        pagina->PassoTastoPremuto();
+    }
+    banco->Avanza(100);
+    EXPECT_EQ(RichiestaPendente, 0);
+    QTest::keyRelease(g, Qt::Key_Plus);
+    Esegui();
+    EXPECT_EQ(Ecu(11, 11), 5200 + 500);
+    for (int f = 0; f < 11; ++f)
+        EXPECT_EQ(Ecu(11, f), prima11[static_cast<size_t>(f)]) << f;
+    for (int f = 12; f < Messaggi[MsgLambda].NumeroCampi(); ++f)
+        EXPECT_EQ(Ecu(11, f), prima11[static_cast<size_t>(f)]) << f;
+    EXPECT_EQ(g->item(0, 11)->text(), "5700");
+    EXPECT_TRUE(banco->box.mostrati.empty());
 }
 
 } // namespace

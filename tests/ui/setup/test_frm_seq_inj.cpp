@@ -4,6 +4,7 @@
 
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
+#include "ecu/RegoleConfigurazione.h"
 #include "ui/setup/CalcoliSequenza.h"
 #include "ui/setup/FrmSeqInj.h"
 #include "ui/shell/Finestre.h"
@@ -32,8 +33,12 @@ TEST(CalcoliSequenza, AdvancedLooksAtTheCylindersInUseAndAtTheOutcome)
         {{1, 0, 2, 3, 4, 5, 6, 7}, 0, 0, false},
         {{0, 1, 2, 3, 4, 5, 6, 0}, 12, 0, true}, // clamped to 8
     };
-    for (const auto& c : casi)
-        EXPECT_EQ(SequenzaAnticipata(c.seq, c.n, c.esito), c.atteso) << c.n << " " << c.esito;
+    for (const auto& c : casi) {
+        std::vector<int32_t> m15(79, 0);
+        std::copy(c.seq.begin(), c.seq.end(), m15.begin() + CampoSequenzaPagina);
+        m15[CampoEsitoMisura] = c.esito;
+        EXPECT_EQ(SonoAnticipato(c.n, m15), c.atteso) << c.n << " " << c.esito;
+    }
 }
 
 TEST(CalcoliSequenza, InAndOutLinesStandInColumns)
