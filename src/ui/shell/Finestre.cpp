@@ -24,6 +24,7 @@
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/tuning/FrmCompensa.h"
+#include "ui/tuning/FrmParam.h"
 
 #include <QApplication>
 #include <QMetaMethod>
@@ -73,7 +74,7 @@ const std::vector<VoceFinestra> tabella = {
     {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},
     {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Vera<FrmMatrix>},
     {"FrmMatSim",       &H::FrmMatSim,       27, 25,  0, false, Vera<FrmMatSim>},
-    {"FrmParam",        &H::FrmParam,        28, 26,  0, false, Segnaposto},
+    {"FrmParam",        &H::FrmParam,        28, 26,  0, false, Vera<FrmParam>},
 };
 // clang-format on
 

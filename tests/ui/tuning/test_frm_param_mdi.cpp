@@ -1,0 +1,128 @@
+// The strategy parameters page inside the real main window with the shipped
+// captions and lists: page 20's selection shows the dead-time rows and the
+// advanced panel and re-selects the lists, the display refresh lights the
+// lamps, and every shown control lies inside the page at two screen sizes,
+// with the flag panel closed and open. With FRMPARAM_PNG set to a folder the
+// page is also saved there as a picture for a look by eye.
+#include "../FixtureMdi.h"
+#include "core/ConfigScale.h"
+#include "ui/tuning/FrmParam.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+class FrmParamMdi : public FixtureMdi {
+protected:
+    // The page's texts as shipped (English), at a marker of the fixture's own.
+    void DizionarioSpedito()
+    {
+        QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<QByteArray> voci(400, QByteArray("-"));
+        const int marcatore = 300;
+        voci[marcatore] = "[Frm_Param]";
+        for (const QByteArray& riga : f.readAll().split('\n')) {
+            const QList<QByteArray> c = riga.split('\t');
+            if (c.size() < 2)
+                continue;
+            bool ok = false;
+            if (c[0].startsWith("[Frm_Param]+")) {
+                const int k = c[0].mid(12).toInt(&ok);
+                if (ok && k > 0 && k < 40)
+                    voci[static_cast<size_t>(marcatore + k)] = c[1];
+            } else if (c[0].startsWith("[FrmSchermate]+")) {
+                const int k = c[0].mid(15).toInt(&ok);
+                if (ok && k > 0 && k <= 20)
+                    voci[static_cast<size_t>(PosMarcatoreSchermate + k)] = c[1];
+            } else if (c[0].startsWith('#')) {
+                const int n = c[0].mid(1).toInt(&ok);
+                if (ok && n < marcatore && (n < PosMarcatoreSchermate || n > PosMarcatoreSchermate + 20))
+                    voci[static_cast<size_t>(n)] = c[1];
+            }
+        }
+        voci[PosMarcatoreSchermate] = "[FrmSchermate]";
+        QByteArray diz = "###\r\n#English\r\n";
+        for (const QByteArray& v : voci)
+            diz += v + "\r\n";
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+    }
+};
+
+TEST_F(FrmParamMdi, SelezioneLampadeEPaginaADueSchermi)
+{
+    DizionarioSpedito();
+    MatSoglie[15] = 0x90;
+    MatSoglie[6] = 20; // 1000 rpm
+    Messaggi[15].Valore[0] = 900;
+    Messaggi[15].Valore[5] = 0x01;
+    Messaggi[1].Valore[37] = 0x00;
+    Messaggi[1].Valore[44] = 0x50;
+    Carica();
+    mdi->showNormal();
+    PannelloNascostoAperto = 0;
+    auto* pagina = qobject_cast<FrmParam*>(Finestre.FrmParam.data());
+    ASSERT_NE(pagina, nullptr);
+    for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1920, 1080}}) {
+        mdi->resize(px, py);
+        QApplication::processEvents();
+        SelezioneScheda(20);
+        QApplication::processEvents();
+        ASSERT_TRUE(pagina->isVisible());
+        EXPECT_TRUE(pagina->CmbTempoMortoGas->isVisible());
+        EXPECT_TRUE(pagina->FrmParAdvanced->isVisible());
+        EXPECT_EQ(pagina->cmbGiriMinimo->currentText(), "1000");
+        EXPECT_EQ(pagina->CmbTempoMortoGas->currentText(), QStringLiteral("0") + SeparatoreDecimale + QStringLiteral("9"));
+        EXPECT_FALSE(pagina->FrmAltiRPM->title().isEmpty());
+
+        // The display refresh draws the lamps of page 20.
+        Timer2Tick();
+        EXPECT_TRUE(pagina->ImgMaxMinCon[0]->isVisible());  // petrol at low speed
+        EXPECT_FALSE(pagina->ImgMaxMinCon[1]->isVisible());
+        EXPECT_TRUE(pagina->ImgMaxMinCon[2]->isVisible());  // contribution, applied now
+        EXPECT_EQ(pagina->ImgMaxMinCon[2]->pixmap().cacheKey(), pagina->ImgOn->pixmap().cacheKey());
+        EXPECT_TRUE(pagina->ImgMaxMinCon[3]->isVisible());
+
+        for (bool aperto : {false, true}) {
+            SCOPED_TRACE(std::to_string(px) + (aperto ? " panel open" : " panel closed"));
+            if (pagina->frmFlag05->isVisible() != aperto)
+                pagina->TastoSu(88, 7);
+            ASSERT_EQ(pagina->frmFlag05->isVisible(), aperto);
+            for (QGroupBox* f : pagina->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+                if (!f->isVisible())
+                    continue;
+                EXPECT_TRUE(pagina->rect().contains(f->geometry())) << f->objectName().toStdString();
+                for (QWidget* w : f->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    if (w->isVisible()) {
+                        EXPECT_TRUE(f->rect().contains(w->geometry()))
+                            << f->objectName().toStdString() << "/" << w->objectName().toStdString();
+                    }
+                }
+            }
+            // Each caption fits its label.
+            for (QLabel* l : pagina->findChildren<QLabel*>()) {
+                if (l->isVisible() && !l->text().isEmpty() && l->pixmap().isNull()) {
+                    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->objectName().toStdString();
+                }
+            }
+            const QByteArray cartella = qgetenv("FRMPARAM_PNG");
+            if (!cartella.isEmpty())
+                pagina->grab().save(QStringLiteral("%1/frmparam_%2_%3.png")
+                                        .arg(QString::fromLocal8Bit(cartella))
+                                        .arg(px)
+                                        .arg(aperto ? "aperto" : "chiuso"));
+        }
+        pagina->TastoSu(88, 7); // closed again
+    }
+}
+
+} // namespace
