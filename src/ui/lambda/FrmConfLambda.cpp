@@ -15,6 +15,7 @@
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
+#include "ui/shell/ListaChiusa.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -589,28 +590,8 @@ bool FrmConfLambda::eventFilter(QObject* oggetto, QEvent* evento)
         }
         return false;
     }
-    auto* lista = qobject_cast<QComboBox*>(oggetto);
-    if (lista && (evento->type() == QEvent::Wheel || evento->type() == QEvent::KeyPress)) {
-        // A closed list changes only through its open list: the wheel and the
-        // keys that step a closed list would write a setting at each step.
-        if (evento->type() == QEvent::Wheel)
-            return true;
-        const auto* tasto = static_cast<QKeyEvent*>(evento);
-        switch (tasto->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            return !(tasto->modifiers() & Qt::AltModifier); // Alt with an arrow opens the list
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            return true;
-        default:
-            return !tasto->text().isEmpty() && !tasto->text().at(0).isSpace();
-        }
-    }
+    if (EventoCheCambiaListaChiusa(oggetto, evento))
+        return true;
     return QWidget::eventFilter(oggetto, evento);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
+#include "ui/shell/ListaChiusa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -686,30 +687,8 @@ void FrmConfig::TastoSu(int codice, int shift)
 
 bool FrmConfig::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    auto* lista = qobject_cast<QComboBox*>(oggetto);
-    if (lista && (evento->type() == QEvent::Wheel || evento->type() == QEvent::KeyPress)) {
-        // A closed list changes only through its open list: the wheel and the
-        // keys that step a closed list would write a setting at each step.
-        if (evento->type() == QEvent::Wheel)
-            return true;
-        const auto* tasto = static_cast<QKeyEvent*>(evento);
-        switch (tasto->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            // Alt with an arrow opens the list.
-            return !(tasto->modifiers() & Qt::AltModifier);
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            return true;
-        default:
-            // Typing picks an item by its first letters: also a write.
-            return !tasto->text().isEmpty() && !tasto->text().at(0).isSpace();
-        }
-    }
+    if (EventoCheCambiaListaChiusa(oggetto, evento))
+        return true;
     return QWidget::eventFilter(oggetto, evento);
 }
 

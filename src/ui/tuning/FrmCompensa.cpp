@@ -15,6 +15,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/Twips.h"
+#include "ui/shell/ListaChiusa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -367,8 +368,8 @@ bool FrmCompensa::QueryUnload(bool daUtente)
 
 bool FrmCompensa::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    if (oggetto == CmbSmagAcc && evento->type() == QEvent::Wheel)
-        return true; // a closed list ignores the wheel
+    if (oggetto == CmbSmagAcc && EventoCheCambiaListaChiusa(oggetto, evento))
+        return true;
     int t = -1;
     for (int i = 0; i < NumeroTabelle; ++i)
         if (oggetto == Griglie[i])

@@ -14,6 +14,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
+#include "ui/shell/ListaChiusa.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -78,15 +79,6 @@ const Messaggio& Messaggio15()
     return Messaggi.size() > 15 ? Messaggi[15] : vuoto;
 }
 
-// Closed lists: the wheel does not change a setting behind the fitter's back.
-class ListaChiusa : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
-};
-
 } // namespace
 
 FrmParam::FrmParam(QWidget* parent)
@@ -106,7 +98,9 @@ FrmParam::FrmParam(QWidget* parent)
         return l;
     };
     auto lista = [](const char* nome, QWidget* genitore) {
-        QComboBox* c = new ListaChiusa(genitore);
+        // Each pick is written: a closed list takes no wheel or stepping keys.
+        QComboBox* c = new QComboBox(genitore);
+        ProteggiListaChiusa(c);
         c->setObjectName(QString::fromLatin1(nome));
         c->setFocusPolicy(Qt::StrongFocus);
         return c;
