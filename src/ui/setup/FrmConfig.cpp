@@ -414,6 +414,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     PassiAggiornamento[PassoPannello] = [this] { AggiornaPannello(); };
     PassiAggiornamento[PassoConfSistema] = [this] { AggiornaConfSistema(); };
     CollegaImpostazioni();
+    CollegaCommutazione();
 
     InstallaAnteprimaTasti(this, [this](int codice, int shift) { TastoSu(codice, shift); });
 
@@ -686,6 +687,8 @@ void FrmConfig::TastoSu(int codice, int shift)
 
 bool FrmConfig::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (oggetto == GrdTemp && FiltroGrigliaRitardi(evento))
+        return true;
     auto* lista = qobject_cast<QComboBox*>(oggetto);
     if (lista && (evento->type() == QEvent::Wheel || evento->type() == QEvent::KeyPress)) {
         // A closed list changes only through its open list: the wheel and the
