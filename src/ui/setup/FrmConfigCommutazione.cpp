@@ -293,8 +293,10 @@ bool FrmConfig::FiltroGrigliaRitardi(QEvent* evento)
             return false;
         TastoPremuto = false;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            // After the key preview has seen the release.
-            QMetaObject::invokeMethod(this, [this] { InserisciRitardo(); }, Qt::QueuedConnection);
+            QPointer<FrmConfig> pagina(this);
+            InserisciRitardo();
+            // The page may have gone while the dialog was open.
+            return !pagina;
         }
         return false;
     }
