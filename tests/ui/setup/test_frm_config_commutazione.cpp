@@ -521,4 +521,31 @@ TEST(SpostaTemperature, RiferimentoLimitiECampiOltre)
     EXPECT_EQ(corto.Valore, (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST(TabellaRitardi, CampiOltreLaTabellaCelleVuoteEMessaggioCorto)
+{
+    Messaggio m;
+    m.Valore.assign(18, 0);
+    m.Valore[1] = 2500;
+    m.Valore[16] = 77;
+    m.Valore[17] = -5;
+    const QStringList t{"0", "10", "20", "30", "40", "50", "60", "70"};
+    QStringList r{"2", "1", "1", "1", "1", "1", "1", "2.5"};
+    const auto copia = MessaggioDaTabella(m, t, r);
+    ASSERT_TRUE(copia);
+    EXPECT_EQ(copia->Valore[1], 2500) << "the pair the user left keeps its milliseconds";
+    EXPECT_EQ(copia->Valore[3], 1000);
+    EXPECT_EQ(copia->Valore[15], 2500);
+    EXPECT_EQ(copia->Valore[14], 70);
+    EXPECT_EQ(copia->Valore[16], 77);
+    EXPECT_EQ(copia->Valore[17], -5);
+    r[4] = "";
+    EXPECT_FALSE(MessaggioDaTabella(m, t, r)) << "an empty cell blocks the write";
+    Messaggio corto;
+    corto.Valore.assign(15, 0);
+    EXPECT_FALSE(MessaggioDaTabella(corto, t, QStringList(8, "1")));
+    EXPECT_EQ(LimitaCellaRitardi(1, 180.5), 180);
+    EXPECT_EQ(LimitaCellaRitardi(1, 2.5), 2);
+    EXPECT_EQ(LimitaCellaRitardi(0, -300), -20);
+}
+
 } // namespace
