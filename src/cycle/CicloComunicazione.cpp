@@ -206,6 +206,9 @@ void PassiOffline(int32_t codice)
         ModificheOffline(MsgLambda);
     if (codice == RichiestaScriviRitardi || codice == RichiestaScriviCompensazioni)
         TramePreparateOffline(codice);
+    // A changeover temperature carries its shifted delay table, as request 14.
+    if (codice == RichiestaScriviTempCommutazione)
+        TramePreparateOffline(RichiestaScriviRitardi);
     if (codice == RichiestaImpostaIniettori) {
         // The cylinder count prepared by the setup page, only for a count
         // change: a copy left from an earlier change must not undo a coil

@@ -190,15 +190,31 @@ bool Esecuzione::Esegui()
         break;
     case RichiestaScriviRitardi:
         Passo(ScriviRitardoCommutazione());
+        // Good or failed, the setup page shows the delays the ECU holds.
+        if (SchedaCorrente == 2)
+            Chiama(Pagine.FrmConfig_AggiornaSelezioni);
         break;
     case RichiestaScriviCompensazioni:
         Passo(ScriviCompensazioni());
         break;
     case RichiestaScriviTempCommutazione:
-        Passo(ScriviMessaggio3());
+        // A new changeover temperature, then the pressure compensation and the
+        // delay table whose temperatures follow it; the first failed step ends
+        // the request, so the ECU never holds a table for another temperature.
+        if (!ScriviMessaggio3()) {
+            Passo(false);
+            break;
+        }
         PreparaTramaComPress(Campo(MsgConfigurazione, 2) + 1);
         CompensazioneScelta = 3;
-        Passo(ScriviCompensazioni());
+        if (!ScriviCompensazioni()) {
+            Passo(false);
+            break;
+        }
+        if (TramaRitCom.size() > 6)
+            Passo(ScriviRitardoCommutazione());
+        if (SchedaCorrente == 2)
+            Chiama(Pagine.FrmConfig_AggiornaSelezioni);
         break;
     case RichiestaCaricaFile:
     case RichiestaCaricaFileCompensazioni:

@@ -415,6 +415,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     PassiAggiornamento[PassoPannello] = [this] { AggiornaPannello(); };
     PassiAggiornamento[PassoConfSistema] = [this] { AggiornaConfSistema(); };
     CollegaImpostazioni();
+    CollegaCommutazione();
 
     InstallaAnteprimaTasti(this, [this](int codice, int shift) { TastoSu(codice, shift); });
 
@@ -687,6 +688,8 @@ void FrmConfig::TastoSu(int codice, int shift)
 
 bool FrmConfig::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (oggetto == GrdTemp && FiltroGrigliaRitardi(evento))
+        return true;
     if (EventoCheCambiaListaChiusa(oggetto, evento))
         return true;
     return QWidget::eventFilter(oggetto, evento);

@@ -137,6 +137,8 @@ public:
     bool AggiornamentoInCorso = false;
     QString VoceSogliaTensRpm0, VoceSogliaTensRpm1;
     int32_t IdConfigurazioneLetto = -1;
+    // True while a plus or minus key held in the delay grid keeps stepping.
+    bool TastoPremuto = false;
 
     // --- controls -----------------------------------------------------------
     // Setting lists.
@@ -187,6 +189,19 @@ private:
     // The settings of the engine-speed signal, the injector, the sensors,
     // fuel and services, and the template (their writes and refresh steps).
     void CollegaImpostazioni();
+    // The changeover and gas-end settings (their writes and refresh steps).
+    void CollegaCommutazione();
+    // The delay table: refresh from message 6, the write of the whole table
+    // (request 14, only when the slot is free; otherwise the table shows
+    // message 6 again), the single list, the held plus and minus keys, Enter.
+    void AggiornaRitardi();
+    bool ScriviTabellaRitardi();
+    void SceltaRitardoUnico(int indice);
+    bool FiltroGrigliaRitardi(QEvent* evento);
+    void VariaCella(bool piu, bool dieci);
+    void InserisciRitardo();
+    void EvidenziaCella();
+    void RipristinaCella();
     std::optional<Scrittura> SceltaNumCilindri(int indice);
     std::optional<Scrittura> SceltaFiloRpm(int indice);
     std::optional<Scrittura> SceltaTipoInj(int indice);
