@@ -395,7 +395,7 @@ bool FrmParam::ScriviBlocco(const TipoMatSoglie& blocco)
     return RichiediOperazione(RichiestaScriviMatSoglie, true, [&blocco] { MatSoglieNuova = blocco; });
 }
 
-bool FrmParam::ScriviMessaggio15(const Modifica& m, const QString& voce, const QString& impostazione)
+bool FrmParam::PostaMessaggio15(const Modifica& m, const QString& voce, const QString& impostazione)
 {
     if (Bloccato())
         return false;
@@ -463,7 +463,7 @@ void FrmParam::ClickLista(Lista l, int indice)
         preso = ScriviBlocco(s.blocco);
         break;
     case EsitoScelta::Messaggio15:
-        preso = ScriviMessaggio15(s.modifica, voce, impostazione);
+        preso = PostaMessaggio15(s.modifica, voce, impostazione);
         break;
     case EsitoScelta::FuoriByte: {
         QString testo = Lingue.Voce(VoceValoreFuoriCampo) + QLatin1Char(' ') + voce;
@@ -483,7 +483,7 @@ void FrmParam::ClickMaxDuty(int indice)
 {
     if (AggiornamentoInCorso)
         return;
-    if (!ScriviMessaggio15(ModificaMaxDuty(indice), cmb_maxduty_enter->itemText(indice), lbl_maxduty_enter->text()))
+    if (!PostaMessaggio15(ModificaMaxDuty(indice), cmb_maxduty_enter->itemText(indice), lbl_maxduty_enter->text()))
         AggiornaSelezioni();
 }
 

@@ -78,7 +78,7 @@ private:
     // Posts the block with request 28; false when refused.
     bool ScriviBlocco(const TipoMatSoglie& blocco);
     // Posts one edit of message 15 with request 54; false when refused.
-    bool ScriviMessaggio15(const Modifica& m, const QString& voce, const QString& impostazione);
+    bool PostaMessaggio15(const Modifica& m, const QString& voce, const QString& impostazione);
     // True while a pick must write nothing.
     bool Bloccato() const;
     void Disponi();
