@@ -55,11 +55,17 @@ void CaricaDizionarioProva(const QString& cartella, const QByteArray& dizionario
 }
 
 QByteArray LinguaProva(const QByteArray& nome, int n, const QByteArray& prefisso, int posMarcatore,
-                       const QByteArray& marcatore)
+                       const QByteArray& marcatore, int vociSezione)
 {
     QByteArray testo = "###\r\n#" + nome + "\r\n";
-    for (int i = 0; i < n; ++i)
-        testo += (i == posMarcatore ? marcatore : prefisso + " " + QByteArray::number(i)) + "\r\n";
+    for (int i = 0; i < n; ++i) {
+        QByteArray voce = prefisso + " " + QByteArray::number(i);
+        if (i == posMarcatore)
+            voce = marcatore;
+        else if (posMarcatore >= 0 && i > posMarcatore && i <= posMarcatore + vociSezione)
+            voce = prefisso + ":+" + QByteArray::number(i - posMarcatore);
+        testo += voce + "\r\n";
+    }
     return testo;
 }
 

@@ -29,9 +29,10 @@ void AssicuraApplicazione();
 // language file ("diz.con") into the folder and loads them into Lingue.
 void CaricaDizionarioProva(const QString& cartella, const QByteArray& dizionario, int lingua = 0);
 // One language named `nome` of n entries reading "<prefisso> i", with the
-// marker text at its index (none when posMarcatore is negative).
+// marker text at its index (none when posMarcatore is negative) and the
+// `vociSezione` entries after it reading "<prefisso>:+k".
 QByteArray LinguaProva(const QByteArray& nome, int n, const QByteArray& prefisso, int posMarcatore = -1,
-                       const QByteArray& marcatore = {});
+                       const QByteArray& marcatore = {}, int vociSezione = 0);
 // The shipped message table (SetCom.ini) and type tables (ConfigScale.ini).
 void CaricaTabelleSpedite();
 

@@ -67,24 +67,12 @@ protected:
     // "I n" and "I:+k".
     void ScriviDizionario(bool conMarcatore, int lingua = 0)
     {
-        QByteArray diz;
-        for (const char* l : {"E", "I"}) {
-            diz += QByteArray("###\r\n#") + l + "\r\n";
-            for (int i = 0; i < 200; ++i) {
-                QByteArray voce = QByteArray(l) + " " + QByteArray::number(i);
-                if (i == Marcatore && conMarcatore)
-                    voce = "[Frm_ConfLambda]";
-                else if (i > Marcatore && i <= Marcatore + 16)
-                    voce = QByteArray(l) + ":+" + QByteArray::number(i - Marcatore);
-                diz += voce + "\r\n";
-            }
-        }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), QByteArray::number(lingua) + "\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        // Without the marker its entry reads like any other.
+        const auto voci = [&](const QByteArray& l) {
+            const QByteArray marcatore = conMarcatore ? QByteArray("[Frm_ConfLambda]") : l + " " + QByteArray::number(Marcatore);
+            return LinguaProva(l, 200, l, Marcatore, marcatore, 16);
+        };
+        CaricaDizionarioProva(dir.path(), voci("E") + voci("I"), lingua);
     }
 
     void Crea()

@@ -52,16 +52,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
-        QByteArray diz = "###\r\n#E\r\n";
-        for (int i = 0; i < 400; ++i) {
-            QByteArray voce = "E " + QByteArray::number(i);
-            if (i == Marcatore)
-                voce = "[Frm_Config]";
-            else if (i > Marcatore && i <= Marcatore + 53)
-                voce = "E:+" + QByteArray::number(i - Marcatore);
-            diz += voce + "\r\n";
-        }
-        CaricaDizionarioProva(dir.path(), diz);
+        CaricaDizionarioProva(dir.path(), LinguaProva("E", 400, "E", Marcatore, "[Frm_Config]", 53));
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
         RigheConfigScale = {"[Rpm di commutazione]", "0|230|231|1400|1500",
