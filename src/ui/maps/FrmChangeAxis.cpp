@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QPointer>
 
@@ -151,6 +152,13 @@ FrmChangeAxis::FrmChangeAxis(QWidget* parent)
         l->setInsertPolicy(QComboBox::NoInsert);
         l->setMaxVisibleItems(15);
         l->installEventFilter(filtro);
+        // Typing is no choice: a text that is not the chosen entry goes back
+        // to it (or to nothing) when the list loses the edit.
+        connect(l->lineEdit(), &QLineEdit::editingFinished, l, [l] {
+            const QString scelta = l->currentIndex() >= 0 ? l->itemText(l->currentIndex()) : QString();
+            if (l->lineEdit()->text() != scelta)
+                l->lineEdit()->setText(scelta);
+        });
         return l;
     };
     for (std::size_t i = 0; i < CmbRPM.size(); ++i) {

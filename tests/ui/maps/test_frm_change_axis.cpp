@@ -3,6 +3,8 @@
 #include "ui/maps/FrmMatrix.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QTimer>
 
 namespace {
@@ -349,6 +351,50 @@ TEST_F(FrmChangeAxisTest, DefaultLoadsTheShippedTemplatesAxesAndPosts)
     const TipoAsseTinj tinj{0, 12, 16, 20, 23, 27, 31, 35, 39, 43, 47, 53, 59, 65, 70, 78, 86, 94, 102, 114, 125, 141, 156};
     EXPECT_EQ(AsseRpm, rpm);
     EXPECT_EQ(AsseTinj, tinj);
+}
+
+TEST_F(FrmChangeAxisTest, UnderACommaLocaleNumbersAreWrittenAndReadWithTheComma)
+{
+    SeparatoreDecimale = QStringLiteral(",");
+    Apri();
+    EXPECT_EQ(Cella(2, 0), "0,896");
+    EXPECT_EQ(frm->CmbTINJ[0]->itemText(0), "0,5");
+    VaiA(5, 0);
+    Tasto(Qt::Key_Delete);
+    Tasti("3,2.5"); // the point is no separator here
+    EXPECT_EQ(Cella(5, 0), "3,25");
+    Tasto(Qt::Key_Return);
+    EXPECT_EQ(Cella(5, 0), "3,2");
+    Scegli(frm->CmbTINJ[4], 15);
+    EXPECT_EQ(Cella(9, 0), "7,936");
+    Clic(frm->CmdOk);
+    EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_EQ(AsseTinj[4], 25);
+    EXPECT_EQ(AsseTinj[8], 62);
+}
+
+TEST_F(FrmChangeAxisTest, TypingIntoAListIsNoChoiceAndEnterNeverClosesTheWindow)
+{
+    Apri();
+    QComboBox* l = frm->CmbRPM[3];
+    const int prima = l->currentIndex();
+    const QString griglia = Cella(10, 1);
+    l->setFocus();
+    l->lineEdit()->selectAll();
+    QTest::keyClicks(l->lineEdit(), "1234");
+    QTest::keyClick(l->lineEdit(), Qt::Key_Return);
+    frm->MSFGAssi->setFocus();
+    EXPECT_EQ(l->currentIndex(), prima);
+    EXPECT_EQ(l->currentText(), l->itemText(prima));
+    EXPECT_EQ(Cella(10, 1), griglia);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_TRUE(posti.empty());
+    // The wheel over a closed list chooses nothing either.
+    QWheelEvent rotella(QPointF(5, 5), l->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(l, &rotella);
+    EXPECT_EQ(l->currentIndex(), prima);
+    EXPECT_TRUE(box.mostrati.empty());
 }
 
 TEST_F(FrmChangeAxisTest, TheMapPagesAxisButtonOpensTheEditorModallyOnlyWithTheSlotFree)
