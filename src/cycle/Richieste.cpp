@@ -59,6 +59,22 @@ QByteArray RispostaIdentificazione()
     return Messaggi.empty() ? QByteArray() : Messaggi[MsgIdFirmware].Risposta;
 }
 
+// After a failed axis write the ECU may hold the old axes or part of the new
+// ones: the breakpoints follow what it reads back, so the map headers never
+// show axes the ECU does not have. When even the read fails they stay as
+// posted (the next connection reads the axes again).
+void AssiDopoScritturaFallita()
+{
+    TipoVettoreRpm rpm = VettoreAsseRpm;
+    TipoVettoreTinj tinj = VettoreAsseTinj;
+    if (LeggiScriviAssi(rpm, tinj, false) != 0)
+        return;
+    if (ConvertiAssi(rpm, tinj, AsseRpm, AsseTinj, -1)) {
+        VettoreAsseRpm = rpm;
+        VettoreAsseTinj = tinj;
+    }
+}
+
 // One request being carried out: its steps report failures with the box of
 // its code and go on.
 class Esecuzione {
@@ -241,11 +257,15 @@ bool Esecuzione::Esegui()
         Chiama(Pagine.FrmError_VisualizzaErrori);
         break;
     case RichiestaScriviAssi:
-        ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, 0); // result not tested
-        if (LeggiScriviAssi(VettoreAsseRpm, VettoreAsseTinj, true) == 4)
-            Passo(false);
-        else
-            ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+        // Breakpoints the conversion refuses (it shows why) are not written.
+        if (ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, 0)) {
+            if (LeggiScriviAssi(VettoreAsseRpm, VettoreAsseTinj, true) == 4) {
+                Passo(false);
+                AssiDopoScritturaFallita();
+            } else {
+                ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);
+            }
+        }
         Chiama(Pagine.FrmMatrix_CaricaAssiInMatrice);
         Chiama(Pagine.FrmMatSim_CaricaAssiInMatrice);
         break;

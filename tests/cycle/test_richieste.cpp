@@ -5,6 +5,7 @@
 #include "ecu/Sequenza.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QStringList>
 #include <stdexcept>
 
@@ -281,24 +282,56 @@ TEST_F(Richieste_, LambdaProbeSwitchesTheEmulationOffOnlyWithoutAProbeType)
     }
 }
 
-TEST_F(Richieste_, AFailedAxisWriteShowsEntryNineAndKeepsTheBreakpoints)
+TEST_F(Richieste_, AFailedAxisWriteShowsEntryNineAndTakesTheAxesTheEcuHolds)
 {
     Connetti();
+    // What the ECU holds: its vectors as breakpoints.
+    TipoVettoreRpm vr{};
+    TipoVettoreTinj vt{};
+    for (int i = 0; i < LunghezzaVettoreRpm; ++i)
+        vr[std::size_t(i)] = static_cast<uint8_t>(banco->ecu().ram().rpmVector[i]);
+    for (int i = 0; i < LunghezzaVettoreTinj; ++i)
+        vt[std::size_t(i)] = static_cast<uint8_t>(banco->ecu().ram().tinjVector[i]);
+    TipoAsseRpm ecuRpm{};
+    TipoAsseTinj ecuTinj{};
+    ASSERT_TRUE(ConvertiAssi(vr, vt, ecuRpm, ecuTinj, -1));
     for (int i = 0; i < PuntiAsseRpm; ++i)
         AsseRpm[i] = static_cast<uint8_t>(5 * i);
     for (int i = 0; i < PuntiAsseTinj; ++i)
         AsseTinj[i] = static_cast<uint8_t>(8 * i);
-    const TipoAsseRpm primaRpm = AsseRpm;
-    const TipoAsseTinj primaTinj = AsseTinj;
+    ASSERT_NE(AsseRpm, ecuRpm);
     int intestazioni = 0;
     Pagine.FrmMatrix_CaricaAssiInMatrice = [&] { ++intestazioni; };
     ASSERT_TRUE(banco->ecu().addFault("cmd=0x4C silent"));
     RichiediOperazione(RichiestaScriviAssi);
     Timer1Tick();
     EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 9"});
-    EXPECT_EQ(AsseRpm, primaRpm);
-    EXPECT_EQ(AsseTinj, primaTinj);
+    // The headers never show axes the ECU does not have.
+    EXPECT_EQ(AsseRpm, ecuRpm);
+    EXPECT_EQ(AsseTinj, ecuTinj);
+    EXPECT_EQ(VettoreAsseRpm, vr);
     EXPECT_EQ(intestazioni, 1);
+}
+
+TEST_F(Richieste_, RefusedBreakpointsAreNotWritten)
+{
+    Connetti();
+    for (int i = 0; i < PuntiAsseRpm; ++i)
+        AsseRpm[i] = static_cast<uint8_t>(5 * i);
+    for (int i = 0; i < PuntiAsseTinj; ++i)
+        AsseTinj[i] = static_cast<uint8_t>(8 * i);
+    AsseRpm[7] = AsseRpm[6]; // not rising
+    const QByteArray prima = banco->ecu().ram().rpmVector;
+    int intestazioni = 0;
+    Pagine.FrmMatrix_CaricaAssiInMatrice = [&] { ++intestazioni; };
+    RichiediOperazione(RichiestaScriviAssi);
+    Timer1Tick();
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"Voce 67"});
+    const std::vector<int> ecu = ComandiEcu();
+    EXPECT_EQ(std::count(ecu.begin(), ecu.end(), 0x4C) + std::count(ecu.begin(), ecu.end(), 0x4F), 0);
+    EXPECT_EQ(banco->ecu().ram().rpmVector, prima);
+    EXPECT_EQ(intestazioni, 1);
+    EXPECT_EQ(RichiestaPendente, 0);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 //   pagegrab --size 1024x768 --page 0 --page 3
 //   pagegrab --out /tmp/pages --poll-ms 5000
 //
+// With the full map page comes a picture of the axis editor opened over it
+// (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size).
+//
 // Exit code 0 when every picture was written and reads back at its size.
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
@@ -17,6 +20,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ecu/Mappa.h"
+#include "ui/maps/FrmChangeAxis.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/MDIFrm.h"
@@ -150,6 +154,24 @@ void MostraPagina(MDIFrm* mdi, int id)
     mdi->SelezioneScheda(id);
 }
 
+// The axis editor as the map page's axis button opens it, shown without its
+// modal loop so that it can be grabbed, then closed as Cancel closes it.
+bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
+{
+    auto* editor = new FrmChangeAxis(mdi);
+    editor->show();
+    Attendi(300);
+    const QString file = QDir(cartella).filePath(QStringLiteral("%1_FrmChangeAxis.png").arg(SchedaMatrice, 2, 10, QLatin1Char('0')));
+    const QPixmap figura = editor->grab();
+    const bool scritto = figura.save(file, "PNG");
+    const QImage riletta(file);
+    const bool buono = scritto && !figura.isNull() && riletta.size() == figura.size();
+    Scrivi(buono ? file : QStringLiteral("FAILED ") + file);
+    editor->reject();
+    delete editor;
+    return buono;
+}
+
 int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N]");
@@ -267,6 +289,8 @@ int main(int argc, char** argv)
             } else {
                 Scrivi(file);
             }
+            if (id == SchedaMatrice && !GrabEditorAssi(mdi, cartella))
+                ++errori;
         }
     }
     mdi->SelezioneScheda(SchedaGenerale);

@@ -10,6 +10,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/maps/CampioniMappa.h"
 #include "ui/maps/CelleMappa.h"
+#include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/maps/IncollaBlocco.h"
@@ -122,6 +123,7 @@ void FrmMatSim::CreaControlli()
             caselle->marca64 = true;
     });
     connect(GrdSmall, &QTableWidget::cellClicked, this, [this] { GrdSmall->setFocus(); });
+    connect(CmdChgAxis, &QPushButton::clicked, this, [this] { ApriEditorAssi(this); });
 }
 
 void FrmMatSim::RegistraServizi()

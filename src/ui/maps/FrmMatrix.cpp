@@ -7,6 +7,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/maps/CelleMappa.h"
+#include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/IncollaBlocco.h"
 #include "ui/maps/PuntoOperativo.h"
@@ -222,6 +223,7 @@ void FrmMatrix::CreaControlli()
             caselle->marca64 = true;
     });
     connect(GrdInj, &QTableWidget::cellClicked, this, [this] { GrdInj->setFocus(); });
+    connect(CmdChgAxis, &QPushButton::clicked, this, [this] { ApriEditorAssi(this); });
 }
 
 void FrmMatrix::RegistraServizi()
