@@ -7,13 +7,21 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "core/Dialoghi.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "files/FrmSalvaAprifile.h"
+#include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -340,6 +348,10 @@ void GraficoRetta::paintEvent(QPaintEvent*)
 FrmRetta::FrmRetta(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrmRetta"));
+    MostraArchivio = [this] {
+        FrmSalvaAprifile dialogo(window());
+        dialogo.exec();
+    };
     if (!parent)
         setWindowFlags(Qt::FramelessWindowHint);
     CreaControlli();
@@ -353,7 +365,8 @@ FrmRetta::~FrmRetta()
 {
     for (auto h : {&ServiziPagine::FrmRetta_CalcolaPuntiDaTabellaCorrezioni, &ServiziPagine::FrmRetta_Ridisponi_TabMod,
                    &ServiziPagine::FrmRetta_DeselezionaPuntiMod, &ServiziPagine::FrmRetta_CaricaLingua,
-                   &ServiziPagine::FrmRetta_VisualizzaPuntoInjTimeMod})
+                   &ServiziPagine::FrmRetta_VisualizzaPuntoInjTimeMod, &ServiziPagine::FrmRetta_PlottaAnimata,
+                   &ServiziPagine::FrmRetta_MappaSostituita})
         Pagine.*h = nullptr;
 }
 
@@ -473,6 +486,16 @@ void FrmRetta::RegistraServizi()
     Pagine.FrmRetta_DeselezionaPuntiMod = [this] { DeselezionaPuntiMod(); };
     Pagine.FrmRetta_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmRetta_VisualizzaPuntoInjTimeMod = [this] { VisualizzaPuntoInjTimeMod(); };
+    Pagine.FrmRetta_PlottaAnimata = [this] {
+        PlottaMatricePuntiMod(true);
+        AggiornaStatoPuntoMod();
+        DeselezionaPuntiMod();
+    };
+    Pagine.FrmRetta_MappaSostituita = [this] {
+        CalcolaPuntiDaTabellaCorrezioni();
+        Ridisponi_TabMod();
+        DeselezionaPuntiMod();
+    };
 }
 
 void FrmRetta::Carica()
@@ -868,8 +891,140 @@ void FrmRetta::Timer1_Timer()
     }
 }
 
-void FrmRetta::CmdReset_Click() {}
-void FrmRetta::CmdResetLine_Click() {}
-void FrmRetta::CmdSwictMap_Click() {}
-void FrmRetta::CmdModOpen_Click() {}
-void FrmRetta::CmdModSave_Click() {}
+// --- resets, switch, files ---------------------------------------------------------
+
+namespace {
+QString TestoRetta(int n) { return Lingue.VoceDizionario(Lingue.IdLingua(), Lingue.CercaMarcatore(MarcatoreRetta, 0) + n); }
+const QString Accapo = QStringLiteral("\r\n");
+// The file messages of the miscellaneous page's configuration buttons, which
+// say the same for the same files.
+const QString MarcatoreMisc = QStringLiteral("[FrmMisc]");
+constexpr int VoceFirmwareDiverso = 10;
+constexpr int VoceSalvataggioNonRiuscito = 15;
+void Avviso(const QString& testo) { MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma()); }
+bool Domanda(const QString& testo, const QString& titolo)
+{
+    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes;
+}
+} // namespace
+
+void FrmRetta::DisegnaNuovaRetta()
+{
+    PlottaMatricePuntiMod(true);
+    AggiornaStatoPuntoMod();
+    DeselezionaPuntiMod();
+    PlottaRettaRiferimentoMod();
+}
+
+void FrmRetta::CmdReset_Click()
+{
+    // Like the map pages' buttons, nothing while a request is pending: the
+    // page never shows a line that is then not written.
+    if (RichiestaPendente != 0)
+        return;
+    if (!Domanda(CmdReset->property("Tag").toString(), QStringLiteral(" ")))
+        return;
+    const QString path = Pagine.FrmConfig_PercorsoConfSistema ? Pagine.FrmConfig_PercorsoConfSistema() : QString();
+    TipoMappa mappa = MappaCorrezione;
+    TipoTabellaCorrezioni tabella = TabellaCorrezioni;
+    switch (LeggiTemplateRetta(path, mappa, tabella)) {
+    case EsitoTemplateRetta::NessunaConfigurazione:
+        Avviso(TestoRetta(16));
+        return;
+    case EsitoTemplateRetta::FileNonLeggibile:
+        Avviso(TestoRetta(17) + Accapo + Accapo + QDir::toNativeSeparators(path));
+        return;
+    case EsitoTemplateRetta::NonInModoRetta:
+        Avviso(TestoRetta(18));
+        return;
+    case EsitoTemplateRetta::Letto:
+        break;
+    }
+    RichiediOperazione(RichiestaScriviRetta, true, [&] {
+        MappaCorrezione = mappa;
+        TabellaCorrezioni = tabella;
+        CalcolaPuntiDaTabellaCorrezioni();
+        DisegnaNuovaRetta();
+    });
+}
+
+void FrmRetta::CmdResetLine_Click()
+{
+    if (RichiestaPendente != 0)
+        return;
+    if (!Domanda(CmdResetLine->property("Tag").toString(), QStringLiteral(" ")))
+        return;
+    RichiediOperazione(RichiestaScriviRetta, true, [this] {
+        DisponiPuntiSuLineaMod(Retta);
+        DisegnaNuovaRetta();
+    });
+}
+
+void FrmRetta::CmdSwictMap_Click()
+{
+    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()))
+        PassaAMatrice();
+}
+
+void FrmRetta::CmdModOpen_Click()
+{
+    if (RichiestaPendente != 0)
+        return;
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaCaricare.clear();
+    ModoArchivio = 2;
+    Chiama(MostraArchivio);
+    QCoreApplication::processEvents();
+    if (FileDaCaricare.isEmpty())
+        return;
+    const QString path = FileDaCaricare;
+    if (StatoComunicazione != 4) {
+        // A whole configuration goes into the ECU: only one made for its
+        // firmware, and only when the fitter confirms.
+        if (!FirmwareCompatibile(path)) {
+            FileDaCaricare.clear();
+            SuffissoTitolo = suffissoPrima;
+            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceFirmwareDiverso) + Accapo + Accapo
+                   + QDir::toNativeSeparators(path));
+            return;
+        }
+        if (!Domanda(TestoRetta(19) + Accapo + Accapo + QDir::toNativeSeparators(path), TitoloProgramma())) {
+            FileDaCaricare.clear();
+            SuffissoTitolo = suffissoPrima;
+            return;
+        }
+    }
+    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
+        FileDaCaricare.clear();
+        SuffissoTitolo = suffissoPrima;
+    }
+}
+
+void FrmRetta::CmdModSave_Click()
+{
+    QCoreApplication::processEvents();
+    if (RichiestaPendente != 0)
+        return;
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaSalvare.clear();
+    NotaFile.clear();
+    ModoArchivio = 1;
+    Chiama(MostraArchivio);
+    if (FileDaSalvare.isEmpty())
+        return;
+    RichiediOperazione(RichiestaSalvaFile, true);
+    if (StatoComunicazione == 4) {
+        // Offline the request has no step of its own: the file is written
+        // now from the copies in memory.
+        const QString path = FileDaSalvare;
+        if (!SalvaConfigurazioneDaMemoria(path)) {
+            SuffissoTitolo = suffissoPrima;
+            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceSalvataggioNonRiuscito) + Accapo + Accapo
+                   + QDir::toNativeSeparators(path));
+            return;
+        }
+        Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
+        return;
+    }
+    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
+}

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -128,6 +129,8 @@ public:
     void CmdModOpen_Click();
     void CmdModSave_Click();
     void TastoSu(int codice, int shift);
+    // The archive dialog, shown modally (tests put their own choice here).
+    std::function<void()> MostraArchivio;
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
@@ -141,6 +144,8 @@ private:
     void ApplicaCaratteri();
     double TempoMortoMs() const;
     void Mostra(int elemento);
+    // The new line drawn animated, its table, no selection, the straight line.
+    void DisegnaNuovaRetta();
 
     QTimer animazione;
     int passoAnimazione = 0;
