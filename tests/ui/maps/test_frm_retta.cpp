@@ -228,4 +228,21 @@ TEST_F(FrmRettaTest, AWriteDueWhileTheSlotIsTakenIsPostedWhenItFrees)
     EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviRetta}));
 }
 
+TEST_F(FrmRettaTest, KeysGoToThePageKeyHandlerAndTheAxisCaptionsNeverKeepTheFocus)
+{
+    std::vector<std::pair<int, int>> tasti;
+    Pagine.GestioneTastoF2 = [&](int codice, int shift) { tasti.push_back({codice, shift}); };
+    Apri();
+    frm->activateWindow();
+    frm->TxtGasMod->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), frm->CmdResetLine);
+    frm->TxtPetrolMod->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), frm->Text1);
+    QTest::keyClick(frm->Text1, Qt::Key_F2);
+    ASSERT_FALSE(tasti.empty());
+    EXPECT_EQ(tasti.back().first, 113);
+}
+
 } // namespace

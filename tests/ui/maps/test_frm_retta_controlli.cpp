@@ -2,6 +2,8 @@
 // clicks: what they change, what they post, and what they refuse.
 #include "files/FileConfigurazione.h"
 #include "ui/maps/FixtureRetta.h"
+#include "ui/maps/FrmMatSim.h"
+#include "ui/maps/FrmMatrix.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +198,51 @@ TEST_F(FrmRettaControlli, SwitchToMatrixGuardsAndConversion)
     for (int r = 0; r < 24; ++r) {
         EXPECT_EQ(MappaCorrezione(4, r), 2) << r;
         EXPECT_EQ(MappaCorrezione(3, r), 0) << r;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmRettaControlli, MatrixPagesSwitchWithTheSameGuards)
+{
+    Apri();
+    FrmMatrix matrice;
+    FrmMatSim semplice;
+    for (QPushButton* b : {matrice.CmdSwictMap, semplice.CmdSwictMap}) {
+        box.clear();
+        posti.clear();
+        // Key on with gas commanded: entry 16 only.
+        Campo(1, 37, 1);
+        Campo(2, 0, 3);
+        Campo(2, 1, 0);
+        Clic(b);
+        ASSERT_EQ(box.size(), 1u);
+        EXPECT_EQ(box[0].testo, "L1 Voce 16");
+        // A pending request: nothing at all.
+        Campo(1, 37, 0);
+        RichiestaPendente = 11;
+        Clic(b);
+        EXPECT_EQ(box.size(), 1u);
+        RichiestaPendente = 0;
+        // No: nothing changes.
+        risposte = {QMessageBox::No};
+        const TipoTabellaCorrezioni prima = TabellaCorrezioni;
+        Clic(b);
+        ASSERT_EQ(box.size(), 2u);
+        EXPECT_EQ(box[1].testo, "L1 Voce 63");
+        EXPECT_EQ(box[1].titolo, "Main title");
+        EXPECT_TRUE(posti.empty());
+        EXPECT_EQ(TabellaCorrezioni, prima);
+        // Yes: the line from the diagonal, bit 2 set, request 51.
+        MatSoglie[15] = 0x08;
+        risposte = {QMessageBox::Yes};
+        Clic(b);
+        EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviRettaEParametri}));
+        EXPECT_EQ(MatSoglieNuova[15], 0x0C);
+        EXPECT_FLOAT_EQ(Retta.Alfa, 1.0f);
+        RichiestaPendente = 0;
     }
 }
 
