@@ -204,6 +204,13 @@ struct ServiziPagine {
     // Injection sequence and the setup page's advanced-sequence box
     std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
     std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
+
+    // Line page: the model drawn animated with its table, no selection (the
+    // switch from matrix to line, while the page may be hidden); and the map
+    // replaced by a read (the connection): the model rebuilt from the table
+    // and the page drawn again, so no later write sends a line of another map.
+    std::function<void()> FrmRetta_PlottaAnimata;
+    std::function<void()> FrmRetta_MappaSostituita;
 };
 
 // The one table of window services.

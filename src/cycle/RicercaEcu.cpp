@@ -204,6 +204,7 @@ void Installa(const LetturaEcu& l)
     // The map grids show the map just read and withdraw Undo, whatever page is in front.
     ChiamaSicuro(Pagine.FrmMatrix_MappaSostituita);
     ChiamaSicuro(Pagine.FrmMatSim_MappaSostituita);
+    ChiamaSicuro(Pagine.FrmRetta_MappaSostituita);
     if (SchedaCorrente == SchedaMappaCompleta) {
         ChiamaSicuro(Pagine.FrmMatrix_CaricaAssiInMatrice);
         ChiamaSicuro(Pagine.FrmMatSim_CaricaAssiInMatrice);

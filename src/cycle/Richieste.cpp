@@ -98,7 +98,8 @@ public:
 
 private:
     void MappaRicaricata();
-    void Retta();
+    bool Retta();
+    void MappaNonScritta();
     void MatSoglie28();
     void PaginaMappa();
 
@@ -118,15 +119,32 @@ void Esecuzione::MappaRicaricata()
 }
 
 // The line written as the line-mode map (24, and the first part of 51).
-void Esecuzione::Retta()
+// A failed map write ends the chain: the ECU's map is then unknown, so the
+// failure is shown, a new connection reads map and block back (the pages
+// then show what the ECU holds), and the line page's frames come back.
+bool Esecuzione::Retta()
 {
     CalcolaTabellaCorrezioni(TabellaCorrezioni, ::Retta);
     ImpaccaTabellaInMappa(MappaCorrezione, TabellaCorrezioni);
-    Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, MatSoglie, MatSogliePrecedente, true));
+    if (!ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, MatSoglie, MatSogliePrecedente, true)) {
+        MappaNonScritta();
+        Chiama(Pagine.FrmRetta_Ridisponi_TabMod);
+        return false;
+    }
     EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
     Chiama(Pagine.FrmMappetta_DisponiRegioniCarico);
     Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
     Chiama(Pagine.FrmRetta_Ridisponi_TabMod);
+    return true;
+}
+
+// A whole-map write of 24, 50 or 51 failed: the mode bit is not written
+// (map and block would disagree), and the next tick reconnects and reads
+// back what the ECU holds.
+void Esecuzione::MappaNonScritta()
+{
+    Passo(false);
+    FlagRicercaEcu = 1;
 }
 
 // The parameter block write of 28 (also the tail of 25 and the head of 58).
@@ -355,13 +373,17 @@ bool Esecuzione::Esegui()
         Chiama(Pagine.FrmTuning_Form_Resize);
         break;
     case RichiestaScriviMappaEParametri:
-        Passo(ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, true));
+        if (!ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, true)) {
+            MappaNonScritta();
+            break;
+        }
         MappaRicaricata();
         Passo(ScriviMatSoglie(MatSoglieNuova, ::MatSoglie));
         PaginaMappa();
         break;
     case RichiestaScriviRettaEParametri:
-        Retta();
+        if (!Retta())
+            break;
         Passo(ScriviMatSoglie(MatSoglieNuova, ::MatSoglie));
         Chiama(Pagine.MDIFrm_SelezioneScheda, 6);
         break;

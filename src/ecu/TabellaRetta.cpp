@@ -1,5 +1,6 @@
 #include "ecu/TabellaRetta.h"
 
+#include <algorithm>
 #include <cmath>
 
 void ReimpostaGlobaliRetta()
@@ -81,4 +82,98 @@ void EstraiTabellaDaMappa(const TipoMappa& mappa, TipoTabellaCorrezioni& tabella
             e = static_cast<float>(w);
         tabella[std::size_t(k)] = e;
     }
+}
+
+long PassiDaPosizione(float ms) { return std::lrint(double(ms) / double(PassoTabella)); }
+
+float ArrotondaDecimali(double v, int decimali)
+{
+    const double f = std::pow(10.0, decimali);
+    return static_cast<float>(std::nearbyint(v * f) / f);
+}
+
+void CalcolaPuntiDaTabellaCorrezioni(TipoTabellaCorrezioni& t, ModelloRetta& m)
+{
+    // Points 0 and 8 are fixed; the others stay inside the table (a foreign
+    // map may hold any word there) before they serve as indices.
+    t[182] = 0;
+    t[190] = PassiPuntoFinale;
+    for (int k = 183; k <= 189; ++k) {
+        float& e = t[std::size_t(k)];
+        if (!(e >= 0.0f))
+            e = 0.0f;
+        if (e > float(PassiPuntoFinale))
+            e = float(PassiPuntoFinale);
+    }
+    for (int k = 183; k <= 188; ++k)
+        if (t[std::size_t(k)] > t[189])
+            t[std::size_t(k)] = t[189];
+    // One forward pass only: the spacing is the upkeep's business.
+    for (int k = 183; k <= 188; ++k)
+        if (t[std::size_t(k)] > t[std::size_t(k + 1)])
+            t[std::size_t(k)] = t[std::size_t(k + 1)];
+    if (t[180] < 0)
+        t[180] = 0;
+    m.Offset = t[180];
+    if (t[181] < 0)
+        t[181] = 0;
+    m.Alfa = t[181];
+    for (int i = 0; i <= 8; ++i) {
+        const float pos = t[std::size_t(182 + i)];
+        const long p = Intero(pos);
+        m.XBase[std::size_t(i)] = PosizioneDaPassi(p);
+        m.XSpostamento[std::size_t(i)] = 0;
+        m.X[std::size_t(i)] = m.XBase[std::size_t(i)];
+        if (p >= 0 && p <= UltimaCorrezione) {
+            const float retta = (m.Alfa - 1.0f) * m.XBase[std::size_t(i)];
+            m.Arricchimento[std::size_t(i)] = ArrotondaDecimali(double(t[std::size_t(p)] - m.Offset - retta), 2);
+        } else {
+            m.Arricchimento[std::size_t(i)] = 0;
+        }
+        m.Y[std::size_t(i)] = m.Alfa * m.X[std::size_t(i)] + m.Arricchimento[std::size_t(i)] + m.Offset;
+    }
+}
+
+void DisponiMatriceModDefault(ModelloRetta& m)
+{
+    m.Alfa = 1;
+    m.Offset = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        m.XBase[i] = PosizioneDaPassi(PassiPosizioneDefault[i]);
+        m.XSpostamento[i] = 0;
+        m.X[i] = m.XBase[i];
+        m.Y[i] = m.X[i] + m.Offset;
+        m.Arricchimento[i] = 0;
+    }
+}
+
+void ConvertiTabellaInMatrice(const TipoAsseTinj& asse, TipoMappa& mappa, const TipoTabellaCorrezioni& t,
+                              int32_t passo)
+{
+    if (passo <= 0)
+        passo = 128;
+    for (int i = 0; i < ColonneMappa; ++i) {
+        const std::size_t voce = std::min<std::size_t>(asse[std::size_t(i)], VociTabellaCorrezioni - 1);
+        const long us = Intero(double(t[voce]) * 1000.0);
+        long v = us / passo; // toward zero
+        v = std::clamp(v, -128L, 127L);
+        for (int r = 0; r < RigheMappa; ++r)
+            mappa(i, r) = static_cast<uint8_t>(v & 0xFF);
+    }
+}
+
+void ConvertiMatriceInTabella(const TipoAsseTinj& asse, const TipoMappa& mappa, TipoTabellaCorrezioni& t,
+                              int32_t passo)
+{
+    if (passo <= 0)
+        passo = 128;
+    for (int i = 0; i < ColonneMappa; ++i) {
+        const int s = static_cast<int8_t>(mappa(i, i));
+        const float v = ArrotondaDecimali(double(s) * passo / 1000.0, 6);
+        if (i == 0)
+            t[180] = v;
+        for (int j = asse[std::size_t(i)]; j <= UltimaCorrezione; ++j)
+            t[std::size_t(j)] = v;
+    }
+    t[181] = (t[172] - t[0]) / 21.888f + 1.0f;
 }

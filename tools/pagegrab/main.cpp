@@ -9,6 +9,10 @@
 //   pagegrab --page 10               only the miscellaneous page
 //   pagegrab --size 1024x768 --page 0 --page 3
 //   pagegrab --out /tmp/pages --poll-ms 5000
+//   pagegrab --line --page 6         the simulated ECU in line mode (the
+//                                    shipped line template), driven onto gas;
+//                                    page 6 is grabbed also with a point
+//                                    selected and with its frames disabled
 //
 // With the full map page comes a picture of the axis editor opened over it
 // (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size).
@@ -19,8 +23,11 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
+#include "core/ValoreCampo.h"
+#include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ui/maps/FrmChangeAxis.h"
+#include "ui/maps/FrmRetta.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/MDIFrm.h"
@@ -31,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
@@ -174,8 +182,33 @@ bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
 
 int Uso()
 {
-    Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N]");
+    Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]");
     return 2;
+}
+
+// A car for the line page: the simulated ECU loaded with the line template,
+// warm within seconds, changed over to gas on a deceleration, then driven a
+// little so that the trail climbs the line. Written into `cartella` with the
+// link settings that put it on port 0; false when a file cannot be written.
+bool PreparaAutoRetta(const QString& base, const QString& cartella)
+{
+    const QString scenario = QStringLiteral(
+        "Line-mode car for the page pictures.\n"
+        "[SEED]\n1\n[CONFIG]\n%1\n[WARMUP S]\n3\n"
+        "[TIME]\n200 key on\n[TIME]\n600 start\n"
+        "[TIME]\n3500 rpm 2600\n[TIME]\n5500 rpm 0\n"
+        "[TIME]\n8500 rpm 1800\n[TIME]\n8500 throttle 12\n")
+                                 .arg(QDir(base).filePath("lng/02_lpg_1bar_line.xar"));
+    const QString sim = QDir(cartella).filePath("Line.sim");
+    const QString ini = QDir(cartella).filePath("LinkLine.ini");
+    QFile f(sim), g(ini);
+    if (!f.open(QIODevice::WriteOnly) || f.write(scenario.toUtf8()) < 0)
+        return false;
+    const QByteArray link = "Line-mode car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n";
+    if (!g.open(QIODevice::WriteOnly) || g.write(link) != link.size())
+        return false;
+    qputenv("LINK_INI", ini.toLocal8Bit());
+    return true;
 }
 
 } // namespace
@@ -185,6 +218,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString base = QStringLiteral(APP_DIR);
+    bool retta = false;
+    for (int i = 1; i < argc; ++i)
+        retta = retta || QByteArray(argv[i]) == "--line";
+    QTemporaryDir autoRetta;
+    if (retta && (!autoRetta.isValid() || !PreparaAutoRetta(base, autoRetta.path()))) {
+        Scrivi("cannot write the line-mode car");
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("LINK_INI"))
         qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
     QApplication app(argc, argv);
@@ -192,7 +233,7 @@ int main(int argc, char** argv)
     QString uscita = QStringLiteral(PICTURES_DIR);
     QList<int> pagine;
     QList<QSize> dimensioni;
-    int pollingMs = 3000;
+    int pollingMs = retta ? 14000 : 3000;
     const QStringList argomenti = app.arguments().mid(1);
     for (int i = 0; i < argomenti.size(); ++i) {
         const QString& a = argomenti[i];
@@ -210,6 +251,8 @@ int main(int argc, char** argv)
             if (!LeggiDimensione(argomenti[++i], d))
                 return Uso();
             dimensioni << d;
+        } else if (a == QLatin1String("--line")) {
+            // handled before the application started
         } else if (a == QLatin1String("--poll-ms") && valore) {
             bool ok = false;
             pollingMs = argomenti[++i].toInt(&ok);
@@ -258,6 +301,12 @@ int main(int argc, char** argv)
         delete mdi;
         return 1;
     }
+    if (retta) {
+        // The fitter asks for gas with the changeover switch once the key is
+        // on; the car's rev and deceleration then change over.
+        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000);
+        RichiediOperazione(RichiestaCommutazione, true);
+    }
     Attendi(pollingMs);
 
     int errori = 0;
@@ -274,20 +323,38 @@ int main(int argc, char** argv)
             MostraPagina(mdi, id);
             // A few refreshes of the page in front with the values polled meanwhile.
             Attendi(400);
-            const QString file =
-                QDir(cartella).filePath(QStringLiteral("%1_%2.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
-            const QPixmap figura = mdi->grab();
-            const bool scritto = figura.save(file, "PNG");
-            const QImage riletta(file);
-            if (!scritto || riletta.size() != d) {
-                Scrivi(QStringLiteral("FAILED %1: written %2, read back %3x%4")
-                           .arg(file)
-                           .arg(scritto)
-                           .arg(riletta.width())
-                           .arg(riletta.height()));
-                ++errori;
-            } else {
-                Scrivi(file);
+            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre());
+            auto salva = [&](const QString& suffisso) {
+                const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
+                const QPixmap figura = mdi->grab();
+                const bool scritto = figura.save(file, "PNG");
+                const QImage riletta(file);
+                if (!scritto || riletta.size() != d) {
+                    Scrivi(QStringLiteral("FAILED %1: written %2, read back %3x%4")
+                               .arg(file)
+                               .arg(scritto)
+                               .arg(riletta.width())
+                               .arg(riletta.height()));
+                    ++errori;
+                } else {
+                    Scrivi(file);
+                }
+            };
+            salva(QString());
+            // The line page also with a point selected, then with its two
+            // frames disabled as while a line write is pending.
+            auto* frmRetta = qobject_cast<FrmRetta*>(Finestre.FrmRetta.data());
+            if (retta && id == SchedaRetta && frmRetta && frmRetta->isVisible()) {
+                frmRetta->DeselezionaPuntiMod();
+                frmRetta->SelezionaPuntoMod(3);
+                Attendi(150);
+                salva(QStringLiteral("_selected"));
+                frmRetta->FrmModLine->setEnabled(false);
+                frmRetta->FrmModPnt->setEnabled(false);
+                Attendi(150);
+                salva(QStringLiteral("_disabled"));
+                frmRetta->Ridisponi_TabMod();
+                frmRetta->DeselezionaPuntiMod();
             }
             if (id == SchedaMatrice && !GrabEditorAssi(mdi, cartella))
                 ++errori;

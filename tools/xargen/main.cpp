@@ -36,6 +36,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -45,6 +46,39 @@ namespace {
 {
     std::fprintf(stderr, "xargen: %s\n", qPrintable(testo));
     std::exit(1);
+}
+
+// A line the program can hold: point 0 at 0 ms and point 8 at 22.016 ms,
+// every position a whole number of 0.128 ms steps, points 1..7 more than two
+// steps from their neighbours, slope 0..2, offset 0..31 ms and every gas time
+// within 0..31 ms. Empty when it is valid, else the reason.
+QString ControllaRetta(const std::vector<double>& v)
+{
+    const double alfa = v[0], offset = v[1];
+    if (!(alfa >= 0 && alfa <= 2))
+        return QStringLiteral("the slope must lie within 0..2");
+    if (!(offset >= 0 && offset <= 31))
+        return QStringLiteral("the offset must lie within 0..31 ms");
+    std::vector<long> passi;
+    for (int k = 0; k < 9; ++k) {
+        const double x = v[size_t(2 + k)];
+        const long n = std::lrint(x / 0.128);
+        if (std::fabs(x - n * 0.128) > 1e-6)
+            return QStringLiteral("position %1 ms is not a multiple of 0.128 ms").arg(x);
+        passi.push_back(n);
+    }
+    if (passi[0] != 0 || passi[8] != 172)
+        return QStringLiteral("point 0 must lie at 0 ms and point 8 at 22.016 ms");
+    for (int k = 1; k <= 8; ++k)
+        if (passi[size_t(k)] - passi[size_t(k - 1)] <= 2)
+            return QStringLiteral("points %1 and %2 are less than 0.384 ms apart").arg(k - 1).arg(k);
+    for (int k = 0; k < 9; ++k) {
+        const double e = v.size() == 20 ? v[size_t(11 + k)] : 0.0;
+        const double y = alfa * passi[size_t(k)] * 0.128 + e + offset;
+        if (y < 0 || y > 31)
+            return QStringLiteral("the gas time of point %1 lies outside 0..31 ms").arg(k);
+    }
+    return QString();
 }
 
 QByteArray LeggiTutto(const QString& path)
@@ -154,14 +188,19 @@ void Genera(const QString& valori, const QString& cartella, const QByteArray& re
                     mappa(c, r) = static_cast<uint8_t>(static_cast<int>(v[size_t(c)]));
         } else if (chiave == QLatin1String("map.line")) {
             const std::vector<double> v = Numeri(valore);
-            if (v.size() != 11)
-                Fallisci(QStringLiteral("map.line takes slope, offset and nine positions"));
+            if (v.size() != 11 && v.size() != 20)
+                Fallisci(QStringLiteral("map.line takes slope, offset, nine positions and optionally nine enrichments"));
+            const QString errore = ControllaRetta(v);
+            if (!errore.isEmpty())
+                Fallisci(QStringLiteral("%1: map.line: %2").arg(valori, errore));
             ModelloRetta retta;
             retta.Alfa = float(v[0]);
             retta.Offset = float(v[1]);
             for (int k = 0; k < 9; ++k) {
-                retta.X[size_t(k)] = retta.XBase[size_t(k)] = float(v[size_t(2 + k)]);
-                retta.Y[size_t(k)] = retta.Alfa * retta.X[size_t(k)] + retta.Offset;
+                const long passi = std::lrint(v[size_t(2 + k)] / 0.128);
+                retta.X[size_t(k)] = retta.XBase[size_t(k)] = PosizioneDaPassi(passi);
+                retta.Arricchimento[size_t(k)] = v.size() == 20 ? float(v[size_t(11 + k)]) : 0.0f;
+                retta.Y[size_t(k)] = retta.Alfa * retta.X[size_t(k)] + retta.Arricchimento[size_t(k)] + retta.Offset;
             }
             TipoTabellaCorrezioni tabella{};
             CalcolaTabellaCorrezioni(tabella, retta);

@@ -11,6 +11,7 @@
 #include "ui/maps/CampioniMappa.h"
 #include "ui/maps/CelleMappa.h"
 #include "ui/maps/FrmChangeAxis.h"
+#include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/maps/IncollaBlocco.h"
@@ -84,6 +85,11 @@ void FrmMatSim::CreaControlli()
     GrdSmall->setObjectName(QStringLiteral("GrdSmall"));
 
     CmdSwictMap = Pulsante("CmdSwictMap", Disegno::Retta, this);
+    // Matrix to line: the ECU's map becomes a line and line mode is set.
+    connect(CmdSwictMap, &QPushButton::clicked, this, [] {
+        if (ConsentiCambioModo(Lingue.Voce(63)))
+            PassaARetta();
+    });
     CmdTableComp = Pulsante("CmdTableComp", Disegno::Tabelle, this);
     CmdTableComp->setToolTip(QStringLiteral("TABLES"));
     CmdDw = Pulsante("CmdDw", Disegno::Giu, this);

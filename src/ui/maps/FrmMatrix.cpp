@@ -8,6 +8,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/maps/CelleMappa.h"
 #include "ui/maps/FrmChangeAxis.h"
+#include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/IncollaBlocco.h"
 #include "ui/maps/PuntoOperativo.h"
@@ -207,6 +208,11 @@ void FrmMatrix::CreaControlli()
     connect(CmdUp, &QPushButton::clicked, this, [this] { CmdPasso_Click(CmdUp, +1); });
     connect(CmdDw, &QPushButton::clicked, this, [this] { CmdPasso_Click(CmdDw, -1); });
     connect(CmdUndo, &QPushButton::clicked, this, [this] { CmdUndo_Click(); });
+    // Matrix to line: the ECU's map becomes a line and line mode is set.
+    connect(CmdSwictMap, &QPushButton::clicked, this, [] {
+        if (ConsentiCambioModo(Lingue.Voce(63)))
+            PassaARetta();
+    });
     connect(CmdTableComp, &QPushButton::clicked, this,
             [] { Chiama(Pagine.MDIFrm_SelezioneScheda, PaginaCompensazioni); });
     // The mode boxes only mark the user's change; the page's refresh posts it.

@@ -9,6 +9,7 @@
 #include "ui/live/FrmGenerale.h"
 #include "ui/maps/FrmMatSim.h"
 #include "ui/maps/FrmMatrix.h"
+#include "ui/maps/FrmRetta.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/setup/FrmLevelPopUp.h"
 #include "ui/setup/FrmSeqInj.h"
@@ -60,7 +61,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  Vera<FrmSeqInj>},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  Vera<FrmLevelPopUp>},
     {"FrmUpdate",       &H::FrmUpdate,       13,  0,  1, false, Vera<FrmUpdate>},
-    {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Segnaposto},
+    {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Vera<FrmRetta>},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},

@@ -1,0 +1,1030 @@
+#include "ui/maps/FrmRetta.h"
+
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pagine.h"
+#include "core/Tempo.h"
+#include "core/ValoreCampo.h"
+#include "core/Dialoghi.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Richieste.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "files/FrmSalvaAprifile.h"
+#include "ui/maps/CambioModoMappa.h"
+#include "ui/maps/ControlliMappa.h"
+#include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/Twips.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolTip>
+#include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString MarcatoreRetta = QStringLiteral("[Frm_Retta]");
+constexpr int PaginaCompensazioni = 8;
+constexpr int PassiAnimazione = 17;
+constexpr int AttesaAnimazioneMs = 40;
+constexpr int PausaPassoMs = 200;
+
+// --- the pictures of the page's buttons ---------------------------------------
+
+enum class Figura { Freccia0, Freccia90, Freccia180, Freccia270, RipristinaRetta, Ripristina, Apri, Salva, Piu, Meno,
+                    Matrice };
+
+QIcon Disegna(Figura f, QColor colore = QColor(40, 40, 40))
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor scuro(40, 40, 40);
+    p.setPen(QPen(scuro, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    auto freccia = [&](int gradi) {
+        p.save();
+        p.translate(24, 24);
+        p.rotate(gradi);
+        QPainterPath a;
+        a.moveTo(0, -18);
+        a.lineTo(16, 0);
+        a.lineTo(6, 0);
+        a.lineTo(6, 18);
+        a.lineTo(-6, 18);
+        a.lineTo(-6, 0);
+        a.lineTo(-16, 0);
+        a.closeSubpath();
+        p.setBrush(colore);
+        p.drawPath(a);
+        p.restore();
+    };
+    switch (f) {
+    case Figura::Freccia0:
+        freccia(0);
+        break;
+    case Figura::Freccia90:
+        freccia(90);
+        break;
+    case Figura::Freccia180:
+        freccia(180);
+        break;
+    case Figura::Freccia270:
+        freccia(270);
+        break;
+    case Figura::Piu:
+    case Figura::Meno:
+        p.setPen(QPen(colore, 6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(10, 24, 38, 24);
+        if (f == Figura::Piu)
+            p.drawLine(24, 10, 24, 38);
+        break;
+    case Figura::RipristinaRetta:
+        p.setBrush(QColor(60, 170, 60));
+        p.drawEllipse(QRect(4, 4, 40, 40));
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(12, 34, 36, 14);
+        p.setBrush(Qt::white);
+        for (QPoint c : {QPoint(14, 32), QPoint(24, 24), QPoint(34, 16)})
+            p.drawEllipse(c, 3, 3);
+        break;
+    case Figura::Ripristina: {
+        p.setBrush(QColor(200, 40, 40));
+        p.drawEllipse(QRect(4, 4, 40, 40));
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRect(13, 13, 22, 22), 100 * 16, 280 * 16);
+        QPainterPath t;
+        t.moveTo(24, 8);
+        t.lineTo(30, 14);
+        t.lineTo(22, 17);
+        t.closeSubpath();
+        p.setBrush(Qt::white);
+        p.drawPath(t);
+        break;
+    }
+    case Figura::Apri: {
+        p.setBrush(QColor(240, 200, 90));
+        QPainterPath c;
+        c.moveTo(4, 12);
+        c.lineTo(18, 12);
+        c.lineTo(22, 16);
+        c.lineTo(40, 16);
+        c.lineTo(40, 40);
+        c.lineTo(4, 40);
+        c.closeSubpath();
+        p.drawPath(c);
+        p.setBrush(QColor(250, 225, 130));
+        QPainterPath a;
+        a.moveTo(10, 22);
+        a.lineTo(46, 22);
+        a.lineTo(40, 40);
+        a.lineTo(4, 40);
+        a.closeSubpath();
+        p.drawPath(a);
+        break;
+    }
+    case Figura::Matrice:
+        // A matrix of cells: the map back as a grid.
+        p.setPen(QPen(scuro, 1));
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                p.setBrush((r + c) % 2 ? QColor(120, 170, 230) : QColor(230, 240, 250));
+                p.drawRect(QRect(6 + 9 * c, 6 + 9 * r, 9, 9));
+            }
+        break;
+    case Figura::Salva:
+        p.setBrush(QColor(60, 90, 170));
+        p.drawRoundedRect(QRect(6, 6, 36, 36), 3, 3);
+        p.setBrush(Qt::white);
+        p.drawRect(QRect(13, 6, 22, 13));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRect(12, 27, 24, 15));
+        break;
+    }
+    return QIcon(pm);
+}
+
+QPushButton* PulsanteFigura(QWidget* genitore, const char* nome, Figura f, QColor colore = QColor(40, 40, 40),
+                            QColor sfondo = QColor())
+{
+    auto* b = new QPushButton(genitore);
+    b->setObjectName(QLatin1String(nome));
+    b->setIcon(Disegna(f, colore));
+    b->setProperty("Tag", QString());
+    if (sfondo.isValid()) {
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, sfondo);
+        b->setPalette(pal);
+        b->setAutoFillBackground(true);
+    }
+    return b;
+}
+
+QLineEdit* Casella(QWidget* genitore, const QString& nome)
+{
+    auto* t = new QLineEdit(genitore);
+    t->setObjectName(nome);
+    t->setReadOnly(true);
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setContextMenuPolicy(Qt::NoContextMenu);
+    return t;
+}
+
+QLabel* Etichetta(QWidget* genitore, const QString& nome, const QString& testo = QString())
+{
+    auto* l = new QLabel(testo, genitore);
+    l->setObjectName(nome);
+    return l;
+}
+
+// A box yellow and raised (selected) or white and flat.
+void Marca(QLineEdit* t, bool selezionata)
+{
+    QPalette p = t->palette();
+    p.setColor(QPalette::Base, selezionata ? QColor(255, 255, 0) : QColor(Qt::white));
+    t->setPalette(p);
+    t->setFrame(true);
+    t->setProperty("Appearance", selezionata ? 1 : 0);
+    t->setStyleSheet(selezionata ? QStringLiteral("QLineEdit { background: #ffff00; border: 2px outset #a0a0a0; }")
+                                 : QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #a0a0a0; }"));
+}
+
+double Arrotonda(double v, int decimali)
+{
+    const double f = std::pow(10.0, decimali);
+    return std::nearbyint(v * f) / f;
+}
+
+QStringList Voci(const QComboBox* c)
+{
+    QStringList v;
+    for (int i = 0; i < c->count(); ++i)
+        v << c->itemText(i);
+    return v;
+}
+
+QRectF Pixel(const QRect& twips)
+{
+    return QRectF(twips.x() / 15.0, twips.y() / 15.0, twips.width() / 15.0, twips.height() / 15.0);
+}
+QPointF Pixel(const QPointF& twips) { return twips / 15.0; }
+
+} // namespace
+
+// --- the chart -------------------------------------------------------------------
+
+GraficoRetta::GraficoRetta(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmMod"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+int GraficoRetta::PuntoIn(const QPoint& pixel) const
+{
+    const QPoint t(Twips(pixel.x()), Twips(pixel.y()));
+    // The labels are in front of everything, the higher index on top.
+    for (int i = int(punti.size()) - 1; i >= 0; --i)
+        if (punti[std::size_t(i)].visibile && Pixel(punti[std::size_t(i)].rett).contains(QPointF(pixel)))
+            return i;
+    (void)t;
+    return -1;
+}
+
+QPoint GraficoRetta::CentroPunto(int i) const { return Pixel(punti[std::size_t(i)].rett).center().toPoint(); }
+
+bool GraficoRetta::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* h = static_cast<QHelpEvent*>(e);
+        const int i = PuntoIn(h->pos());
+        if (i >= 0)
+            QToolTip::showText(h->globalPos(), punti[std::size_t(i)].tooltip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void GraficoRetta::mousePressEvent(QMouseEvent* e)
+{
+    const int i = PuntoIn(e->position().toPoint());
+    if (i >= 0)
+        emit puntoCliccato(i);
+    QWidget::mousePressEvent(e);
+}
+
+void GraficoRetta::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const auto linea = [&p](const LineaScena& l) {
+        QPen pen(l.colore, l.spessorePixel, l.tratteggiata ? Qt::DotLine : Qt::SolidLine);
+        p.setPen(pen);
+        p.drawLine(Pixel(l.a), Pixel(l.b));
+    };
+    // Background, reference line, grid.
+    p.fillRect(Pixel(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    linea(riferimento);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const LineaScena& l : assi.verticali)
+        if (l.tratteggiata)
+            linea(l);
+    for (const LineaScena& l : assi.orizzontali)
+        if (l.tratteggiata)
+            linea(l);
+    linea(assi.asseX);
+    linea(assi.asseY);
+    if (!assi.verticali.empty())
+        linea(assi.verticali.back());
+    if (!assi.orizzontali.empty())
+        linea(assi.orizzontali.back());
+    p.setPen(palette().color(QPalette::WindowText));
+    QFont piccolo = font();
+    piccolo.setPointSizeF(7.5);
+    p.setFont(piccolo);
+    for (const TestoScena& t : assi.tacchetteX)
+        p.drawText(Pixel(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
+    for (const TestoScena& t : assi.tacchetteY)
+        p.drawText(Pixel(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
+
+    // Trail, oldest first, the newest point on top.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (scia) {
+        const auto& c = scia->Cerchi();
+        for (int j = ElementiScia - 1; j >= 1; --j) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(c[std::size_t(j)].riempimento);
+            p.drawEllipse(Pixel(c[std::size_t(j)].rett));
+        }
+    }
+    // The line's segments and points.
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    for (std::size_t i = 0; i < segmenti.size(); ++i)
+        if (segmenti[i].visibile)
+            p.drawLine(Pixel(QPointF(segmenti[i].a)), Pixel(QPointF(segmenti[i].b)));
+    if (scia) {
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(coloreMarcatore);
+        p.drawEllipse(Pixel(scia->Cerchi()[0].rett));
+        if (scia->BarraVisibile())
+            p.fillRect(Pixel(scia->Barra(scala)), Qt::black);
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t i = 0; i < punti.size(); ++i) {
+        if (!punti[i].visibile)
+            continue;
+        const QRectF r = Pixel(punti[i].rett);
+        p.fillRect(r, punti[i].selezionato ? ColoreSelezionato : ColoreNonSelezionato);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, QString::number(i));
+    }
+    // The minimum-opening band: its colour and what lies under it combined.
+    if (zona.height() > 0) {
+        p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.fillRect(Pixel(zona), QColor(0xFF, 0x80, 0x80));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+// --- the page ------------------------------------------------------------------
+
+FrmRetta::FrmRetta(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmRetta"));
+    MostraArchivio = [this] {
+        FrmSalvaAprifile dialogo(window());
+        dialogo.exec();
+    };
+    if (!parent)
+        setWindowFlags(Qt::FramelessWindowHint);
+    CreaControlli();
+    resize(Pixel(9645), Pixel(7710));
+    InstallaAnteprimaTasti(this, [this](int codice, int shift) { TastoSu(codice, shift); });
+    RegistraServizi();
+    Carica();
+}
+
+FrmRetta::~FrmRetta()
+{
+    for (auto h : {&ServiziPagine::FrmRetta_CalcolaPuntiDaTabellaCorrezioni, &ServiziPagine::FrmRetta_Ridisponi_TabMod,
+                   &ServiziPagine::FrmRetta_DeselezionaPuntiMod, &ServiziPagine::FrmRetta_CaricaLingua,
+                   &ServiziPagine::FrmRetta_VisualizzaPuntoInjTimeMod, &ServiziPagine::FrmRetta_PlottaAnimata,
+                   &ServiziPagine::FrmRetta_MappaSostituita})
+        Pagine.*h = nullptr;
+}
+
+void FrmRetta::CreaControlli()
+{
+    FrmMod = new GraficoRetta(this);
+    FrmMod->scia = &scia;
+    connect(FrmMod, &GraficoRetta::puntoCliccato, this, [this](int i) {
+        if (i >= 1 && i <= 8) {
+            DeselezionaPuntiMod();
+            SelezionaPuntoMod(i);
+        }
+    });
+
+    auto didascalia = [this](const char* nome) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(nome));
+        t->setReadOnly(true);
+        t->setFrame(false);
+        t->setContextMenuPolicy(Qt::NoContextMenu);
+        QPalette p = t->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        t->setPalette(p);
+        t->installEventFilter(this);
+        return t;
+    };
+    TxtGasMod = didascalia("TxtGasMod");
+    TxtPetrolMod = didascalia("TxtPetrolMod");
+    TxtPetrolMod->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    Text1->setGeometry(0, 0, 1, 1);
+    Text1->lower();
+
+    FrmModPnt = new QGroupBox(this);
+    FrmModPnt->setObjectName(QStringLiteral("FrmModPnt"));
+    CmdModOpen = PulsanteFigura(FrmModPnt, "CmdModOpen", Figura::Apri);
+    CmdModSave = PulsanteFigura(FrmModPnt, "CmdModSave", Figura::Salva);
+    LblPlace = Etichetta(FrmModPnt, QStringLiteral("LblPlace"));
+    LblMul = Etichetta(FrmModPnt, QStringLiteral("LblMul"));
+    for (int i = 0; i < 8; ++i) {
+        LblXPos[std::size_t(i)] = Etichetta(FrmModPnt, QStringLiteral("LblXPos_%1").arg(i), QString::number(i + 1));
+        LblXPos[std::size_t(i)]->setAlignment(Qt::AlignCenter);
+        TxtXPos[std::size_t(i)] = Casella(FrmModPnt, QStringLiteral("TxtXPos_%1").arg(i));
+        TxtYPos[std::size_t(i)] = Casella(FrmModPnt, QStringLiteral("TxtYPos_%1").arg(i));
+        for (QLineEdit* t : {TxtXPos[std::size_t(i)], TxtYPos[std::size_t(i)]})
+            t->installEventFilter(this);
+    }
+    const QColor blu(40, 90, 200);
+    CmdUp = PulsanteFigura(FrmModPnt, "CmdUp", Figura::Freccia0, blu);
+    CmdDown = PulsanteFigura(FrmModPnt, "CmdDown", Figura::Freccia180, blu);
+    CmdRight = PulsanteFigura(FrmModPnt, "CmdRight", Figura::Freccia270, blu);
+    CmdLeft = PulsanteFigura(FrmModPnt, "CmdLeft", Figura::Freccia90, blu);
+    CmdResetLine = PulsanteFigura(FrmModPnt, "CmdResetLine", Figura::RipristinaRetta, QColor(), QColor(150, 220, 150));
+    CmdSwictMap = PulsanteFigura(FrmModPnt, "CmdSwictMap", Figura::Freccia0, QColor(), QColor(255, 255, 192));
+    CmdSwictMap->setIcon(Disegna(Figura::Matrice));
+    CmdTableComp = Pulsante("CmdTableComp", Disegno::Tabelle, FrmModPnt);
+
+    FrmModLine = new QGroupBox(this);
+    FrmModLine->setObjectName(QStringLiteral("FrmModLine"));
+    LblAlfa = Etichetta(FrmModLine, QStringLiteral("LblAlfa"));
+    LblOffset = Etichetta(FrmModLine, QStringLiteral("LblOffset"));
+    TxtALfaPos = Casella(FrmModLine, QStringLiteral("TxtALfaPos"));
+    TxtOffsetPos = Casella(FrmModLine, QStringLiteral("TxtOffsetPos"));
+    TxtALfaPos->installEventFilter(this);
+    TxtOffsetPos->installEventFilter(this);
+    const QColor rosso(200, 40, 40);
+    CmdAlfaUp = PulsanteFigura(FrmModLine, "CmdAlfaUp", Figura::Piu, rosso);
+    CmdAlfaDown = PulsanteFigura(FrmModLine, "CmdAlfaDown", Figura::Meno, blu);
+    CmdOffsetUp = PulsanteFigura(FrmModLine, "CmdOffsetUp", Figura::Piu, rosso);
+    CmdOffsetDown = PulsanteFigura(FrmModLine, "CmdOffsetDown", Figura::Meno, blu);
+    CmdReset = PulsanteFigura(FrmModLine, "CmdReset", Figura::Ripristina, QColor(), QColor(240, 160, 160));
+    LblTDead = Etichetta(FrmModLine, QStringLiteral("LblTDead"));
+    LblMinOn = Etichetta(FrmModLine, QStringLiteral("LblMinOn"));
+    CmbTempoMortoGas = new QComboBox(FrmModLine);
+    CmbTempoMortoGas->setObjectName(QStringLiteral("CmbTempoMortoGas"));
+    CmbTempoMortoGas->hide();
+    CmbMinOn = new QComboBox(FrmModLine);
+    CmbMinOn->setObjectName(QStringLiteral("CmbMinOn"));
+    CmbMinOn->hide();
+
+    // The move buttons: one step per press, the write armed at each release.
+    const std::pair<QPushButton*, Mossa> mosse[] = {
+        {CmdAlfaUp, Mossa::AlfaSu},     {CmdAlfaDown, Mossa::AlfaGiu}, {CmdOffsetUp, Mossa::OffsetSu},
+        {CmdOffsetDown, Mossa::OffsetGiu}, {CmdLeft, Mossa::Sinistra}, {CmdRight, Mossa::Destra},
+        {CmdUp, Mossa::Su},             {CmdDown, Mossa::Giu}};
+    for (const auto& [b, m] : mosse) {
+        const Mossa mossa = m;
+        connect(b, &QPushButton::pressed, this, [this, mossa] { Premi(mossa); });
+        connect(b, &QPushButton::released, this, [this] { Rilascia(); });
+    }
+    connect(CmdReset, &QPushButton::clicked, this, [this] { CmdReset_Click(); });
+    connect(CmdResetLine, &QPushButton::clicked, this, [this] { CmdResetLine_Click(); });
+    connect(CmdSwictMap, &QPushButton::clicked, this, [this] { CmdSwictMap_Click(); });
+    connect(CmdModOpen, &QPushButton::clicked, this, [this] { CmdModOpen_Click(); });
+    connect(CmdModSave, &QPushButton::clicked, this, [this] { CmdModSave_Click(); });
+    connect(CmdTableComp, &QPushButton::clicked, this,
+            [] { Chiama(Pagine.MDIFrm_SelezioneScheda, PaginaCompensazioni); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(ScritturaRitardata::PeriodoMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer1->start();
+
+    pausaPasso.setSingleShot(true);
+    animazione.setInterval(AttesaAnimazioneMs);
+    connect(&animazione, &QTimer::timeout, this, [this] { PassoAnimazione(); });
+}
+
+void FrmRetta::RegistraServizi()
+{
+    Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni = [this] { CalcolaPuntiDaTabellaCorrezioni(); };
+    Pagine.FrmRetta_Ridisponi_TabMod = [this] { Ridisponi_TabMod(); };
+    Pagine.FrmRetta_DeselezionaPuntiMod = [this] { DeselezionaPuntiMod(); };
+    Pagine.FrmRetta_CaricaLingua = [this] { CaricaLingua(); };
+    Pagine.FrmRetta_VisualizzaPuntoInjTimeMod = [this] { VisualizzaPuntoInjTimeMod(); };
+    Pagine.FrmRetta_PlottaAnimata = [this] {
+        PlottaMatricePuntiMod(true);
+        AggiornaStatoPuntoMod();
+        DeselezionaPuntiMod();
+    };
+    Pagine.FrmRetta_MappaSostituita = [this] {
+        CalcolaPuntiDaTabellaCorrezioni();
+        Ridisponi_TabMod();
+        DeselezionaPuntiMod();
+    };
+}
+
+void FrmRetta::Carica()
+{
+    CaricaLingua();
+    RiempiCmbTempi(RigheConfigScale);
+    Ridisponi_TabMod();
+    DisponiMatriceModDefault(Retta);
+    PlottaMatricePuntiMod(false);
+    AggiornaStatoPuntoMod();
+    PlottaRettaRiferimentoMod();
+    DeselezionaPuntiMod();
+}
+
+double FrmRetta::TempoMortoMs() const { return ValoreCampo(15, 0).value_or(0) / 1000.0; }
+
+// --- texts ---------------------------------------------------------------------
+
+void FrmRetta::CaricaLingua()
+{
+    const int k = Lingue.CercaMarcatore(MarcatoreRetta, 0);
+    const int l = Lingue.IdLingua();
+    auto voce = [k, l](int n) { return Lingue.VoceDizionario(l, k + n); };
+    TxtGasMod->setText(voce(1));
+    TxtPetrolMod->setText(voce(2));
+    LblPlace->setText(voce(4));
+    LblMul->setText(voce(5));
+    FrmModLine->setTitle(voce(6));
+    LblAlfa->setText(voce(7));
+    LblOffset->setText(voce(8));
+    CmdReset->setProperty("Tag", voce(9));
+    CmdResetLine->setProperty("Tag", voce(10));
+    CmdSwictMap->setProperty("Tag", voce(11));
+    LblTDead->setProperty("Tag", voce(12));
+    LblMinOn->setProperty("Tag", voce(13));
+    CmdSwictMap->setToolTip(voce(14));
+    CmdTableComp->setToolTip(voce(15));
+    FrmModPnt->setTitle(QString());
+    AggiornaStatoPuntoMod();
+}
+
+void FrmRetta::RiempiCmbTempi(const QStringList& righe)
+{
+    for (int i = 0; i < righe.size(); ++i) {
+        const QString seguente = i + 1 < righe.size() ? righe[i + 1] : QString();
+        if (righe[i] == QLatin1String("[Piedistallo Tempo Inj minimo us]"))
+            RiempiComboDaLista(seguente, CmbMinOn, 1000);
+        else if (righe[i] == QLatin1String("[TMORTOINJ]"))
+            RiempiComboDaLista(seguente, CmbTempoMortoGas, 1000);
+    }
+}
+
+// --- layout and chart ------------------------------------------------------------
+
+void FrmRetta::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Ridisponi_TabMod();
+}
+
+void FrmRetta::ApplicaCaratteri()
+{
+    const double punti = std::clamp<double>(DimFontSchede, 8, 12);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != FrmMod)
+            Punti(w, punti);
+    Punti(FrmMod, punti - 1);
+}
+
+void FrmRetta::InizVarMod()
+{
+    const QRect t = RettangoloTwips(FrmMod->geometry());
+    FrmMod->scala = ::InizVarMod(t.width(), t.height());
+}
+
+void FrmRetta::DisegnaAssiMod()
+{
+    FrmMod->assi = CostruisciAssi(FrmMod->scala);
+    // The x axis caption at the chart frame's bottom right corner, just
+    // below the band of the tick labels so that it hides none of them.
+    const QRect f = RettangoloTwips(FrmMod->geometry());
+    const QRect p = RettangoloTwips(TxtPetrolMod->geometry());
+    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(f.left() + f.width() - p.width() + 75,
+                                                    f.top() + f.height() - 45, p.width(), p.height())));
+    FrmMod->update();
+}
+
+void FrmRetta::Ridisponi_TabMod()
+{
+    if (inLayout)
+        return;
+    inLayout = true;
+    ApplicaCaratteri();
+    const int L = Twips(width()), H = Twips(height());
+    // Point frame and line frame on the right, the chart filling the rest.
+    // The frames are 3150 twips wide, wider when the texts of the language
+    // in use need it.
+    const QFontMetrics fm(LblPlace->font());
+    auto largo = [&fm](const QString& t) { return Twips(fm.horizontalAdvance(t)) + 90; };
+    const int colonna = std::max({1230, largo(LblPlace->text()), largo(LblMul->text()), largo(LblAlfa->text()),
+                                  largo(LblOffset->text())});
+    const int etichette = std::max({2175, largo(LblTDead->text()), largo(LblMinOn->text())});
+    const int larghezzaPnt = std::max({3150, 480 + 2 * colonna + 60 + 120, 885 + etichette + 90});
+    const int sinistraPnt = L - larghezzaPnt - 225;
+    const int altezzaPnt = 5415, altezzaLine = 2355;
+    FrmModPnt->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60, larghezzaPnt, altezzaPnt)));
+    FrmModLine->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60 + altezzaPnt + 60, larghezzaPnt, altezzaLine)));
+    // The chart frame starts a little right of the page's edge so that the
+    // gas tick labels, right-aligned 120 twips left of the axis, are whole.
+    const int sinistraMod = 150;
+    FrmMod->setGeometry(RettangoloPixel(
+        QRect(sinistraMod, 300, std::max(1200, sinistraPnt - 150 - sinistraMod), std::max(1200, H - 300 - 300))));
+    TxtGasMod->setGeometry(RettangoloPixel(QRect(90, 45, 2700, 270)));
+    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(0, 0, 2700, 270)));
+
+    // Inside the point frame.
+    auto metti = [](QWidget* w, int x, int y, int l, int h) { w->setGeometry(RettangoloPixel(QRect(x, y, l, h))); };
+    metti(CmdModOpen, 150, 270, 615, 495);
+    metti(CmdModSave, 825, 270, 615, 495);
+    metti(LblPlace, 480, 870, colonna, 255);
+    metti(LblMul, 480 + colonna + 60, 870, colonna, 255);
+    for (int r = 0; r < 8; ++r) {
+        const int y = 1140 + r * 300;
+        metti(LblXPos[std::size_t(r)], 120, y, 330, 285);
+        metti(TxtXPos[std::size_t(r)], 480, y, colonna, 285);
+        metti(TxtYPos[std::size_t(r)], 480 + colonna + 60, y, colonna, 285);
+    }
+    const int croce = 3600, lato = 495, cx = (larghezzaPnt - lato) / 2;
+    metti(CmdUp, cx, croce, lato, lato);
+    metti(CmdRight, cx - lato - 45, croce + lato + 15, lato, lato);
+    metti(CmdResetLine, cx, croce + lato + 15, lato, lato);
+    metti(CmdLeft, cx + lato + 45, croce + lato + 15, lato, lato);
+    metti(CmdDown, cx, croce + 2 * lato + 30, lato, lato);
+    metti(CmdSwictMap, 150, altezzaPnt - 615, 615, 495);
+    metti(CmdTableComp, larghezzaPnt - 150 - 615, altezzaPnt - 615, 615, 495);
+
+    // Inside the line frame.
+    const int mezza = (larghezzaPnt - 300 - 180) / 2, tasto = (mezza - 75) / 2;
+    const int destra = 150 + mezza + 180;
+    metti(LblAlfa, 150, 300, mezza, 255);
+    metti(LblOffset, destra, 300, mezza, 255);
+    metti(TxtALfaPos, 150, 570, mezza, 315);
+    metti(TxtOffsetPos, destra, 570, mezza, 315);
+    metti(CmdAlfaDown, 150, 945, tasto, 420);
+    metti(CmdAlfaUp, 150 + tasto + 75, 945, tasto, 420);
+    metti(CmdOffsetDown, destra, 945, tasto, 420);
+    metti(CmdOffsetUp, destra + tasto + 75, 945, tasto, 420);
+    metti(CmdReset, 150, 1500, 615, 495);
+    metti(LblTDead, 885, 1470, etichette, 270);
+    metti(LblMinOn, 885, 1770, etichette, 270);
+    for (QPushButton* b : FrmModPnt->findChildren<QPushButton*>())
+        b->setIconSize(b->size() * 0.8);
+    for (QPushButton* b : FrmModLine->findChildren<QPushButton*>())
+        b->setIconSize(QSize(b->height(), b->height()) * 0.8);
+    inLayout = false;
+
+    InizVarMod();
+    DisegnaAssiMod();
+    PlottaMatricePuntiMod(false);
+    AggiornaStatoPuntoMod();
+    PlottaRettaRiferimentoMod();
+    FrmModLine->setEnabled(true);
+    FrmModPnt->setEnabled(true);
+    DisponiZonaDiMinimaAperura();
+}
+
+void FrmRetta::PlottaMatricePuntiMod(bool cinema)
+{
+    RicalcolaYmod(Retta);
+    const double d = TempoMortoMs();
+    const ScalaRetta& s = FrmMod->scala;
+    for (int i = 0; i <= 8; ++i) {
+        PuntoScena& p = FrmMod->punti[std::size_t(i)];
+        const QRect r = RettangoloPunto(s, Retta.X[std::size_t(i)], Retta.Y[std::size_t(i)], d);
+        if (r == p.rett)
+            continue;
+        p.rett = r;
+        p.tooltip = QStringLiteral("P%1 (%2 ; %3)")
+                        .arg(i)
+                        .arg(FormattaNumero(Retta.X[std::size_t(i)], 1, 1), FormattaNumero(Retta.Y[std::size_t(i)], 1, 1));
+        nascosti[std::size_t(i)] = true;
+    }
+    for (int i = 0; i < 8; ++i) {
+        SegmentoScena& g = FrmMod->segmenti[std::size_t(i)];
+        const QRect& a = FrmMod->punti[std::size_t(i)].rett;
+        const QRect& b = FrmMod->punti[std::size_t(i + 1)].rett;
+        // The first label's size serves for both ends.
+        const QPoint pa(int(std::lrint(a.left() + a.width() / 2.0)), int(std::lrint(a.top() + a.height() / 2.0)));
+        const QPoint pb(int(std::lrint(b.left() + a.width() / 2.0)), int(std::lrint(b.top() + a.height() / 2.0)));
+        if (pa == g.a && pb == g.b)
+            continue;
+        g.a = pa;
+        g.b = pb;
+        nascosti[std::size_t(9 + i)] = true;
+    }
+    for (std::size_t k = 0; k < nascosti.size(); ++k)
+        if (nascosti[k])
+            (k < 9 ? FrmMod->punti[k].visibile : FrmMod->segmenti[k - 9].visibile) = false;
+    animazione.stop();
+    passoAnimazione = 0;
+    if (cinema) {
+        animazione.start();
+    } else {
+        for (int k = 0; k < PassiAnimazione; ++k)
+            Mostra(k);
+    }
+    FrmMod->update();
+}
+
+void FrmRetta::Mostra(int k)
+{
+    if (!nascosti[std::size_t(k)])
+        return;
+    nascosti[std::size_t(k)] = false;
+    (k < 9 ? FrmMod->punti[std::size_t(k)].visibile : FrmMod->segmenti[std::size_t(k - 9)].visibile) = true;
+}
+
+void FrmRetta::PassoAnimazione()
+{
+    if (passoAnimazione < PassiAnimazione)
+        Mostra(passoAnimazione);
+    ++passoAnimazione;
+    FrmMod->update();
+    if (passoAnimazione >= PassiAnimazione)
+        animazione.stop();
+}
+
+void FrmRetta::PlottaRettaRiferimentoMod()
+{
+    FrmMod->riferimento = RettaRiferimento(FrmMod->scala, Retta, TempoMortoMs());
+    FrmMod->update();
+}
+
+void FrmRetta::AggiornaStatoPuntoMod()
+{
+    for (int r = 0; r < 8; ++r) {
+        TxtXPos[std::size_t(r)]->setText(TestoPosizione(Retta.X[std::size_t(r + 1)]));
+        TxtYPos[std::size_t(r)]->setText(FormattaNumero(Arrotonda(Retta.Arricchimento[std::size_t(r + 1)], 2), 2, 1));
+    }
+    TxtALfaPos->setText(FormattaNumero(Arrotonda(Retta.Alfa, 2), 2, 1));
+    TxtOffsetPos->setText(FormattaNumero(Arrotonda(TempoMortoMs() + Retta.Offset, 2), 2, 1));
+
+    const QString tagMorto = LblTDead->property("Tag").toString();
+    const std::optional<int> morto = VoceUguale(Voci(CmbTempoMortoGas), ValoreCampo(15, 0).value_or(INT32_MIN));
+    CmbTempoMortoGas->setCurrentIndex(morto.value_or(-1));
+    LblTDead->setText(morto ? tagMorto + CmbTempoMortoGas->itemText(*morto) : tagMorto);
+
+    const QString tagMin = LblMinOn->property("Tag").toString();
+    const std::optional<int32_t> minimo = ValoreCampo(3, 36);
+    const std::optional<int> voceMin = minimo ? VoceAlmeno(Voci(CmbMinOn), *minimo) : std::nullopt;
+    CmbMinOn->setCurrentIndex(voceMin.value_or(-1));
+    LblMinOn->setText(voceMin ? tagMin + CmbMinOn->itemText(*voceMin) : tagMin);
+
+    // The newest trail marker: orange while any compensation table is on.
+    bool abilitata = false;
+    for (int m : {8, 7, 9, 13}) {
+        if (m < int(Messaggi.size())) {
+            const Messaggio& msg = Messaggi[std::size_t(m)];
+            const int n = msg.NumeroCampi();
+            if (n >= 2 && msg.Valore[std::size_t(n - 2)] == 1)
+                abilitata = true;
+        }
+    }
+    QColor& c = FrmMod->coloreMarcatore;
+    if (!abilitata && c == ColoreMarcatoreArancio)
+        c = ColoreMarcatoreBlu;
+    else if (abilitata && c == ColoreMarcatoreBlu)
+        c = ColoreMarcatoreArancio;
+    FrmMod->update();
+}
+
+void FrmRetta::DisponiZonaDiMinimaAperura()
+{
+    const std::optional<int32_t> minimo = ValoreCampo(3, 36);
+    if (minimo)
+        FrmMod->zona = ZonaMinimaApertura(FrmMod->scala, FrmMod->assi.sfondo, *minimo);
+    else
+        FrmMod->zona = QRect(FrmMod->assi.sfondo.left(), FrmMod->zona.top(), FrmMod->assi.sfondo.width(),
+                             FrmMod->zona.height());
+    FrmMod->update();
+}
+
+void FrmRetta::VisualizzaPuntoInjTimeMod()
+{
+    const bool chiave = (ValoreCampo(1, 37).value_or(0) & 1) != 0;
+    scia.Aggiorna(FrmMod->scala, ValoreCampo(1, 15).value_or(0), ValoreCampo(1, 7).value_or(0), chiave,
+                  ValoreCampo(2, 0).value_or(0), ValoreCampo(2, 1).value_or(0));
+    FrmMod->update();
+}
+
+void FrmRetta::CalcolaPuntiDaTabellaCorrezioni() { ::CalcolaPuntiDaTabellaCorrezioni(TabellaCorrezioni, Retta); }
+
+// --- selection -------------------------------------------------------------------
+
+int FrmRetta::GetSelPunto() const
+{
+    for (int i = 0; i <= 8; ++i)
+        if (FrmMod->punti[std::size_t(i)].selezionato)
+            return i;
+    return -1;
+}
+
+void FrmRetta::SelezionaPuntoMod(int punto)
+{
+    if (punto < 0 || punto > 8)
+        return;
+    FrmMod->punti[std::size_t(punto)].selezionato = true;
+    if (punto >= 1) {
+        Marca(TxtXPos[std::size_t(punto - 1)], true);
+        Marca(TxtYPos[std::size_t(punto - 1)], true);
+    }
+    FrmMod->update();
+}
+
+void FrmRetta::DeselezionaPuntiMod()
+{
+    for (PuntoScena& p : FrmMod->punti)
+        p.selezionato = false;
+    for (int r = 0; r < 8; ++r) {
+        Marca(TxtXPos[std::size_t(r)], false);
+        Marca(TxtYPos[std::size_t(r)], false);
+    }
+    Marca(TxtALfaPos, false);
+    Marca(TxtOffsetPos, false);
+    FrmMod->update();
+}
+
+void FrmRetta::SelezionaRetta(QLineEdit* casella)
+{
+    for (PuntoScena& p : FrmMod->punti)
+        p.selezionato = true;
+    Marca(casella, true);
+    FrmMod->update();
+}
+
+bool FrmRetta::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        // The two axis captions never keep the focus.
+        if (o == TxtGasMod)
+            CmdResetLine->setFocus();
+        else if (o == TxtPetrolMod)
+            Text1->setFocus();
+    }
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        for (int r = 0; r < 8; ++r)
+            if (o == TxtXPos[std::size_t(r)] || o == TxtYPos[std::size_t(r)]) {
+                DeselezionaPuntiMod();
+                SelezionaPuntoMod(r + 1);
+            }
+        if (o == TxtALfaPos || o == TxtOffsetPos) {
+            DeselezionaPuntiMod();
+            SelezionaRetta(static_cast<QLineEdit*>(o));
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void FrmRetta::TastoSu(int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); }
+
+// --- the move buttons and the delayed write ---------------------------------------
+
+void FrmRetta::Premi(Mossa mossa)
+{
+    scrittura.Pressione();
+    int p = 0;
+    if (mossa == Mossa::AlfaSu || mossa == Mossa::AlfaGiu || mossa == Mossa::OffsetSu || mossa == Mossa::OffsetGiu) {
+        DeselezionaPuntiMod();
+        SelezionaRetta(mossa == Mossa::AlfaSu || mossa == Mossa::AlfaGiu ? TxtALfaPos : TxtOffsetPos);
+    } else {
+        p = GetSelPunto();
+    }
+    if (!ApplicaMossa(Retta, mossa, p, TempoMortoMs()))
+        return;
+    PlottaMatricePuntiMod(false);
+    AggiornaStatoPuntoMod();
+    PlottaRettaRiferimentoMod();
+    // The step pause runs on its own timer: the window goes on processing
+    // events (the release, a further press, the page's timer), and a press
+    // during it simply starts it again.
+    pausaPasso.start(PausaPassoMs);
+}
+
+void FrmRetta::Rilascia() { scrittura.Rilascio(TempoUsec()); }
+
+void FrmRetta::Timer1_Timer()
+{
+    if (!scrittura.tick(TempoUsec(), RichiestaPendente == 0))
+        return;
+    if (RichiediOperazione(RichiestaScriviRetta, true)) {
+        FrmModLine->setEnabled(false);
+        FrmModPnt->setEnabled(false);
+    }
+}
+
+// --- resets, switch, files ---------------------------------------------------------
+
+namespace {
+QString TestoRetta(int n) { return Lingue.VoceDizionario(Lingue.IdLingua(), Lingue.CercaMarcatore(MarcatoreRetta, 0) + n); }
+const QString Accapo = QStringLiteral("\r\n");
+// The file messages of the miscellaneous page's configuration buttons, which
+// say the same for the same files.
+const QString MarcatoreMisc = QStringLiteral("[FrmMisc]");
+constexpr int VoceFirmwareDiverso = 10;
+constexpr int VoceSalvataggioNonRiuscito = 15;
+void Avviso(const QString& testo) { MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma()); }
+bool Domanda(const QString& testo, const QString& titolo)
+{
+    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes;
+}
+} // namespace
+
+void FrmRetta::DisegnaNuovaRetta()
+{
+    PlottaMatricePuntiMod(true);
+    AggiornaStatoPuntoMod();
+    DeselezionaPuntiMod();
+    PlottaRettaRiferimentoMod();
+}
+
+void FrmRetta::CmdReset_Click()
+{
+    // Like the map pages' buttons, nothing while a request is pending: the
+    // page never shows a line that is then not written.
+    if (RichiestaPendente != 0)
+        return;
+    if (!Domanda(CmdReset->property("Tag").toString(), QStringLiteral(" ")))
+        return;
+    const QString path = Pagine.FrmConfig_PercorsoConfSistema ? Pagine.FrmConfig_PercorsoConfSistema() : QString();
+    TipoMappa mappa = MappaCorrezione;
+    TipoTabellaCorrezioni tabella = TabellaCorrezioni;
+    switch (LeggiTemplateRetta(path, mappa, tabella)) {
+    case EsitoTemplateRetta::NessunaConfigurazione:
+        Avviso(TestoRetta(16));
+        return;
+    case EsitoTemplateRetta::FileNonLeggibile:
+        Avviso(TestoRetta(17) + Accapo + Accapo + QDir::toNativeSeparators(path));
+        return;
+    case EsitoTemplateRetta::NonInModoRetta:
+        Avviso(TestoRetta(18));
+        return;
+    case EsitoTemplateRetta::Letto:
+        break;
+    }
+    RichiediOperazione(RichiestaScriviRetta, true, [&] {
+        MappaCorrezione = mappa;
+        TabellaCorrezioni = tabella;
+        CalcolaPuntiDaTabellaCorrezioni();
+        DisegnaNuovaRetta();
+    });
+}
+
+void FrmRetta::CmdResetLine_Click()
+{
+    if (RichiestaPendente != 0)
+        return;
+    if (!Domanda(CmdResetLine->property("Tag").toString(), QStringLiteral(" ")))
+        return;
+    RichiediOperazione(RichiestaScriviRetta, true, [this] {
+        DisponiPuntiSuLineaMod(Retta);
+        DisegnaNuovaRetta();
+    });
+}
+
+void FrmRetta::CmdSwictMap_Click()
+{
+    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()))
+        PassaAMatrice();
+}
+
+void FrmRetta::CmdModOpen_Click()
+{
+    if (RichiestaPendente != 0)
+        return;
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaCaricare.clear();
+    ModoArchivio = 2;
+    Chiama(MostraArchivio);
+    QCoreApplication::processEvents();
+    if (FileDaCaricare.isEmpty())
+        return;
+    const QString path = FileDaCaricare;
+    if (StatoComunicazione != 4) {
+        // A whole configuration goes into the ECU: only one made for its
+        // firmware, and only when the fitter confirms.
+        if (!FirmwareCompatibile(path)) {
+            FileDaCaricare.clear();
+            SuffissoTitolo = suffissoPrima;
+            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceFirmwareDiverso) + Accapo + Accapo
+                   + QDir::toNativeSeparators(path));
+            return;
+        }
+        if (!Domanda(TestoRetta(19) + Accapo + Accapo + QDir::toNativeSeparators(path), TitoloProgramma())) {
+            FileDaCaricare.clear();
+            SuffissoTitolo = suffissoPrima;
+            return;
+        }
+    }
+    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
+        FileDaCaricare.clear();
+        SuffissoTitolo = suffissoPrima;
+    }
+}
+
+void FrmRetta::CmdModSave_Click()
+{
+    QCoreApplication::processEvents();
+    if (RichiestaPendente != 0)
+        return;
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaSalvare.clear();
+    NotaFile.clear();
+    ModoArchivio = 1;
+    Chiama(MostraArchivio);
+    if (FileDaSalvare.isEmpty())
+        return;
+    RichiediOperazione(RichiestaSalvaFile, true);
+    if (StatoComunicazione == 4) {
+        // Offline the request has no step of its own: the file is written
+        // now from the copies in memory.
+        const QString path = FileDaSalvare;
+        if (!SalvaConfigurazioneDaMemoria(path)) {
+            SuffissoTitolo = suffissoPrima;
+            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceSalvataggioNonRiuscito) + Accapo + Accapo
+                   + QDir::toNativeSeparators(path));
+            return;
+        }
+        Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
+        return;
+    }
+    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
+}
