@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -236,7 +237,11 @@ std::vector<int> ScriviCopie(bool primoErrore)
         scrittureRiuscite = scrittureRiuscite && riuscita(e);
     }
     std::vector<int> diversi;
-    for (const CopiaDaScrivere& c : Copie()) {
+    std::vector<CopiaDaScrivere> lette = Copie();
+    // Read back in message order: 2, 3, 9, 15.
+    std::sort(lette.begin(), lette.end(),
+              [](const CopiaDaScrivere& a, const CopiaDaScrivere& b) { return a.messaggio < b.messaggio; });
+    for (const CopiaDaScrivere& c : lette) {
         e = LeggiMessaggioTaratura(c.messaggio);
         if (ferma(e))
             return nonRipristinati;
@@ -339,6 +344,7 @@ void Esegui()
         if (esito == TaraturaRiuscita)
             esito = LetturaFinale(nonConfermata);
     }
+    GuardaChiusura(); // a close raised by the last transaction decides the ending
 
     // The page back to its idle frames.
     Visibile("FrmStatoTara", false);
