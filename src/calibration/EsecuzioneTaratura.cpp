@@ -207,9 +207,16 @@ std::vector<int> TuttiIMessaggi()
 // messages that are not confirmed as the copies (empty: all put back).
 std::vector<int> ScriviCopie(bool primoErrore)
 {
-    auto riuscita = [](int32_t esito) { return TransazioneTaraturaRiuscita(esito); };
+    // A close asked for meanwhile must not stop the frames that put the ECU
+    // back: each transaction looks at it first (a fitter's close is lowered
+    // until the run ends).
+    auto riuscita = [](int32_t esito) {
+        GuardaChiusura();
+        return TransazioneTaraturaRiuscita(esito);
+    };
     std::vector<int> nonRipristinati = TuttiIMessaggi();
     auto ferma = [&](int32_t esito) { return primoErrore && !riuscita(esito); };
+    GuardaChiusura();
 
     int32_t e = LeggiMessaggioTaratura(MsgStato);
     if (ferma(e))
@@ -222,6 +229,7 @@ std::vector<int> ScriviCopie(bool primoErrore)
             return nonRipristinati;
     }
     AttesaUsec(20'000);
+    GuardaChiusura();
     e = LeggiMessaggioTaratura(MsgStato);
     if (ferma(e))
         return nonRipristinati;
@@ -231,6 +239,7 @@ std::vector<int> ScriviCopie(bool primoErrore)
         Messaggio copia = *c.copia;
         if (c.messaggio == MsgStrategia && copia.NumeroCampi() > 5)
             copia.Valore[5] &= ~0x10;
+        GuardaChiusura();
         e = ScriviMessaggioTaratura(copia, c.comando);
         if (ferma(e))
             return nonRipristinati;
@@ -242,6 +251,7 @@ std::vector<int> ScriviCopie(bool primoErrore)
     std::sort(lette.begin(), lette.end(),
               [](const CopiaDaScrivere& a, const CopiaDaScrivere& b) { return a.messaggio < b.messaggio; });
     for (const CopiaDaScrivere& c : lette) {
+        GuardaChiusura();
         e = LeggiMessaggioTaratura(c.messaggio);
         if (ferma(e))
             return nonRipristinati;
@@ -372,6 +382,7 @@ void Esegui()
             ScriviLogTaratura(testoFinale);
         } else if (CopieTaraturaPrese() && StatoEcu == 1 && !chiusuraLink) {
             AttesaUsec(750'000);
+            GuardaChiusura();
             const std::vector<int> diversi = ScriviCopie(false);
             if (!diversi.empty()) {
                 // Tried again after the next connection.
@@ -404,6 +415,9 @@ void Esegui()
         for (int i = 0; i < 10; ++i) {
             Visibile("LblCalMsg", i % 2 == 1);
             AttesaUsec(250'000);
+            GuardaChiusura();
+            if (chiusuraUtente || chiusuraLink)
+                break; // the program is closing: no more blinking
         }
         Visibile("LblCalMsg", true);
     }

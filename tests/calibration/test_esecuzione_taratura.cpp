@@ -298,28 +298,43 @@ TEST_F(FixtureTaratura, ARestoreWhoseFirstReadFailsStopsSaysSoAndStaysPending)
 TEST_F(FixtureTaratura, ClosingMidRunWritesBackThenCloses)
 {
     const FotoEcu prima = Fotografa(banco.ecu());
-    Fasi({nullptr, PredisponiProva, [] {
-              while (!AttesaTaratura(100'000)) {
-              }
-              return AnnullaTaratura ? TaraturaAnnullata : TaraturaRiuscita;
-          }});
-    bool chiusoDalTecnico = false;
-    mano = [this, &chiusoDalTecnico] {
-        if (!chiusoDalTecnico && FaseTaratura == 3 && StatoComunicazione == 7) {
-            chiusoDalTecnico = true;
-            FlagChiusura = 1; // the fitter's close
+    // The fitter closes during a phase's wait, or while the copies go back.
+    for (const bool nelRipristino : {false, true}) {
+        SCOPED_TRACE(nelRipristino ? "close during the write-back" : "close during a phase");
+        bool faseFinita = false;
+        Fasi({nullptr, PredisponiProva, [&faseFinita, nelRipristino] {
+                  if (nelRipristino) {
+                      faseFinita = true;
+                      return TaraturaFuoriTolleranza;
+                  }
+                  while (!AttesaTaratura(100'000)) {
+                  }
+                  return AnnullaTaratura ? TaraturaAnnullata : TaraturaRiuscita;
+              }});
+        bool chiusoDalTecnico = false;
+        mano = [this, &chiusoDalTecnico, &faseFinita, nelRipristino] {
+            const bool momento = nelRipristino ? faseFinita : FaseTaratura == 3;
+            if (!chiusoDalTecnico && momento && StatoComunicazione == 7) {
+                chiusoDalTecnico = true;
+                FlagChiusura = 1; // the fitter's close
+            }
+        };
+        Avvia();
+        EXPECT_TRUE(chiusoDalTecnico);
+        EXPECT_EQ(Fotografa(banco.ecu()), prima);
+        EXPECT_EQ(StatoComunicazione, 2);
+        EXPECT_EQ(FlagChiusura, 1);
+        EXPECT_EQ(std::count(pagina.lampada.begin(), pagina.lampada.end(), false), 0); // no Esc wait
+        mano = nullptr;
+        if (nelRipristino) {
+            bool chiusa = false;
+            Pagine.MDIFrm_Chiudi = [&chiusa] { chiusa = true; };
+            Timer1Tick();
+            EXPECT_EQ(StatoComunicazione, 5);
+            EXPECT_TRUE(chiusa);
         }
-    };
-    Avvia();
-    EXPECT_EQ(Fotografa(banco.ecu()), prima);
-    EXPECT_EQ(StatoComunicazione, 2);
-    EXPECT_EQ(FlagChiusura, 1);
-    mano = nullptr;
-    bool chiusa = false;
-    Pagine.MDIFrm_Chiudi = [&chiusa] { chiusa = true; };
-    Timer1Tick();
-    EXPECT_EQ(StatoComunicazione, 5);
-    EXPECT_TRUE(chiusa);
+        FlagChiusura = 0;
+    }
 }
 
 TEST_F(FixtureTaratura, ACloseRaisedByTheLinkSaysWhatTheEcuStillHoldsBeforeTheClose)
