@@ -1,7 +1,528 @@
-// Placeholder run: until the run is built, a started calibration ends at once
-// and hands the cycle back.
+// The calibration run: the log, the six phases in order, the final map read,
+// the outcome on the page, and putting the ECU back when the run did not get
+// as far as its result map; the restore after a reconnection does the same
+// once the ECU answers again.
 #include "calibration/Taratura.h"
-#include "core/Globali.h"
 
-void EseguiTaratura() { StatoComunicazione = 2; }
-void RipristinaDopoTaratura() {}
+#include "core/Codec.h"
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pagine.h"
+#include "core/Pipe.h"
+#include "core/PostElaborazione.h"
+#include "core/Tempo.h"
+#include "cycle/CicloComunicazione.h"
+#include "ecu/Mappa.h"
+#include "ecu/TabellaRetta.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+
+const QString Crlf = QStringLiteral("\r\n");
+
+bool runInCorso = false;
+// The fitter closed the program during the run: the close counts as Esc, the
+// run puts the ECU back and raises the close again at its end.
+bool chiusuraUtente = false;
+// The close was raised by the link (its time-out Cancel, or the process is
+// gone): nothing can be sent any more.
+bool chiusuraLink = false;
+
+void GuardaChiusura()
+{
+    if (!runInCorso || FlagChiusura != 1)
+        return;
+    if (ProcessoComAttivo() && ProcessoComRisponde()) {
+        // Lowered for the rest of the run, or the link would refuse every
+        // frame of the write-back; raised again when the run ends.
+        chiusuraUtente = true;
+        FlagChiusura = 0;
+        AnnullaTaratura = true;
+    } else {
+        chiusuraLink = true;
+    }
+}
+
+Messaggio* MessaggioN(int n)
+{
+    return n >= 0 && n < static_cast<int>(Messaggi.size()) ? &Messaggi[static_cast<size_t>(n)] : nullptr;
+}
+
+int32_t Campo(int messaggio, int campo)
+{
+    const Messaggio* m = MessaggioN(messaggio);
+    return m && campo >= 0 && campo < m->NumeroCampi() ? m->Valore[static_cast<size_t>(campo)] : 0;
+}
+
+void ImpostaCampo(int messaggio, int campo, int32_t valore)
+{
+    Messaggio* m = MessaggioN(messaggio);
+    if (m && campo >= 0 && campo < m->NumeroCampi())
+        m->Valore[static_cast<size_t>(campo)] = valore;
+}
+
+void Testo(const char* controllo, const QString& testo)
+{
+    SuTaratura(PaginaTaratura.Testo, QString::fromLatin1(controllo), testo);
+}
+void Visibile(const char* controllo, bool visibile)
+{
+    SuTaratura(PaginaTaratura.Visibile, QString::fromLatin1(controllo), visibile);
+}
+void Abilitato(const char* controllo, bool abilitato)
+{
+    SuTaratura(PaginaTaratura.Abilitato, QString::fromLatin1(controllo), abilitato);
+}
+
+QString TitoloBox()
+{
+    const QString t = SuTaratura(PaginaTaratura.TitoloFinestra);
+    return t.isEmpty() ? TitoloProgramma() : t;
+}
+
+// --- the logs -----------------------------------------------------------------------
+
+// The last five runs are kept, newest first; the oldest is dropped.
+void RuotaLog()
+{
+    const QString* percorsi[] = {&PathSatoTun, &PathSatoTun1, &PathSatoTun2, &PathSatoTun3, &PathSatoTun4};
+    for (int i = 3; i >= 0; --i) {
+        const QString& da = *percorsi[i];
+        const QString& a = *percorsi[i + 1];
+        if (!QFile::exists(da))
+            continue;
+        QFile::remove(a);
+        QFile::copy(da, a);
+    }
+}
+
+bool AvviaLog()
+{
+    const QString cartella = QFileInfo(PathSatoTun).absolutePath();
+    if (!QFileInfo(cartella).isDir())
+        CreaCartella(cartella);
+    RuotaLog();
+    if (!ApriLogTaratura(PathSatoTun))
+        return false;
+    ScriviLogTaratura(SuTaratura(PaginaTaratura.TitoloFinestra) + QStringLiteral(" - ")
+                      + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    ScriviLogTaratura(QStringLiteral("TEMP - ") + QString::number(Campo(MsgLive, 42)) + QStringLiteral("TEMP 1 - ")
+                      + QString::number(Campo(MsgLive, 43)));
+    return true;
+}
+
+// --- putting the ECU back -------------------------------------------------------------
+
+// The fields the ECU keeps for itself whatever is written: a write-back is
+// judged on the others.
+bool CampoDellEcu(int messaggio, int campo)
+{
+    if (messaggio == MsgStato)
+        return campo == 1 || campo == 3 || campo == 4 || campo == 7 || campo == 9 || campo == 10 || campo == 11;
+    if (messaggio == MsgStrategia)
+        return campo >= 78 && campo <= 86;
+    return false;
+}
+
+int32_t Confrontabile(int messaggio, int campo, int32_t valore)
+{
+    if (messaggio == MsgStato && campo == 2)
+        return valore & ~0x40; // the warning-lamp reset the ECU clears by itself
+    if (messaggio == MsgStrategia && campo == 5)
+        return valore & ~0x10; // "changeover now", cleared by the ECU
+    return valore;
+}
+
+bool UgualeAllaCopia(int messaggio, const Messaggio& copia)
+{
+    const Messaggio* m = MessaggioN(messaggio);
+    if (!m || m->Valore.size() != copia.Valore.size())
+        return false;
+    for (int k = 0; k < static_cast<int>(copia.Valore.size()); ++k) {
+        if (CampoDellEcu(messaggio, k))
+            continue;
+        const auto i = static_cast<size_t>(k);
+        if (Confrontabile(messaggio, k, m->Valore[i]) != Confrontabile(messaggio, k, copia.Valore[i]))
+            return false;
+    }
+    return true;
+}
+
+struct CopiaDaScrivere {
+    int messaggio;
+    const Messaggio* copia;
+    uint8_t comando;
+};
+
+// The copies in their writing order: 3, 2, 9, then 15 when it was taken.
+std::vector<CopiaDaScrivere> Copie()
+{
+    std::vector<CopiaDaScrivere> v = {{MsgConfigurazione, &CopiaMessaggio3Taratura, 0x11},
+                                      {MsgStato, &CopiaMessaggio2Taratura, 0x10},
+                                      {MsgCompPressione, &CopiaMessaggio9Taratura, 0x3B}};
+    if (!CopiaMessaggio15Taratura.Richiesta.isEmpty())
+        v.push_back({MsgStrategia, &CopiaMessaggio15Taratura, 0x6F});
+    return v;
+}
+
+// One entry per message that may still hold the calibration's values.
+QString VoceElenco(int messaggio)
+{
+    const QStringList voci = TestoTune(59).split(QLatin1Char('|'));
+    const int i = messaggio == MsgStato ? 0 : messaggio == MsgConfigurazione ? 1 : messaggio == MsgCompPressione ? 2 : 3;
+    QString voce = voci.value(i).trimmed();
+    if (voce.isEmpty())
+        voce = QStringLiteral("message ") + QString::number(messaggio);
+    return QStringLiteral("- ") + voce;
+}
+
+QString Elenco(const std::vector<int>& messaggi)
+{
+    QStringList righe;
+    for (int m : messaggi)
+        righe << VoceElenco(m);
+    return righe.join(Crlf);
+}
+
+std::vector<int> TuttiIMessaggi()
+{
+    std::vector<int> v;
+    for (const CopiaDaScrivere& c : Copie())
+        v.push_back(c.messaggio);
+    return v;
+}
+
+// Writes the copies back: message 2 told petrol first when the engine runs on
+// gas, then 3, 2, 9 and 15 (its "changeover now" bit clear), then all four
+// read and compared with the copies. With `primoErrore` a step fails when the
+// link or the ECU did not answer, and the first failure ends the procedure;
+// without it every step is carried out whatever its result. Returns the
+// messages that are not confirmed as the copies (empty: all put back).
+std::vector<int> ScriviCopie(bool primoErrore)
+{
+    // A close asked for meanwhile must not stop the frames that put the ECU
+    // back: each transaction looks at it first (a fitter's close is lowered
+    // until the run ends).
+    auto riuscita = [](int32_t esito) {
+        GuardaChiusura();
+        return TransazioneTaraturaRiuscita(esito);
+    };
+    std::vector<int> nonRipristinati = TuttiIMessaggi();
+    auto ferma = [&](int32_t esito) { return primoErrore && !riuscita(esito); };
+    GuardaChiusura();
+
+    int32_t e = LeggiMessaggioTaratura(MsgStato);
+    if (ferma(e))
+        return nonRipristinati;
+    if (riuscita(e) && Campo(MsgStato, 1) == 3)
+        ImpostaCampo(MsgStato, 0, 0);
+    if (const Messaggio* m2 = MessaggioN(MsgStato)) {
+        e = ScriviMessaggioTaratura(*m2, 0x10);
+        if (ferma(e))
+            return nonRipristinati;
+    }
+    AttesaUsec(20'000);
+    GuardaChiusura();
+    e = LeggiMessaggioTaratura(MsgStato);
+    if (ferma(e))
+        return nonRipristinati;
+
+    bool scrittureRiuscite = true;
+    for (const CopiaDaScrivere& c : Copie()) {
+        Messaggio copia = *c.copia;
+        if (c.messaggio == MsgStrategia && copia.NumeroCampi() > 5)
+            copia.Valore[5] &= ~0x10;
+        GuardaChiusura();
+        e = ScriviMessaggioTaratura(copia, c.comando);
+        if (ferma(e))
+            return nonRipristinati;
+        scrittureRiuscite = scrittureRiuscite && riuscita(e);
+    }
+    std::vector<int> diversi;
+    std::vector<CopiaDaScrivere> lette = Copie();
+    // Read back in message order: 2, 3, 9, 15.
+    std::sort(lette.begin(), lette.end(),
+              [](const CopiaDaScrivere& a, const CopiaDaScrivere& b) { return a.messaggio < b.messaggio; });
+    for (const CopiaDaScrivere& c : lette) {
+        GuardaChiusura();
+        e = LeggiMessaggioTaratura(c.messaggio);
+        if (ferma(e))
+            return nonRipristinati;
+        if (!riuscita(e) || !UgualeAllaCopia(c.messaggio, *c.copia))
+            diversi.push_back(c.messaggio);
+    }
+    FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
+    // A write that failed may still have left the ECU as the copy: the
+    // read-back decides, except when nothing could be read.
+    (void)scrittureRiuscite;
+    return diversi;
+}
+
+// --- the outcome ------------------------------------------------------------------------
+
+QString TestoEsito(EsitoTaratura esito)
+{
+    switch (esito) {
+    case TaraturaAnnullata: return TestoTune(7);
+    case TaraturaRpmPersi:
+    case TaraturaChiaveSpenta: return TestoTune(15);
+    case TaraturaErroreLink: return TestoTune(12);
+    case TaraturaFuoriTolleranza: return TestoTune(7) + Crlf + Crlf + TestoTune(13);
+    case TaraturaCarburanteErrato: return TestoTune(16);
+    default: return QString();
+    }
+}
+
+// The lamp blinks until Esc (a close counts as Esc); Esc is offered for it.
+void AttendiEsc()
+{
+    Abilitato("CmdCalCancel", true);
+    while (!TaraturaDaFermare()) {
+        SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
+        AttesaUsec(20'000);
+    }
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
+}
+
+// The final read: exactly the map and block phase 6 wrote, or the run is not
+// confirmed.
+EsitoTaratura LetturaFinale(bool& nonConfermata)
+{
+    nonConfermata = false;
+    if (!MappaTaraturaScritta)
+        return TaraturaErroreLink; // no result map to confirm
+    const int32_t lettura = LeggiMappa(MappaCorrezione, MatSoglie);
+    if (lettura != 0 || StatoEcu != 1 || !(MappaCorrezione == MappaScrittaTaratura)
+        || MatSoglie != BloccoScrittoTaratura) {
+        nonConfermata = true;
+        return TaraturaErroreLink;
+    }
+    if (MatSoglie[15] & 0x04) {
+        EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+        Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
+    } else {
+        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1);
+    }
+    SuTaratura(PaginaTaratura.MostraMappa, (MatSoglie[15] & 0x04) ? 6 : 12);
+    return TaraturaRiuscita;
+}
+
+EsitoTaratura EseguiFase(int k)
+{
+    const auto& fase = FasiTaratura[static_cast<size_t>(k - 1)];
+    if (!fase)
+        return TaraturaRiuscita;
+    try {
+        return fase();
+    } catch (...) {
+        // A run-time error inside a phase is a failed run, never a stuck one.
+        return TaraturaErroreLink;
+    }
+}
+
+void Esegui()
+{
+    EsitoTaratura esito = TaraturaRiuscita;
+    bool nonConfermata = false;
+    // A copy left by an earlier run is never written back over this one.
+    CopiaMessaggio2Taratura.Richiesta.clear();
+    CopiaMessaggio3Taratura.Richiesta.clear();
+    CopiaMessaggio9Taratura.Richiesta.clear();
+    CopiaMessaggio15Taratura.Richiesta.clear();
+    MappaTaraturaScritta = false;
+    PassiChiusuraMancantiTaratura.clear();
+
+    QString testoFinale; // what the fitter reads while the lamp blinks
+    const bool logAperto = AvviaLog();
+    if (!logAperto) {
+        esito = TaraturaErroreLink;
+        testoFinale = TestoTune(57) + Crlf + PathSatoTun;
+    } else {
+        for (int k = 1; k <= 6; ++k) {
+            FaseTaratura = k;
+            esito = EseguiFase(k);
+            if (esito != TaraturaRiuscita)
+                break;
+        }
+        if (esito == TaraturaRiuscita)
+            esito = LetturaFinale(nonConfermata);
+    }
+    GuardaChiusura(); // a close raised by the last transaction decides the ending
+
+    // The page back to its idle frames.
+    Visibile("FrmStatoTara", false);
+    Visibile("FrmAlimTuning", false);
+    Visibile("FrmInj", false);
+    Visibile("CmdCalOk", false);
+    Visibile("LblCalMsg", true);
+    Testo("LblCalStep", QString());
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
+    if (AnnullaTaratura)
+        Testo("LblCalMsg", TestoTune(7));
+
+    QString ecuNonRipristinata;
+    if (esito != TaraturaRiuscita && logAperto) {
+        if (MappaTaraturaScritta) {
+            // The new map stands: old messages never go over it. What phase 6
+            // could not close is finished by the restore instead.
+            if (!PassiChiusuraMancantiTaratura.isEmpty()) {
+                FlagRipristinoTaratura = -1;
+                ecuNonRipristinata = PassiChiusuraMancantiTaratura.join(Crlf);
+            }
+            testoFinale = TestoTune(55);
+            if (!ecuNonRipristinata.isEmpty())
+                testoFinale += Crlf + ecuNonRipristinata;
+            ScriviLogTaratura(testoFinale);
+        } else if (CopieTaraturaPrese() && StatoEcu == 1 && !chiusuraLink) {
+            AttesaUsec(750'000);
+            GuardaChiusura();
+            const std::vector<int> diversi = ScriviCopie(false);
+            if (!diversi.empty()) {
+                // Tried again after the next connection.
+                FlagRipristinoTaratura = -1;
+                FlagRicercaEcu = 1;
+                ecuNonRipristinata = TestoTune(56) + Crlf + Elenco(diversi);
+                ScriviLogTaratura(ecuNonRipristinata);
+            }
+        } else if (CopieTaraturaPrese() && chiusuraLink) {
+            const QString testo = TestoTune(58) + Crlf + Elenco(TuttiIMessaggi());
+            ScriviLogTaratura(testo);
+            MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+        }
+    }
+    ChiudiLogTaratura();
+
+    const bool mostraEsito = esito != TaraturaRiuscita && esito != TaraturaAnnullata;
+    if (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty())) {
+        QString testo = testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale;
+        if (!ecuNonRipristinata.isEmpty() && !MappaTaraturaScritta)
+            testo += Crlf + Crlf + ecuNonRipristinata;
+        Testo("LblCalMsg", testo + Crlf + Crlf + TestoTune(17));
+        // Result 1 was acknowledged with its Esc already; an ECU left changed
+        // still needs its own.
+        AnnullaTaratura = false;
+        AttendiEsc();
+    }
+    if (AnnullaTaratura && !chiusuraUtente && !chiusuraLink) {
+        Testo("LblCalMsg", TestoTune(7));
+        for (int i = 0; i < 10; ++i) {
+            Visibile("LblCalMsg", i % 2 == 1);
+            AttesaUsec(250'000);
+            GuardaChiusura();
+            if (chiusuraUtente || chiusuraLink)
+                break; // the program is closing: no more blinking
+        }
+        Visibile("LblCalMsg", true);
+    }
+    if (StatoEcu == 1 && logAperto && !chiusuraLink)
+        ModoLinkTaratura(0);
+}
+
+// Whatever happened, the page and the cycle get back their idle state.
+void Concludi()
+{
+    Testo("LblCalMsg", TestoTune(4));
+    Visibile("LblCalMsg", true);
+    Abilitato("CmdCalStart", true);
+    Abilitato("CmdCalCancel", false);
+    SuTaratura(PaginaTaratura.Navigazione, true);
+    if (StatoEcu != 1) {
+        FlagRicercaEcu = 1;
+        FlagRipristinoTaratura = -1;
+    }
+    ChiudiLogTaratura();
+    StatoComunicazione = 2;
+    if (chiusuraUtente || chiusuraLink)
+        FlagChiusura = 1;
+    runInCorso = false;
+}
+
+} // namespace
+
+bool TaraturaDaFermare()
+{
+    GuardaChiusura();
+    return AnnullaTaratura || chiusuraLink;
+}
+
+bool AttesaTaratura(double usec)
+{
+    if (TaraturaDaFermare())
+        return true;
+    AttesaUsec(usec);
+    return TaraturaDaFermare();
+}
+
+EsitoTaratura CopiaMessaggiTaratura()
+{
+    const std::pair<int, Messaggio*> copie[] = {{MsgStato, &CopiaMessaggio2Taratura},
+                                                {MsgConfigurazione, &CopiaMessaggio3Taratura},
+                                                {MsgCompPressione, &CopiaMessaggio9Taratura},
+                                                {MsgStrategia, &CopiaMessaggio15Taratura}};
+    for (const auto& [numero, copia] : copie) {
+        if (!TransazioneTaraturaRiuscita(LeggiMessaggioTaratura(numero)))
+            return TaraturaErroreLink;
+        *copia = Messaggi[static_cast<size_t>(numero)];
+    }
+    return TaraturaRiuscita;
+}
+
+void EseguiTaratura()
+{
+    runInCorso = true;
+    chiusuraUtente = false;
+    chiusuraLink = false;
+    try {
+        Esegui();
+    } catch (...) {
+        // Nothing may leave the cycle in state 7.
+    }
+    Concludi();
+}
+
+void RipristinaDopoTaratura()
+{
+    auto dillo = [](const std::vector<int>& messaggi) {
+        FlagRipristinoTaratura = -1;
+        MostraBox(TestoTune(56) + Crlf + Elenco(messaggi), QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+    };
+    try {
+        if (MappaTaraturaScritta) {
+            if (PassiChiusuraMancantiTaratura.isEmpty() || !CompletaChiusuraTaratura)
+                return;
+            if (!CompletaChiusuraTaratura()) {
+                FlagRipristinoTaratura = -1;
+                MostraBox(TestoTune(55) + Crlf + PassiChiusuraMancantiTaratura.join(Crlf), QMessageBox::Ok,
+                          QMessageBox::Warning, TitoloBox());
+            }
+            return;
+        }
+        if (!CopieTaraturaPrese())
+            return;
+        if (!TransazioneTaraturaRiuscita(ModoLinkTaratura(2))) {
+            dillo(TuttiIMessaggi());
+            return;
+        }
+        const std::vector<int> diversi = ScriviCopie(true);
+        if (!diversi.empty()) {
+            dillo(diversi);
+            return;
+        }
+        ModoLinkTaratura(0);
+    } catch (...) {
+        dillo(TuttiIMessaggi());
+    }
+}
+
+void InstallaTaratura()
+{
+    Ciclo.EseguiTaratura = [] { EseguiTaratura(); };
+    Ciclo.RipristinaDopoTaratura = [] { RipristinaDopoTaratura(); };
+}

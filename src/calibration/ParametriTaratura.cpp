@@ -4,65 +4,121 @@
 #include "core/ModGlobFunct.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
 enum class Tipo { Intero, Reale, Byte };
+constexpr double MinInt = std::numeric_limits<int32_t>::min();
+constexpr double MaxInt = std::numeric_limits<int32_t>::max();
+constexpr double Infinito = std::numeric_limits<double>::infinity();
+
+// One key of the file: the type its value is read as and the range a run can
+// use. A negative count or wait would divide by zero or skip the settling a
+// customer's correction needs; a share or tolerance beyond 100 % is no share.
 struct Chiave {
     const char* nome;
     Tipo tipo;
+    double minimo;
+    double massimo;
 };
-// The file's keys in their table order, with the type each value is read as.
+// The file's keys in their table order.
 const Chiave chiavi[] = {
-    {"Temp taratura", Tipo::Intero},
-    {"Rpm minimi", Tipo::Intero},
-    {"Attesa minimo ms", Tipo::Reale},
-    {"Num Campioni minimo", Tipo::Intero},
-    {"Freq Campioni minimo ms", Tipo::Reale},
-    {"Attiva tutti i Cil", Tipo::Byte},
-    {"Rpm Massimo", Tipo::Intero},
-    {"Attesa massimo ms", Tipo::Reale},
-    {"Num Campioni massimo", Tipo::Intero},
-    {"Freq Campioni massimo ms", Tipo::Reale},
-    {"Prima attesa ms", Tipo::Reale},
-    {"Attesa corr inj ms", Tipo::Reale},
-    {"Num Campioni corr inj", Tipo::Intero},
-    {"Freq Campioni corr inj ms", Tipo::Reale},
-    {"Cicli in tolleranza inj", Tipo::Intero},
-    {"Max cicli non in tolleranza inj", Tipo::Intero},
-    {"Tolleranza in correzione inj %", Tipo::Intero},
-    {"Step di Correzione inj %", Tipo::Intero},
-    {"Massima correzione inj us", Tipo::Intero},
-    {"Rpm ritorno minimo", Tipo::Intero},
-    {"Attesa ritorno minimo ms", Tipo::Reale},
-    {"Attesa corr minimo ms", Tipo::Reale},
-    {"Num Campioni corr minimo", Tipo::Intero},
-    {"Freq Campioni corr minimo ms", Tipo::Reale},
-    {"Cicli in tolleranza minimo", Tipo::Intero},
-    {"Max cicli non in tolleranza minimo", Tipo::Intero},
-    {"Tolleranza in correzine minimo %", Tipo::Intero},
-    {"Step di Correzione minimo %", Tipo::Intero},
-    {"Massima correzione minimo us", Tipo::Intero},
-    {"Massima Correzione us", Tipo::Intero},
-    {"Minima correzione us", Tipo::Intero},
-    {"Soglia Rilascio %", Tipo::Intero},
-    {"Soglia Secondo Set %", Tipo::Intero},
-    {"Soglia Terzo Set %", Tipo::Intero},
-    {"Smagrimento Terzo Set %", Tipo::Intero},
-    {"Smagrimento Rilascio %", Tipo::Intero},
+    {"Temp taratura", Tipo::Intero, MinInt, MaxInt},
+    {"Rpm minimi", Tipo::Intero, 0, MaxInt},
+    {"Attesa minimo ms", Tipo::Reale, 0, Infinito},
+    {"Num Campioni minimo", Tipo::Intero, 0, MaxInt},
+    {"Freq Campioni minimo ms", Tipo::Reale, 0, Infinito},
+    {"Attiva tutti i Cil", Tipo::Byte, 0, 255},
+    {"Rpm Massimo", Tipo::Intero, 0, MaxInt},
+    {"Attesa massimo ms", Tipo::Reale, 0, Infinito},
+    {"Num Campioni massimo", Tipo::Intero, 0, MaxInt},
+    {"Freq Campioni massimo ms", Tipo::Reale, 0, Infinito},
+    {"Prima attesa ms", Tipo::Reale, 0, Infinito},
+    {"Attesa corr inj ms", Tipo::Reale, 0, Infinito},
+    {"Num Campioni corr inj", Tipo::Intero, 0, MaxInt},
+    {"Freq Campioni corr inj ms", Tipo::Reale, 0, Infinito},
+    {"Cicli in tolleranza inj", Tipo::Intero, 0, MaxInt},
+    {"Max cicli non in tolleranza inj", Tipo::Intero, 0, MaxInt},
+    {"Tolleranza in correzione inj %", Tipo::Intero, 0, 100},
+    {"Step di Correzione inj %", Tipo::Intero, 0, 100},
+    {"Massima correzione inj us", Tipo::Intero, 0, MaxInt},
+    {"Rpm ritorno minimo", Tipo::Intero, 0, MaxInt},
+    {"Attesa ritorno minimo ms", Tipo::Reale, 0, Infinito},
+    {"Attesa corr minimo ms", Tipo::Reale, 0, Infinito},
+    {"Num Campioni corr minimo", Tipo::Intero, 0, MaxInt},
+    {"Freq Campioni corr minimo ms", Tipo::Reale, 0, Infinito},
+    {"Cicli in tolleranza minimo", Tipo::Intero, 0, MaxInt},
+    {"Max cicli non in tolleranza minimo", Tipo::Intero, 0, MaxInt},
+    {"Tolleranza in correzine minimo %", Tipo::Intero, 0, 100},
+    {"Step di Correzione minimo %", Tipo::Intero, 0, 100},
+    {"Massima correzione minimo us", Tipo::Intero, 0, MaxInt},
+    {"Massima Correzione us", Tipo::Intero, MinInt, MaxInt},
+    {"Minima correzione us", Tipo::Intero, MinInt, MaxInt},
+    {"Soglia Rilascio %", Tipo::Intero, MinInt, MaxInt},
+    {"Soglia Secondo Set %", Tipo::Intero, MinInt, MaxInt},
+    {"Soglia Terzo Set %", Tipo::Intero, MinInt, MaxInt},
+    {"Smagrimento Terzo Set %", Tipo::Intero, MinInt, MaxInt},
+    {"Smagrimento Rilascio %", Tipo::Intero, MinInt, MaxInt},
 };
 
-// The locale's number first, then the plain C form; nullopt when neither.
+const Chiave* CercaChiave(const QString& chiave)
+{
+    for (const Chiave& c : chiavi)
+        if (chiave == QLatin1String(c.nome))
+            return &c;
+    return nullptr;
+}
+
+// A decimal number with "." or "," as its decimal mark, whatever the locale,
+// so a file means the same on every machine ("1.5" never becomes 15); spaces
+// around it allowed, no grouping, no exponent. nullopt otherwise.
 std::optional<double> Numero(const QString& testo)
 {
-    const QString t = testo.trimmed();
+    static const QRegularExpression forma(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    QString t = testo.trimmed();
+    if (!forma.match(t).hasMatch())
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok) v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
     return v;
+}
+
+// The value as the parameter keeps it: integers and bytes rounded half to
+// even (the default rounding mode); nullopt outside the type or the range.
+std::optional<double> Valore(const Chiave& c, double v)
+{
+    if (c.tipo != Tipo::Reale)
+        v = std::nearbyint(v);
+    if (v < c.minimo || v > c.massimo)
+        return std::nullopt;
+    return v;
+}
+
+QString TestoLimite(double v)
+{
+    return std::isinf(v) ? QString() : QString::number(v, 'g', 12);
+}
+
+QStringList RigheParametri(const QString& percorso)
+{
+    return FileCriptato(percorso) ? LeggiFileCriptato(percorso) : LeggiFileTesto(percorso);
+}
+
+// The key, the LPG value and the CNG value of a line; missing pieces empty.
+struct Riga {
+    QString chiave, gpl, cng;
+};
+Riga Dividi(const QString& riga)
+{
+    const QStringList pezzi = riga.split(QLatin1Char('='));
+    return {pezzi.value(0), pezzi.value(1), pezzi.value(2)};
 }
 } // namespace
 
@@ -70,32 +126,85 @@ const QStringList& ChiaviParametriTaratura()
 {
     static const QStringList elenco = [] {
         QStringList l;
-        for (const Chiave& c : chiavi) l << QString::fromUtf8(c.nome);
+        for (const Chiave& c : chiavi)
+            l << QString::fromUtf8(c.nome);
         return l;
     }();
     return elenco;
 }
 
+bool CaricaParametriTaratura(const QString& percorso, QString& errore)
+{
+    errore.clear();
+    const QString intestazione = TestoTune(48) + QStringLiteral("\r\n\r\n") + percorso + QStringLiteral("\r\n");
+    if (!EsisteFile(percorso)) {
+        errore = intestazione + TestoTune(50);
+        return false;
+    }
+    // The line each key takes its values from: the last that names it.
+    std::map<QString, std::pair<int, Riga>> trovate;
+    const QStringList righe = RigheParametri(percorso);
+    for (int i = 0; i < righe.size(); ++i) {
+        const Riga r = Dividi(righe[i]);
+        if (CercaChiave(r.chiave))
+            trovate[r.chiave] = {i + 1, r};
+    }
+    std::array<std::map<QString, double>, 2> colonne;
+    for (const Chiave& c : chiavi) {
+        const QString nome = QString::fromUtf8(c.nome);
+        auto it = trovate.find(nome);
+        if (it == trovate.end()) {
+            errore = intestazione + QStringLiteral("\"") + nome + QStringLiteral("\"\r\n") + TestoTune(51);
+            return false;
+        }
+        const int linea = it->second.first;
+        for (int colonna = 0; colonna < 2; ++colonna) {
+            const QString testo = colonna == 0 ? it->second.second.gpl : it->second.second.cng;
+            const QString dove = TestoTune(49) + QStringLiteral(" ") + QString::number(linea) + QStringLiteral(": \"")
+                                 + nome + QStringLiteral("\" (") + TestoTune(colonna == 0 ? 1 : 2)
+                                 + QStringLiteral(")\r\n");
+            const auto numero = Numero(testo);
+            if (!numero) {
+                errore = intestazione + dove + TestoTune(52) + QStringLiteral(" \"") + testo.trimmed()
+                         + QStringLiteral("\"");
+                return false;
+            }
+            const auto valore = Valore(c, *numero);
+            if (!valore) {
+                errore = intestazione + dove + TestoTune(53) + QStringLiteral(" ") + testo.trimmed()
+                         + QStringLiteral(" [") + TestoLimite(c.minimo) + QStringLiteral(" .. ")
+                         + TestoLimite(c.massimo) + QStringLiteral("]");
+                return false;
+            }
+            colonne[static_cast<size_t>(colonna)][nome] = *valore;
+        }
+    }
+    ColonneParametriTaratura = colonne;
+    ParametriTaraturaControllati = true;
+    return true;
+}
+
 void LeggiParametriTaratura(const QString& percorso, bool cng)
 {
-    if (!EsisteFile(percorso)) return;
-    const QStringList righe = FileCriptato(percorso) ? LeggiFileCriptato(percorso) : LeggiFileTesto(percorso);
-    for (const QString& riga : righe) {
-        const QStringList pezzi = riga.split(QLatin1Char('='));
-        const QString chiave = pezzi.value(0);
-        const QString testo = cng ? pezzi.value(2) : pezzi.value(1);
-        for (const Chiave& c : chiavi) {
-            if (chiave != QString::fromUtf8(c.nome)) continue;
-            const auto v = Numero(testo);
-            if (!v) break; // a value that is not a number leaves the parameter as it was
-            double valore = *v;
-            if (c.tipo != Tipo::Reale) {
-                valore = std::nearbyint(valore); // halves to even (default rounding mode)
-                if (c.tipo == Tipo::Byte && (valore < 0 || valore > 255)) break;
-                if (c.tipo == Tipo::Intero && (valore < INT32_MIN || valore > INT32_MAX)) break;
-            }
+    if (ParametriTaraturaControllati) {
+        // The values checked when the run was started: the file is not read
+        // again, so what was checked is what the run uses.
+        for (const auto& [chiave, valore] : ColonneParametriTaratura[cng ? 1 : 0])
             ValoriParametriTaratura[chiave] = valore;
-            break;
-        }
+        return;
+    }
+    if (!EsisteFile(percorso))
+        return;
+    for (const QString& testoRiga : RigheParametri(percorso)) {
+        const Riga r = Dividi(testoRiga);
+        const Chiave* c = CercaChiave(r.chiave);
+        if (!c)
+            continue;
+        const auto numero = Numero(cng ? r.cng : r.gpl);
+        if (!numero)
+            continue; // a value that is not a number leaves the parameter as it was
+        const auto valore = Valore(*c, *numero);
+        if (valore)
+            ValoriParametriTaratura[r.chiave] = *valore;
     }
 }

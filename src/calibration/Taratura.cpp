@@ -113,6 +113,14 @@ void ReimpostaTaratura()
     CopiaMessaggio2Taratura = Messaggio{};
     CopiaMessaggio3Taratura = Messaggio{};
     CopiaMessaggio9Taratura = Messaggio{};
+    CopiaMessaggio15Taratura = Messaggio{};
+    MappaTaraturaScritta = false;
+    MappaScrittaTaratura = TipoMappa{};
+    BloccoScrittoTaratura = TipoMatSoglie{};
+    PassiChiusuraMancantiTaratura.clear();
+    CompletaChiusuraTaratura = nullptr;
+    ColonneParametriTaratura = {};
+    ParametriTaraturaControllati = false;
     TentativiRpmTaratura = 10;
     PressioneMediaTaratura = 0;
     ValoriParametriTaratura.clear();

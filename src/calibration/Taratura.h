@@ -8,6 +8,7 @@
 // `SuperficieTaratura`, which the page fills in when it is built (tests put
 // recorders in). An empty hook does nothing.
 #include "core/Messaggio.h"
+#include "ecu/Mappa.h"
 
 #include <QString>
 #include <QStringList>
@@ -145,12 +146,56 @@ auto SuTaratura(const F& hook, A&&... argomenti) -> decltype(hook(std::forward<A
 extern std::array<std::function<EsitoTaratura()>, 6> FasiTaratura;
 void EseguiTaratura();
 void RipristinaDopoTaratura();
+// Registers the run and the restore as the cycle's Ciclo.EseguiTaratura and
+// Ciclo.RipristinaDopoTaratura (the main window does it when it loads).
+void InstallaTaratura();
 EsitoTaratura PreparaTaratura();        // phase 1
 EsitoTaratura PredisponiEcuTaratura();  // phase 2
 EsitoTaratura CampionaMinimo();         // phase 3
 EsitoTaratura CampionaMassimo();        // phase 4
 EsitoTaratura TaraIniettori();          // phase 5
 EsitoTaratura TaraMinimo();             // phase 6
+
+// --- the run's waits, copies and commit mark ---------------------------------------------
+// The copy of message 15 (the fitter's gas dead time), taken with the other three.
+inline Messaggio CopiaMessaggio15Taratura;
+// Reads messages 2, 3, 9 and 15 in this order, copying each whole record right
+// after its read (CopiaMessaggio2Taratura .. CopiaMessaggio15Taratura). Phase 2
+// calls it before its first write. TaraturaErroreLink at the first read that
+// fails (the copies taken so far stay), else TaraturaRiuscita.
+EsitoTaratura CopiaMessaggiTaratura();
+// Every wait of the run and of its phases: waits that long processing window
+// events, then looks at the page's Esc and at the program's close. True when
+// the run must end now (AnnullaTaratura is then set: the fitter's close counts
+// as Esc, and the run closes the program itself once it has put the ECU back).
+// Nothing is waited when the run must already end.
+bool AttesaTaratura(double usec);
+// True when the run must end (Esc pressed or the program closing), without waiting.
+bool TaraturaDaFermare();
+// Set by phase 6 once it has written the result map and block and read them
+// back: from then on the copies are never written back over the new map.
+inline bool MappaTaraturaScritta = false;
+// What phase 6 wrote: the final read of the run must return exactly these.
+inline TipoMappa MappaScrittaTaratura{};
+inline TipoMatSoglie BloccoScrittoTaratura{};
+// After the mark: the closing steps of phase 6 not yet carried out (texts for
+// the page), and the procedure that carries them out (phase 6 registers it;
+// the restore after a reconnection calls it instead of writing the copies
+// back). True when every step was done.
+inline QStringList PassiChiusuraMancantiTaratura;
+inline std::function<bool()> CompletaChiusuraTaratura;
+
+// --- checked parameters ---------------------------------------------------------------------
+// Reads and checks the parameter file once for both columns (the start of a
+// run does it): every key present, every value a number in its range. On
+// success both columns are kept and true returned; later calls of
+// LeggiParametriTaratura take their column from them without reading the
+// file again. On failure nothing changes and `errore` says which file, line
+// and key, and why.
+bool CaricaParametriTaratura(const QString& percorso, QString& errore);
+// The two checked columns (0 LPG, 1 CNG) and whether a check has filled them.
+inline std::array<std::map<QString, double>, 2> ColonneParametriTaratura;
+inline bool ParametriTaraturaControllati = false;
 
 // Every value above back to its start-up state (tests use it between cases).
 void ReimpostaTaratura();

@@ -25,6 +25,7 @@
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/tuning/FrmCompensa.h"
+#include "ui/tuning/FrmAutoTuning.h"
 #include "ui/tuning/FrmParam.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
     {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  Vera<FrmCompensa>},
-    {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Segnaposto},
+    {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Vera<FrmAutoTuning>},
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},
     {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Segnaposto},

@@ -1,5 +1,6 @@
 #include "ui/shell/MDIFrm.h"
 
+#include "calibration/Taratura.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
@@ -88,6 +89,7 @@ void MDIFrm::Carica()
     };
     InstallaRicercaEcu();
     InstallaFileConfigurazione();
+    InstallaTaratura();
     CreaFrmAbilAutoAdat(this);
     if (!Pagine.FrmPrima_Mostra)
         Pagine.FrmPrima_Mostra = [p = QPointer<MDIFrm>(this)] { MostraSplash(p); };
