@@ -60,3 +60,13 @@ bool ControllaMinimaApertura(int32_t& correzione);
 // the table.
 struct TipoIniettore;
 const TipoIniettore* IniettoreTaratura();
+
+// The closing steps of phase 6 after the map is written, as
+// PassiChiusuraMancanti names them.
+inline const QString PassoChiusuraTabelle = QStringLiteral("learnt tables cleared");
+inline const QString PassoChiusuraErrori = QStringLiteral("error memory cleared");
+inline const QString PassoChiusuraFunzioni = QStringLiteral("suspended functions switched back on");
+inline const QString PassoChiusuraPressione = QStringLiteral("pressure table re-centred and written");
+// "Calibration written, closing steps not completed" with the steps of
+// PassiChiusuraMancanti, one a line.
+QString TestoChiusuraIncompleta();

@@ -180,6 +180,13 @@ protected:
     {
         PaginaTaratura.Testo = [this](const QString& c, const QString& t) {
             testi[c] = t;
+            // A virtual-time watchdog: a phase that never ends is a failure,
+            // not a hang.
+            if (banco && banco->orologio.Usec() > limiteUsec && !AnnullaTaratura) {
+                ADD_FAILURE() << "the phase did not end within the virtual time allowed; last text: "
+                              << t.toStdString();
+                AnnullaTaratura = true;
+            }
             if (c == QLatin1String("LblCalMsg"))
                 messaggi.push_back(t);
             if (suTesto)
@@ -247,9 +254,36 @@ protected:
         FattoreRpm = CalcolaFattoreRpm(Messaggi[3].Valore[1], Messaggi[3].Valore[0]);
         Transazione::LeggiMessaggio(1);
         AggiornaPassoCorrezione();
+        ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+        MappaCorrezioneUndo = MappaCorrezione;
+        MatSogliePrecedente = MatSoglie;
     }
 
     sim::SimEcu& ecu() { return *ecu_; }
+
+    // The scenario whose true gas dead time is that of the injector type the
+    // calibration will choose (the ECU's code), so that only the hidden map
+    // is left to find.
+    static sim::Scenario ScenarioTarato(sim::Scenario s = sim::Scenario())
+    {
+        sim::SimEcu prova(s);
+        const qint64 codice = prova.get(3, 4).value_or(-1);
+        for (const TipoIniettore& t : TipiIniettore)
+            if (t.Codice == codice) {
+                s.deadTimeUs = t.Par8;
+                break;
+            }
+        return s;
+    }
+
+    // Presses Ok whenever the page shows it.
+    void PremiOk()
+    {
+        suVisibile = [](const QString& c, bool v) {
+            if (c == QLatin1String("CmdCalOk") && v)
+                ConfermaTaratura = true;
+        };
+    }
 
     // Phases from..to in order, as the run calls them; the first non-zero
     // result ends the sequence.
@@ -308,4 +342,5 @@ protected:
     std::vector<QString> famiglie;
     std::function<void(const QString&, const QString&)> suTesto;
     std::function<void(const QString&, bool)> suVisibile;
+    double limiteUsec = 3600e6; // virtual clock at which the watchdog stops a phase
 };
