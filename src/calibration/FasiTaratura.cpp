@@ -1,9 +1,127 @@
-// Placeholder phases: each succeeds at once until the real phases are built.
-#include "calibration/Taratura.h"
+// The helpers the calibration phases share.
+#include "calibration/FasiTaratura.h"
 
-EsitoTaratura PreparaTaratura() { return TaraturaRiuscita; }
-EsitoTaratura PredisponiEcuTaratura() { return TaraturaRiuscita; }
-EsitoTaratura CampionaMinimo() { return TaraturaRiuscita; }
-EsitoTaratura CampionaMassimo() { return TaraturaRiuscita; }
-EsitoTaratura TaraIniettori() { return TaraturaRiuscita; }
-EsitoTaratura TaraMinimo() { return TaraturaRiuscita; }
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pipe.h"
+#include "core/Tempo.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+int32_t CampoTaratura(int messaggio, int campo)
+{
+    if (messaggio < 0 || messaggio >= int(Messaggi.size()) || campo < 0
+        || campo >= Messaggi[std::size_t(messaggio)].NumeroCampi())
+        return 0;
+    return Messaggi[std::size_t(messaggio)].Valore[std::size_t(campo)];
+}
+
+void ImpostaCampoTaratura(int messaggio, int campo, int32_t valore)
+{
+    if (messaggio < 0 || messaggio >= int(Messaggi.size()) || campo < 0
+        || campo >= Messaggi[std::size_t(messaggio)].NumeroCampi())
+        return;
+    Messaggi[std::size_t(messaggio)].Valore[std::size_t(campo)] = valore;
+}
+
+bool LeggiTaratura(int messaggio) { return TransazioneTaraturaRiuscita(LeggiMessaggioTaratura(messaggio)); }
+
+bool ScriviTaratura(int messaggio, uint8_t comando)
+{
+    if (messaggio < 0 || messaggio >= int(Messaggi.size()))
+        return false;
+    if (!TransazioneTaraturaRiuscita(ScriviMessaggioTaratura(Messaggi[std::size_t(messaggio)], comando)))
+        return false;
+    // Reply 42 01 L cmd status ...: the ECU took the block only with status 0.
+    return DatiRisposta.size() >= 5 && static_cast<uint8_t>(DatiRisposta[4]) == 0;
+}
+
+bool LeggiMotoreTaratura() { return LeggiTaratura(MsgLive) && LeggiTaratura(MsgStato); }
+
+bool ChiaveAccesaTaratura() { return (CampoTaratura(MsgLive, 37) & 0x1) != 0; }
+
+int32_t RpmTaratura() { return CampoTaratura(MsgLive, 32); }
+
+bool RpmBassiTaratura()
+{
+    const int32_t r = RpmTaratura();
+    return r == 0 || r < ParametroInteroTaratura(QStringLiteral("Rpm minimi"));
+}
+
+bool ControlloRpmContatoFallito()
+{
+    if (!RpmBassiTaratura()) {
+        TentativiRpmTaratura = 10;
+        return false;
+    }
+    if (TentativiRpmTaratura < 0)
+        return true;
+    --TentativiRpmTaratura;
+    return false;
+}
+
+QString TestoPassoTaratura()
+{
+    return QStringLiteral("\r\n") + Lingue.Voce(44) + QString::number(FaseTaratura);
+}
+
+QString TestoCorrezioneTaratura()
+{
+    // ms with one decimal: µs / 100 rounded half to even, then tenths.
+    const double decimi = ArrotondaPari(double(CampoTaratura(MsgStato, 6)) / 100.0);
+    QString numero = QString::number(decimi / 10.0, 'g', 12);
+    numero.replace(QLatin1Char('.'), SeparatoreDecimale);
+    return QStringLiteral("   ") + SuTaratura(PaginaTaratura.LeggiTag, QStringLiteral("LblTaraAdjust"))
+           + QStringLiteral(" ") + numero + QStringLiteral(" (ms)   ");
+}
+
+int64_t SecondiMancanti(double scadenzaUsec)
+{
+    return static_cast<int64_t>(ArrotondaPari((scadenzaUsec - TempoUsec()) / 1'000'000.0));
+}
+
+int64_t MillisecondiLog() { return static_cast<int64_t>(ArrotondaPari(TempoUsec() / 1000.0)); }
+
+int32_t ArrotondaTaratura(double x)
+{
+    const double r = ArrotondaPari(x);
+    if (!std::isfinite(r))
+        return 0;
+    return static_cast<int32_t>(std::clamp(r, double(std::numeric_limits<int32_t>::min()),
+                                           double(std::numeric_limits<int32_t>::max())));
+}
+
+int32_t CorrezioneAPassi(double correzione)
+{
+    const int32_t passo = PassoCorrezione > 0 ? PassoCorrezione : 128;
+    return ArrotondaTaratura(ArrotondaPari(correzione / passo) * passo);
+}
+
+bool ControllaMinimaApertura(int32_t& correzione)
+{
+    const int32_t cilindri = std::min(CampoTaratura(MsgConfigurazione, 1), 8);
+    const int64_t minimo = CampoTaratura(MsgConfigurazione, 36);
+    for (int i = 0; i < cilindri; ++i) {
+        if (CampoTaratura(MsgConfigurazione, 16 - i) <= 0)
+            continue;
+        const int64_t t = CampoTaratura(MsgLive, 15 - i);
+        const int64_t k = CampoTaratura(MsgLive, 31 - i);
+        if (t + k + correzione < minimo) {
+            correzione = CorrezioneAPassi(double(minimo - t - k));
+            return false;
+        }
+    }
+    return true;
+}
+
+const TipoIniettore* IniettoreTaratura()
+{
+    if (IndiceIniettoreTaratura < 0 || IndiceIniettoreTaratura >= int(TipiIniettore.size()))
+        return nullptr;
+    return &TipiIniettore[std::size_t(IndiceIniettoreTaratura)];
+}

@@ -186,16 +186,24 @@ QString FileProfiloCoefficienti(int32_t codiceCarburante)
 
 bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarburante)
 {
+    QString motivo;
+    if (ApplicaProfiloCoefficienti(tabella, codiceCarburante, &motivo))
+        return true;
+    if (!motivo.isEmpty())
+        RifiutaProfilo(FileProfiloCoefficienti(codiceCarburante), motivo);
+    return false;
+}
+
+bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarburante, QString* motivo)
+{
+    motivo->clear();
     const QString percorso = FileProfiloCoefficienti(codiceCarburante);
     if (!EsisteFile(percorso))
         return false;
 
     Profilo p;
-    QString motivo;
-    if (!LeggiProfilo(percorso, p, &motivo)) {
-        RifiutaProfilo(percorso, motivo);
+    if (!LeggiProfilo(percorso, p, motivo))
         return false;
-    }
 
     AggiornaPassoCorrezione();
     const int32_t e = static_cast<int32_t>(ArrotondaPari(static_cast<double>(Campo(MsgStrategia, 0)) / PassoCorrezione));
@@ -209,7 +217,7 @@ bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarbur
             const int64_t prodotto = (static_cast<int64_t>(e) + tabella(c, r)) * p.m[c][r];
             const double cella = ArrotondaPari(static_cast<double>(prodotto) / d + static_cast<double>(p.q[c][r]) / d);
             if (!InInt32(static_cast<double>(prodotto)) || !InInt32(cella)) {
-                RifiutaProfilo(percorso, QStringLiteral("a product of the profile goes beyond 32 bits"));
+                *motivo = QStringLiteral("a product of the profile goes beyond 32 bits");
                 return false;
             }
             nuova(c, r) = static_cast<int32_t>(cella);

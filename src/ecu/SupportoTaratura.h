@@ -43,3 +43,7 @@ QString FileProfiloCoefficienti(int32_t codiceCarburante);
 // missing or 0, a product beyond 32 bits) is refused with a message box and
 // changes nothing either. True when the profile was applied.
 bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarburante);
+// The same without a message box, for a caller that cannot stop for one: a
+// refused profile gives its reason in *motivo (left empty when the profile
+// was applied or the file is missing).
+bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarburante, QString* motivo);

@@ -1,0 +1,359 @@
+// Calibration phase 6: the idle regulation on gas, the fitter's confirmation,
+// the result map written, and the closing steps (learnt tables and errors
+// cleared, suspended functions back on, the pressure table re-centred).
+#include "calibration/FasiTaratura.h"
+#include "calibration/MappaTaratura.h"
+#include "calibration/RicentraPressione.h"
+
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Tempo.h"
+#include "ecu/ErroriCompensazioni.h"
+#include "ecu/Mappa.h"
+#include "ecu/SupportoTaratura.h"
+#include "ecu/TabelleAdattive.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const QString LblCalMsg = QStringLiteral("LblCalMsg");
+const QString CmdCalOk = QStringLiteral("CmdCalOk");
+const QString CmdCalCancel = QStringLiteral("CmdCalCancel");
+const QString CrLf = QStringLiteral("\r\n");
+
+bool ModoRetta() { return (MatSoglie[15] & 0x4) != 0; }
+
+void Testo(const QString& testo) { SuTaratura(PaginaTaratura.Testo, LblCalMsg, testo); }
+
+// Message 2 field 2 as the closing step leaves it: the calibration's bits
+// clear, the suspended functions on again.
+int32_t FlagDiChiusura(int32_t flag)
+{
+    flag &= ~0x2;
+    flag &= ~0x1;
+    if (AdattativoSospesoTaratura == 1)
+        flag |= 0x8;
+    if (ObdSospesoTaratura == 1)
+        flag |= 0x4;
+    if (EmulazioneSospesaTaratura == 1)
+        flag |= 0x10;
+    return flag;
+}
+
+// A closing step that failed after the map was written: the steps from it on
+// are left to the restore after reconnection; nothing is rolled back.
+EsitoTaratura ChiusuraIncompleta(const QStringList& mancanti)
+{
+    PassiChiusuraMancanti = mancanti;
+    ScriviLogTaratura(QStringLiteral("Closing steps not completed: ") + mancanti.join(QStringLiteral(", ")));
+    Testo(TestoChiusuraIncompleta());
+    return TaraturaErroreLink;
+}
+
+} // namespace
+
+QString TestoChiusuraIncompleta()
+{
+    QString t = TestoTune(70);
+    for (const QString& passo : PassiChiusuraMancanti) {
+        int k = 0;
+        if (passo == PassoChiusuraTabelle)
+            k = 71;
+        else if (passo == PassoChiusuraErrori)
+            k = 72;
+        else if (passo == PassoChiusuraFunzioni)
+            k = 73;
+        else if (passo == PassoChiusuraPressione)
+            k = 74;
+        t += CrLf + QStringLiteral("- ") + (k ? TestoTune(k) : passo);
+    }
+    return t;
+}
+
+EsitoTaratura TaraMinimo()
+{
+    const bool tutti = ParametroInteroTaratura(QStringLiteral("Attiva tutti i Cil")) != 0;
+    const int32_t rpmMassimo = ParametroInteroTaratura(QStringLiteral("Rpm Massimo"));
+    const int32_t rpmRitorno = ParametroInteroTaratura(QStringLiteral("Rpm ritorno minimo"));
+    const double attesaRitorno = ParametroTaratura(QStringLiteral("Attesa ritorno minimo ms")) * 1000.0;
+    const double attesaCorrMinimo = ParametroTaratura(QStringLiteral("Attesa corr minimo ms")) * 1000.0;
+    const double attesaCorrInj = ParametroTaratura(QStringLiteral("Attesa corr inj ms")) * 1000.0;
+    const int32_t campioni = ParametroInteroTaratura(QStringLiteral("Num Campioni corr minimo"));
+    const double frequenza = ParametroTaratura(QStringLiteral("Freq Campioni corr minimo ms")) * 1000.0;
+    const int32_t cicliInTolleranza = ParametroInteroTaratura(QStringLiteral("Cicli in tolleranza minimo"));
+    const int32_t maxFuori = ParametroInteroTaratura(QStringLiteral("Max cicli non in tolleranza minimo"));
+    const int32_t tolleranza = ParametroInteroTaratura(QStringLiteral("Tolleranza in correzine minimo %"));
+    const int32_t quota = ParametroInteroTaratura(QStringLiteral("Step di Correzione minimo %"));
+    const int32_t massima = ParametroInteroTaratura(QStringLiteral("Massima correzione minimo us"));
+
+    // 1
+    SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblCalStep"), TestoPassoTaratura());
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, 0, false);
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, 0, false);
+
+    // 2. Petrol while the engine returns to idle.
+    if (tutti) {
+        if (!LeggiTaratura(MsgStato))
+            return TaraturaErroreLink;
+        if (CampoTaratura(MsgStato, 0) == 3) {
+            ImpostaCampoTaratura(MsgStato, 0, 0);
+            if (!ScriviTaratura(MsgStato, 0x10))
+                return TaraturaErroreLink;
+        }
+    }
+
+    // 3. Back at idle.
+    double scadenza = 0;
+    while (true) {
+        if (AnnullaTaratura)
+            return TaraturaAnnullata;
+        if (!LeggiMotoreTaratura())
+            return TaraturaErroreLink;
+        if (!ChiaveAccesaTaratura())
+            return TaraturaChiaveSpenta;
+        SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
+        Testo(TestoTune(28));
+        if (RpmTaratura() < rpmRitorno) {
+            scadenza = TempoUsec() + (rpmMassimo != 0 ? attesaRitorno : 0.0);
+            break;
+        }
+        if (rpmMassimo == 0) {
+            scadenza = TempoUsec();
+            break;
+        }
+        Testo(TestoTune(28) + CrLf + QString::number(RpmTaratura()) + QStringLiteral(" < ")
+              + QString::number(rpmRitorno));
+        // No pause in the procedure it follows; a short event-processing
+        // wait keeps the loop from spinning while the engine slows down.
+        AttesaUsec(50'000);
+    }
+
+    // 4. Settling.
+    while (true) {
+        if (AnnullaTaratura)
+            return TaraturaAnnullata;
+        if (!LeggiMotoreTaratura())
+            return TaraturaErroreLink;
+        if (!ChiaveAccesaTaratura())
+            return TaraturaChiaveSpenta;
+        if (ControlloRpmContatoFallito())
+            return TaraturaRpmPersi;
+        if (CampoTaratura(MsgStato, 0) == 0 && !tutti)
+            return TaraturaCarburanteErrato;
+        if (TempoUsec() > scadenza)
+            break;
+        SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
+        Testo(TestoTune(28) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
+        AttesaUsec(10'000);
+    }
+
+    // 5. Sampling set-up (gas again when petrol was commanded for the return).
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, TempoBenzinaMinimo, false);
+    ScriviLogTaratura(QStringLiteral("Tara al minimo"));
+    int32_t i = 0, j = 0, k = 0;
+    TempoBenzinaTara = 0;
+    int64_t sommaPressione = 0, contaPressione = 0;
+    scadenza = TempoUsec() + attesaCorrMinimo;
+    if (tutti) {
+        if (!LeggiTaratura(MsgStato))
+            return TaraturaErroreLink;
+        if (CampoTaratura(MsgStato, 0) == 0) {
+            ImpostaCampoTaratura(MsgStato, 0, 3);
+            if (!ScriviTaratura(MsgStato, 0x10))
+                return TaraturaErroreLink;
+        }
+    }
+
+    // 6-7. Cycles of samples and their evaluation.
+    bool limitata = false;
+    int32_t t = 0, v = 0;
+    while (true) {
+        if (AnnullaTaratura)
+            return TaraturaAnnullata;
+        if (!LeggiMotoreTaratura())
+            return TaraturaErroreLink;
+        SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), TestoCorrezioneTaratura());
+        if (!ChiaveAccesaTaratura())
+            return TaraturaChiaveSpenta;
+        if (ControlloRpmContatoFallito())
+            return TaraturaRpmPersi;
+        // From here on the engine must be on gas: a map built from petrol
+        // samples would be reported as a success.
+        if (CampoTaratura(MsgStato, 0) == 0)
+            return TaraturaCarburanteErrato;
+        v = RpmTaratura();
+        double pausa = 10'000;
+        if (TempoUsec() > scadenza && CampoTaratura(MsgStato, 1) == 3) {
+            t = MediaTempiBenzina();
+            TempoBenzinaTara += t;
+            ++k;
+            sommaPressione += CampoTaratura(MsgLive, 33);
+            ++contaPressione;
+            SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, t, true);
+            Testo(TestoTune(26) + CrLf + CrLf + TestoTune(20));
+            ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), k, t, TempoBenzinaMinimo, TempoBenzinaMassimo,
+                                           static_cast<int64_t>(TempoBenzinaTara), v, CampoTaratura(MsgStato, 6)}));
+            pausa = frequenza;
+        } else {
+            Testo(TestoTune(26) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
+        }
+        AttesaUsec(pausa);
+        if (k <= campioni)
+            continue;
+
+        // 7. Evaluation.
+        scadenza = TempoUsec() + attesaCorrMinimo;
+        TempoBenzinaTara = ArrotondaTaratura(TempoBenzinaTara / k);
+        PressioneMediaTaratura = ArrotondaTaratura(double(sommaPressione) / double(contaPressione));
+        SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, ArrotondaTaratura(TempoBenzinaTara), false);
+        const double scarto = std::fabs(TempoBenzinaTara - TempoBenzinaMinimo);
+        if (tolleranza / 100.0 * TempoBenzinaTara >= scarto) {
+            ++j;
+            if (j >= cicliInTolleranza)
+                break;
+        } else {
+            j = 0;
+            ++i;
+            if (i > maxFuori)
+                return TaraturaFuoriTolleranza;
+            int32_t c = ArrotondaTaratura(quota / 100.0 * (TempoBenzinaTara - TempoBenzinaMinimo));
+            if (std::abs(int64_t(c)) > massima)
+                c = c < 0 ? -massima : massima;
+            if (ModoRetta() && int64_t(c) + CampoTaratura(MsgStato, 6) < 0)
+                c = -CampoTaratura(MsgStato, 6);
+            c = CorrezioneAPassi(c);
+            limitata = !ControllaMinimaApertura(c);
+            ImpostaCampoTaratura(MsgStato, 6, CampoTaratura(MsgStato, 6) + c);
+            if (!ScriviTaratura(MsgStato, 0x10))
+                return TaraturaErroreLink;
+            scadenza = TempoUsec() + attesaCorrInj;
+            ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), 0, t, TempoBenzinaMinimo, TempoBenzinaMassimo, 0, v,
+                                           CampoTaratura(MsgStato, 6)}));
+            if (limitata)
+                break;
+        }
+        TempoBenzinaTara = 0;
+        k = 0;
+        sommaPressione = 0;
+        contaPressione = 0;
+    }
+
+    // 8. The result shown; the fitter confirms.
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, TempoBenzinaMinimo, false);
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, ArrotondaTaratura(TempoBenzinaTara), false);
+    SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), TestoCorrezioneTaratura());
+    Testo(QString());
+    QString testo;
+    const TipoIniettore* tipo = IniettoreTaratura();
+    const int32_t correzione = CampoTaratura(MsgStato, 6);
+    QString passi = QString::number(double(correzione) / (PassoCorrezione > 0 ? PassoCorrezione : 128), 'g', 12);
+    passi.replace(QLatin1Char('.'), SeparatoreDecimale);
+    if (tipo && correzione + TempoBenzinaTara > tipo->Par6)
+        testo = QStringLiteral("(") + passi + QStringLiteral(") ") + TestoTune(30) + CrLf + CrLf;
+    else if (limitata)
+        testo = QStringLiteral("(") + passi + QStringLiteral(") ") + TestoTune(31) + CrLf + CrLf;
+    testo += TestoTune(32) + CrLf + CrLf + TestoTune(45);
+    Testo(testo);
+
+    ConfermaTaratura = false;
+    SuTaratura(PaginaTaratura.Visibile, CmdCalOk, true);
+    while (true) {
+        if (AnnullaTaratura) {
+            SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
+            return TaraturaAnnullata;
+        }
+        if (ConfermaTaratura)
+            break;
+        if (!LeggiTaratura(MsgLive)) {
+            SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
+            return TaraturaErroreLink;
+        }
+        AttesaUsec(50'000);
+    }
+    SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
+    // Confirmed: from here the map is written; Esc would only undo half of it.
+    SuTaratura(PaginaTaratura.Abilitato, CmdCalCancel, false);
+
+    // 9. The result map.
+    QString nota;
+    if (!CostruisciMappaTaratura(&nota)) {
+        ScriviLogTaratura(QStringLiteral("Result map not built: the operating point lies outside the map"));
+        return TaraturaErroreLink;
+    }
+    if (!nota.isEmpty()) {
+        ScriviLogTaratura(QStringLiteral("Result map: ") + nota);
+        Testo(testo + CrLf + CrLf + TestoTune(75) + QStringLiteral(" ") + nota);
+    }
+    if (!ScriviMappaTaratura())
+        return TaraturaErroreLink;
+    MappaTaraturaScritta = true;
+
+    // What the closing steps are to leave, kept for a restore after
+    // reconnection should the ECU stop answering now.
+    Messaggio2ChiusuraTaratura = Messaggi[MsgStato];
+    Messaggio2ChiusuraTaratura.Valore[2] = FlagDiChiusura(Messaggio2ChiusuraTaratura.Valore[2]);
+    Messaggio9ChiusuraTaratura = Messaggi[MsgCompPressione];
+    QString notaPressione;
+    RicentraTabellaPressione(PressioneMediaTaratura, Messaggio9ChiusuraTaratura, &notaPressione);
+    if (!notaPressione.isEmpty())
+        ScriviLogTaratura(QStringLiteral("Pressure table: ") + notaPressione
+                          + QStringLiteral("; the table the ECU held is re-centred"));
+    PassiChiusuraMancanti = {PassoChiusuraTabelle, PassoChiusuraErrori, PassoChiusuraFunzioni,
+                             PassoChiusuraPressione};
+
+    // 10.1 Learnt tables and the error memory.
+    if (AzzeraTGas() != 0 || AzzeraTRisult() != 0 || AzzeraTIsto() != 0)
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    PassiChiusuraMancanti.removeAll(PassoChiusuraTabelle);
+    if (!CancellaErrori())
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+
+    // 10.2 The calibration's bits clear, the suspended functions on again.
+    if (!LeggiTaratura(MsgStato))
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    ImpostaCampoTaratura(MsgStato, 2, FlagDiChiusura(CampoTaratura(MsgStato, 2)));
+    Messaggio2ChiusuraTaratura = Messaggi[MsgStato];
+    if (!ScriviTaratura(MsgStato, 0x10))
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    AttesaUsec(20'000);
+    if (!LeggiTaratura(MsgStato))
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    PassiChiusuraMancanti.removeAll(PassoChiusuraFunzioni);
+
+    // 10.3
+    if (!CancellaErrori())
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    PassiChiusuraMancanti.removeAll(PassoChiusuraErrori);
+
+    // 10.4 The re-centred pressure table.
+    Messaggi[MsgCompPressione] = Messaggio9ChiusuraTaratura;
+    if (!ScriviTaratura(MsgCompPressione, 0x3B) || !LeggiTaratura(MsgCompPressione))
+        return ChiusuraIncompleta(PassiChiusuraMancanti);
+    PassiChiusuraMancanti.clear();
+
+    // 10.5-10.6 Tell the fitter what is on again.
+    if (ObdSospesoTaratura != 1 && EmulazioneSospesaTaratura != 1 && AdattativoSospesoTaratura != 1)
+        return TaraturaRiuscita;
+    QString funzioni = TestoTune(33);
+    if (EmulazioneSospesaTaratura == 1)
+        funzioni += CrLf + TestoTune(34);
+    if (AdattativoSospesoTaratura == 1)
+        funzioni += CrLf + TestoTune(35);
+    if (ObdSospesoTaratura == 1)
+        funzioni += CrLf + TestoTune(36);
+    funzioni += CrLf + CrLf + TestoTune(37) + QStringLiteral(" ")
+                + SuTaratura(PaginaTaratura.LeggiTesto, CmdCalOk);
+    Testo(funzioni);
+    ConfermaTaratura = false;
+    SuTaratura(PaginaTaratura.Visibile, CmdCalOk, true);
+    SuTaratura(PaginaTaratura.Abilitato, CmdCalCancel, false);
+    // Everything is written by now: Ok (or the program closing) only ends
+    // the message.
+    while (!ConfermaTaratura && !AnnullaTaratura && !::FlagChiusura)
+        AttesaUsec(50'000);
+    SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
+    return TaraturaRiuscita;
+}
