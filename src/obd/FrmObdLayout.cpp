@@ -9,7 +9,7 @@ int Tronca(double x) { return static_cast<int>(x); }
 } // namespace
 
 LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCombo, QSize immagineGrande,
-                                       QSize immaginePiccola, QSize cmdMappetta)
+                                       QSize immaginePiccola)
 {
     LayoutPaginaObd l;
     const double w = larghezza / 1000.0, h = altezza / 1000.0;
@@ -38,12 +38,12 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
     const int altoInfo = l.ImgObd.y() + l.ImgObd.height() + 30;
     l.LblNumEcuObd = QRect(sinistraImg, altoInfo, img.width(), std::max(0, l.FrmInfo.height() - 105 - altoInfo));
 
-    l.CmdMappetta = QRect(Intero(altezza / 100.0), l.FrmPid.height() - 45 - cmdMappetta.height(), cmdMappetta.width(),
-                          cmdMappetta.height());
+    l.sinistraCmdMappetta = Intero(altezza / 100.0);
     return l;
 }
 
-LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo)
+LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,
+                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta)
 {
     LayoutDatiObd l;
     const double W = larghezzaPid / 1000.0, H = altezzaPid / 1000.0;
@@ -62,10 +62,23 @@ LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezza
     l.LblShortTerm = QRect(x1, Tronca(90 * H), lTrim, Tronca(300 * H));
     l.LblLongTerm = QRect(x2, Tronca(90 * H), lTrim, Tronca(300 * H));
     l.ChkBankB2 = QRect(xStato, l.LblPidVal09.y() + l.LblPidVal09.height() + 30, lStato, Tronca(150 * H));
-    const int altoBarra = l.ChkBankB2.y() + l.ChkBankB2.height() + altezzaTitolo + 30;
-    l.Barra = QRect(Tronca(40 * W), altoBarra, Tronca(820 * W), Tronca(100 * H));
+    int altoBarra = l.ChkBankB2.y() + l.ChkBankB2.height() + altezzaTitolo + 30;
+    const int altezzaBarra = Tronca(100 * H);
+    // The scale must end above the frame's bottom edge (45 twips of it).
+    const int eccesso = altoBarra + altezzaBarra + 15 + altezzaScala - (altezzaPid - 45);
+    if (eccesso > 0)
+        altoBarra = std::max(l.ChkBankB2.y() + altezzaTitolo, altoBarra - eccesso);
+    l.Barra = QRect(Tronca(40 * W), altoBarra, Tronca(820 * W), altezzaBarra);
     l.LblMediaObd = QRect(l.Barra.x() + l.Barra.width() + 90, altoBarra, Tronca(100 * W), l.Barra.height());
     l.LblmediaTitolo = QRect(l.Barra.x(), altoBarra - altezzaTitolo, larghezzaTitolo, altezzaTitolo);
+    l.CmdMappetta = QRect(sinistraMappetta, altezzaPid - 45 - cmdMappetta.height(), cmdMappetta.width(),
+                          cmdMappetta.height());
+    const int fineScala = altoBarra + altezzaBarra + 15 + altezzaScala;
+    if (l.CmdMappetta.y() < fineScala && l.CmdMappetta.x() + l.CmdMappetta.width() > l.Barra.x()) {
+        // Beside the bar's title, over the value box, its right edges with the box's.
+        l.CmdMappetta.moveTo(l.LblMediaObd.x() + l.LblMediaObd.width() - cmdMappetta.width(),
+                             altoBarra - 30 - cmdMappetta.height());
+    }
     return l;
 }
 
@@ -90,9 +103,9 @@ std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::
     for (size_t i = 0; i < 5; ++i)
         x[i] = s.punti[i] - l[i] / 2.0;
     if (x[1] + l[1] > x[2])
-        x[1] = x[2] - 15 - l[1];
+        x[1] = x[2] - DistanzaEtichetteScala - l[1];
     if (x[2] + l[2] > x[3])
-        x[3] = x[2] + l[2] + 15;
+        x[3] = x[2] + l[2] + DistanzaEtichetteScala;
     return x;
 }
 

@@ -18,12 +18,12 @@ struct LayoutPaginaObd {
     bool immagineGrande = true;                // ImgObd(0), else ImgObd(1)
     QRect ImgObd;                              // the chosen picture
     QRect LblNumEcuObd;
-    QRect CmdMappetta;                         // in FrmPid
+    int sinistraCmdMappetta = 0;               // in FrmPid: the page's height / 100
 };
 // larghezza, altezza: the page (twips); altezzaCombo: a list's own height;
-// the two picture sizes; the map button's size.
+// the two picture sizes.
 LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCombo, QSize immagineGrande,
-                                       QSize immaginePiccola, QSize cmdMappetta);
+                                       QSize immaginePiccola);
 
 // The lower frame (relative to FrmPid), laid out from its size and the
 // height of the bar's title.
@@ -36,8 +36,16 @@ struct LayoutDatiObd {
     QRect Barra;          // ShpBack(0); band, marker and LblMediaObd share its top and height
     QRect LblMediaObd;
     QRect LblmediaTitolo; // its bottom on the bar's top
+    QRect CmdMappetta;
 };
-LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo);
+// altezzaScala: the height of a scale label under the bar; sinistraMappetta
+// and cmdMappetta: the map button's left edge and size. Where the frame is
+// too short for the bar and its scale above its bottom, the bar's block (its
+// title, the bar, the value box) moves up so the scale stays inside; the map
+// button leaves the scale's way by moving up beside the bar's title, over
+// the value box.
+LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,
+                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta);
 
 // The scale of the average bar for the target byte (0..255, signed) and the
 // minimum difference (message 3 field 50; below 1 counts as 1). The bar's
@@ -53,11 +61,14 @@ struct ScalaMediaObd {
 ScalaMediaObd CalcolaScalaMediaObd(int targetByte, int campo50, double larghezzaBarra);
 
 // Left edges of the five scale labels (relative to the bar's left): each
-// centred on its point, then (1) kept 15 twips left of (2) and (3) 15 twips
-// right of (2) where they would overlap; (0) and (4) never move.
+// centred on its point, then (1) kept DistanzaEtichetteScala left of (2) and
+// (3) as far right of (2) where they would overlap; (0) and (4) never move.
+// The gap is wide enough that "-3 0 3" never reads as one number.
+inline constexpr int DistanzaEtichetteScala = 75;
 std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::array<double, 5>& larghezze);
 
-// Left edge of the marker (relative to the bar's left) for the average text:
+// Left edge of the marker (relative to the bar's left, in the unit of the
+// widths given) for the average text:
 // centred for " - - " (or any text that is not a number), moved by
 // (average - target) x bar / 120, held between 0 and the bar's width.
 double SinistraMarcatoreObd(const QString& testoMedia, int target, double larghezzaBarra, double larghezzaMarcatore);
