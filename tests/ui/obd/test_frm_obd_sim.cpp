@@ -159,7 +159,11 @@ TEST_F(ObdSim, AutoMutaNessunProtocollo)
 TEST_F(ObdSim, FinestraDiAvvioRifiutaLaChiusura)
 {
     FrmInitObd f;
+    f.Titolo(QStringLiteral("CAN STD500"));
+    f.Pulsante(QStringLiteral("Cancel"));
     f.Apri();
+    if (const QByteArray cartella = qgetenv("OBD_PNG"); !cartella.isEmpty())
+        f.grab().save(QString::fromLocal8Bit(cartella) + QStringLiteral("/init_obd.png"));
     f.Colori(true);
     EXPECT_EQ(f.ColoreBack(), FrmInitObd::RossoBack());
     EXPECT_FALSE(f.close());
