@@ -403,3 +403,27 @@ TEST_F(Obd, ImmagineGrandeOPiccola)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Obd, SenzaSezioneDidascalieVuoteEOffsetInvariato)
+{
+    Apri();
+    const int offset = OffsetLinguaObd;
+    ASSERT_EQ(offset, PosMarcatoreObd + 1);
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), "###\r\n#E\r\nV0\r\nV1\r\n"));
+    Lingue.LoadDizionario();
+    pagina->CaricaLingua();
+    EXPECT_EQ(OffsetLinguaObd, offset);
+    EXPECT_TRUE(pagina->CmdRunObd->text().isEmpty());
+    EXPECT_TRUE(pagina->LblTipoObd->text().isEmpty());
+    ASSERT_EQ(pagina->CmbAbilObd->count(), 5);
+    EXPECT_TRUE(pagina->CmbAbilObd->itemText(0).isEmpty());
+    EXPECT_EQ(pagina->CmbAbilObd->currentIndex(), -1);
+    // The page still draws its values.
+    Campo(MsgObd, 0) = 0;
+    pagina->AggiornaParametriObd();
+    EXPECT_EQ(pagina->LblNumEcuObd->text(), TestoObdAssente);
+}
+
+} // namespace
