@@ -22,6 +22,7 @@
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
+#include "support/Supporto.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -121,12 +122,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 100; ++i)
             diz += "Voce " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         InstallaRicercaEcu();
         Registra();
     }

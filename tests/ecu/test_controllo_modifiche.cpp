@@ -67,12 +67,7 @@ TEST_F(ControlloModificheTest, UnaModificaRifiutataMostraVoceEImpostazione)
     QByteArray diz = "###\r\n#English\r\n";
     for (int i = 0; i <= 400; ++i)
         diz += (i == VoceValoreFuoriCampo ? QByteArray("Refused:") : "Voce " + QByteArray::number(i)) + "\r\n";
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-    Lingue = ClsLingue();
-    Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-    Lingue.LoadDizionario();
+    CaricaDizionarioProva(dir.path(), diz);
 
     RegistroBox box;
     // The first bad entry stops the list; a good list shows nothing.

@@ -77,6 +77,23 @@ std::vector<QByteArray> BancoSim::Richieste() const
     return v;
 }
 
+std::vector<int> BancoSim::ComandiEcu() const
+{
+    std::vector<int> v;
+    for (const QByteArray& r : Richieste())
+        if (r.size() > 11 && static_cast<uint8_t>(r[2]) == 6)
+            v.push_back(static_cast<uint8_t>(r[11]));
+    return v;
+}
+
+std::vector<QString> BancoSim::TestiBox() const
+{
+    std::vector<QString> v;
+    for (const RichiestaBox& b : box.mostrati)
+        v.push_back(b.testo);
+    return v;
+}
+
 std::vector<QByteArray> BancoSim::Risposte() const
 {
     std::vector<QByteArray> v;

@@ -61,6 +61,10 @@ public:
     const std::vector<VocePipe>& Traccia() const { return canale_->traccia; }
     std::vector<QByteArray> Richieste() const;
     std::vector<QByteArray> Risposte() const;
+    // The ECU command byte of every ECU frame sent (pipe command 6), in order.
+    std::vector<int> ComandiEcu() const;
+    // The texts of the message boxes shown so far.
+    std::vector<QString> TestiBox() const;
     void PulisciTraccia() { canale_->traccia.clear(); }
 
     OrologioFinto orologio;

@@ -1,6 +1,15 @@
 #include "support/Supporto.h"
 
+#include "core/ConfigScale.h"
+#include "core/Lingue.h"
+#include "core/SetCom.h"
+#include "support/FileProva.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTest>
 
 RegistroBox::RegistroBox() : precedente(GestoreBoxCorrente())
 {
@@ -32,4 +41,41 @@ void AssicuraApplicazione()
     static char* argv[] = {nome, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
+}
+
+void CaricaDizionarioProva(const QString& cartella, const QByteArray& dizionario, int lingua)
+{
+    const QDir dir(cartella);
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), dizionario));
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), QByteArray::number(lingua) + "\r\n"));
+    Lingue = ClsLingue();
+    Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+    Lingue.LoadDizionario();
+}
+
+QByteArray LinguaProva(const QByteArray& nome, int n, const QByteArray& prefisso, int posMarcatore,
+                       const QByteArray& marcatore)
+{
+    QByteArray testo = "###\r\n#" + nome + "\r\n";
+    for (int i = 0; i < n; ++i)
+        testo += (i == posMarcatore ? marcatore : prefisso + " " + QByteArray::number(i)) + "\r\n";
+    return testo;
+}
+
+void CaricaTabelleSpedite()
+{
+    LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+    ASSERT_GE(Messaggi.size(), 16u);
+    CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+    LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+}
+
+void ScegliConClic(QComboBox* lista, int i)
+{
+    lista->showPopup();
+    QAbstractItemView* v = lista->view();
+    v->scrollTo(v->model()->index(i, 0));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
+    QApplication::processEvents();
 }

@@ -84,12 +84,7 @@ protected:
                 voce = "Tab " + QByteArray::number(i - PosMarcatoreSchermate);
             diz += voce + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
     }
 
     // A loaded main window with its timers stopped (the test drives the ticks).

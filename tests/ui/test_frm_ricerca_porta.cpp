@@ -38,12 +38,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 60; ++i)
             diz += "Voce " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         finestra = std::make_unique<FrmRicercaPorta>();
         finestra->resize(800, 300);
     }

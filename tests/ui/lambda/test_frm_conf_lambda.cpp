@@ -99,14 +99,7 @@ protected:
     static int32_t& Campo(int m, int f) { return Messaggi[static_cast<size_t>(m)].Valore[static_cast<size_t>(f)]; }
 
     // The user picks item i from the open list (mouse on the list's view).
-    static void Scegli(QComboBox* lista, int i)
-    {
-        lista->showPopup();
-        QAbstractItemView* v = lista->view();
-        const QRect r = v->visualRect(v->model()->index(i, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-        QApplication::processEvents();
-    }
+    static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
 
     std::vector<QString> TestiBox() const
     {

@@ -64,12 +64,7 @@ protected:
         for (int i = 0; i < 120; ++i)
             diz += (i == 2 ? QByteArray("Not a number") : "Voce " + QByteArray::number(i)) + "\r\n";
         diz += "[Frm_EnterValue]\r\nAdd\r\nPercent\r\nAbsolute\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi[MsgLambda].NumeroCampi(), 71);
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);

@@ -45,17 +45,9 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 120; ++i)
             diz += "Voce " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+        CaricaTabelleSpedite();
         banco = std::make_unique<BancoSim>();
     }
     void TearDown() override
@@ -100,13 +92,7 @@ protected:
         for (int f = 0; f < Messaggi[MsgLambda].NumeroCampi(); ++f)
             prima11.push_back(Ecu(11, f));
     }
-    static void Scegli(QComboBox* lista, int i)
-    {
-        lista->showPopup();
-        QAbstractItemView* v = lista->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
-        QApplication::processEvents();
-    }
+    static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
     void Esegui()
     {
         ASSERT_NE(RichiestaPendente, 0);

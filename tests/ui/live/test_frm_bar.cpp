@@ -57,12 +57,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\nTitle\r\n" + marcatore + "\r\n";
         for (int i = 1; i <= 11; ++i)
             diz += "Bar " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
     }
 
     static void TabellaPiena()

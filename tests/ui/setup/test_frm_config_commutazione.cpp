@@ -78,12 +78,7 @@ protected:
         QByteArray diz = "###\r\n#E\r\n";
         for (int i = 0; i < 400; ++i)
             diz += "E " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
         RigheConfigScale = {"[Temperatura di commutazione]", "20|30|40|50",

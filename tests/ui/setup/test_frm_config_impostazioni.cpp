@@ -61,12 +61,7 @@ protected:
                 voce = "E:+" + QByteArray::number(i - Marcatore);
             diz += voce + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
         RigheConfigScale = {"[Rpm di commutazione]", "0|230|231|1400|1500",

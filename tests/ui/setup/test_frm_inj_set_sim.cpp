@@ -49,12 +49,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 60; ++i)
             diz += "Voce " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);

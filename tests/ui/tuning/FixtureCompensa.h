@@ -105,12 +105,7 @@ protected:
                 diz += voce + "\r\n";
             }
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz, 1);
     }
 
     static Messaggio& M(int tabella) { return Messaggi[Definizione(tabella).messaggio]; }

@@ -45,12 +45,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 60; ++i)
             diz += "Voce " + QByteArray::number(i) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
         banco = std::make_unique<BancoSim>();
@@ -86,14 +81,7 @@ protected:
         frm->ControllaScritture();
     }
     // The ECU commands sent through the pipe since the trace was cleared.
-    std::vector<int> ComandiEcu() const
-    {
-        std::vector<int> v;
-        for (const QByteArray& r : banco->Richieste())
-            if (r.size() > 11 && r[2] == 6)
-                v.push_back(static_cast<uint8_t>(r[11]));
-        return v;
-    }
+    std::vector<int> ComandiEcu() const { return banco->ComandiEcu(); }
     static std::vector<int> Scritture(const std::vector<int>& comandi)
     {
         std::vector<int> v;

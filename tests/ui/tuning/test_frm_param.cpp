@@ -64,12 +64,7 @@ protected:
                 v = "P" + QByteArray::number(i - Marcatore);
             diz += v + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
@@ -119,14 +114,7 @@ protected:
         QApplication::processEvents();
     }
     static void Campo15(int f, int32_t v) { Messaggi[15].Valore[static_cast<size_t>(f)] = v; }
-    static void Scegli(QComboBox* lista, int i)
-    {
-        lista->showPopup();
-        QAbstractItemView* v = lista->view();
-        v->scrollTo(v->model()->index(i, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
-        QApplication::processEvents();
-    }
+    static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
     // Bytes where the posted block differs from the ECU's.
     static std::vector<std::pair<int, int>> Differenze()
     {
@@ -443,12 +431,7 @@ TEST_F(FrmParamProva, DidascalieNellaLinguaCorrente)
             diz += v + "\r\n";
         }
     }
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
-    Lingue = ClsLingue();
-    Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-    Lingue.LoadDizionario();
+    CaricaDizionarioProva(dir.path(), diz, 1);
     Lingue.SetIdLingua(1);
     pagina->CaricaLingua();
     EXPECT_EQ(pagina->FrmAltiRPM->title(), "Q1");

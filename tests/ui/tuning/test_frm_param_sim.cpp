@@ -43,12 +43,7 @@ protected:
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 400; ++i)
             diz += (i == 300 ? QByteArray("[Frm_Param]") : "Voce " + QByteArray::number(i)) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
@@ -87,14 +82,7 @@ protected:
         MatSoglie = {};
         return LeggiMappa(MappaCorrezione, MatSoglie) == 0 && Transazione::LeggiMessaggio(15);
     }
-    static void Scegli(QComboBox* lista, int i)
-    {
-        lista->showPopup();
-        QAbstractItemView* v = lista->view();
-        v->scrollTo(v->model()->index(i, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
-        QApplication::processEvents();
-    }
+    static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
     static int Voce(QComboBox* lista, const char* testo)
     {
         const int i = lista->findText(QString::fromLatin1(testo));

@@ -1,0 +1,122 @@
+#include "calibration/Taratura.h"
+
+#include "core/Codec.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pipe.h"
+
+#include <QFile>
+#include <memory>
+
+std::array<std::function<EsitoTaratura()>, 6> FasiTaratura = {
+    PreparaTaratura, PredisponiEcuTaratura, CampionaMinimo,
+    CampionaMassimo, TaraIniettori,        TaraMinimo,
+};
+
+namespace {
+std::unique_ptr<QFile> fileLog;
+}
+
+bool CopieTaraturaPrese()
+{
+    return !CopiaMessaggio2Taratura.Richiesta.isEmpty() && !CopiaMessaggio3Taratura.Richiesta.isEmpty()
+        && !CopiaMessaggio9Taratura.Richiesta.isEmpty();
+}
+
+QString TestoTune(int k) { return Lingue.Voce(OffsetLinguaTune + k); }
+
+double ParametroTaratura(const QString& chiave)
+{
+    auto it = ValoriParametriTaratura.find(chiave);
+    return it == ValoriParametriTaratura.end() ? 0.0 : it->second;
+}
+
+int32_t ParametroInteroTaratura(const QString& chiave) { return static_cast<int32_t>(ParametroTaratura(chiave)); }
+
+void ImpostaParametroTaratura(const QString& chiave, double valore) { ValoriParametriTaratura[chiave] = valore; }
+
+bool ApriLogTaratura(const QString& percorso)
+{
+    fileLog = std::make_unique<QFile>(percorso);
+    if (!fileLog->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fileLog.reset();
+        return false;
+    }
+    return true;
+}
+
+void ChiudiLogTaratura()
+{
+    if (fileLog) fileLog->close();
+    fileLog.reset();
+}
+
+bool LogTaraturaAperto() { return fileLog != nullptr; }
+
+void ScriviLogTaratura(const QString& riga)
+{
+    if (!fileLog) return;
+    fileLog->write(riga.toUtf8());
+    fileLog->write("\r\n");
+    fileLog->flush();
+}
+
+QString RigaDatiLog(std::initializer_list<int64_t> valori)
+{
+    QString riga;
+    for (int64_t v : valori) riga += QLatin1Char('#') + QString::number(v);
+    return riga;
+}
+
+int32_t LeggiMessaggioTaratura(int numeroMessaggio)
+{
+    if (numeroMessaggio < 0 || numeroMessaggio >= int(Messaggi.size())) return PipeNessunaRisposta;
+    Messaggio& m = Messaggi[std::size_t(numeroMessaggio)];
+    QByteArray risposta;
+    const int32_t esito = InviaComando(6, HexInStringa(m.Richiesta), AttesaPipe_usec, risposta);
+    if (esito != PipeOk) return esito;
+    if (StatoEcu != 1) return esito; // nothing to decode: the ECU did not answer
+    if (!RispostaCopreCampi(DatiRisposta, m)) return PipeDatiCorti;
+    m.Risposta = DatiRisposta;
+    DecodificaRisposta(DatiRisposta, m);
+    return PipeOk;
+}
+
+int32_t ScriviMessaggioTaratura(const Messaggio& messaggio, uint8_t comando)
+{
+    QByteArray payload;
+    CodificaMessaggio(payload, messaggio);
+    QByteArray risposta;
+    return InviaComando(6, CreaTrama(0x41, 0x02, comando, payload), AttesaPipe_usec, risposta);
+}
+
+int32_t ModoLinkTaratura(int32_t modo)
+{
+    QByteArray risposta;
+    return InviaComando(4, QByteArray(1, char(modo)), AttesaPipe_usec, risposta);
+}
+
+bool TransazioneTaraturaRiuscita(int32_t risultatoPipe) { return risultatoPipe == PipeOk && StatoEcu == 1; }
+
+void ReimpostaTaratura()
+{
+    ChiudiLogTaratura();
+    FaseTaratura = 0;
+    AnnullaTaratura = false;
+    ConfermaTaratura = false;
+    CarburanteTaratura = 0;
+    IndiceIniettoreTaratura = -1;
+    ObdSospesoTaratura = AdattativoSospesoTaratura = EmulazioneSospesaTaratura = 0;
+    TempoBenzinaMinimo = TempoBenzinaMassimo = 0;
+    TempoBenzinaTara = 0;
+    CopiaMessaggio2Taratura = Messaggio{};
+    CopiaMessaggio3Taratura = Messaggio{};
+    CopiaMessaggio9Taratura = Messaggio{};
+    TentativiRpmTaratura = 10;
+    PressioneMediaTaratura = 0;
+    ValoriParametriTaratura.clear();
+    PaginaTaratura = SuperficieTaratura{};
+    FasiTaratura = {PreparaTaratura, PredisponiEcuTaratura, CampionaMinimo,
+                    CampionaMassimo, TaraIniettori,        TaraMinimo};
+}

@@ -1,0 +1,156 @@
+#pragma once
+// What the automatic calibration run, its six phases and the calibration page
+// share: the result codes, the run's program-wide values, the parameters read
+// from "\lng\ParaTun.txt", the open log, the ECU transactions of the run and
+// the page's output surface.
+//
+// The run and its phases never touch the page's widgets: they write through
+// `SuperficieTaratura`, which the page fills in when it is built (tests put
+// recorders in). An empty hook does nothing.
+#include "core/Messaggio.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+// --- result of a phase and of the whole run -----------------------------------------
+using EsitoTaratura = int32_t;
+inline constexpr EsitoTaratura TaraturaRiuscita = 0;
+inline constexpr EsitoTaratura TaraturaAnnullata = 1;       // Esc on the page
+inline constexpr EsitoTaratura TaraturaRpmPersi = 2;        // engine speed 0 or below "Rpm minimi"
+inline constexpr EsitoTaratura TaraturaChiaveSpenta = 3;    // ignition key off
+inline constexpr EsitoTaratura TaraturaErroreLink = 4;      // a transaction failed / ECU silent
+inline constexpr EsitoTaratura TaraturaFuoriTolleranza = 5; // a correction never settled
+inline constexpr EsitoTaratura TaraturaCarburanteErrato = 6;// the ECU commands the other fuel
+
+// --- program-wide values of the run (kept for the program's lifetime) ----------------
+inline int32_t FaseTaratura = 0;            // phase now running, 1..6; the start sets 0
+inline bool AnnullaTaratura = false;        // set by the page's Esc
+inline bool ConfermaTaratura = false;       // set by the page's Ok
+inline int32_t CarburanteTaratura = 0;      // 0x20 CNG, 0 LPG
+inline int32_t IndiceIniettoreTaratura = -1;// injector type in TipiIniettore
+inline int32_t ObdSospesoTaratura = 0;      // 1 = phase 2 switched OBD off
+inline int32_t AdattativoSospesoTaratura = 0;
+inline int32_t EmulazioneSospesaTaratura = 0;
+inline int32_t TempoBenzinaMinimo = 0;      // µs, average petrol time at idle
+inline int32_t TempoBenzinaMassimo = 0;     // µs, at the raised speed
+inline double TempoBenzinaTara = 0;         // µs, sum then average of the sampling in progress
+inline Messaggio CopiaMessaggio2Taratura;   // taken when its Richiesta is not empty
+inline Messaggio CopiaMessaggio3Taratura;
+inline Messaggio CopiaMessaggio9Taratura;
+inline int32_t TentativiRpmTaratura = 10;   // engine-speed countdown
+inline int32_t PressioneMediaTaratura = 0;  // average gas pressure of phase 6
+// Index of the marker "[Frm_AutoTuning]" among the entries of language 0
+// (set by the page when it loads its captions); 0 until then.
+inline int32_t OffsetLinguaTune = 0;
+inline const QString MarcatoreTaratura = QStringLiteral("[Frm_AutoTuning]");
+
+// True when all three copies of messages 2, 3 and 9 were taken in this run.
+bool CopieTaraturaPrese();
+
+// Entry +k of the calibration's section: the entry OffsetLinguaTune + k of the
+// current language.
+QString TestoTune(int k);
+
+// --- calibration parameters -----------------------------------------------------------
+// Values by key ("Rpm minimi", "Attesa minimo ms", ...) as last read; a key
+// never read is 0. Integer and byte parameters are stored already converted
+// (rounded half to even, bytes 0..255), so the accessors only narrow.
+inline std::map<QString, double> ValoriParametriTaratura;
+double ParametroTaratura(const QString& chiave);
+int32_t ParametroInteroTaratura(const QString& chiave);
+void ImpostaParametroTaratura(const QString& chiave, double valore);
+// Every key the parameter file may name, in the file's table order.
+const QStringList& ChiaviParametriTaratura();
+// Reads the parameter file (always PathParaTun); cng chooses the third column.
+// A missing file changes nothing.
+void LeggiParametriTaratura(const QString& percorso, bool cng);
+
+// --- the open log ("\Tune\SatoTun.txt") ------------------------------------------------
+// Appends one line (CR LF added) to the open log; nothing when no log is open.
+void ScriviLogTaratura(const QString& riga);
+// A data line: every value as "#" and its decimal text, nothing between.
+QString RigaDatiLog(std::initializer_list<int64_t> valori);
+bool LogTaraturaAperto();
+// Opens the log anew (an existing file is emptied); false when it cannot be created.
+bool ApriLogTaratura(const QString& percorso);
+void ChiudiLogTaratura();
+
+// --- the run's ECU transactions (all with AttesaPipe_usec) -----------------------------
+// Read message N: its request frame with pipe command 6; on pipe result 0 the
+// reply is stored as its Risposta and decoded. A reply that does not hold
+// every field of the message is refused (result 3) and nothing is decoded.
+// Returns the pipe result.
+int32_t LeggiMessaggioTaratura(int numeroMessaggio);
+// Write a message: its values encoded, framed with 0x41, 0x02 and the ECU
+// command (0x10 message 2, 0x11 message 3, 0x3B message 9, 0x6F message 15),
+// sent with pipe command 6. Returns the pipe result.
+int32_t ScriviMessaggioTaratura(const Messaggio& messaggio, uint8_t comando);
+// Link mode M: pipe command 4 with the single byte M. Returns the pipe result.
+int32_t ModoLinkTaratura(int32_t modo);
+// The usual test of a transaction: pipe result 0 and the ECU answered (StatoEcu 1).
+bool TransazioneTaraturaRiuscita(int32_t risultatoPipe);
+
+// --- the page's output surface ------------------------------------------------------------
+struct SuperficieTaratura {
+    // Caption of a label, frame or button named as on the page (LblCalMsg,
+    // LblCalStep, LblTaraAdjust, ...).
+    std::function<void(const QString& controllo, const QString& testo)> Testo;
+    // Present caption of such a control (the run appends to LblCalMsg).
+    std::function<QString(const QString& controllo)> LeggiTesto;
+    // The Tag of a control (LblTaraAdjust keeps its caption prefix there).
+    std::function<QString(const QString& controllo)> LeggiTag;
+    std::function<void(const QString& controllo, bool visibile)> Visibile;
+    std::function<void(const QString& controllo, bool abilitato)> Abilitato;
+    std::function<void(int32_t tempoUsec, bool attivo)> VisualizzaTempiCampionamentoBenzina;
+    std::function<void(int32_t tempoUsec, bool attivo)> VisualizzaTempiCampionamentoGas;
+    std::function<void(bool spento)> LampeggioInTaratura;
+    std::function<void()> CaricaFamiglieIniettori;
+    std::function<void(const QString& nomeFamiglia)> CaricaIniettoriDellaFamiglia;
+    // Caption and Tag of CmdJet(k); empty when k is beyond the list.
+    std::function<QString(int k)> CaptionCmdJet;
+    std::function<QString(int k)> TagCmdJet;
+    std::function<int()> NumeroCmdJet;
+    // The main window's caption (first log line, message-box titles).
+    std::function<QString()> TitoloFinestra;
+    // After a successful run: advances the tab strip from the calibration tab
+    // to the map tab and selects the page id given (6 line, 12 matrix).
+    std::function<void(int pagina)> MostraMappa;
+    // Loads MappaCorrezione into both map grids with the resolution factor.
+    std::function<void(int fattore)> CaricaMappaNelleGriglie;
+    // Disables (false) or enables (true) the navigation: function keys,
+    // tab strip and changeover window.
+    std::function<void(bool abilitata)> Navigazione;
+};
+inline SuperficieTaratura PaginaTaratura;
+
+// Calls a surface hook when it is set.
+template <typename F, typename... A>
+auto SuTaratura(const F& hook, A&&... argomenti) -> decltype(hook(std::forward<A>(argomenti)...))
+{
+    using R = decltype(hook(std::forward<A>(argomenti)...));
+    if (!hook) {
+        if constexpr (std::is_void_v<R>) return;
+        else return R{};
+    }
+    return hook(std::forward<A>(argomenti)...);
+}
+
+// --- the run and its phases (each phase returns its result) ---------------------------
+// The run calls the phases through this table (1..6 at 0..5); tests replace
+// entries to stage a phase's outcome.
+extern std::array<std::function<EsitoTaratura()>, 6> FasiTaratura;
+void EseguiTaratura();
+void RipristinaDopoTaratura();
+EsitoTaratura PreparaTaratura();        // phase 1
+EsitoTaratura PredisponiEcuTaratura();  // phase 2
+EsitoTaratura CampionaMinimo();         // phase 3
+EsitoTaratura CampionaMassimo();        // phase 4
+EsitoTaratura TaraIniettori();          // phase 5
+EsitoTaratura TaraMinimo();             // phase 6
+
+// Every value above back to its start-up state (tests use it between cases).
+void ReimpostaTaratura();
