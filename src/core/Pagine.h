@@ -106,6 +106,7 @@ struct ServiziPagine {
     std::function<void()> FrmMappetta_DisponiRegioniCarico;
     std::function<void()> FrmTuning_Form_Resize;           // new layout of the adaptive-correction column
     std::function<QString(int)> FrmObd_VoceCmbAbilObd;     // text of an item of the OBD-kind list
+    std::function<void()> FrmMappetta_Mostra;              // show the small OBD map, modeless, owned by the main window
 
     // Logger and replay
     std::function<void()> FrmLogger_DrawLineeRunMode;

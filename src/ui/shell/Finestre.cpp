@@ -4,6 +4,7 @@
 #include "core/Pagine.h"
 #include "maintenance/FrmError.h"
 #include "maintenance/FrmService.h"
+#include "obd/FrmObd.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
@@ -71,7 +72,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
     {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},
     {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Segnaposto},
-    {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Segnaposto},
+    {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Vera<FrmObd>},
     {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Vera<FrmShape>},
     {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},
     {"FrmMatrix",       &H::FrmMatrix,       26, 24,  0, false, Vera<FrmMatrix>},

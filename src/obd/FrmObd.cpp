@@ -1,0 +1,647 @@
+#include "obd/FrmObd.h"
+
+#include "core/ConfigScale.h"
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/ValoreCampo.h"
+#include "cycle/Richieste.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "obd/FrmInitObd.h"
+#include "obd/FrmObdBarra.h"
+#include "obd/FrmObdImpostazioni.h"
+#include "obd/TestiObd.h"
+#include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaChiusa.h"
+#include "ui/shell/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+int32_t Campo(int messaggio, int campo) { return ValoreCampo(messaggio, campo).value_or(0); }
+
+QFont Carattere(double punti, bool grassetto = false)
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    return f;
+}
+
+void Colora(QWidget* w, QPalette::ColorRole ruolo, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(ruolo, c);
+    w->setPalette(p);
+}
+
+// The car's diagnostic socket seen from the front: two rows of eight pins in
+// a trapezoid, the CAN pins 6 and 14 and the ISO K/L pins 7 and 15 marked.
+QPixmap DisegnaConnettoreObd(QSize dimensioni)
+{
+    QPixmap f(dimensioni);
+    f.fill(Qt::transparent);
+    QPainter g(&f);
+    g.setRenderHint(QPainter::Antialiasing);
+    const double W = dimensioni.width(), H = dimensioni.height();
+    // Body.
+    const double alto = H * 0.08, basso = H * 0.62;
+    QPainterPath corpo;
+    corpo.moveTo(W * 0.04, alto);
+    corpo.lineTo(W * 0.96, alto);
+    corpo.lineTo(W * 0.88, basso);
+    corpo.lineTo(W * 0.12, basso);
+    corpo.closeSubpath();
+    g.setPen(QPen(QColor(40, 40, 40), std::max(1.0, W / 120)));
+    g.setBrush(QColor(70, 70, 75));
+    g.drawPath(corpo);
+    const QColor can(255, 140, 0), kl(40, 140, 255);
+    const double r = std::max(2.0, W / 48);
+    auto colore = [&](int pin) { return pin == 6 || pin == 14 ? can : pin == 7 || pin == 15 ? kl : QColor(210, 210, 200); };
+    for (int riga = 0; riga < 2; ++riga) {
+        const double y = riga == 0 ? alto + (basso - alto) * 0.32 : alto + (basso - alto) * 0.72;
+        const double margine = riga == 0 ? W * 0.14 : W * 0.19;
+        for (int i = 0; i < 8; ++i) {
+            const int pin = riga * 8 + i + 1;
+            const double x = margine + (W - 2 * margine) * i / 7.0;
+            g.setPen(QPen(Qt::black, 1));
+            g.setBrush(colore(pin));
+            g.drawEllipse(QPointF(x, y), r, r);
+        }
+    }
+    // Legend under the body.
+    QFont t = Carattere(std::max(5.0, H / 11.0), true);
+    t.setPixelSize(std::max(7, int(H / 8)));
+    g.setFont(t);
+    const QRectF sinistra(0, basso + H * 0.06, W / 2, H - basso - H * 0.06);
+    const QRectF destra(W / 2, basso + H * 0.06, W / 2, H - basso - H * 0.06);
+    g.setPen(can.darker(130));
+    g.drawText(sinistra, Qt::AlignCenter, QStringLiteral("CAN 6-14"));
+    g.setPen(kl.darker(130));
+    g.drawText(destra, Qt::AlignCenter, QStringLiteral("K/L 7-15"));
+    return f;
+}
+
+// The small map's button face: a little grid with a marked cell.
+QIcon IconaMappetta(int lato)
+{
+    QPixmap f(lato, lato);
+    f.fill(Qt::transparent);
+    QPainter g(&f);
+    const int n = 4, c = (lato - 2) / n;
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < n; ++k) {
+            g.setPen(QColor(60, 60, 60));
+            g.setBrush(r == 1 && k == 2 ? QColor(220, 0, 0) : QColor(255, 255, 255));
+            g.drawRect(1 + k * c, 1 + r * c, c - 1, c - 1);
+        }
+    return QIcon(f);
+}
+
+// The two picture sizes (twips).
+const QSize ImmagineGrande(2850, 1650);
+const QSize ImmaginePiccola(1950, 1125);
+const QSize DimCmdMappetta(600, 465);
+
+} // namespace
+
+FrmObd::FrmObd(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmObd"));
+    setAutoFillBackground(true);
+
+    auto gruppo = [this](const char* nome) {
+        auto* g = new QGroupBox(this);
+        g->setObjectName(QString::fromLatin1(nome));
+        return g;
+    };
+    FrmInfo = gruppo("FrmInfo");
+    FrmPid = gruppo("FrmPid");
+
+    auto etichetta = [](QWidget* padre, const char* nome, Qt::Alignment a) {
+        auto* l = new QLabel(padre);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setAlignment(a);
+        return l;
+    };
+    const Qt::Alignment sinistra = Qt::AlignLeft | Qt::AlignVCenter;
+    // Captions read from their top, level with their lists.
+    const Qt::Alignment alto = Qt::AlignLeft | Qt::AlignTop;
+    LblTipoObd = etichetta(FrmInfo, "LblTipoObd", alto);
+    LblAbilObd = etichetta(FrmInfo, "LblAbilObd", alto);
+    LblGestObd = etichetta(FrmInfo, "LblGestObd", alto);
+    auto lista = [this](const char* nome) {
+        auto* c = new QComboBox(FrmInfo);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setEditable(false);
+        ProteggiListaChiusa(c);
+        return c;
+    };
+    CmbTipoObd = lista("CmbTipoObd");
+    CmbAbilObd = lista("CmbAbilObd");
+    CmbGestObd = lista("CmbGestObd");
+    CmdRunObd = new QPushButton(FrmInfo);
+    CmdRunObd->setObjectName(QStringLiteral("CmdRunObd"));
+    CmdStopObd = new QPushButton(FrmInfo);
+    CmdStopObd->setObjectName(QStringLiteral("CmdStopObd"));
+    Colora(CmdStopObd, QPalette::Button, QColor(255, 255, 128));
+    CmdStopObd->hide();
+    ChkSpegnispia = new QCheckBox(FrmInfo);
+    ChkSpegnispia->setObjectName(QStringLiteral("ChkSpegnispia"));
+    ChkSpegnispia->hide(); // shown once the ECU reports the switch-off on
+    for (int i = 0; i < 2; ++i) {
+        ImgObd[i] = new QLabel(FrmInfo);
+        ImgObd[i]->setObjectName(QStringLiteral("ImgObd_%1").arg(i));
+        ImgObd[i]->setAlignment(Qt::AlignCenter);
+    }
+    ImgObd[0]->setPixmap(DisegnaConnettoreObd(QSize(Pixel(ImmagineGrande.width()), Pixel(ImmagineGrande.height()))));
+    ImgObd[1]->setPixmap(DisegnaConnettoreObd(QSize(Pixel(ImmaginePiccola.width()), Pixel(ImmaginePiccola.height()))));
+    LblNumEcuObd = etichetta(FrmInfo, "LblNumEcuObd", Qt::AlignLeft | Qt::AlignTop);
+    LblNumEcuObd->setAutoFillBackground(true);
+    Colora(LblNumEcuObd, QPalette::Window, Qt::white);
+    Colora(LblNumEcuObd, QPalette::WindowText, Qt::black);
+    LblNumEcuObd->setFrameShape(QFrame::Box);
+    LblNumEcuObd->setIndent(4);
+
+    LblShortTerm = etichetta(FrmPid, "LblShortTerm", Qt::AlignHCenter | Qt::AlignTop);
+    LblLongTerm = etichetta(FrmPid, "LblLongTerm", Qt::AlignHCenter | Qt::AlignTop);
+    LblStatusB1 = etichetta(FrmPid, "LblStatusB1", sinistra);
+    LblStatusB2 = etichetta(FrmPid, "LblStatusB2", sinistra);
+    // Narrow captions wrap rather than lose their ends.
+    for (QLabel* l : {LblShortTerm, LblLongTerm, LblStatusB1, LblStatusB2})
+        l->setWordWrap(true);
+    auto valore = [&](const char* nome) {
+        QLabel* l = etichetta(FrmPid, nome, Qt::AlignCenter);
+        l->setFrameShape(QFrame::Box);
+        l->setAutoFillBackground(true);
+        Colora(l, QPalette::Window, Qt::white);
+        Colora(l, QPalette::WindowText, Qt::black);
+        l->setText(TestoObdAssente);
+        return l;
+    };
+    LblPidVal03_B1 = valore("LblPidVal03_B1");
+    LblPidVal03_B2 = valore("LblPidVal03_B2");
+    LblPidVal06 = valore("LblPidVal06");
+    LblPidVal07 = valore("LblPidVal07");
+    LblPidVal08 = valore("LblPidVal08");
+    LblPidVal09 = valore("LblPidVal09");
+    ChkBankB2 = new QCheckBox(FrmPid);
+    ChkBankB2->setObjectName(QStringLiteral("ChkBankB2"));
+    LblmediaTitolo = etichetta(FrmPid, "LblmediaTitolo", Qt::AlignLeft | Qt::AlignBottom);
+    ShpBack = new BarraMediaObd(FrmPid);
+    LblMediaObd = valore("LblMediaObd");
+    Colora(LblMediaObd, QPalette::Window, QColor(255, 255, 128));
+    for (int i = 0; i < 5; ++i) {
+        LblObdValMedio[i] = etichetta(FrmPid, "", Qt::AlignCenter);
+        LblObdValMedio[i]->setObjectName(QStringLiteral("LblObdValMedio_%1").arg(i));
+    }
+    CmdMappetta = new QPushButton(FrmPid);
+    CmdMappetta->setObjectName(QStringLiteral("CmdMappetta"));
+    CmdMappetta->setIcon(IconaMappetta(Pixel(330)));
+    CmdMappetta->setIconSize(QSize(Pixel(330), Pixel(330)));
+    // The live fields first in the order of keys, the titles under the values.
+    LblShortTerm->lower();
+    LblLongTerm->lower();
+
+    connect(ChkSpegnispia, &QCheckBox::clicked, this, [this] { ClickSpegnispia(); });
+    connect(ChkBankB2, &QCheckBox::clicked, this, [this] { ClickBankB2(); });
+    connect(CmbTipoObd, &QComboBox::activated, this, &FrmObd::ClickTipoObd);
+    connect(CmbGestObd, &QComboBox::activated, this, &FrmObd::ClickGestObd);
+    connect(CmbAbilObd, &QComboBox::activated, this, &FrmObd::ClickAbilObd);
+    connect(CmdRunObd, &QPushButton::clicked, this, [this] { marche.CmdRunObd = true; });
+    connect(CmdStopObd, &QPushButton::clicked, this, [this] { marche.CmdStopObd = true; });
+    connect(CmdMappetta, &QPushButton::clicked, this, [] { Chiama(Pagine.FrmMappetta_Mostra); });
+
+    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
+
+    Pagine.FrmObd_AggiornaVisualizzazione = [this] { AggiornaVisualizzazione(); };
+    Pagine.FrmObd_AggiornaSelezioniObd = [this] { AggiornaSelezioniObd(); };
+    Pagine.FrmObd_AggiornaParametriObd = [this] { AggiornaParametriObd(); };
+    Pagine.FrmObd_CaricaLingua = [this] { CaricaLingua(); };
+    Pagine.FrmObd_VoceCmbAbilObd = [this](int i) {
+        return i >= 0 && i < CmbAbilObd->count() ? CmbAbilObd->itemText(i) : QString();
+    };
+    RegistraInizializzaObd(this);
+}
+
+FrmObd::~FrmObd()
+{
+    Pagine.FrmObd_AggiornaVisualizzazione = nullptr;
+    Pagine.FrmObd_AggiornaSelezioniObd = nullptr;
+    Pagine.FrmObd_AggiornaParametriObd = nullptr;
+    Pagine.FrmObd_CaricaLingua = nullptr;
+    Pagine.FrmObd_VoceCmbAbilObd = nullptr;
+    RegistraInizializzaObd(nullptr);
+}
+
+void FrmObd::Carica()
+{
+    CaricaLingua();
+    marche = Marche();
+    campi12.clear();
+    TabellaProtocolliObd = LeggiProtocolliObd(RigheConfigScale);
+    CmbTipoObd->clear();
+    for (VoceProtocolloObd& v : TabellaProtocolliObd) {
+        if (v.NumeroProtocollo == 11)
+            v.NomeProtocollo = Lingue.VoceDizionario(Lingue.IdLingua(), OffsetLinguaObd + 7);
+        CmbTipoObd->addItem(v.NomeProtocollo);
+    }
+    CmbTipoObd->setCurrentIndex(-1);
+    Disponi();
+}
+
+void FrmObd::CaricaLingua()
+{
+    const int M = Lingue.CercaMarcatore(MarcatoreObd);
+    if (M <= Lingue.UboundVoci())
+        OffsetLinguaObd = M + 1;
+    const int lingua = Lingue.IdLingua();
+    auto voce = [&](int j) { return Lingue.VoceDizionario(lingua, M + j); };
+    FrmInfo->setTitle(voce(12));
+    TestoNessunaCentralina = voce(13);
+    FrmPid->setTitle(voce(16));
+    LblShortTerm->setText(voce(17));
+    LblLongTerm->setText(voce(18));
+    ChkSpegnispia->setText(voce(20));
+    CmdRunObd->setText(voce(21));
+    LblAbilObd->setText(voce(24));
+    LblTipoObd->setText(voce(25));
+    CmdStopObd->setText(voce(26));
+    ChkBankB2->setText(voce(29));
+    LblStatusB1->setText(voce(30));
+    LblStatusB2->setText(voce(31));
+    const bool blocco = BloccoClickObd;
+    BloccoClickObd = true;
+    CmbAbilObd->clear();
+    for (int j = 32; j <= 36; ++j)
+        CmbAbilObd->addItem(voce(j));
+    LblGestObd->setText(voce(37));
+    CmbGestObd->clear();
+    for (int j = 38; j <= 40; ++j)
+        CmbGestObd->addItem(voce(j));
+    CmbAbilObd->setCurrentIndex(-1);
+    CmbGestObd->setCurrentIndex(-1);
+    BloccoClickObd = blocco;
+    LblmediaTitolo->setText(voce(41));
+    LblNumEcuObd->clear(); // written again at the next refresh
+    Disponi();
+}
+
+// --- settings ------------------------------------------------------------------
+
+void FrmObd::ClickSpegnispia()
+{
+    if (BloccoClickObd)
+        return;
+    if ((Campo(MsgObd, 84) & 0x80) == 0)
+        return;
+    const bool spunta = ChkSpegnispia->isChecked();
+    if (spunta) {
+        // The car's warning lamp would no longer show petrol faults: only
+        // after the fitter said yes.
+        const auto r = MostraBox(Lingue.VoceDizionario(Lingue.IdLingua(), OffsetLinguaObd + 41),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString());
+        if (r != QMessageBox::Yes) {
+            BloccoClickObd = true;
+            ChkSpegnispia->setChecked(false);
+            BloccoClickObd = false;
+            return;
+        }
+    }
+    campi12[25] = spunta ? 1 : 0;
+    marche.ChkSpegnispia = true;
+}
+
+void FrmObd::ClickBankB2()
+{
+    if (BloccoClickObd)
+        return;
+    const bool due = ChkBankB2->isChecked() && (Campo(MsgObd, 84) & 0x01) != 0;
+    campi12[21] = due ? 8 : 0;
+    campi12[22] = due ? 9 : 0;
+    marche.ChkBankB2 = true;
+}
+
+void FrmObd::ClickTipoObd(int indice)
+{
+    if (BloccoClickObd || indice < 0 || indice >= static_cast<int>(TabellaProtocolliObd.size()))
+        return;
+    campi12[1] = TabellaProtocolliObd[static_cast<size_t>(indice)].NumeroProtocollo;
+    protocolloForzatoInviato = false;
+    marche.CmbTipoObd = true;
+}
+
+void FrmObd::ClickGestObd(int indice)
+{
+    if (BloccoClickObd)
+        return;
+    ModificheMessaggio14 = ListaModifiche{Modifica{indice == 1 ? 1 : indice == 2 ? 2 : 0, 0, 0}};
+    marche.CmbGestObd = true;
+}
+
+void FrmObd::ClickAbilObd(int)
+{
+    if (BloccoClickObd)
+        return;
+    marche.CmbAbilObd = true;
+}
+
+void FrmObd::ServiMessaggio12()
+{
+    // Every marked setting of message 12 in one list, one entry per field.
+    ListaModifiche lista;
+    for (const auto& [campo, valore] : campi12)
+        lista.push_back(Modifica{valore, campo, 0});
+    if (lista.empty())
+        lista.push_back(Modifica{});
+    const bool forzato = protocolloForzatoInviato;
+    ModificheMessaggio12 = lista;
+    campi12.clear();
+    marche.ChkSpegnispia = marche.ChkBankB2 = marche.CmbTipoObd = false;
+    RichiediOperazione(RichiestaScriviMessaggio12, true);
+    protocolloForzatoInviato = forzato;
+}
+
+void FrmObd::RichiediAbilitazioneObd()
+{
+    const bool scelta = marche.CmbAbilObd && CmbAbilObd->currentIndex() >= 0;
+    const BitTipoObd b = BitDaVoceTipoObd(CmbAbilObd->currentIndex(), scelta);
+    ModificheMessaggio3 = ListaModifiche{Modifica{Campo(MsgConfigurazione, 50), 50, 0},
+                                         Modifica{Campo(MsgConfigurazione, 48), 48, 0},
+                                         Modifica{b.anelloObd ? 1 : 0, 49, 0x1}};
+    ModificheMessaggio2 = ListaModifiche{Modifica{b.obd ? 1 : 0, 2, 0x4}, Modifica{0, 2, 0x20},
+                                         Modifica{b.adattivo ? 1 : 0, 2, 0x8}};
+    // The adaptation hours of the adaptive-correction column (not written by
+    // this request; the column's own request writes them).
+    int32_t ore = 65535;
+    if (Finestre.FrmTuning)
+        if (auto* c = Finestre.FrmTuning->findChild<QComboBox*>(QStringLiteral("CmbOreAdat")))
+            if (c->currentIndex() > 0) {
+                bool ok = false;
+                const int32_t v = c->currentText().trimmed().toInt(&ok);
+                if (ok)
+                    ore = v;
+            }
+    ModificheMessaggio14 = ListaModifiche{Modifica{ore, 3, 0}, Modifica{65535, 4, 0}};
+    RichiediOperazione(RichiestaScriviModoAdattivo, true);
+}
+
+void FrmObd::AggiornaVisualizzazione()
+{
+    if (RichiestaPendente == 0) {
+        if (marche.ChkSpegnispia) {
+            ServiMessaggio12();
+        } else if (marche.CmdRunObd) {
+            RichiediOperazione(RichiestaInizializzaObd, false);
+            marche.CmdRunObd = false;
+        } else if (marche.CmdStopObd) {
+            RichiediAbilitazioneObd();
+            marche.CmdStopObd = false;
+        } else if (marche.CmbAbilObd) {
+            RichiediAbilitazioneObd();
+            marche.CmbAbilObd = false;
+        } else if (marche.CmbGestObd) {
+            marche.CmbGestObd = false;
+            RichiediOperazione(RichiestaScriviMessaggio14, true);
+        } else if (marche.ChkBankB2 || marche.CmbTipoObd) {
+            ServiMessaggio12();
+        }
+    }
+    AggiornaParametriObd();
+}
+
+void FrmObd::AggiornaSelezioniObd()
+{
+    BloccoClickObd = true;
+    const int32_t f2 = Campo(MsgStato, 2);
+    const int32_t f84 = Campo(MsgObd, 84);
+    // Kind.
+    CmbAbilObd->setCurrentIndex(-1);
+    if (const int v = VoceTipoObd(f2, Campo(MsgConfigurazione, 49)); v >= 0 && v < CmbAbilObd->count())
+        CmbAbilObd->setCurrentIndex(v);
+    // Warning-lamp switch-off; cleared once when PID 01 is gone.
+    if (Campo(MsgObd, 25) != 0) {
+        ChkSpegnispia->setChecked(true);
+        ChkSpegnispia->setVisible(true);
+        const bool senzaPid01 = (f84 & 0x80) == 0;
+        if (senzaPid01 && !azzeramento25Visto) {
+            campi12[25] = 0;
+            marche.ChkSpegnispia = true;
+        }
+        azzeramento25Visto = senzaPid01;
+    } else {
+        ChkSpegnispia->setChecked(false);
+        azzeramento25Visto = false;
+    }
+    ChkSpegnispia->setEnabled((f84 & 0x80) != 0);
+    // Second bank.
+    const bool banco2 = (f84 & 0x01) != 0;
+    ChkBankB2->setVisible(banco2);
+    ChkBankB2->setChecked(banco2 && Campo(MsgObd, 21) != 0);
+    for (QWidget* w : {static_cast<QWidget*>(LblPidVal03_B2), static_cast<QWidget*>(LblStatusB2),
+                       static_cast<QWidget*>(LblPidVal08), static_cast<QWidget*>(LblPidVal09)})
+        w->setVisible(banco2);
+    // Protocol.
+    int riga = -1;
+    for (size_t i = 0; i < TabellaProtocolliObd.size(); ++i)
+        if (TabellaProtocolliObd[i].NumeroProtocollo == Campo(MsgObd, 1)) {
+            riga = static_cast<int>(i);
+            break;
+        }
+    CmbTipoObd->setCurrentIndex(riga < CmbTipoObd->count() ? riga : -1);
+    // Management mode.
+    const int32_t g = Campo(MsgObd2, 0);
+    CmbGestObd->setCurrentIndex(g >= 0 && g <= 2 && g < CmbGestObd->count() ? g : -1);
+    // The forced generic protocol that could not be written is said once.
+    if (protocolloForzatoInviato && RichiestaPendente == RichiestaScriviMessaggio12) {
+        protocolloForzatoInviato = false;
+        if (Campo(MsgObd, 1) != 11)
+            MostraBox(Lingue.Voce(29), QMessageBox::Ok, QMessageBox::NoIcon, QString());
+    }
+    VerificaProtocolloObd();
+    BloccoClickObd = false;
+}
+
+void FrmObd::VerificaProtocolloObd()
+{
+    const bool condizione = (Campo(MsgStato, 2) & 0x10) != 0 && Campo(MsgProduzione, 6) == 8 && Campo(MsgObd, 1) != 11;
+    if (condizione && !protocolloForzatoVisto) {
+        MostraBox(Lingue.VoceDizionario(Lingue.IdLingua(), OffsetLinguaObd + 8), QMessageBox::Ok,
+                  QMessageBox::NoIcon, QString());
+        campi12[1] = 11;
+        marche.CmbTipoObd = true;
+        protocolloForzatoInviato = true;
+    }
+    protocolloForzatoVisto = condizione;
+}
+
+// --- live values -------------------------------------------------------------------
+
+void FrmObd::AggiornaParametriObd()
+{
+    const int32_t unita = Campo(MsgObd, 0);
+    QLabel* const trim[4] = {LblPidVal06, LblPidVal07, LblPidVal08, LblPidVal09};
+    if (unita >= 1) {
+        QString info = QStringLiteral("\nNUM ECU: %1\nINIT: %2\nADR: ").arg(unita).arg(NomeProtocolloObd(Campo(MsgObd, 1)));
+        for (int f = 14; f <= 17; ++f)
+            info += QStringLiteral("%1").arg(Campo(MsgObd, f) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        if (LblNumEcuObd->text() != info)
+            LblNumEcuObd->setText(info);
+        // Fuel-system status: not read (field 18 = 0) shows "no status".
+        const int32_t f18 = Campo(MsgObd, 18);
+        QLabel* const stato[2] = {LblPidVal03_B1, LblPidVal03_B2};
+        for (int b = 0; b < 2; ++b) {
+            if (f18 < 0) {
+                stato[b]->setText(TestoObdAssente);
+                stato[b]->setToolTip(QString());
+                continue;
+            }
+            const int codice = f18 < 1 ? 6 : CodiceStatoObd(Campo(MsgObd, 26 + b));
+            const QString t = Lingue.VoceDizionario(Lingue.IdLingua(), OffsetLinguaObd + codice);
+            stato[b]->setText(t);
+            stato[b]->setToolTip(t);
+        }
+        const int dati[4] = {30, 34, 38, 42};
+        for (int i = 0; i < 4; ++i) {
+            if (Campo(MsgObd, 19 + i) < 1) {
+                trim[i]->setText(TestoObdAssente);
+                trim[i]->setToolTip(QString());
+            } else {
+                trim[i]->setText(TestoCorrezioneObd(Campo(MsgObd, dati[i])));
+            }
+        }
+        LblMediaObd->setText(QString::number(MediaObdConSegno(Campo(MsgObd, 32))));
+    } else {
+        for (QLabel* l : trim)
+            l->setText(TestoObdAssente);
+        LblPidVal03_B1->setText(TestoObdAssente);
+        LblPidVal03_B2->setText(TestoObdAssente);
+        LblMediaObd->setText(TestoObdAssente);
+        const QString info = TestoNessunaCentralina + TestoObdAssente;
+        if (LblNumEcuObd->text() != info)
+            LblNumEcuObd->setText(info);
+    }
+    // Connect and Stop.
+    const int32_t f2 = Campo(MsgStato, 2);
+    const bool stop = (f2 & 0x4) != 0;
+    const bool nessuno = !stop && (f2 & 0x30) != 0;
+    CmdStopObd->setVisible(stop);
+    CmdRunObd->setVisible(!stop && !nessuno);
+    DisegnaScalaMediaObd();
+    DisegnaPuntoMediaObd();
+}
+
+void FrmObd::DisegnaScalaMediaObd(bool forza)
+{
+    const int target = MatSoglie[13];
+    const int32_t f50 = Campo(MsgConfigurazione, 50);
+    if (!forza && target == TagTarget && f50 == TagSemiampiezza)
+        return;
+    TagTarget = target;
+    TagSemiampiezza = f50;
+    marcatoreScaduto = true;
+    const QRect& bar = datiLayout.Barra;
+    const ScalaMediaObd s = CalcolaScalaMediaObd(target, f50, bar.width());
+    ShpBack->ImpostaBarra(Pixel(bar.width()));
+    ShpBack->ImpostaBanda(s.sinistraBanda / TwipsPerPixel, s.larghezzaBanda / TwipsPerPixel);
+    std::array<double, 5> larghezze{};
+    for (int i = 0; i < 5; ++i) {
+        LblObdValMedio[i]->setText(QString::number(s.valori[static_cast<size_t>(i)]));
+        LblObdValMedio[i]->adjustSize();
+        larghezze[static_cast<size_t>(i)] = Twips(LblObdValMedio[i]->width());
+    }
+    const std::array<double, 5> x = SinistreEtichetteScala(s, larghezze);
+    for (int i = 0; i < 5; ++i)
+        LblObdValMedio[i]->move(Pixel(bar.x() + static_cast<int>(x[static_cast<size_t>(i)])),
+                                Pixel(bar.y() + bar.height() + 15));
+}
+
+void FrmObd::DisegnaPuntoMediaObd()
+{
+    const QString testo = LblMediaObd->text();
+    if (testo == TagMarcatore && !marcatoreScaduto)
+        return;
+    TagMarcatore = testo;
+    marcatoreScaduto = false;
+    const int b = TagTarget & 0xFF;
+    ShpBack->ImpostaMarcatore(SinistraMarcatoreObd(testo, b >= 128 ? b - 256 : b, ShpBack->LarghezzaBarra(),
+                                                   BarraMediaObd::LarghezzaMarcatore()));
+}
+
+// --- layout --------------------------------------------------------------------------
+
+void FrmObd::resizeEvent(QResizeEvent* evento)
+{
+    QWidget::resizeEvent(evento);
+    Disponi();
+}
+
+void FrmObd::Disponi()
+{
+    if (DimFontSchede > 0) {
+        const QFont f = Carattere(DimFontSchede);
+        for (QWidget* w : findChildren<QWidget*>())
+            w->setFont(f);
+        const QFont valori = Carattere(DimFontSchede + 2);
+        for (QLabel* l : {LblPidVal03_B1, LblPidVal03_B2, LblPidVal06, LblPidVal07, LblPidVal08, LblPidVal09, LblMediaObd})
+            l->setFont(valori);
+        LblNumEcuObd->setFont(Carattere(DimFontSchede, true));
+    }
+    const LayoutPaginaObd l = CalcolaLayoutPaginaObd(Twips(width()), Twips(height()), Twips(CmbTipoObd->sizeHint().height()),
+                                                     ImmagineGrande, ImmaginePiccola);
+    sinistraCmdMappetta = l.sinistraCmdMappetta;
+    FrmInfo->setGeometry(RettangoloPixel(l.FrmInfo));
+    FrmPid->setGeometry(RettangoloPixel(l.FrmPid));
+    LblTipoObd->setGeometry(RettangoloPixel(l.LblTipoObd));
+    LblAbilObd->setGeometry(RettangoloPixel(l.LblAbilObd));
+    LblGestObd->setGeometry(RettangoloPixel(l.LblGestObd));
+    CmbTipoObd->setGeometry(RettangoloPixel(l.CmbTipoObd));
+    CmbAbilObd->setGeometry(RettangoloPixel(l.CmbAbilObd));
+    CmbGestObd->setGeometry(RettangoloPixel(l.CmbGestObd));
+    CmdRunObd->setGeometry(RettangoloPixel(l.CmdRunObd));
+    CmdStopObd->setGeometry(RettangoloPixel(l.CmdRunObd));
+    ChkSpegnispia->setGeometry(RettangoloPixel(l.ChkSpegnispia));
+    ImgObd[0]->setVisible(l.immagineGrande);
+    ImgObd[1]->setVisible(!l.immagineGrande);
+    ImgObd[l.immagineGrande ? 0 : 1]->setGeometry(RettangoloPixel(l.ImgObd));
+    LblNumEcuObd->setGeometry(RettangoloPixel(l.LblNumEcuObd));
+    DisponiStatoObd();
+}
+
+void FrmObd::DisponiStatoObd()
+{
+    LblmediaTitolo->adjustSize();
+    datiLayout = CalcolaLayoutDatiObd(Twips(FrmPid->width()), Twips(FrmPid->height()), Twips(LblmediaTitolo->height()),
+                                      Twips(LblmediaTitolo->width()), Twips(LblObdValMedio[0]->sizeHint().height()),
+                                      sinistraCmdMappetta, DimCmdMappetta);
+    const LayoutDatiObd& d = datiLayout;
+    LblStatusB1->setGeometry(RettangoloPixel(d.LblStatusB1));
+    LblStatusB2->setGeometry(RettangoloPixel(d.LblStatusB2));
+    LblPidVal03_B1->setGeometry(RettangoloPixel(d.LblPidVal03_B1));
+    LblPidVal03_B2->setGeometry(RettangoloPixel(d.LblPidVal03_B2));
+    LblPidVal06->setGeometry(RettangoloPixel(d.LblPidVal06));
+    LblPidVal07->setGeometry(RettangoloPixel(d.LblPidVal07));
+    LblPidVal08->setGeometry(RettangoloPixel(d.LblPidVal08));
+    LblPidVal09->setGeometry(RettangoloPixel(d.LblPidVal09));
+    LblShortTerm->setGeometry(RettangoloPixel(d.LblShortTerm));
+    LblLongTerm->setGeometry(RettangoloPixel(d.LblLongTerm));
+    ChkBankB2->setGeometry(RettangoloPixel(d.ChkBankB2));
+    LblmediaTitolo->setGeometry(RettangoloPixel(d.LblmediaTitolo));
+    const QRect bar = RettangoloPixel(d.Barra);
+    ShpBack->setGeometry(bar.x(), bar.y(), bar.width() + BarraMediaObd::LarghezzaMarcatore(), bar.height());
+    LblMediaObd->setGeometry(RettangoloPixel(d.LblMediaObd));
+    CmdMappetta->setGeometry(RettangoloPixel(d.CmdMappetta));
+    DisegnaScalaMediaObd(true);
+}

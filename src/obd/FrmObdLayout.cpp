@@ -1,0 +1,121 @@
+#include "obd/FrmObdLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int Intero(double x) { return static_cast<int>(std::nearbyint(x)); }
+int Tronca(double x) { return static_cast<int>(x); }
+} // namespace
+
+LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCombo, QSize immagineGrande,
+                                       QSize immaginePiccola)
+{
+    LayoutPaginaObd l;
+    const double w = larghezza / 1000.0, h = altezza / 1000.0;
+    const int m = Intero(10 * w);
+    l.FrmInfo = QRect(m, Tronca(50 * h), Tronca(950 * w), Tronca(420 * h));
+    l.FrmPid = QRect(m, Tronca(480 * h), Tronca(950 * w), Tronca(500 * h));
+
+    const int altezzaChk = Tronca(80 * h);
+    const int lLbl = Tronca(280 * w), lCmb = Tronca(260 * w);
+    l.LblTipoObd = QRect(m, Tronca(40 * h), lLbl, altezzaChk);
+    l.LblAbilObd = QRect(m, Tronca(100 * h), lLbl, altezzaChk);
+    l.LblGestObd = QRect(m, Tronca(160 * h), lLbl, altezzaChk);
+    auto lista = [&](const QRect& e) { return QRect(e.x() + e.width() + 75, e.y() - 60, lCmb, altezzaCombo); };
+    l.CmbTipoObd = lista(l.LblTipoObd);
+    l.CmbAbilObd = lista(l.LblAbilObd);
+    l.CmbGestObd = lista(l.LblGestObd);
+    l.CmdRunObd = QRect(2 * m, l.CmbGestObd.y() + l.CmbGestObd.height() + 60, Tronca(540 * w), Tronca(100 * h));
+    l.ChkSpegnispia = QRect(l.CmdRunObd.x() + 225, l.CmdRunObd.y() + l.CmdRunObd.height() + 30,
+                            l.CmdRunObd.width() - 225, altezzaChk);
+
+    l.immagineGrande = larghezza > 7600;
+    const QSize img = l.immagineGrande ? immagineGrande : immaginePiccola;
+    const int destraCmb = l.CmbTipoObd.x() + l.CmbTipoObd.width();
+    const int sinistraImg = destraCmb + (l.FrmInfo.width() - destraCmb - img.width()) / 2;
+    l.ImgObd = QRect(sinistraImg, 180, img.width(), img.height());
+    const int altoInfo = l.ImgObd.y() + l.ImgObd.height() + 30;
+    l.LblNumEcuObd = QRect(sinistraImg, altoInfo, img.width(), std::max(0, l.FrmInfo.height() - 105 - altoInfo));
+
+    l.sinistraCmdMappetta = Intero(altezza / 100.0);
+    return l;
+}
+
+LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,
+                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta)
+{
+    LayoutDatiObd l;
+    const double W = larghezzaPid / 1000.0, H = altezzaPid / 1000.0;
+    const int altRiga = Tronca(180 * H);
+    l.LblStatusB1 = QRect(Tronca(20 * W), Tronca(220 * H), Tronca(80 * W), altRiga);
+    l.LblStatusB2 = QRect(l.LblStatusB1.x(), l.LblStatusB1.y() + altRiga + 30, l.LblStatusB1.width(), altRiga);
+    const int xStato = l.LblStatusB1.x() + l.LblStatusB1.width() + 30, lStato = Tronca(500 * W);
+    l.LblPidVal03_B1 = QRect(xStato, l.LblStatusB1.y(), lStato, altRiga);
+    l.LblPidVal03_B2 = QRect(xStato, l.LblStatusB2.y(), lStato, altRiga);
+    const int lTrim = Tronca(180 * W);
+    const int x1 = xStato + lStato + 30, x2 = x1 + lTrim + 30;
+    l.LblPidVal06 = QRect(x1, l.LblStatusB1.y(), lTrim, altRiga);
+    l.LblPidVal07 = QRect(x2, l.LblStatusB1.y(), lTrim, altRiga);
+    l.LblPidVal08 = QRect(x1, l.LblStatusB2.y(), lTrim, altRiga);
+    l.LblPidVal09 = QRect(x2, l.LblStatusB2.y(), lTrim, altRiga);
+    l.LblShortTerm = QRect(x1, Tronca(90 * H), lTrim, Tronca(300 * H));
+    l.LblLongTerm = QRect(x2, Tronca(90 * H), lTrim, Tronca(300 * H));
+    l.ChkBankB2 = QRect(xStato, l.LblPidVal09.y() + l.LblPidVal09.height() + 30, lStato, Tronca(150 * H));
+    int altoBarra = l.ChkBankB2.y() + l.ChkBankB2.height() + altezzaTitolo + 30;
+    const int altezzaBarra = Tronca(100 * H);
+    // The scale must end above the frame's bottom edge (45 twips of it).
+    const int eccesso = altoBarra + altezzaBarra + 15 + altezzaScala - (altezzaPid - 45);
+    if (eccesso > 0)
+        altoBarra = std::max(l.ChkBankB2.y() + altezzaTitolo, altoBarra - eccesso);
+    l.Barra = QRect(Tronca(40 * W), altoBarra, Tronca(820 * W), altezzaBarra);
+    l.LblMediaObd = QRect(l.Barra.x() + l.Barra.width() + 90, altoBarra, Tronca(100 * W), l.Barra.height());
+    l.LblmediaTitolo = QRect(l.Barra.x(), altoBarra - altezzaTitolo, larghezzaTitolo, altezzaTitolo);
+    l.CmdMappetta = QRect(sinistraMappetta, altezzaPid - 45 - cmdMappetta.height(), cmdMappetta.width(),
+                          cmdMappetta.height());
+    const int fineScala = altoBarra + altezzaBarra + 15 + altezzaScala;
+    if (l.CmdMappetta.y() < fineScala && l.CmdMappetta.x() + l.CmdMappetta.width() > l.Barra.x()) {
+        // Beside the bar's title, over the value box, its right edges with the box's.
+        l.CmdMappetta.moveTo(l.LblMediaObd.x() + l.LblMediaObd.width() - cmdMappetta.width(),
+                             altoBarra - 30 - cmdMappetta.height());
+    }
+    return l;
+}
+
+ScalaMediaObd CalcolaScalaMediaObd(int targetByte, int campo50, double larghezzaBarra)
+{
+    ScalaMediaObd s;
+    const int b = targetByte & 0xFF;
+    s.target = b >= 128 ? b - 256 : b;
+    s.semiampiezza = std::max(1, campo50);
+    const double bar = std::max(0.0, larghezzaBarra);
+    s.larghezzaBanda = double(s.semiampiezza) * bar / 60.0;
+    s.sinistraBanda = (bar - s.larghezzaBanda) / 2.0;
+    const int t = s.target, h = s.semiampiezza;
+    s.valori = {t - 60, t - h, t, t + h, t + 60};
+    s.punti = {0.0, s.sinistraBanda, bar / 2.0, s.sinistraBanda + s.larghezzaBanda, bar};
+    return s;
+}
+
+std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::array<double, 5>& l)
+{
+    std::array<double, 5> x{};
+    for (size_t i = 0; i < 5; ++i)
+        x[i] = s.punti[i] - l[i] / 2.0;
+    if (x[1] + l[1] > x[2])
+        x[1] = x[2] - DistanzaEtichetteScala - l[1];
+    if (x[2] + l[2] > x[3])
+        x[3] = x[2] + l[2] + DistanzaEtichetteScala;
+    return x;
+}
+
+double SinistraMarcatoreObd(const QString& testoMedia, int target, double larghezzaBarra, double larghezzaMarcatore)
+{
+    double x = larghezzaBarra / 2.0 - larghezzaMarcatore / 2.0;
+    bool ok = false;
+    const int media = testoMedia.trimmed().toInt(&ok);
+    if (!ok)
+        return x;
+    x += double(media - target) * (larghezzaBarra / 120.0);
+    return std::clamp(x, 0.0, std::max(0.0, larghezzaBarra));
+}

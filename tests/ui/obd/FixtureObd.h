@@ -1,0 +1,118 @@
+#pragma once
+// The OBD page on its own: the shipped message table and scale file, a
+// dictionary whose absolute entry n reads "Vn" and whose "[Frm_MapObd]"
+// section (at entry 100) reads "O1", "O2", ..., message boxes recorded, and
+// the page loaded, sized and shown.
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "obd/FrmObd.h"
+#include "obd/FrmObdBarra.h"
+#include "obd/TestiObd.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "ui/shell/LayoutPrincipale.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline constexpr int PosMarcatoreObd = 100;
+
+class FixtureObd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        QLocale::setDefault(QLocale::c());
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliMappa();
+        ReimpostaConfigScale();
+        Pagine = ServiziPagine();
+        ASSERT_TRUE(dir.isValid());
+        CartellaBase = dir.path();
+        QByteArray diz = "###\r\n#E\r\n";
+        for (int i = 0; i < 160; ++i) {
+            QByteArray v = "V" + QByteArray::number(i);
+            if (i == PosMarcatoreObd)
+                v = "[Frm_MapObd]";
+            else if (i > PosMarcatoreObd)
+                v = "O" + QByteArray::number(i - PosMarcatoreObd);
+            diz += v + "\r\n";
+        }
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        DimFontSchede = 10;
+        SchedaCorrente = 19;
+    }
+    void TearDown() override
+    {
+        pagina.reset();
+        Pagine = ServiziPagine();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliScritture();
+        QLocale::setDefault(QLocale::c());
+        DimFontSchede = 0;
+    }
+
+    void Apri(QSize dimensioni = QSize(640, 700))
+    {
+        pagina = std::make_unique<FrmObd>();
+        pagina->resize(dimensioni);
+        pagina->Carica();
+        pagina->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pagina.get()));
+    }
+
+    static int32_t& Campo(int m, int f) { return Messaggi[static_cast<size_t>(m)].Valore[static_cast<size_t>(f)]; }
+
+    // The user picks item i from the open list.
+    static void Scegli(QComboBox* lista, int i)
+    {
+        lista->showPopup();
+        QAbstractItemView* v = lista->view();
+        const QRect r = v->visualRect(v->model()->index(i, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        QApplication::processEvents();
+    }
+    static void Clic(QWidget* w)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+        QApplication::processEvents();
+    }
+
+    std::vector<QString> TestiBox() const
+    {
+        std::vector<QString> t;
+        for (const RichiestaBox& b : box.mostrati)
+            t.push_back(b.testo);
+        return t;
+    }
+
+    QTemporaryDir dir;
+    RegistroBox box;
+    std::unique_ptr<FrmObd> pagina;
+};

@@ -1,0 +1,132 @@
+// The OBD page inside the main window with the shipped texts: page 19 shows
+// it in the left half with its map button, the refresh serves its marks, and
+// at both screen sizes every control lies inside its frame and every caption
+// fits. OBD_PNG=<folder> saves the pictures.
+#include "../FixtureMdi.h"
+
+#include "cycle/Richieste.h"
+#include "ecu/Mappa.h"
+#include "obd/FrmObd.h"
+#include "obd/FrmObdBarra.h"
+#include "ui/shell/Aggiornamento.h"
+#include "ui/shell/LayoutPrincipale.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ObdMdi : public FixtureMdi {
+protected:
+    void SetUp() override
+    {
+        FixtureMdi::SetUp();
+        Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
+        Lingue.LoadDizionario();
+        Carica();
+        p = qobject_cast<FrmObd*>(Finestre.FrmObd.data());
+        ASSERT_NE(p, nullptr);
+        mdi->show();
+    }
+    static int32_t& Campo(int m, int f) { return Messaggi[static_cast<size_t>(m)].Valore[static_cast<size_t>(f)]; }
+    FrmObd* p = nullptr;
+    RegistroBox box;
+};
+
+TEST_F(ObdMdi, PaginaAiDueSchermi)
+{
+    const QByteArray cartella = qgetenv("OBD_PNG");
+    auto& v = Messaggi[MsgObd].Valore;
+    v[0] = 2;
+    v[1] = 6;
+    v[14] = 0x07;
+    v[15] = 0xE9;
+    v[18] = 3;
+    for (int i = 0; i < 4; ++i)
+        v[size_t(19 + i)] = 6 + i;
+    v[26] = 0x02;
+    v[27] = 0x08;
+    v[30] = 140;
+    v[34] = 120;
+    v[38] = 128;
+    v[42] = 0;
+    v[32] = 250;
+    v[84] = 0x81; // PIDs 01 and 08: both banks
+    v[25] = 1;
+    Campo(MsgStato, 2) = 0x0C;
+    Campo(MsgConfigurazione, 50) = 5;
+    MatSoglie[13] = 0;
+    for (QSize schermo : {QSize(1280, 800), QSize(1920, 1080)}) {
+        mdi->resize(schermo);
+        Chiama(Pagine.MDIFrm_MDIForm_Resize);
+        SelezioneScheda(SchedaObd);
+        QApplication::processEvents();
+        const std::string caso = std::to_string(schermo.width());
+        ASSERT_TRUE(p->isVisible()) << caso;
+        EXPECT_TRUE(p->CmdMappetta->isVisible()) << caso;
+        EXPECT_TRUE(p->ChkBankB2->isVisible()) << caso;
+        EXPECT_TRUE(p->ChkSpegnispia->isVisible()) << caso;
+        EXPECT_EQ(p->CmbAbilObd->currentIndex(), 4) << caso;
+        // The refresh of page 19 draws the live half.
+        Timer2Tick();
+        EXPECT_EQ(p->LblPidVal06->text(), "9.4") << caso;
+        EXPECT_EQ(p->LblMediaObd->text(), "-6") << caso;
+        EXPECT_TRUE(p->CmdStopObd->isVisible()) << caso;
+        // Left half of the page area.
+        QWidget* t = Finestre.FrmTuning;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(p->width(), t->width()) << caso;
+        EXPECT_LE(p->geometry().right(), t->geometry().left()) << caso;
+        for (QGroupBox* g : {p->FrmInfo, p->FrmPid}) {
+            EXPECT_TRUE(p->rect().contains(g->geometry())) << caso << " " << g->objectName().toStdString();
+            for (QWidget* w : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisibleTo(p))
+                    continue;
+                EXPECT_TRUE(g->rect().contains(w->geometry()))
+                    << caso << " " << w->objectName().toStdString() << " outside " << g->objectName().toStdString();
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
+                    const QFontMetrics fm(l->font());
+                    for (const QString& riga : l->text().split('\n'))
+                        EXPECT_LE(fm.horizontalAdvance(riga), l->width())
+                            << caso << " " << l->objectName().toStdString() << " '" << riga.toStdString() << "'";
+                }
+                if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+                    EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width())
+                        << caso << " " << b->objectName().toStdString();
+                }
+            }
+        }
+        // Nothing of the bar's block overlaps the map button.
+        for (QWidget* w : std::initializer_list<QWidget*>{p->ShpBack, p->LblMediaObd, p->LblmediaTitolo,
+                                                          p->LblObdValMedio[0], p->LblObdValMedio[4]})
+            EXPECT_FALSE(w->geometry().intersects(p->CmdMappetta->geometry()))
+                << caso << " " << w->objectName().toStdString();
+        if (!cartella.isEmpty())
+            mdi->grab().save(QString::fromLocal8Bit(cartella) + QStringLiteral("/obd_%1.png").arg(schermo.width()));
+    }
+}
+
+TEST_F(ObdMdi, AggiornamentoServeUnSegnoAllaVolta)
+{
+    Campo(MsgObd, 84) = 0x81;
+    SelezioneScheda(SchedaObd);
+    QApplication::processEvents();
+    QTest::mouseClick(p->CmdRunObd, Qt::LeftButton);
+    QTest::mouseClick(p->ChkBankB2, Qt::LeftButton, {}, QPoint(8, p->ChkBankB2->height() / 2));
+    Timer2Tick();
+    EXPECT_EQ(RichiestaPendente, RichiestaInizializzaObd);
+    RichiestaPendente = 0;
+    Timer2Tick();
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio12);
+    RichiestaPendente = 0;
+    Timer2Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+} // namespace
