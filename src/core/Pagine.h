@@ -204,6 +204,10 @@ struct ServiziPagine {
     // Injection sequence and the setup page's advanced-sequence box
     std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
     std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
+
+    // Firmware update: the engine checked with values read now (the start
+    // step asks it after its own check; false: refused, LblMsg says why).
+    std::function<bool()> FrmFirmware_MotoreFermoOra;
 };
 
 // The one table of window services.
