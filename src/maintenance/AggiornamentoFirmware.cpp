@@ -31,7 +31,7 @@ enum Voce : int {
     VoceImmagineRifiutata = 6, VoceIncompiuto = 7, VoceNonABlocchi = 25, VoceNessunBlocco = 29,
     VoceRecordFuoriPosto = 30, VoceFileCambiato = 31, VoceBackupFallito = 32, VoceModoBoot = 33,
     VoceSenzaConfigurazione1 = 34, VoceSenzaConfigurazione2 = 35, VoceBackupTrovato = 36,
-    VoceConferma = 38, VoceImmagineIncorporata = 39,
+    VoceSettoriErrati = 37, VoceConferma = 38, VoceImmagineIncorporata = 39,
 };
 // Absolute entries.
 constexpr int VoceMotoreAcceso = 38;
@@ -253,6 +253,11 @@ DifettoImmagine ControllaImmagine(const ImmagineDaScrivere& d)
     const ImmagineFlash& im = *d.immagine;
     if (d.indirizzi.isEmpty())
         return DifettoImmagine::NessunRecord;
+    // A sector at address 0 is no sector: the records meant for it would
+    // be left out of the image without a word.
+    for (const SettoreFlash& s : im.Settori)
+        if (s.Inizio == 0 && s.Fine != 0)
+            return DifettoImmagine::SettoriErrati;
     if (im.Dimensione < 0 || (static_cast<int64_t>(im.Dimensione) + 1) % Blocco != 0
         || im.Byte.size() != static_cast<qsizetype>(im.Dimensione) + 1)
         return DifettoImmagine::DimensioneNonABlocchi;
@@ -285,6 +290,7 @@ QString TestoDifettoImmagine(DifettoImmagine difetto)
     case DifettoImmagine::NessunBloccoInSettore: return T(VoceNessunBlocco);
     case DifettoImmagine::RecordFuoriPosto: return T(VoceRecordFuoriPosto);
     case DifettoImmagine::FileCambiato: return T(VoceFileCambiato);
+    case DifettoImmagine::SettoriErrati: return T(VoceSettoriErrati);
     }
     return QString();
 }

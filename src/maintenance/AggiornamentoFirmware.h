@@ -63,6 +63,7 @@ enum class DifettoImmagine {
     NessunBloccoInSettore, // no non-blank block inside a sector
     RecordFuoriPosto,      // record differs, or not wholly in the highest non-blank block
     FileCambiato,          // the firmware file changed since start-up
+    SettoriErrati,         // a sector of the table starts at address 0
 };
 struct ImmagineDaScrivere {
     const ImmagineFlash* immagine = nullptr;

@@ -217,6 +217,8 @@ void FrmFirmware::CmdOk_Click()
     CmdUpdate->setEnabled(false);
     CmdCancel->setEnabled(false);
     Navigazione(false);
+    // "Press Ok" no longer applies; keeping the ignition off still does.
+    LblMsg->setText(Accapo + T(27));
     VistaAggiornamento vista;
     vista.Passo = [this](const QString& testo) { LblBackBar->setText(testo); };
     vista.LarghezzaBarraTwips = [this] { return Twips(LblBackBar->width()); };
