@@ -602,7 +602,6 @@ EsitoAggiornamento Esegui(const Barra& barra)
     }
 
     // The configuration, also after a failed production write.
-    const int32_t richiestaPrima = RichiestaPendente;
     RichiestaPendente = 18;
     ErroreConfigurazioneSegnalato = false;
     bool configurazioneOk = false;
@@ -611,7 +610,9 @@ EsitoAggiornamento Esegui(const Barra& barra)
     } catch (const std::exception&) {
         configurazioneOk = false;
     }
-    RichiestaPendente = richiestaPrima == 18 ? 0 : richiestaPrima;
+    // Nothing waits for the dispatcher when the new connection is made: a
+    // request from before the flash would act on the new firmware's data.
+    RichiestaPendente = 0;
 
     if (!produzioneOk)
         return Fallito(StatoEcuDopo::SenzaConfigurazione,
@@ -638,6 +639,10 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
     }
     barra.Visibile(false);
     barra.Passo(QString());
+    // A failed configuration write asks for a search: the page's Cancel (or
+    // the success's own end step) asks for it, so that state 6 lasts until
+    // the fitter has read the message.
+    FlagRicercaEcu = 0;
     // The communication process is gone: say what the ECU holds before the
     // program closes (it closes at the next tick).
     if (FlagChiusura == 1 && esito.stato != StatoEcuDopo::Aggiornata) {

@@ -199,6 +199,9 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     EXPECT_EQ(StatoComunicazione, 6);
     EXPECT_TRUE(pagina->CmdCancel->isEnabled());
     EXPECT_FALSE(pagina->CmdOk->isEnabled());
+    // The message stays until the fitter presses Cancel: no search meanwhile.
+    Tick(3);
+    EXPECT_EQ(StatoComunicazione, 6);
 
     ecu().clearFaults();
     ecu().replug();
