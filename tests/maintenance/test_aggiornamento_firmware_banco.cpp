@@ -212,6 +212,7 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     }
     Seleziona();
     EXPECT_TRUE(pagina->CmdUpdate->isEnabled()) << qPrintable(Msg());
+    EXPECT_EQ(pagina->Decisione().stato, g.bootDopo ? StatoVersione::Richiesto : StatoVersione::Offerto);
 
     // Boot mode asks about the backup: Yes restores it.
     std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes, QMessageBox::Yes};
