@@ -1,6 +1,8 @@
 #include "core/ImmagineFirmware.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
@@ -70,6 +72,37 @@ void ReimpostaImmagineFirmware()
     SettoriFlash = {};
     DimensioneFirmware = 0;
     ImmagineFirmware.clear();
+    IndirizziRecordFirmware.clear();
+    SorgenteFirmwareAvvio = SorgenteFirmware();
+}
+
+QStringList IndirizziRecordS2(const QStringList& righe)
+{
+    QStringList indirizzi;
+    for (const QString& riga : righe) {
+        if (riga.startsWith(QLatin1String("S2")) && riga.size() >= 10)
+            indirizzi << riga.mid(4, 6);
+    }
+    return indirizzi;
+}
+
+QByteArray ImprontaFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return QByteArray();
+    return h.result();
+}
+
+bool SorgenteFirmwareInvariata()
+{
+    const bool esiste = EsisteFile(SorgenteFirmwareAvvio.Path);
+    if (esiste != SorgenteFirmwareAvvio.FileEsisteva)
+        return false;
+    return !esiste || ImprontaFile(SorgenteFirmwareAvvio.Path) == SorgenteFirmwareAvvio.Impronta;
 }
 
 bool LeggiSettoriFlash(const QString& path, TabellaSettori& settori, int32_t& dimensione)
@@ -240,11 +273,23 @@ QByteArray CostruisciGlobale(const QStringList& righe, int* rigaRifiutata)
 QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware)
 {
     FirmwareEsternoRifiutato.clear();
+    IndirizziRecordFirmware.clear();
+    SorgenteFirmwareAvvio = SorgenteFirmware();
+    SorgenteFirmwareAvvio.Path = pathFirmware;
+    SorgenteFirmwareAvvio.FileEsisteva = EsisteFile(pathFirmware);
+    if (SorgenteFirmwareAvvio.FileEsisteva)
+        SorgenteFirmwareAvvio.Impronta = ImprontaFile(pathFirmware);
     const QString indirizzoPrima = IndirizzoIdFirmware;
     int riga = 0;
-    const QByteArray id = CostruisciGlobale(RigheSorgenteFirmware(pathFirmware), &riga);
-    if (id != IdFirmwareMancante() || !EsisteFile(pathFirmware))
+    const QStringList righe = RigheSorgenteFirmware(pathFirmware);
+    const QByteArray id = CostruisciGlobale(righe, &riga);
+    if (id != IdFirmwareMancante() || !EsisteFile(pathFirmware)) {
+        if (id != IdFirmwareMancante()) {
+            IndirizziRecordFirmware = IndirizziRecordS2(righe);
+            SorgenteFirmwareAvvio.FileEsterno = SorgenteFirmwareAvvio.FileEsisteva;
+        }
         return id;
+    }
     // A refused external file would lock the fitter out of every ECU with
     // no word why: the built-in image serves instead, and the start-up says
     // which file and line were refused.
@@ -256,6 +301,8 @@ QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware)
     QStringList incorporato;
     CaricaRisorsaCriptata(incorporato, IdRisorsaFirmware, QString::fromLatin1(TipoRisorsaFirmware));
     const QByteArray idIncorporato = CostruisciGlobale(incorporato, nullptr);
+    if (idIncorporato != IdFirmwareMancante())
+        IndirizziRecordFirmware = IndirizziRecordS2(incorporato);
     if (idIncorporato == IdFirmwareMancante()) {
         // No better: the external file's attempt stands as it was.
         SettoriFlash = settori;
@@ -324,6 +371,9 @@ bool PreparaAggiornamentoFirmware()
             Chiama(Pagine.FrmFirmware_LblMsg, Lingue.Voce(38));
             return false;
         }
+        // The values above may be a poll old: the ECU is asked once more.
+        if (Pagine.FrmFirmware_MotoreFermoOra && !Pagine.FrmFirmware_MotoreFermoOra())
+            return false;
         QByteArray risposta;
         return InviaComando(CmdPipeModoLink, QByteArray(1, '\x02'), AttesaPipe_usec, risposta) == PipeOk;
     } catch (const std::exception&) {

@@ -35,7 +35,7 @@ inline int32_t DimensioneFirmware = 0;  // last sector's end - first sector's st
 inline QByteArray ImmagineFirmware;     // index i = ECU address (start of sector 0 + i)
 
 // Resets the values above (tests).
-void ReimpostaImmagineFirmware();
+void ReimpostaImmagineFirmware();   // also the kept addresses and source
 
 // Fills the table from the sector file and sets the size. A missing file
 // changes nothing and is no failure; false on a failure (a field that is not
@@ -78,6 +78,27 @@ bool RecordSValido(const QString& riga);
 QByteArray LeggiIdFirmwareImmagine(const QString& pathFirmware);
 // Set by LeggiIdFirmwareImmagine (empty otherwise): shown once at start-up.
 inline QString FirmwareEsternoRifiutato;
+
+// What LeggiIdFirmwareImmagine accepted, kept for the update: the S2 record
+// addresses of the source it built the image from (six hexadecimal digits
+// each, in source order), and which source that was. The update writes only
+// this image and refuses when the firmware file on disk is no longer what
+// was read at start-up.
+struct SorgenteFirmware {
+    QString Path;              // the firmware file looked at
+    bool FileEsterno = false;  // the image came from that file (else built in)
+    bool FileEsisteva = false; // the file existed at start-up
+    QByteArray Impronta;       // SHA-256 of the file's bytes at start-up
+};
+inline QStringList IndirizziRecordFirmware;
+inline SorgenteFirmware SorgenteFirmwareAvvio;
+// The S2 record addresses of source lines, in order.
+QStringList IndirizziRecordS2(const QStringList& righe);
+// SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray ImprontaFile(const QString& path);
+// True when the firmware file on disk is as it was at start-up (still
+// missing when it was missing).
+bool SorgenteFirmwareInvariata();
 
 // "major.minor - day/month/year" of a record; "00.00 - 00/00/0000" when it
 // is shorter than 12 characters.

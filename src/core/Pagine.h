@@ -212,6 +212,9 @@ struct ServiziPagine {
     // and the page drawn again, so no later write sends a line of another map.
     std::function<void()> FrmRetta_PlottaAnimata;
     std::function<void()> FrmRetta_MappaSostituita;
+    // Firmware update: the engine checked with values read now (the start
+    // step asks it after its own check; false: refused, LblMsg says why).
+    std::function<bool()> FrmFirmware_MotoreFermoOra;
 };
 
 // The one table of window services.

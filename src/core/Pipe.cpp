@@ -280,6 +280,11 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
                 continue;
             }
             processoRisponde = false;
+            // During a firmware update Cancel gives up this step only: the
+            // update then says what the ECU holds, and the program must not
+            // close on a half-written ECU.
+            if (StatoComunicazione == 6)
+                return PipeNessunaRisposta;
             FlagRicercaEcu = 0;
             FlagChiusura = 1;
             return PipeNessunaRisposta;

@@ -61,7 +61,7 @@ struct Guardia {
 
 void GestisciRicercaEcu()
 {
-    if (FlagRicercaEcu != 1)
+    if (FlagRicercaEcu != 1 || AggiornamentoFirmwareInCorso)
         return;
     FlagRicercaEcu = 0;
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
@@ -125,7 +125,7 @@ void GestisciAggiornamentoFirmware()
 
 void GestisciChiusura()
 {
-    if (FlagChiusura != 1)
+    if (FlagChiusura != 1 || AggiornamentoFirmwareInCorso)
         return;
     // The flag stays raised: the main window's close handler lets this close through.
     StatoComunicazione = 5;
@@ -348,6 +348,7 @@ void ReimpostaGlobaliCiclo()
     GuardiaTimer1 = false;
     FlagRipristinoTaratura = 0;
     ApriLoggerRichiesto = false;
+    AggiornamentoFirmwareInCorso = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
 }

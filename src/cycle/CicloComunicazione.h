@@ -47,6 +47,11 @@ inline int32_t FlagRipristinoTaratura = 0;
 // Raised by the logger page's Open: the chosen trace is opened by the next
 // offline tick.
 inline bool ApriLoggerRichiesto = false;
+// True while the firmware page's update runs (inside its Ok click). The
+// ticks that run during its waits neither search nor close meanwhile: a
+// search would talk to a half-written ECU, a close would pull the page away
+// under the running update. Both happen at the first tick after it.
+inline bool AggiornamentoFirmwareInCorso = false;
 // The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
 inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 

@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "maintenance/FrmError.h"
+#include "maintenance/FrmFirmware.h"
 #include "maintenance/FrmService.h"
 #include "obd/FrmObd.h"
 #include "ui/live/FrmBar.h"
@@ -66,7 +67,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmRetta",        &H::FrmRetta,        14, 12,  0, false, Vera<FrmRetta>},
     {"FrmError",        &H::FrmError,        15, 13,  0, true,  Vera<FrmError>},
     {"FrmService",      &H::FrmService,      16, 14,  0, true,  Vera<FrmService>},
-    {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Segnaposto},
+    {"FrmFirmware",     &H::FrmFirmware,     17, 15,  0, false, Vera<FrmFirmware>},
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  Vera<FrmCompensa>},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Vera<FrmAutoTuning>},
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},

@@ -1,0 +1,653 @@
+#include "maintenance/AggiornamentoFirmware.h"
+
+#include "core/Codec.h"
+#include "core/Dialoghi.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pagine.h"
+#include "core/Pipe.h"
+#include "core/Tempo.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/RicercaEcu.h"
+#include "files/FileConfigurazione.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int Blocco = 128;
+const QString Accapo = QStringLiteral("\r\n");
+
+// Offsets of the page's dictionary section.
+enum Voce : int {
+    VoceLettura = 8, VocePreparazione = 9, VoceCancellazione = 10, VoceScrittura = 11, VoceRiavvio = 12,
+    VoceRipristino = 13, VoceDatiIlleggibili = 15, VoceInvariata = 16, VoceProgrammazioneFallita = 17,
+    VoceRipeti = 18, VoceProduzione1 = 19, VoceProduzione2 = 20, VoceCompletato = 21, VoceNessunRecord = 24,
+    VoceImmagineRifiutata = 6, VoceIncompiuto = 7, VoceNonABlocchi = 25, VoceNessunBlocco = 29,
+    VoceRecordFuoriPosto = 30, VoceFileCambiato = 31, VoceBackupFallito = 32, VoceModoBoot = 33,
+    VoceSenzaConfigurazione1 = 34, VoceSenzaConfigurazione2 = 35, VoceBackupTrovato = 36,
+    VoceSettoriErrati = 37, VoceConferma = 38, VoceImmagineIncorporata = 39,
+};
+// Absolute entries.
+constexpr int VoceMotoreAcceso = 38;
+constexpr int VoceFirmwarePiuRecente = 41;
+
+QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
+QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
+
+QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The program's fixed ECU commands of the update.
+constexpr uint8_t CmdPrepara = 0x06, CmdCancella = 0x07, CmdBlocco = 0x08, CmdRiavvio = 0x0A,
+                  CmdIdentifica = 0x21, CmdProduzione = 0x2C, CmdMemorizza = 0x15;
+
+// A step succeeds only on a reply that echoes its command with status 0.
+bool Confermato(uint8_t comando)
+{
+    return StatoEcu == 1 && DatiRisposta.size() >= 6 && static_cast<uint8_t>(DatiRisposta[3]) == comando
+           && DatiRisposta[4] == 0;
+}
+
+bool Comando(uint8_t comando, const QByteArray& dati, int32_t attesa)
+{
+    QByteArray r;
+    return InviaComando(CmdPipeTramaEcu, CreaTrama(0x41, 0x02, comando, dati), attesa, r) == PipeOk
+           && Confermato(comando);
+}
+
+// Pipe command 8: the communication process's own wait for the ECU.
+bool AttesaEcu(bool lunga)
+{
+    const double ms = AttesaGlobale_usec / 1000.0 * (lunga ? MolAttesaGlobale : 1);
+    const int v = static_cast<int>(ArrotondaPari(ms));
+    QByteArray dati;
+    dati.append(static_cast<char>(v & 0xFF));
+    dati.append(static_cast<char>((v >> 8) & 0xFF));
+    dati.append(2, '\0');
+    QByteArray r;
+    // The process answers for itself here; what it last saw of the ECU does not matter.
+    const int32_t esito = InviaComando(CmdPipeAttesaEcu, dati, AttesaPipe_usec, r);
+    return esito == PipeOk || esito == PipeEcuMuta;
+}
+
+Messaggio* MessaggioN(int n)
+{
+    if (n < 0 || n >= static_cast<int>(Messaggi.size()))
+        return nullptr;
+    return &Messaggi[static_cast<size_t>(n)];
+}
+
+// A message read with its own request: the reply frame, or empty.
+QByteArray LeggiMessaggio(int n)
+{
+    const Messaggio* m = MessaggioN(n);
+    if (!m || m->Richiesta.isEmpty())
+        return QByteArray();
+    QByteArray r;
+    const QByteArray richiesta = HexInStringa(m->Richiesta);
+    if (InviaComando(CmdPipeTramaEcu, richiesta, AttesaPipe_usec, r) != PipeOk || richiesta.size() < 4
+        || !Confermato(static_cast<uint8_t>(richiesta[3])) || !RispostaCopreCampi(DatiRisposta, *m))
+        return QByteArray();
+    return DatiRisposta;
+}
+
+// The data bytes of a reply frame (header and checksum off).
+QByteArray DatiDi(const QByteArray& risposta)
+{
+    return risposta.size() > 6 ? risposta.mid(5, risposta.size() - 6) : QByteArray();
+}
+
+bool EModoBoot(const QByteArray& record) { return record == RecordModoBoot(); }
+
+QString Messaggio2(int primo, int secondo) { return Accapo + T(primo) + Accapo + T(secondo); }
+
+// --- the bar ---
+struct Barra {
+    const VistaAggiornamento& v;
+    void Passo(const QString& testo) const { Chiama(v.Passo, testo); }
+    int Larghezza() const { return v.LarghezzaAttualeTwips ? v.LarghezzaAttualeTwips() : 0; }
+    void Imposta(int twips) const { Chiama(v.LarghezzaTwips, std::max(0, twips)); }
+    void Visibile(bool si) const { Chiama(v.Visibile, si); }
+    bool VisibileOra() const { return v.VisibileOra ? v.VisibileOra() : true; }
+    int Fondo() const { return v.LarghezzaBarraTwips ? v.LarghezzaBarraTwips() : 0; }
+    void Cresci(int volte) const
+    {
+        for (int i = 0; i < volte; ++i) {
+            Imposta(Larghezza() + 15);
+            AttesaUsec(20000);
+        }
+    }
+    void Lampeggia(int volte) const
+    {
+        for (int i = 0; i < volte; ++i) {
+            Visibile(!VisibileOra());
+            AttesaUsec(100000);
+        }
+        Visibile(true);
+    }
+};
+
+// Marks the update as running for the cycle's ticks that run in its waits.
+struct InCorso {
+    InCorso() { AggiornamentoFirmwareInCorso = true; }
+    ~InCorso() { AggiornamentoFirmwareInCorso = false; }
+    InCorso(const InCorso&) = delete;
+    InCorso& operator=(const InCorso&) = delete;
+};
+
+bool ScriviTestoAtomico(const QString& path, const QByteArray& testo)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(testo) != testo.size())
+        return false;
+    return f.commit();
+}
+
+QString ConfigurazioneIncompiuta()
+{
+    QFile f(PathAggiornamentoIncompiuto());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QString riga = QString::fromUtf8(f.readLine()).trimmed();
+    return riga;
+}
+
+// The production data of a saved reply, as the fitter reads them.
+QString DescriviProduzione(const QByteArray& risposta)
+{
+    const Messaggio* m5 = MessaggioN(MsgProduzione);
+    if (!m5)
+        return QString();
+    Messaggio copia = *m5;
+    DecodificaRisposta(risposta, copia);
+    auto v = [&](int campo) {
+        return campo < copia.NumeroCampi() ? QString::number(copia.Valore[static_cast<size_t>(campo)]) : QString();
+    };
+    const int lingua = Lingue.IdLingua();
+    const int k = Lingue.CercaMarcatore(QStringLiteral("[ABOUT]"), lingua);
+    auto voce = [&](int j) { return k <= Lingue.UboundVoci() ? Lingue.VoceDizionario(lingua, k + j) : QString(); };
+    return voce(3) + v(0) + QStringLiteral(", ") + v(1) + Accapo + voce(4) + v(2) + QStringLiteral("/") + v(3);
+}
+
+} // namespace
+
+QByteArray RecordModoBoot() { return HexInStringa(QString::fromLatin1(RispostaModoBoot)); }
+
+// --- version check -------------------------------------------------------------------
+
+DecisioneVersione CaricaVersioneCentralina(const QByteArray& ecu, const QByteArray& immagine, bool incompiuto,
+                                           const QString& didascaliaUpdate)
+{
+    DecisioneVersione d;
+    d.versioneEcu = VersioneFirmware(ecu);
+    d.versioneImmagine = VersioneFirmware(immagine);
+    if (immagine == IdFirmwareMancante() || ecu.isEmpty()) {
+        d.stato = StatoVersione::NonPossibile;
+        d.messaggio = QStringLiteral("---");
+        return d;
+    }
+    const int maggioreEcu = FirmwareMaggiore(ecu), minoreEcu = FirmwareMinore(ecu);
+    const int maggioreImm = FirmwareMaggiore(immagine), minoreImm = FirmwareMinore(immagine);
+    if (EModoBoot(ecu) || maggioreEcu < maggioreImm || (maggioreEcu == maggioreImm && minoreEcu < minoreImm)) {
+        d.stato = StatoVersione::Richiesto;
+        d.messaggio = Accapo + T(26);
+        d.cmdUpdate = true;
+        d.bloccaNavigazione = true;
+        return d;
+    }
+    if (maggioreEcu != maggioreImm || minoreEcu != minoreImm) {
+        d.stato = StatoVersione::EcuNuovaVersione;
+        return d;
+    }
+    const int dataEcu = FirmwareAnno(ecu) * 10000 + FirmwareMese(ecu) * 100 + FirmwareGiorno(ecu);
+    const int dataImm = FirmwareAnno(immagine) * 10000 + FirmwareMese(immagine) * 100 + FirmwareGiorno(immagine);
+    const QString offerta = T(14) + QStringLiteral(" ") + didascaliaUpdate;
+    if (dataEcu < dataImm) {
+        d.stato = StatoVersione::Offerto;
+        d.messaggio = T(22) + Accapo + Accapo + offerta;
+        d.cmdUpdate = true;
+    } else if (incompiuto) {
+        // The ECU runs the image's firmware, but the update that put it
+        // there did not give its data back: it can be run again.
+        d.stato = StatoVersione::Offerto;
+        d.messaggio = Accapo + T(VoceIncompiuto) + Accapo + Accapo + offerta;
+        d.cmdUpdate = true;
+    } else if (dataEcu > dataImm) {
+        d.stato = StatoVersione::EcuPiuRecente;
+        d.messaggio = Lingue.Voce(VoceFirmwarePiuRecente);
+    } else {
+        d.stato = StatoVersione::Aggiornato;
+        d.messaggio = Accapo + T(23);
+    }
+    return d;
+}
+
+// --- image check ---------------------------------------------------------------------
+
+std::vector<int32_t> BlocchiDaScrivere(const ImmagineFlash& immagine)
+{
+    std::vector<int32_t> blocchi;
+    const int32_t base = immagine.Settori[0].Inizio;
+    const qsizetype n = immagine.Byte.size();
+    for (qsizetype off = 0; off + Blocco <= n; off += Blocco) {
+        const QByteArrayView b(immagine.Byte.constData() + off, Blocco);
+        if (std::any_of(b.begin(), b.end(), [](char c) { return static_cast<uint8_t>(c) != 0xFF; }))
+            blocchi.push_back(base + static_cast<int32_t>(off));
+    }
+    return blocchi;
+}
+
+DifettoImmagine ControllaImmagine(const ImmagineDaScrivere& d)
+{
+    if (!d.immagine || d.idImmagine.size() != LunghezzaIdFirmware)
+        return DifettoImmagine::NessunaImmagine;
+    if (!d.sorgenteInvariata)
+        return DifettoImmagine::FileCambiato;
+    const ImmagineFlash& im = *d.immagine;
+    if (d.indirizzi.isEmpty())
+        return DifettoImmagine::NessunRecord;
+    // A sector at address 0 is no sector: the records meant for it would
+    // be left out of the image without a word.
+    for (const SettoreFlash& s : im.Settori)
+        if (s.Inizio == 0 && s.Fine != 0)
+            return DifettoImmagine::SettoriErrati;
+    if (im.Dimensione < 0 || (static_cast<int64_t>(im.Dimensione) + 1) % Blocco != 0
+        || im.Byte.size() != static_cast<qsizetype>(im.Dimensione) + 1)
+        return DifettoImmagine::DimensioneNonABlocchi;
+    const std::vector<int32_t> blocchi = BlocchiDaScrivere(im);
+    const bool inSettore = std::any_of(blocchi.begin(), blocchi.end(),
+                                       [&](int32_t a) { return IndirizzoInFlash(a, im.Settori); });
+    if (!inSettore)
+        return DifettoImmagine::NessunBloccoInSettore;
+    bool ok = false;
+    const int32_t indirizzoId = im.IndirizzoId.toInt(&ok, 16);
+    const int64_t indice = static_cast<int64_t>(indirizzoId) - im.Settori[0].Inizio;
+    if (!ok || indice < 0 || indice + LunghezzaIdFirmware > im.Byte.size()
+        || im.Byte.mid(static_cast<qsizetype>(indice), LunghezzaIdFirmware) != d.idImmagine)
+        return DifettoImmagine::RecordFuoriPosto;
+    // The record must lie wholly in the last block written: an update cut
+    // short then leaves it blank and the ECU in boot mode.
+    const int32_t ultimo = blocchi.back();
+    if (indirizzoId < ultimo || indirizzoId + LunghezzaIdFirmware > ultimo + Blocco)
+        return DifettoImmagine::RecordFuoriPosto;
+    return DifettoImmagine::Nessuno;
+}
+
+QString TestoDifettoImmagine(DifettoImmagine difetto)
+{
+    switch (difetto) {
+    case DifettoImmagine::Nessuno: return QString();
+    case DifettoImmagine::NessunaImmagine: return QStringLiteral("---");
+    case DifettoImmagine::NessunRecord: return T(VoceNessunRecord);
+    case DifettoImmagine::DimensioneNonABlocchi: return T(VoceNonABlocchi);
+    case DifettoImmagine::NessunBloccoInSettore: return T(VoceNessunBlocco);
+    case DifettoImmagine::RecordFuoriPosto: return T(VoceRecordFuoriPosto);
+    case DifettoImmagine::FileCambiato: return T(VoceFileCambiato);
+    case DifettoImmagine::SettoriErrati: return T(VoceSettoriErrati);
+    }
+    return QString();
+}
+
+ImmagineFlash ImmagineProgramma()
+{
+    ImmagineFlash im;
+    im.Settori = SettoriFlash;
+    im.Dimensione = DimensioneFirmware;
+    im.Byte = ImmagineFirmware;
+    im.IndirizzoId = IndirizzoIdFirmware;
+    return im;
+}
+
+// --- files ---------------------------------------------------------------------------
+
+QString PathBackupProduzione()
+{
+    QString p = PathBackupAggiornamento;
+    if (p.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
+        p.chop(4);
+    return p + QStringLiteral(".prd");
+}
+
+QString PathAggiornamentoIncompiuto()
+{
+    QString p = PathBackupAggiornamento;
+    if (p.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
+        p.chop(4);
+    return p + QStringLiteral(".run");
+}
+
+bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
+{
+    return ScriviTestoAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
+                                        + QByteArrayLiteral("\r\n"));
+}
+
+QByteArray LeggiBackupProduzione(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QList<QByteArray> righe = f.readAll().split('\n');
+    if (righe.size() < 2 || righe[0].trimmed() != "[COLL]")
+        return QByteArray();
+    const QByteArray hex = righe[1].trimmed();
+    for (char c : hex)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return QByteArray();
+    const QByteArray r = QByteArray::fromHex(hex);
+    // A whole reply frame of message 5 whose bytes XOR to 0.
+    if (r.size() < 7 || static_cast<uint8_t>(r[0]) != 0x42 || static_cast<uint8_t>(r[2]) + 2 != r.size()
+        || CalcolaChecksum(r.chopped(1)) != static_cast<uint8_t>(r.back()))
+        return QByteArray();
+    return r;
+}
+
+bool AggiornamentoIncompiuto() { return EsisteFile(PathAggiornamentoIncompiuto()); }
+
+// --- steps ---------------------------------------------------------------------------
+
+bool MotoreFermoOra(const std::function<void(const QString&)>& lblMsg)
+{
+    const Messaggio* id = MessaggioN(MsgIdFirmware);
+    if (id && EModoBoot(id->Risposta))
+        return true; // the bootloader drives no engine and has no live values
+    const QByteArray r = LeggiMessaggio(MsgLive);
+    Messaggio* live = MessaggioN(MsgLive);
+    if (r.isEmpty() || !live) {
+        if (lblMsg)
+            lblMsg(Messaggio2(VoceDatiIlleggibili, VoceInvariata));
+        return false;
+    }
+    live->Risposta = r;
+    DecodificaRisposta(r, *live);
+    const bool chiave = live->NumeroCampi() > 37 && (live->Valore[37] & 0x1) != 0;
+    const bool gira = live->NumeroCampi() > 32 && live->Valore[32] > 0;
+    if (chiave || gira) {
+        if (lblMsg)
+            lblMsg(Lingue.Voce(VoceMotoreAcceso));
+        return false;
+    }
+    return true;
+}
+
+QStringList CaricaAdrFlash() { return IndirizziRecordFirmware; }
+
+bool EraseAllFlash()
+{
+    const QStringList indirizzi = CaricaAdrFlash();
+    if (indirizzi.isEmpty()) {
+        MostraBox(T(VoceNessunRecord), QMessageBox::Ok, QMessageBox::Warning, Titolo());
+        return false;
+    }
+    bool marcato = false;
+    for (const QString& a : indirizzi) {
+        bool ok = false;
+        const int32_t indirizzo = a.toInt(&ok, 16);
+        if (ok && IndirizzoInFlash(indirizzo, SettoriFlash))
+            marcato = true;
+    }
+    if (!marcato)
+        return false;
+    return Comando(CmdCancella, QByteArray(), 2 * AttesaPipe_usec);
+}
+
+QString WriteMemoryToTab(int32_t indirizzo)
+{
+    const int64_t inizio = static_cast<int64_t>(indirizzo) - SettoriFlash[0].Inizio;
+    if (inizio < 0 || inizio + Blocco > ImmagineFirmware.size())
+        return QStringLiteral("%KO");
+    const QByteArray dati = ImmagineFirmware.mid(static_cast<qsizetype>(inizio), Blocco);
+    if (std::all_of(dati.begin(), dati.end(), [](char c) { return static_cast<uint8_t>(c) == 0xFF; }))
+        return QStringLiteral("%OK");
+    QByteArray carico;
+    carico.append('\0');
+    carico.append(static_cast<char>((indirizzo >> 16) & 0xFF));
+    carico.append(static_cast<char>((indirizzo >> 8) & 0xFF));
+    carico.append(static_cast<char>(indirizzo & 0xFF));
+    carico += dati;
+    return Comando(CmdBlocco, carico, AttesaPipe_usec) ? QStringLiteral("%OK") : QStringLiteral("%KO");
+}
+
+namespace {
+
+EsitoAggiornamento Fallito(StatoEcuDopo stato, const QString& messaggio, int blocchi = 0)
+{
+    return EsitoAggiornamento{stato, messaggio, blocchi};
+}
+
+QString MessaggioInvariata(int primo) { return Messaggio2(primo, VoceInvariata); }
+QString MessaggioBoot() { return Messaggio2(VoceModoBoot, VoceRipeti); }
+QString MessaggioSenzaConfigurazione(const QString& configurazione)
+{
+    return Accapo + T(VoceSenzaConfigurazione1) + Accapo + T(VoceSenzaConfigurazione2) + Accapo
+           + Nativo(configurazione);
+}
+
+// After the restart pause: the identification asked for up to 10 s. The
+// record must be the image's, byte for byte.
+enum class Identificazione { Immagine, Boot, Altro };
+Identificazione IdentificaDopoRiavvio()
+{
+    const double fine = TempoUsec() + 10'000'000.0;
+    while (true) {
+        QByteArray r;
+        const int32_t esito =
+            InviaComando(CmdPipeTramaEcu, CreaTrama(0x41, 0x02, CmdIdentifica, QByteArray()), AttesaPipe_usec, r);
+        if (esito == PipeOk && Confermato(CmdIdentifica)) {
+            if (DatiRisposta == RecordModoBoot())
+                return Identificazione::Boot;
+            if (DatiDi(DatiRisposta) == IdFirmwareImmagine)
+                return Identificazione::Immagine;
+            return Identificazione::Altro;
+        }
+        if (FlagChiusura == 1 || TempoUsec() >= fine)
+            return Identificazione::Boot;
+        AttesaUsec(500000);
+    }
+}
+
+EsitoAggiornamento Esegui(const Barra& barra)
+{
+    // The image first: nothing is sent for an image that is not whole.
+    const ImmagineFlash im = ImmagineProgramma();
+    ImmagineDaScrivere daScrivere{&im, CaricaAdrFlash(), IdFirmwareImmagine, SorgenteFirmwareInvariata()};
+    const DifettoImmagine difetto = ControllaImmagine(daScrivere);
+    if (difetto != DifettoImmagine::Nessuno)
+        return Fallito(StatoEcuDopo::ImmagineRifiutata, Accapo + T(VoceImmagineRifiutata) + Accapo
+                                                            + TestoDifettoImmagine(difetto) + Accapo
+                                                            + T(VoceInvariata));
+    const QString sorgente = SorgenteFirmwareAvvio.FileEsterno ? Nativo(SorgenteFirmwareAvvio.Path)
+                                                               : T(VoceImmagineIncorporata);
+    if (MostraBox(T(VoceConferma).arg(VersioneFirmware(IdFirmwareImmagine), sorgente),
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
+        != QMessageBox::Yes)
+        return Fallito(StatoEcuDopo::NonIniziato, QString());
+
+    // Fresh values: the engine may have been started since Update.
+    QString testoMotore;
+    if (!MotoreFermoOra([&](const QString& t) { testoMotore = t; }))
+        return Fallito(StatoEcuDopo::MotoreAcceso, testoMotore);
+
+    barra.Passo(T(VoceLettura));
+    barra.Visibile(true);
+    barra.Imposta(45);
+
+    const QByteArray recordEcu = MessaggioN(MsgIdFirmware) ? MessaggioN(MsgIdFirmware)->Risposta : QByteArray();
+    const bool boot = EModoBoot(recordEcu);
+    const bool cambiaVersione = boot || FirmwareMaggiore(recordEcu) != FirmwareMaggiore(IdFirmwareImmagine)
+                                || FirmwareMinore(recordEcu) != FirmwareMinore(IdFirmwareImmagine);
+
+    // Production data: a failed read changes nothing (message 5 included).
+    const QByteArray produzione = LeggiMessaggio(MsgProduzione);
+    if (produzione.isEmpty())
+        return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceDatiIlleggibili));
+    Messaggio& m5 = *MessaggioN(MsgProduzione);
+    m5.Risposta = produzione;
+    DecodificaRisposta(produzione, m5);
+
+    // Which production data and configuration go back after the flash.
+    QByteArray produzioneDaScrivere = produzione;
+    QString configurazione;
+    const QByteArray salvata = LeggiBackupProduzione(PathBackupProduzione());
+    const bool backupCompleto = !salvata.isEmpty() && EsisteFile(PathBackupAggiornamento);
+    const QString configurazioneIncompiuta = ConfigurazioneIncompiuta();
+    if (boot) {
+        // No application to save from, and the backups of the update that
+        // left it here are not overwritten.
+        configurazione = PathConfigDefault;
+        if (backupCompleto) {
+            const QString domanda = T(VoceBackupTrovato) + Accapo + Accapo + DescriviProduzione(salvata) + Accapo
+                                    + Nativo(PathBackupAggiornamento);
+            if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
+                == QMessageBox::Yes) {
+                produzioneDaScrivere = salvata;
+                configurazione = AggiornamentoIncompiuto() && !configurazioneIncompiuta.isEmpty()
+                                     ? configurazioneIncompiuta
+                                     : PathBackupAggiornamento;
+            }
+        }
+    } else if (AggiornamentoIncompiuto() && !salvata.isEmpty() && DatiDi(salvata) == DatiDi(produzione)
+               && !configurazioneIncompiuta.isEmpty()) {
+        // The same ECU after an update that did not end: it now holds the
+        // factory state, the backups still hold the customer's data.
+        produzioneDaScrivere = salvata;
+        configurazione = configurazioneIncompiuta;
+    } else {
+        if (!ScriviBackupProduzione(PathBackupProduzione(), produzione)
+            || LeggiBackupProduzione(PathBackupProduzione()) != produzione)
+            return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
+                                                        + Nativo(PathBackupProduzione()) + Accapo
+                                                        + T(VoceInvariata));
+        if (!SalvaConfigurazioneDaEcu(PathBackupAggiornamento))
+            return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
+                                                        + Nativo(PathBackupAggiornamento) + Accapo
+                                                        + T(VoceInvariata));
+        configurazione = cambiaVersione ? PathConfigDefault : PathBackupAggiornamento;
+    }
+    // Nothing is erased that could not be given back.
+    if (configurazione.isEmpty() || !EsisteFile(configurazione))
+        return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo + Nativo(configurazione)
+                                                    + Accapo + T(VoceInvariata));
+    if (!ScriviTestoAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
+        return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
+                                                    + Nativo(PathAggiornamentoIncompiuto()) + Accapo
+                                                    + T(VoceInvariata));
+
+    barra.Passo(T(VocePreparazione));
+    if (!AttesaEcu(true))
+        return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceDatiIlleggibili));
+    barra.Cresci(6);
+    if (!Comando(CmdPrepara, QByteArray(), AttesaPipe_usec)) {
+        // A refusal (status 04) leaves the application running; without a
+        // reply the ECU may already be in its bootloader.
+        if (StatoEcu == 1 && DatiRisposta.size() >= 6 && DatiRisposta[4] != 0)
+            return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceProgrammazioneFallita));
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot());
+    }
+
+    barra.Passo(T(VoceCancellazione));
+    barra.Cresci(6);
+    if (!EraseAllFlash() || !AttesaEcu(false))
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot());
+
+    barra.Passo(T(VoceScrittura));
+    const int fondo = barra.Fondo();
+    int scritti = 0;
+    bool blocchiOk = true;
+    for (int64_t offset = 0; offset <= DimensioneFirmware; offset += Blocco) {
+        if (WriteMemoryToTab(SettoriFlash[0].Inizio + static_cast<int32_t>(offset)) != QLatin1String("%OK")) {
+            blocchiOk = false;
+            break;
+        }
+        ++scritti;
+        if (DimensioneFirmware > 0)
+            barra.Imposta(static_cast<int>((fondo - 90) * offset / DimensioneFirmware));
+    }
+    barra.Passo(T(VoceRiavvio));
+    barra.Lampeggia(10);
+    if (!blocchiOk)
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+
+    if (!AttesaEcu(true) || !Comando(CmdRiavvio, QByteArray(), AttesaPipe_usec) || !AttesaEcu(false))
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+    barra.Lampeggia(130);
+    barra.Passo(T(VoceRipristino));
+    barra.Imposta(45);
+
+    const Identificazione id = IdentificaDopoRiavvio();
+    if (id != Identificazione::Immagine)
+        return Fallito(StatoEcuDopo::ModoBoot,
+                       id == Identificazione::Boot ? MessaggioBoot() : Messaggio2(VoceProgrammazioneFallita, VoceRipeti),
+                       scritti);
+
+    // Production data, stored, read back and compared.
+    bool produzioneOk = Comando(CmdProduzione, DatiDi(produzioneDaScrivere), AttesaPipe_usec);
+    if (produzioneOk)
+        produzioneOk = AttesaEcu(true) && Comando(CmdMemorizza, QByteArray(), AttesaPipe_usec);
+    produzioneOk = AttesaEcu(false) && produzioneOk;
+    if (produzioneOk) {
+        const QByteArray riletta = LeggiMessaggio(MsgProduzione);
+        produzioneOk = !riletta.isEmpty() && DatiDi(riletta) == DatiDi(produzioneDaScrivere);
+        if (!riletta.isEmpty()) {
+            m5.Risposta = riletta;
+            DecodificaRisposta(riletta, m5);
+        }
+    }
+
+    // The configuration, also after a failed production write.
+    RichiestaPendente = 18;
+    ErroreConfigurazioneSegnalato = false;
+    bool configurazioneOk = false;
+    try {
+        configurazioneOk = ScriviConfigurazioneInEcu(configurazione);
+    } catch (const std::exception&) {
+        configurazioneOk = false;
+    }
+    // Nothing waits for the dispatcher when the new connection is made: a
+    // request from before the flash would act on the new firmware's data.
+    RichiestaPendente = 0;
+
+    if (!produzioneOk)
+        return Fallito(StatoEcuDopo::SenzaConfigurazione,
+                       Messaggio2(VoceProduzione1, VoceProduzione2) + Accapo + Nativo(PathBackupProduzione()),
+                       scritti);
+    if (!configurazioneOk)
+        return Fallito(StatoEcuDopo::SenzaConfigurazione, MessaggioSenzaConfigurazione(configurazione), scritti);
+
+    QFile::remove(PathAggiornamentoIncompiuto());
+    return EsitoAggiornamento{StatoEcuDopo::Aggiornata, Accapo + T(VoceCompletato), scritti};
+}
+
+} // namespace
+
+EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
+{
+    InCorso inCorso;
+    const Barra barra{vista};
+    EsitoAggiornamento esito;
+    try {
+        esito = Esegui(barra);
+    } catch (const std::exception&) {
+        esito = Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot());
+    }
+    barra.Visibile(false);
+    barra.Passo(QString());
+    // A failed configuration write asks for a search: the page's Cancel (or
+    // the success's own end step) asks for it, so that state 6 lasts until
+    // the fitter has read the message.
+    FlagRicercaEcu = 0;
+    // The communication process is gone: say what the ECU holds before the
+    // program closes (it closes at the next tick).
+    if (FlagChiusura == 1 && esito.stato != StatoEcuDopo::Aggiornata) {
+        MostraBox(esito.messaggio.trimmed(), QMessageBox::Ok, QMessageBox::Critical, Titolo());
+        StatoComunicazione = 0;
+    }
+    return esito;
+}

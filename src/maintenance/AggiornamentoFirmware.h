@@ -1,0 +1,136 @@
+#pragma once
+// The firmware update: what the firmware page decides from the two
+// identification records, the check of the carried image before any frame,
+// and the update itself (production-data and configuration backups, erase,
+// 128-byte block writes, restart, restore).
+//
+// The update runs inside the firmware page's Ok click while the cycle stands
+// in state 6; every wait in it is the program's event-processing wait on the
+// injectable clock. It never leaves the fitter without a message that says
+// what the ECU now holds and what to do:
+//   - unchanged (nothing was erased);
+//   - boot mode (keep the ECU powered, Cancel, repeat the update);
+//   - new firmware without its configuration or production data (the backup
+//     named, the update can be repeated);
+//   - image refused, and why.
+// An update stopped after the erase leaves a marker beside the backups; the
+// next update then restores the backups it kept instead of saving the ECU's
+// factory state over them.
+#include "core/ImmagineFirmware.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+inline const QString MarcatoreFirmware = QStringLiteral("[Frm_Firmware]");
+// The ECU's answer to the identification request in boot mode.
+QByteArray RecordModoBoot();
+
+// --- version check -------------------------------------------------------------------
+enum class StatoVersione {
+    NonPossibile,    // no ECU record or no image: "---"
+    Aggiornato,      // same version and date
+    EcuPiuRecente,   // same version, ECU built later
+    EcuNuovaVersione,// the ECU's major or minor is newer: nothing changes on the page
+    Offerto,         // same version, image built later (or an unfinished update)
+    Richiesto,       // boot mode or older version: navigation locked
+};
+struct DecisioneVersione {
+    StatoVersione stato = StatoVersione::NonPossibile;
+    QString versioneEcu, versioneImmagine;
+    QString messaggio;     // LblMsg; empty: left as it is
+    bool cmdUpdate = false;
+    bool bloccaNavigazione = false;
+};
+// The page's state from the ECU record (message 0's stored reply) and the
+// image's; `incompiuto`: an earlier update stopped after the erase (the
+// marker is there), so an ECU that looks up to date is offered the update
+// again. `didascaliaUpdate` is CmdUpdate's caption (the offer's prompt ends
+// with it).
+DecisioneVersione CaricaVersioneCentralina(const QByteArray& ecu, const QByteArray& immagine,
+                                           bool incompiuto = false,
+                                           const QString& didascaliaUpdate = QString());
+
+// --- image check ---------------------------------------------------------------------
+enum class DifettoImmagine {
+    Nessuno,
+    NessunaImmagine,       // no identification record (start-up refused the source)
+    NessunRecord,          // no S2 record address kept
+    DimensioneNonABlocchi, // size + 1 not a whole number of 128-byte blocks
+    NessunBloccoInSettore, // no non-blank block inside a sector
+    RecordFuoriPosto,      // record differs, or not wholly in the highest non-blank block
+    FileCambiato,          // the firmware file changed since start-up
+    SettoriErrati,         // a sector of the table starts at address 0
+};
+struct ImmagineDaScrivere {
+    const ImmagineFlash* immagine = nullptr;
+    QStringList indirizzi;       // S2 addresses kept at start-up
+    QByteArray idImmagine;       // the record the start-up read
+    bool sorgenteInvariata = true;
+};
+DifettoImmagine ControllaImmagine(const ImmagineDaScrivere& d);
+// The text of a defect (empty for Nessuno).
+QString TestoDifettoImmagine(DifettoImmagine difetto);
+// The program-wide image as the start-up left it.
+ImmagineFlash ImmagineProgramma();
+
+// Addresses of the blocks that are sent (non-blank, rising), for an image.
+std::vector<int32_t> BlocchiDaScrivere(const ImmagineFlash& immagine);
+
+// --- files beside the configuration backup ------------------------------------------
+// "\bin\up.prd": the message 5 reply before the update, and "\bin\up.run":
+// present from before the erase until an update ends well (its one line:
+// the configuration the update restores).
+QString PathBackupProduzione();
+QString PathAggiornamentoIncompiuto();
+bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta);
+QByteArray LeggiBackupProduzione(const QString& path); // empty when missing or damaged
+bool AggiornamentoIncompiuto();
+
+// --- the update ----------------------------------------------------------------------
+// What the page shows while the update runs. Every member may be empty.
+struct VistaAggiornamento {
+    std::function<void(const QString&)> Passo;     // LblBackBar's caption
+    std::function<int()> LarghezzaBarraTwips;      // LblBackBar's width
+    std::function<void(int)> LarghezzaTwips;       // ShpBarUpDate's width
+    std::function<int()> LarghezzaAttualeTwips;    // ShpBarUpDate's width now
+    std::function<void(bool)> Visibile;            // ShpBarUpDate shown
+    std::function<bool()> VisibileOra;
+};
+
+enum class StatoEcuDopo {
+    Aggiornata,            // success
+    NonIniziato,           // the fitter said No before the first frame
+    Invariata,             // nothing erased
+    ModoBoot,              // erased or partly written: boot mode
+    SenzaConfigurazione,   // new firmware, configuration (or production data) not back
+    ImmagineRifiutata,
+    MotoreAcceso,          // key on or engine running: refused before anything
+};
+struct EsitoAggiornamento {
+    StatoEcuDopo stato = StatoEcuDopo::Invariata;
+    QString messaggio;     // LblMsg, in full
+    int blocchiScritti = 0;
+};
+
+// The engine check with fresh values: message 1 read from the ECU (not in
+// boot mode, where there are none). True when the key is off and the engine
+// stopped; otherwise entry 38 (or a failed read) goes to LblMsg and false.
+bool MotoreFermoOra(const std::function<void(const QString&)>& lblMsg);
+
+// The whole update; the page has disabled its buttons and the navigation.
+// Asks (Yes/No) before the first frame, naming the image's source and
+// version; in boot mode with backups present, asks whether to restore them.
+EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista);
+
+// The erase step: the kept record addresses mark sectors; 0x07 once when
+// some sector is marked. False without any record (after the warning box),
+// without a marked sector, or when the ECU did not confirm.
+bool EraseAllFlash();
+// The kept S2 addresses (never a second read of the firmware file).
+QStringList CaricaAdrFlash();
+// One block: "%OK" (sent and confirmed, or blank and skipped) or "%KO".
+QString WriteMemoryToTab(int32_t indirizzo);

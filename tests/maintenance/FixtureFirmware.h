@@ -1,0 +1,188 @@
+#pragma once
+// The firmware page against the simulated ECU: a base folder of its own with
+// the generated templates and the shipped sector table, the shipped message
+// table and dictionary, the carried image built as at start-up, and the
+// simulated ECU behind the link on the bench's virtual clock. The page sits
+// in a parent of its own; the cycle's ticks are run by the test.
+#include "core/Globali.h"
+#include "core/ImmagineFirmware.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/RicercaEcu.h"
+#include "ecu/Assi.h"
+#include "ecu/Commutazione.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/TabellaRetta.h"
+#include "ecu/TabelleAdattive.h"
+#include "files/Archivio.h"
+#include "files/FileConfigurazione.h"
+#include "maintenance/AggiornamentoFirmware.h"
+#include "maintenance/FrmFirmware.h"
+#include "sim/Scenario.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The ECU of most cases: the image's version, built two weeks earlier.
+inline sim::Scenario ScenarioDataPrecedente()
+{
+    sim::Scenario s;
+    s.idOverride = QByteArray::fromHex("046801022011");
+    return s;
+}
+
+class FixtureFirmware : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        Azzera();
+        ASSERT_TRUE(dir.isValid());
+        ImpostaPercorsi(dir.path());
+        for (const char* d : {"bin", "lng", "Data"})
+            QDir(dir.path()).mkpath(QLatin1String(d));
+        for (const char* n : {"01_lpg_1bar_Rovodu34.xar", "02_lpg_1bar_line.xar", "03_cng_2bar.xar", "diz.diz"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/") + n, dir.path() + "/lng/" + n)) << n;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/bin/Flash.ini"), PathFlash));
+        ASSERT_TRUE(ScriviFileProva(dir.path() + "/lng/diz.con", "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.path() + "/lng/diz.diz");
+        Lingue.SetPathAttualeLingua(dir.path() + "/lng/diz.con");
+        Lingue.LoadDizionario();
+        ASSERT_TRUE(Lingue.DizionarioLetto());
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware); // no file: the built-in image
+        ASSERT_EQ(VersioneFirmware(IdFirmwareImmagine), "04.68 - 15/02/2011");
+        principale = std::make_unique<QWidget>();
+        principale->resize(1280, 800);
+    }
+    void TearDown() override
+    {
+        principale.reset();
+        banco.reset();
+        Azzera();
+    }
+
+    static void Azzera()
+    {
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliRicerca();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliAssi();
+        ReimpostaGlobaliRetta();
+        ReimpostaGlobaliTabelleAdattive();
+        ReimpostaGlobaliArchivio();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliCommutazione();
+        ReimpostaImmagineFirmware();
+        Pagine = ServiziPagine{};
+        Ciclo = ServiziCiclo{};
+        ErroreConfigurazioneSegnalato = false;
+        FlagChiusura = 0;
+    }
+
+    // The simulated ECU, then the connection search as the first tick runs it.
+    void Avvia(const sim::Scenario& scenario = ScenarioDataPrecedente())
+    {
+        banco = std::make_unique<BancoSim>(scenario);
+        InstallaRicercaEcu();
+        FlagRicercaEcu = 1;
+        Tick();
+    }
+    sim::SimEcu& ecu() { return banco->ecu(); }
+
+    // One tick of the cycle, then 50 ms of the bench.
+    void Tick(int volte = 1)
+    {
+        for (int i = 0; i < volte; ++i) {
+            Timer1Tick();
+            banco->Avanza(50);
+        }
+    }
+
+    FrmFirmware* Pagina()
+    {
+        if (!pagina) {
+            pagina = new FrmFirmware(principale.get());
+            pagina->setGeometry(0, 0, 1100, 640);
+            principale->show();
+            pagina->show();
+            QApplication::processEvents();
+        }
+        return pagina;
+    }
+    // What the selection of page 13 does.
+    void Seleziona() { Pagina()->CaricaVersioneCentralina(Messaggi[MsgIdFirmware].Risposta, IdFirmwareImmagine); }
+
+    static void Clicca(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // Update, the start step's tick, then Ok with the given answers queued.
+    EsitoAggiornamento Aggiorna(std::vector<QMessageBox::StandardButton> risposte = {QMessageBox::Yes})
+    {
+        Seleziona();
+        EXPECT_TRUE(pagina->CmdUpdate->isEnabled());
+        Clicca(pagina->CmdUpdate);
+        Tick();
+        EXPECT_EQ(StatoComunicazione, 6);
+        EXPECT_TRUE(pagina->CmdOk->isEnabled());
+        banco->box.risposte = std::move(risposte);
+        Clicca(pagina->CmdOk);
+        return pagina->UltimoEsito();
+    }
+    // Cancel (or the success's own flag), then the reconnection.
+    void Riconnetti()
+    {
+        if (FlagAggiornamentoFirmware != 2)
+            Clicca(pagina->CmdCancel);
+        Tick(2);
+    }
+
+    // The ECU's configuration made the customer's own: a map cell and a
+    // message 3 field that the factory defaults do not hold, stored.
+    void Personalizza()
+    {
+        ecu().ram().map[17] = static_cast<char>(0x5A);
+        ecu().setField(3, 50, ecu().field(3, 50) ^ 0x3);
+        ecu().storeRamToNv(false);
+        mappaCliente = ecu().ram().map;
+        campo3Cliente = ecu().field(3, 50);
+        produzione = ecu().messageData(5);
+    }
+    void ControllaCliente()
+    {
+        EXPECT_EQ(ecu().ram().map, mappaCliente);
+        EXPECT_EQ(ecu().field(3, 50), campo3Cliente);
+        EXPECT_EQ(ecu().messageData(5), produzione);
+    }
+
+    QTemporaryDir dir;
+    RegistroBox box;
+    std::unique_ptr<BancoSim> banco;
+    std::unique_ptr<QWidget> principale;
+    FrmFirmware* pagina = nullptr;
+    QByteArray mappaCliente, produzione;
+    qint64 campo3Cliente = 0;
+};
+
+// The pipe command of a request frame; the ECU command and data of a pipe command 6.
+inline int ComandoPipe(const QByteArray& r) { return static_cast<uint8_t>(r.at(2)); }
+inline int ComandoEcu(const QByteArray& r) { return ComandoPipe(r) == 6 && r.size() > 11 ? static_cast<uint8_t>(r.at(11)) : -1; }
+inline QByteArray TramaEcu(const QByteArray& r) { return r.mid(8); }
+// The data bytes of a reply frame.
+inline QByteArray DatiDi5(const QByteArray& r) { return r.size() > 6 ? r.mid(5, r.size() - 6) : QByteArray(); }
