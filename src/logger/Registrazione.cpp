@@ -96,9 +96,11 @@ bool AvviaRegistrazioneLogger()
 {
     TempiLogger[0] = TempoCampioneMs();
     FileLogger = std::make_unique<QFile>(PathLoggerTmp);
-    const bool aperto = FileLogger->open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!aperto)
+    if (!FileLogger->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Nothing is recorded without its file: the state stays as it was.
         FileLogger.reset();
+        return false;
+    }
     const QString adesso = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     ScriviRiga("0 TimerApi_uSec " + QByteArray::number(static_cast<qlonglong>(TempiLogger[0])) + " Now "
                + adesso.toLocal8Bit());
@@ -108,7 +110,7 @@ bool AvviaRegistrazioneLogger()
     LogMessaggiObd.assign(static_cast<size_t>(UltimoIndiceLog) + 1, Messaggio{});
     IndiceLog = 0;
     StatoLogger = 1;
-    return aperto;
+    return true;
 }
 
 void FermaRegistrazioneLogger()

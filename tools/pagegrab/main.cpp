@@ -10,6 +10,9 @@
 //   pagegrab --size 1024x768 --page 0 --page 3
 //   pagegrab --out /tmp/pages --poll-ms 5000
 //
+// The logger page records while the values are polled: it is pictured
+// recording, then ("_trace") with the saved trace opened.
+//
 // Exit code 0 when every picture was written and reads back at its size.
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
@@ -17,6 +20,8 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ecu/Mappa.h"
+#include "logger/FrmLogger.h"
+#include "logger/Registrazione.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/MDIFrm.h"
@@ -236,6 +241,13 @@ int main(int argc, char** argv)
         delete mdi;
         return 1;
     }
+    // The logger records while the values are polled, so that its page is
+    // pictured recording and then with the saved trace opened.
+    FrmLogger* logger = mdi->findChild<FrmLogger*>();
+    if (logger && pagine.contains(SchedaLogger)) {
+        MostraPagina(mdi, SchedaLogger);
+        logger->OptRun_Click(0);
+    }
     Attendi(pollingMs);
 
     int errori = 0;
@@ -266,6 +278,19 @@ int main(int argc, char** argv)
                 ++errori;
             } else {
                 Scrivi(file);
+            }
+            if (id == SchedaLogger && logger && StatoLogger == 1) {
+                logger->OptRun_Click(1);
+                const QString traccia = lavoro.filePath("pagegrab.vfl");
+                logger->ChiediFileSalvataggio = [traccia] { return traccia; };
+                logger->CmdSaveLogOsc_Click();
+                Attendi(400);
+                const QString conTraccia = QDir(cartella).filePath(
+                    QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
+                if (mdi->grab().save(conTraccia, "PNG"))
+                    Scrivi(conTraccia);
+                else
+                    ++errori;
             }
         }
     }
