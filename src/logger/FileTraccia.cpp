@@ -96,6 +96,23 @@ int32_t CampoDi(const Messaggio& m, int k) { return k >= 0 && k < m.NumeroCampi(
 
 } // namespace
 
+QByteArray IntestazioneTraccia(int64_t inizioMs, const QString& adesso)
+{
+    return "0 TimerApi_uSec " + QByteArray::number(static_cast<qlonglong>(inizioMs)) + " Now " + adesso.toLocal8Bit()
+           + "\r\n";
+}
+
+QByteArray BloccoTraccia(bool obd, int64_t t, const QByteArray& risposta)
+{
+    const QByteArray tempo = QByteArray::number(static_cast<qlonglong>(t));
+    QByteArray b;
+    b.reserve(64 + 2 * risposta.size());
+    b += obd ? "CMD_READ_OBD_DATA\r\n" : "CMD_READ_MEM1\r\n";
+    b += tempo + " T " + (obd ? RichiestaTraceObd : RichiestaTraceLive) + "\r\n";
+    b += tempo + " R " + risposta.toHex().toUpper() + "\r\n";
+    return b;
+}
+
 uint8_t XorTrama(const QByteArray& byte)
 {
     uint8_t x = 0;

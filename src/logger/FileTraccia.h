@@ -33,6 +33,11 @@ CampioniTraccia CaricaFileLog(const QByteArray& testo, const TabellaCanali& cana
 CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, Messaggio live, Messaggio obd,
                               const std::function<void(double)>& progresso = {});
 
+// The trace writer: the first line, and the three lines of one sample (name,
+// request and reply line, each ending CR LF), t in ms since the start.
+QByteArray IntestazioneTraccia(int64_t inizioMs, const QString& adesso);
+QByteArray BloccoTraccia(bool obd, int64_t t, const QByteArray& risposta);
+
 // XOR of all bytes (0 for a whole valid frame).
 uint8_t XorTrama(const QByteArray& byte);
 

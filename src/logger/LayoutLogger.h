@@ -13,7 +13,7 @@ struct LayoutLogger {
 };
 
 inline constexpr int LatoPulsanteLogger = 450;
-inline constexpr int LarghezzaColonnaLogger = 3750;
+inline constexpr int LarghezzaColonnaLogger = 4050;
 
 // The toolbar buttons in their order; an empty name is a gap.
 const std::vector<QString>& PulsantiBarraLogger();

@@ -63,7 +63,9 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
         p.setFont(font());
         const QFontMetrics fm(font());
         for (const EtichettaTempo& e : d.etichette) {
-            int sinistra = Px(e.x) - fm.horizontalAdvance(e.testo) / 2;
+            // Centred on its tick, kept inside the chart at both ends.
+            const int larghezza = fm.horizontalAdvance(e.testo);
+            int sinistra = std::min(Px(e.x) - larghezza / 2, immagine.width() - larghezza - 1);
             if (sinistra < 0)
                 sinistra = 0;
             p.drawText(sinistra, Px(h - 300) + fm.ascent(), e.testo);
