@@ -54,10 +54,21 @@ std::vector<int32_t> OraSintetica()
     const int n = 72000;
     std::vector<int32_t> c;
     c.reserve(size_t(n) * 9);
+    // Values as a drive gives them on the default channels: injection times
+    // and engine speed following the load, pressures with noise, the lambda
+    // probe switching every half second, temperatures rising slowly.
     for (int k = 0; k < n; ++k) {
+        const double carico = 0.5 + 0.5 * std::sin(k * 0.002) * std::sin(k * 0.0003);
+        const int rumore = k * 7919 % 97;
         c.push_back(k * 50);
-        for (int v = 0; v < 8; ++v)
-            c.push_back(int32_t(1000 + 900 * std::sin(k * 0.01 * (v + 1))) + (k * 7919 % 97));
+        c.push_back(int32_t(2500 + 6000 * carico) + rumore);           // petrol time (µs)
+        c.push_back(int32_t(3000 + 7000 * carico) + rumore);           // gas time (µs)
+        c.push_back(1000 + rumore - 48);                               // gas pressure
+        c.push_back(int32_t(300 + 600 * carico) + rumore / 4);         // manifold pressure
+        c.push_back((k / 10) % 2 ? 800 - rumore : 100 + rumore);       // lambda (mV)
+        c.push_back(20 + std::min(60, k / 600));                       // reducer temperature
+        c.push_back(20 + std::min(40, k / 900));                       // gas temperature
+        c.push_back(int32_t(800 + 3500 * carico) + rumore);            // engine speed
     }
     return c;
 }
@@ -80,9 +91,21 @@ void Scorri(FrmLogger& p, int posizioni, const char* cosa)
             p.PlottaGrafico();
             tempi.push_back(Ms(t));
         }
+        // The two halves apart at the middle of the hour: the model, the drawing.
+        p.Grafico.IndiceInizioGrafico = (campioni / 2) * 9;
+        p.Grafico.TempoInizioGrafico = CampioniLive[size_t(campioni / 2) * 9];
+        QElapsedTimer t;
+        t.start();
+        const DisegnoGrafico d = CalcolaGrafico(CampioniLive, p.Grafico, p.CanaliLogger, p.LineeBase(),
+                                                p.Pct->width() * 15, p.Pct->height() * 15, true);
+        const double modello = Ms(t);
+        t.restart();
+        p.Pct->Ridisegna(d, p.CanaliLogger, p.LineeBase());
+        const double disegno = Ms(t);
         const Statistica st = Statistiche(tempi);
-        std::printf("  %s, time zoom %3d %%: redraw mean %.2f ms, worst %.2f ms (%d positions)\n", cosa, zoom, st.media,
-                    st.massimo, posizioni);
+        std::printf("  %s, time zoom %3d %%: redraw mean %.2f ms, worst %.2f ms (%d positions; middle: model %.2f ms, "
+                    "drawing %.2f ms)\n",
+                    cosa, zoom, st.media, st.massimo, posizioni, modello, disegno);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/ModGlobFunct.h"
 #include "files/Archivio.h"
 #include "logger/FileTraccia.h"
+#include "logger/FrmReplay.h"
 #include "logger/LayoutLogger.h"
 #include "logger/PctGrafico.h"
 #include "logger/Registrazione.h"
@@ -272,6 +273,11 @@ FrmLogger::FrmLogger(QWidget* parent)
     Pagine.FrmLogger_DrawLineeRunMode = [this] { DrawLineeRunMode(); };
     Pagine.FrmLogger_ApriFileLogger = [this] { ApriFileLogger(); };
     Pagine.FrmLogger_OptRun_Click = [this](int i) { OptRun_Click(i); };
+    // The play-back window belongs to the main window; it is made when first shown.
+    Pagine.FrmReplay_Mostra = [this] {
+        if (FrmReplay* r = CreaFrmReplay(window()))
+            r->Mostra();
+    };
 }
 
 FrmLogger::~FrmLogger()
@@ -280,6 +286,7 @@ FrmLogger::~FrmLogger()
     Pagine.FrmLogger_DrawLineeRunMode = nullptr;
     Pagine.FrmLogger_ApriFileLogger = nullptr;
     Pagine.FrmLogger_OptRun_Click = nullptr;
+    Pagine.FrmReplay_Mostra = nullptr;
 }
 
 bool FrmLogger::Idle() const { return StatoLogger == 0; }

@@ -6,6 +6,49 @@
 #include <QPainter>
 #include <cmath>
 
+namespace {
+
+// Step lines are only horizontal and vertical: they are written straight into
+// the image's pixels, one device pixel wide, clipped to the image.
+void Segmento(QImage& img, int x1, int y1, int x2, int y2, QRgb colore)
+{
+    const int w = img.width(), h = img.height();
+    if (y1 == y2) {
+        if (y1 < 0 || y1 >= h)
+            return;
+        if (x1 > x2)
+            std::swap(x1, x2);
+        x1 = std::max(x1, 0);
+        x2 = std::min(x2, w - 1);
+        auto* riga = reinterpret_cast<QRgb*>(img.scanLine(y1));
+        for (int x = x1; x <= x2; ++x)
+            riga[x] = colore;
+    } else if (x1 == x2) {
+        if (x1 < 0 || x1 >= w)
+            return;
+        if (y1 > y2)
+            std::swap(y1, y2);
+        y1 = std::max(y1, 0);
+        y2 = std::min(y2, h - 1);
+        uchar* bits = img.bits();
+        const qsizetype bpl = img.bytesPerLine();
+        for (int y = y1; y <= y2; ++y)
+            reinterpret_cast<QRgb*>(bits + bpl * y)[x1] = colore;
+    } else {
+        QPainter p(&img);
+        p.setPen(QPen(QColor::fromRgb(colore), 0));
+        p.drawLine(x1, y1, x2, y2);
+    }
+}
+
+void Punto(QImage& img, int x, int y, QRgb colore)
+{
+    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
+        reinterpret_cast<QRgb*>(img.scanLine(y))[x] = colore;
+}
+
+} // namespace
+
 QColor ColoreLogger(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 PctGrafico::PctGrafico(QWidget* parent)
@@ -44,10 +87,10 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
     for (int v = 0; v < NumeroCanaliLogger; ++v) {
         if (!canali[v].Visibile)
             continue;
-        p.setPen(QPen(ColoreLogger(canali[v].Colore), 0));
+        const QRgb c = ColoreLogger(canali[v].Colore).rgb();
         const int y = Px(basi[v]);
         for (int32_t x : d.colonnePuntini)
-            p.drawPoint(Px(x), y);
+            ::Punto(immagine, Px(x), y, c);
     }
 
     const QColor bianco(255, 255, 255);
@@ -72,43 +115,66 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
         }
         p.setPen(QPen(bianco, 0));
     }
+    p.end();
     {
-        std::vector<QLine> tick;
-        tick.reserve(d.tickCampioni.size());
         const int y1 = Px(h - 50), y2 = Px(h - 75);
+        const QRgb b = bianco.rgb();
         int ultimo = INT32_MIN;
         for (int32_t x : d.tickCampioni) {
             const int px = Px(x);
             if (px != ultimo) // one tick a pixel column is enough
-                tick.emplace_back(px, y1, px, y2);
+                Segmento(immagine, px, y1, px, y2, b);
             ultimo = px;
         }
-        p.drawLines(tick.data(), int(tick.size()));
     }
     std::vector<QPoint> punti;
     for (int v = 0; v < NumeroCanaliLogger; ++v) {
         const auto& t = d.tracce[v];
         if (t.empty())
             continue;
-        p.setPen(QPen(ColoreLogger(canali[v].Colore), 0));
+        const QRgb c = ColoreLogger(canali[v].Colore).rgb();
         if (t.size() == 2 && t[0] == t[1]) {
-            p.drawPoint(Px(t[0].x()), Px(t[0].y()));
+            ::Punto(immagine, Px(t[0].x()), Px(t[0].y()), c);
             continue;
         }
+        // A dense trace puts many samples into one pixel column. Inside a
+        // column the line covers every pixel between its lowest and highest
+        // point, and it enters and leaves at its first and last point: those
+        // four points draw the same pixels as all of them.
         punti.clear();
-        punti.reserve(t.size());
-        for (const QPoint& q : t) {
-            const QPoint r(Px(q.x()), Px(q.y()));
-            // Consecutive points on the same pixel add nothing to the line.
-            if (punti.empty() || punti.back() != r)
-                punti.push_back(r);
+        punti.reserve(std::min<size_t>(t.size(), size_t(4 * immagine.width() + 8)));
+        size_t i = 0;
+        while (i < t.size()) {
+            const int x = Px(t[i].x());
+            const int primo = Px(t[i].y());
+            int minimo = primo, massimo = primo, ultimo = primo;
+            size_t j = i + 1;
+            for (; j < t.size() && Px(t[j].x()) == x; ++j) {
+                ultimo = Px(t[j].y());
+                minimo = std::min(minimo, ultimo);
+                massimo = std::max(massimo, ultimo);
+            }
+            const auto aggiungi = [&](int y) {
+                const QPoint r(x, y);
+                if (punti.empty() || punti.back() != r)
+                    punti.push_back(r);
+            };
+            aggiungi(primo);
+            if (primo <= ultimo) {
+                aggiungi(minimo);
+                aggiungi(massimo);
+            } else {
+                aggiungi(massimo);
+                aggiungi(minimo);
+            }
+            aggiungi(ultimo);
+            i = j;
         }
         if (punti.size() == 1)
-            p.drawPoint(punti[0]);
-        else
-            p.drawPolyline(punti.data(), int(punti.size()));
+            ::Punto(immagine, punti[0].x(), punti[0].y(), c);
+        for (size_t k = 1; k < punti.size(); ++k)
+            Segmento(immagine, punti[k - 1].x(), punti[k - 1].y(), punti[k].x(), punti[k].y(), c);
     }
-    p.end();
     update();
 }
 
