@@ -194,6 +194,8 @@ struct ServiziPagine {
     // Configuration files and play-back (miscellaneous page)
     std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
     std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
+    std::function<void()> FrmMappetta_AggiornaParametriObdMappettaSatellite; // the small OBD map after a replayed OBD frame
+    std::function<void()> FrmReplay_Chiudi;                // close the play-back window (stops the play first)
 
     // The correction map was replaced by a read (the connection's map read,
     // an offline file load): each map grid shows the new map and Undo is

@@ -115,7 +115,7 @@ void AggiornaFiltrato(const Messaggio& m)
     }
 }
 
-void ElaboraLive(Messaggio& m, const std::vector<bool>& decodificati)
+void ConvertiLive(Messaggio& m, const std::vector<bool>& decodificati)
 {
     // Measured petrol times get the fixed offset of the injector drive.
     for (int k = 15; k >= 8; --k) {
@@ -134,6 +134,11 @@ void ElaboraLive(Messaggio& m, const std::vector<bool>& decodificati)
             Millivolt(m, k, 255.0);
     if (Fresco(m, decodificati, 32))
         GiriMotore(m);
+}
+
+void ElaboraLive(Messaggio& m, const std::vector<bool>& decodificati)
+{
+    ConvertiLive(m, decodificati);
     AggiornaFiltrato(m);
     if (StatoLogger == 1)
         RegistraCampioneLive(MessaggioLiveFiltrato);
@@ -161,6 +166,12 @@ void PostElaboraRisposta(Messaggio& messaggio, const std::vector<bool>& decodifi
     default:
         break;
     }
+}
+
+void PostElaboraRispostaPrivata(Messaggio& messaggio, const std::vector<bool>& decodificati)
+{
+    if (messaggio.Tipo == MsgLive)
+        ConvertiLive(messaggio, decodificati);
 }
 
 float CalcolaFattoreRpm(int32_t cilindri, int32_t bobine)

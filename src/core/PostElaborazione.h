@@ -14,6 +14,9 @@
 // conversions touch only those, so a field kept from an earlier decode is
 // never converted twice. Empty means every field is fresh.
 void PostElaboraRisposta(Messaggio& messaggio, const std::vector<bool>& decodificati = {});
+// The unit conversions alone, for a private copy of a message (a trace being
+// read): no smoothed copy, no logger sample, no other program-wide effect.
+void PostElaboraRispostaPrivata(Messaggio& messaggio, const std::vector<bool>& decodificati = {});
 
 // The rpm constant: coils * 240000000 / (cylinders * 16); 1 when coils > 8,
 // cylinders > 8 or cylinders == 0. Callers pass message 3 field 1 first.

@@ -5,6 +5,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
 #include "core/Tempo.h"
+#include "logger/FileTraccia.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -15,23 +16,12 @@ namespace {
 constexpr int32_t PaginaLogger = 1; // page id of the logger page
 constexpr int64_t GiroMs = int64_t(1) << 31;
 
-void ScriviRiga(const QByteArray& riga)
+void ScriviTesto(const QByteArray& testo)
 {
     if (!FileLogger || !FileLogger->isOpen())
-        return; // no trace open: the line is lost, the sample is still kept
-    FileLogger->write(riga);
-    FileLogger->write("\r\n", 2);
-}
-
-// The three lines of one sample; t is the time since the recording started.
-void ScriviBlocco(const char* nome, int64_t t, const char* richiesta, const QByteArray& risposta)
-{
-    const QByteArray tempo = QByteArray::number(static_cast<qlonglong>(t));
-    ScriviRiga(nome);
-    ScriviRiga(tempo + " T " + richiesta);
-    ScriviRiga(tempo + " R " + StringaInHex(risposta).toLatin1());
-    if (FileLogger && FileLogger->isOpen())
-        FileLogger->flush();
+        return; // no trace open: the lines are lost, the sample is still kept
+    FileLogger->write(testo);
+    FileLogger->flush();
 }
 
 int64_t TempoDaInizio(int32_t tempo)
@@ -96,19 +86,20 @@ bool AvviaRegistrazioneLogger()
 {
     TempiLogger[0] = TempoCampioneMs();
     FileLogger = std::make_unique<QFile>(PathLoggerTmp);
-    const bool aperto = FileLogger->open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!aperto)
+    if (!FileLogger->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Nothing is recorded without its file: the state stays as it was.
         FileLogger.reset();
+        return false;
+    }
     const QString adesso = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-    ScriviRiga("0 TimerApi_uSec " + QByteArray::number(static_cast<qlonglong>(TempiLogger[0])) + " Now "
-               + adesso.toLocal8Bit());
-    ScriviBlocco("CMD_READ_MEM1", 0, RichiestaTraceLive, MessaggioLiveFiltrato.Risposta);
+    ScriviTesto(IntestazioneTraccia(static_cast<int64_t>(TempiLogger[0]), adesso)
+                + BloccoTraccia(false, 0, MessaggioLiveFiltrato.Risposta));
     LogConDati = false;
     LogMessaggiLive.assign(static_cast<size_t>(UltimoIndiceLog) + 1, Messaggio{});
     LogMessaggiObd.assign(static_cast<size_t>(UltimoIndiceLog) + 1, Messaggio{});
     IndiceLog = 0;
     StatoLogger = 1;
-    return aperto;
+    return true;
 }
 
 void FermaRegistrazioneLogger()
@@ -131,7 +122,7 @@ void RegistraCampioneLive(const Messaggio& liveFiltrato)
     obd = MessaggioTabella(MsgObd);
     obd.Tempo = adesso;
     ConvertiTrim(obd);
-    ScriviBlocco("CMD_READ_MEM1", TempoDaInizio(adesso), RichiestaTraceLive, live.Risposta);
+    ScriviTesto(BloccoTraccia(false, TempoDaInizio(adesso), live.Risposta));
     AvanzaAnello();
 }
 
@@ -146,7 +137,7 @@ void RegistraCampioneObd(const Messaggio& decodificato)
     obd = decodificato;
     obd.Tempo = adesso;
     ConvertiTrim(obd);
-    ScriviBlocco("CMD_READ_OBD_DATA", TempoDaInizio(adesso), RichiestaTraceObd, obd.Risposta);
+    ScriviTesto(BloccoTraccia(true, TempoDaInizio(adesso), obd.Risposta));
     AvanzaAnello();
 }
 

@@ -30,8 +30,8 @@ int32_t TempoCampioneMs();
 
 // Record button: start time, new "\bin\Logger.tmp" with its header line and
 // the first live block (from the smoothed live copy), empty rings, then
-// StatoLogger = 1. Returns false when the file cannot be created (the
-// samples still go into the rings).
+// StatoLogger = 1. Returns false, and changes nothing else, when the file
+// cannot be created.
 bool AvviaRegistrazioneLogger();
 // Stop button: StatoLogger = 2, stop time, file closed.
 void FermaRegistrazioneLogger();

@@ -442,13 +442,16 @@ TEST_F(Registrazione, DisegnaSoloConLaPaginaLoggerDavanti)
     EXPECT_EQ(disegni, 2);
 }
 
-TEST_F(Registrazione, SenzaFileICampioniVannoComunqueNegliAnelli)
+TEST_F(Registrazione, SenzaFileLaRegistrazioneNonParte)
 {
+    // Nothing is recorded without its file: a recording the fitter could not
+    // save would be lost.
     ImpostaPercorsi(cartella.path() + "/manca");
     EXPECT_FALSE(AvviaRegistrazioneLogger());
-    EXPECT_EQ(StatoLogger, 1);
+    EXPECT_EQ(StatoLogger, 0);
     ASSERT_TRUE(DecodificaLive(Live()));
-    EXPECT_EQ(IndiceLog, 1);
+    EXPECT_EQ(IndiceLog, 0);
+    EXPECT_FALSE(QFile::exists(PathLoggerTmp));
 }
 
 TEST_F(Registrazione, InattivoNonTocca)

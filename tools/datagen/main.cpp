@@ -1,6 +1,7 @@
 // datagen: the project's data generator.
 //
 //   datagen diz <dictionary.tsv> <dictionary-layout.tsv> <diz.diz>
+//   datagen oscilist <signals.tsv> <dictionary.tsv> <OsciList.ini>
 //
 // dictionary.tsv: UTF-8, tab-separated; a header row "key", then one column
 // per language (the header is the language name), then a note column. A key
@@ -219,6 +220,59 @@ int GeneraDizionario(const QString& pathSorgente, const QString& pathLayout, con
     return 0;
 }
 
+// The signal list: signals.tsv holds a header "field", "divisor", "unit", then
+// one column per language in the dictionary's order (the names). Every name
+// of every language must be there and hold no ","; the field and divisor are
+// whole numbers, the divisor not 0; the unit is never empty.
+int GeneraListaSegnali(const QString& pathSegnali, const QString& pathDizionario, const QString& pathUscita)
+{
+    const auto segnali = LeggiRighe(pathSegnali);
+    const auto dizionario = LeggiRighe(pathDizionario);
+    if (!segnali || !dizionario || segnali->isEmpty() || dizionario->isEmpty())
+        return 1;
+    const QStringList lingueDiz = dizionario->front().split(QLatin1Char('\t')).mid(1);
+    const int numLingue = static_cast<int>(lingueDiz.size()) - 1; // without the note column
+    const QStringList intestazione = segnali->front().split(QLatin1Char('\t'));
+    if (intestazione.size() != 3 + numLingue || intestazione.value(0) != QLatin1String("field")
+        || intestazione.value(1) != QLatin1String("divisor") || intestazione.value(2) != QLatin1String("unit")
+        || intestazione.mid(3) != lingueDiz.mid(0, numLingue)) {
+        Errore(QStringLiteral("%1: header must be field, divisor, unit and the dictionary's %2 languages in order")
+                   .arg(pathSegnali)
+                   .arg(numLingue));
+        return 1;
+    }
+    QString testo;
+    for (int r = 1; r < segnali->size(); ++r) {
+        const QString dove = QStringLiteral("%1 line %2").arg(pathSegnali).arg(r + 1);
+        const QStringList c = segnali->at(r).split(QLatin1Char('\t'));
+        if (c.size() != intestazione.size()) {
+            Errore(QStringLiteral("%1: %2 columns, expected %3").arg(dove).arg(c.size()).arg(intestazione.size()));
+            continue;
+        }
+        bool okCampo = false, okDivisore = false;
+        c[0].toInt(&okCampo);
+        const int divisore = c[1].toInt(&okDivisore);
+        if (!okCampo || !okDivisore || divisore == 0)
+            Errore(QStringLiteral("%1: field and divisor must be whole numbers, the divisor not 0").arg(dove));
+        if (c[2].isEmpty())
+            Errore(QStringLiteral("%1: empty unit").arg(dove));
+        const QStringList nomi = c.mid(3);
+        for (const QString& n : nomi)
+            if (n.isEmpty() || n.contains(QLatin1Char(',')))
+                Errore(QStringLiteral("%1: a name is empty or holds a comma").arg(dove));
+        testo += QStringLiteral("[Var]\r\n") + nomi.join(QLatin1Char(',')) + QStringLiteral("\r\n") + c[0]
+                 + QStringLiteral("\r\n") + c[1] + QStringLiteral("\r\n") + c[2] + QStringLiteral("\r\n");
+    }
+    if (errori > 0)
+        return 1;
+    QSaveFile uscita(pathUscita);
+    if (!uscita.open(QIODevice::WriteOnly) || uscita.write(testo.toUtf8()) < 0 || !uscita.commit()) {
+        Errore(QStringLiteral("cannot write %1").arg(pathUscita));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -231,6 +285,9 @@ int main(int argc, char** argv)
     }();
     if (argomenti.size() == 4 && argomenti[0] == QLatin1String("diz"))
         return GeneraDizionario(argomenti[1], argomenti[2], argomenti[3]);
-    std::fprintf(stderr, "usage: datagen diz <dictionary.tsv> <dictionary-layout.tsv> <diz.diz>\n");
+    if (argomenti.size() == 4 && argomenti[0] == QLatin1String("oscilist"))
+        return GeneraListaSegnali(argomenti[1], argomenti[2], argomenti[3]);
+    std::fprintf(stderr, "usage: datagen diz <dictionary.tsv> <dictionary-layout.tsv> <diz.diz>\n"
+                         "       datagen oscilist <signals.tsv> <dictionary.tsv> <OsciList.ini>\n");
     return 2;
 }

@@ -17,6 +17,9 @@
 // With the full map page comes a picture of the axis editor opened over it
 // (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size).
 //
+// The logger page records while the values are polled: it is pictured
+// recording, then ("_trace") with the saved trace opened.
+//
 // Exit code 0 when every picture was written and reads back at its size.
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
@@ -28,6 +31,8 @@
 #include "ecu/Mappa.h"
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
+#include "logger/FrmLogger.h"
+#include "logger/Registrazione.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/MDIFrm.h"
@@ -307,6 +312,13 @@ int main(int argc, char** argv)
         AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000);
         RichiediOperazione(RichiestaCommutazione, true);
     }
+    // The logger records while the values are polled, so that its page is
+    // pictured recording and then with the saved trace opened.
+    FrmLogger* logger = mdi->findChild<FrmLogger*>();
+    if (logger && pagine.contains(SchedaLogger)) {
+        MostraPagina(mdi, SchedaLogger);
+        logger->OptRun_Click(0);
+    }
     Attendi(pollingMs);
 
     int errori = 0;
@@ -358,6 +370,19 @@ int main(int argc, char** argv)
             }
             if (id == SchedaMatrice && !GrabEditorAssi(mdi, cartella))
                 ++errori;
+            if (id == SchedaLogger && logger && StatoLogger == 1) {
+                logger->OptRun_Click(1);
+                const QString traccia = lavoro.filePath("pagegrab.vfl");
+                logger->ChiediFileSalvataggio = [traccia] { return traccia; };
+                logger->CmdSaveLogOsc_Click();
+                Attendi(400);
+                const QString conTraccia = QDir(cartella).filePath(
+                    QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
+                if (mdi->grab().save(conTraccia, "PNG"))
+                    Scrivi(conTraccia);
+                else
+                    ++errori;
+            }
         }
     }
     mdi->SelezioneScheda(SchedaGenerale);

@@ -23,6 +23,7 @@
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
+#include "logger/FrmLogger.h"
 #include "ui/shell/PaginaSegnaposto.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
@@ -59,7 +60,7 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmMisc",         &H::FrmMisc,          6,  6,  0, false, Vera<FrmMisc>},
     {"FrmRicercaPorta", &H::FrmRicercaPorta,  7,  7,  0, false, Vera<FrmRicercaPorta>},
     {"FrmConfig",       &H::FrmConfig,        8,  8,  0, false, Vera<FrmConfig>},
-    {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Segnaposto},
+    {"FrmLogger",       &H::FrmLogger,        9,  9,  0, false, Vera<FrmLogger>},
     {"FrmInjSetPopUp",  &H::FrmInjSetPopUp,  10, 10,  0, true,  Vera<FrmInjSetPopUp>},
     {"FrmSeqInj",       &H::FrmSeqInj,       11, 27,  0, true,  Vera<FrmSeqInj>},
     {"FrmLevelPopUp",   &H::FrmLevelPopUp,   12, 11,  0, true,  Vera<FrmLevelPopUp>},

@@ -1,0 +1,51 @@
+#pragma once
+// Trace files: the reader that turns a trace's bytes into the chart's sample
+// arrays, the copy of "\bin\Logger.tmp" that Save makes, and the table that
+// Export writes.
+//
+// A trace: a first line (never parsed), then per sample a name line
+// ("CMD_READ_MEM1" live, "CMD_READ_OBD_DATA" OBD), a request line
+// "<ms> T <hex>" and a reply line "<ms> R <hex>". Lines end with CR LF; a
+// lone LF is accepted too.
+#include "logger/CanaliLogger.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct Messaggio;
+
+struct CampioniTraccia {
+    std::vector<int32_t> live{0};
+    std::vector<int32_t> obd{0};
+};
+
+// The reader: one pass over the bytes. Live and OBD frames are decoded into
+// private copies of `live` and `obd` (taken by value), with no program-wide
+// effect. A block is kept only when its reply line has three fields, the
+// frame starts "4201630C00" (live) or "42015C4400" (OBD) and its XOR is 0.
+// `progresso` (optional) is called now and then with the fraction read.
+CampioniTraccia CaricaFileLog(const QByteArray& testo, const TabellaCanali& canali, Messaggio live,
+                              Messaggio obd, const std::function<void(double)>& progresso = {});
+// The same from a file; a file that cannot be read gives the empty arrays.
+CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, Messaggio live, Messaggio obd,
+                              const std::function<void(double)>& progresso = {});
+
+// The trace writer: the first line, and the three lines of one sample (name,
+// request and reply line, each ending CR LF), t in ms since the start.
+QByteArray IntestazioneTraccia(int64_t inizioMs, const QString& adesso);
+QByteArray BloccoTraccia(bool obd, int64_t t, const QByteArray& risposta);
+
+// XOR of all bytes (0 for a whole valid frame).
+uint8_t XorTrama(const QByteArray& byte);
+
+// Copies the trace source into the destination, lines ending CR LF. False
+// when the copy failed: the partial destination is removed.
+bool CopiaFileLogger(const QString& sorgente, const QString& destinazione);
+
+// The export table: a header line, then one line per sample of fourteen
+// whole numbers separated by " # ".
+QByteArray TestoEsportazione(const std::vector<int32_t>& live, const std::vector<int32_t>& obd,
+                             const TabellaCanali& canali);

@@ -1,0 +1,212 @@
+// Trace files: the reader that builds the chart's arrays (which blocks it
+// keeps, what a sample holds), the export table and the copy made by Save.
+#include "core/Codec.h"
+#include "core/FiltroLive.h"
+#include "core/Globali.h"
+#include "core/SetCom.h"
+#include "files/FileConfigurazione.h"
+#include "logger/FileTraccia.h"
+#include "logger/GraficoLogger.h"
+#include "logger/Registrazione.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileTracciaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaRegistrazioneLogger();
+        ReimpostaFiltroLive();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GT(Messaggi.size(), size_t(MsgObd));
+    }
+    void TearDown() override { ReimpostaRegistrazioneLogger(); }
+
+    static QByteArray Live(int seme)
+    {
+        QByteArray d(95, '\0');
+        for (int b = 0; b < d.size(); ++b)
+            d[b] = char((seme * 7 + b * 3) & 0xFF);
+        return TramaRisposta(0x0C, d);
+    }
+    static QByteArray Obd(int seme)
+    {
+        QByteArray d(88, '\0');
+        for (int b = 0; b < d.size(); ++b)
+            d[b] = char((seme + b) & 0xFF);
+        return TramaRisposta(0x44, d);
+    }
+    // What the program's own decoder makes of a frame, field by field.
+    static Messaggio Decodificato(int n, const QByteArray& trama)
+    {
+        Messaggio m = Messaggi[size_t(n)];
+        EXPECT_TRUE(DecodificaRisposta(trama, m));
+        return m;
+    }
+    static CampioniTraccia Leggi(const QByteArray& testo)
+    {
+        return CaricaFileLog(testo, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd]);
+    }
+    static QByteArray Testa() { return IntestazioneTraccia(1000, QStringLiteral("14/12/2026 10:00:00")); }
+    static QByteArray Riga(const QByteArray& r) { return r + "\r\n"; }
+};
+
+TEST_F(FileTracciaTest, ValidLiveAndObdBlocks)
+{
+    const QByteArray testo = Testa() + BloccoTraccia(true, 0, Obd(1)) + BloccoTraccia(false, 50, Live(2))
+                             + BloccoTraccia(false, 100, Live(3)) + BloccoTraccia(true, 120, Obd(4))
+                             + BloccoTraccia(false, 150, Live(5));
+    const CampioniTraccia c = Leggi(testo);
+    ASSERT_EQ(c.live.size(), 5u * 9);
+    ASSERT_EQ(c.obd.size(), 5u * 9);
+    const TabellaCanali canali = CanaliPredefiniti();
+    // An OBD sample first: channel values 0.
+    EXPECT_EQ(c.live[0], 0);
+    for (int v = 1; v <= 8; ++v)
+        EXPECT_EQ(c.live[size_t(v)], 0) << v;
+    const Messaggio o1 = Decodificato(MsgObd, Obd(1));
+    const std::vector<int32_t> obd1 = {0,
+                                       o1.Valore[26],
+                                       o1.Valore[27],
+                                       TrimObdPercento(o1.Valore[30]),
+                                       TrimObdPercento(o1.Valore[34]),
+                                       TrimObdPercento(o1.Valore[38]),
+                                       TrimObdPercento(o1.Valore[42]),
+                                       o1.Valore[0],
+                                       0};
+    EXPECT_EQ(std::vector<int32_t>(c.obd.begin(), c.obd.begin() + 9), obd1);
+    // Live samples: the decoder's values of each channel's field; the OBD
+    // elements repeat the last OBD sample.
+    const struct {
+        int s, seme, t;
+    } vivi[] = {{1, 2, 50}, {2, 3, 100}, {4, 5, 150}};
+    for (const auto& [s, seme, t] : vivi) {
+        SCOPED_TRACE(s);
+        const Messaggio m = Decodificato(MsgLive, Live(seme));
+        EXPECT_EQ(c.live[size_t(9 * s)], t);
+        for (int v = 0; v < 8; ++v)
+            EXPECT_EQ(c.live[size_t(9 * s + 1 + v)], m.Valore[size_t(canali[v].Campo)]) << v;
+    }
+    EXPECT_EQ(c.obd[9 + 1], obd1[1]);
+    EXPECT_EQ(c.obd[18 + 7], obd1[7]);
+    // The OBD sample in between repeats the live values before it.
+    for (int v = 1; v <= 8; ++v)
+        EXPECT_EQ(c.live[size_t(27 + v)], c.live[size_t(18 + v)]);
+    EXPECT_EQ(c.live[27], 120);
+}
+
+TEST_F(FileTracciaTest, BlocksSkippedWithoutFuss)
+{
+    const QByteArray buona = Live(9).toHex().toUpper();
+    QByteArray xorErrato = buona;
+    xorErrato[xorErrato.size() - 1] = xorErrato.endsWith('0') ? '1' : '0';
+    QByteArray altroComando = buona;
+    altroComando.replace(6, 2, "0D");
+    const struct Caso {
+        const char* nome;
+        QByteArray blocco;
+    } casi[] = {
+        {"bad prefix", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + altroComando + "\r\n"},
+        {"bad XOR", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + xorErrato + "\r\n"},
+        {"live name, OBD frame", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + Obd(1).toHex().toUpper() + "\r\n"},
+        {"no frame field", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R\r\n"},
+        {"empty frame field", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R \r\n"},
+        {"empty time", "CMD_READ_MEM1\r\n10 T 4102032161\r\n R " + buona + "\r\n"},
+        {"time not a number", "CMD_READ_MEM1\r\n10 T 4102032161\r\nabc R " + buona + "\r\n"},
+        {"more than two spaces", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + buona.left(20) + " " + buona.mid(20) + "\r\n"},
+        {"odd frame", "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + buona + "0\r\n"},
+        {"name with a blank", "CMD_READ_MEM1 \r\n10 T 4102032161\r\n10 R " + buona + "\r\n"},
+    };
+    const QByteArray prima = BloccoTraccia(false, 0, Live(1));
+    const QByteArray dopo = BloccoTraccia(false, 20, Live(2));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const CampioniTraccia t = Leggi(Testa() + prima + c.blocco + dopo);
+        ASSERT_EQ(t.live.size(), 18u) << "only the two good blocks are kept";
+        EXPECT_EQ(t.live[9], 20);
+    }
+    // A name line among the last two lines, a block cut by the end of the file.
+    EXPECT_EQ(Leggi(Testa() + prima + "CMD_READ_MEM1\r\n20 T 4102032161").live.size(), 9u);
+    EXPECT_EQ(Leggi(Testa() + prima + "CMD_READ_MEM1\r\n20 T 4102032161\r\n20 R " + buona.left(50)).live.size(), 9u);
+    // The first line is never parsed, even when it looks like a block.
+    EXPECT_EQ(Leggi(prima + dopo).live.size(), 9u);
+    // LF-only lines are read as well.
+    QByteArray lf = Testa() + prima + dopo;
+    lf.replace("\r\n", "\n");
+    EXPECT_EQ(Leggi(lf).live.size(), 18u);
+    // Nothing kept: the arrays hold one element 0.
+    EXPECT_EQ(Leggi(QByteArray()).live, std::vector<int32_t>{0});
+    EXPECT_EQ(Leggi(Testa()).obd, std::vector<int32_t>{0});
+    EXPECT_EQ(CaricaFileLog(QStringLiteral("/non/esiste.vfl"), CanaliPredefiniti(), Messaggi[MsgLive],
+                            Messaggi[MsgObd])
+                  .live,
+              std::vector<int32_t>{0});
+}
+
+TEST_F(FileTracciaTest, LoadingChangesNothingOfTheProgram)
+{
+    QTemporaryDir dir;
+    PathLoggerTmp = dir.filePath("Logger.tmp");
+    ASSERT_TRUE(DecodificaRisposta(Live(1), Messaggi[MsgLive]));
+    const Messaggio filtratoPrima = MessaggioLiveFiltrato;
+    const std::vector<int32_t> livePrima = Messaggi[MsgLive].Valore;
+    ASSERT_TRUE(AvviaRegistrazioneLogger());
+    const int32_t indice = IndiceLog;
+    const CampioniTraccia c =
+        Leggi(Testa() + BloccoTraccia(false, 0, Live(5)) + BloccoTraccia(true, 10, Obd(3)) + BloccoTraccia(false, 20, Live(6)));
+    EXPECT_EQ(c.live.size(), 27u);
+    EXPECT_EQ(IndiceLog, indice) << "a recording gains no sample from a load";
+    EXPECT_EQ(MessaggioLiveFiltrato.Valore, filtratoPrima.Valore);
+    EXPECT_EQ(MessaggioLiveFiltrato.Risposta, filtratoPrima.Risposta);
+    EXPECT_EQ(Messaggi[MsgLive].Valore, livePrima);
+    FermaRegistrazioneLogger();
+}
+
+TEST_F(FileTracciaTest, ExportTable)
+{
+    TabellaCanali canali = CanaliPredefiniti();
+    for (int v = 0; v < 8; ++v)
+        canali[v].NomeSegnale = QStringLiteral("S%1").arg(v);
+    canali[3].Visibile = false;
+    std::vector<int32_t> live, obd;
+    for (int s = 0; s < 3; ++s) {
+        live.push_back(s * 50);
+        obd.push_back(s * 50);
+        for (int k = 1; k <= 8; ++k) {
+            live.push_back(s * 10 + k);
+            obd.push_back(-(s * 10 + k));
+        }
+    }
+    const QByteArray atteso = "Tempo # S0 # S1 # S2 # S3 # S4 # S5 # S6 # S7 # pid 03 # pid 06 # pid 07 # pid 11 # STAPOPEN \r\n"
+                              "0 # 1 # 2 # 3 # 4 # 5 # 6 # 7 # 8 # -1 # -2 # -3 # -4 # -5\r\n"
+                              "50 # 11 # 12 # 13 # 14 # 15 # 16 # 17 # 18 # -11 # -12 # -13 # -14 # -15\r\n"
+                              "100 # 21 # 22 # 23 # 24 # 25 # 26 # 27 # 28 # -21 # -22 # -23 # -24 # -25\r\n";
+    EXPECT_EQ(TestoEsportazione(live, obd, canali), atteso);
+    EXPECT_EQ(TestoEsportazione({0}, {0}, canali),
+              "Tempo # S0 # S1 # S2 # S3 # S4 # S5 # S6 # S7 # pid 03 # pid 06 # pid 07 # pid 11 # STAPOPEN \r\n");
+}
+
+TEST_F(FileTracciaTest, CopyEndsEveryLineWithCrLfAndLeavesNothingOnFailure)
+{
+    QTemporaryDir dir;
+    const QString tmp = dir.filePath("Logger.tmp");
+    ASSERT_TRUE(ScriviFileProva(tmp, "a\r\nb\nc"));
+    ASSERT_TRUE(CopiaFileLogger(tmp, dir.filePath("copia.vfl")));
+    QFile f(dir.filePath("copia.vfl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("a\r\nb\r\nc\r\n"));
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("file"), "x"));
+    EXPECT_FALSE(CopiaFileLogger(tmp, dir.filePath("file/copia.vfl")));
+    EXPECT_FALSE(CopiaFileLogger(dir.filePath("manca.tmp"), dir.filePath("copia2.vfl")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("copia2.vfl")));
+}
+
+} // namespace
