@@ -204,6 +204,12 @@ struct ServiziPagine {
     // Injection sequence and the setup page's advanced-sequence box
     std::function<bool()> FrmSeqInj_SonoAnticipato;        // the sequence is advanced (also sets the page's check box)
     std::function<void(bool)> FrmConfig_MostraStatoAnticipo; // the setup page's ON/OFF box: true = ON
+
+    // The small OBD map window: open it (or bring it forward) beside any
+    // page, owned by the main window; its OBD values again after a replayed
+    // OBD reply (set only while the window exists).
+    std::function<void()> FrmMappetta_Mostra;
+    std::function<void()> FrmMappetta_AggiornaParametriObdMappettaSatellite;
 };
 
 // The one table of window services.

@@ -15,6 +15,7 @@
 #include "ecu/Modifiche.h"
 #include "ecu/TabelleAdattive.h"
 #include "obd/FrmCalcoloVacuum.h"
+#include "obd/FrmMappetta.h"
 #include "obd/ModelloMappetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
@@ -276,6 +277,8 @@ FrmTuning::FrmTuning(QWidget* parent) : QWidget(parent)
     Pagine.FrmTuning_AzzeraRiferimenti = [this] { AzzeraRiferimenti(); };
     Pagine.FrmTuning_Form_Resize = [this] { Form_Resize(); };
     Pagine.FrmTuning_CaricaLingua = [this] { CaricaLingua(); };
+    // The OBD page's map button opens the small map, owned by the main window.
+    Pagine.FrmMappetta_Mostra = [this] { MostraMappetta(window()); };
 }
 
 FrmTuning::~FrmTuning()
@@ -284,6 +287,7 @@ FrmTuning::~FrmTuning()
     Pagine.FrmTuning_AzzeraRiferimenti = nullptr;
     Pagine.FrmTuning_Form_Resize = nullptr;
     Pagine.FrmTuning_CaricaLingua = nullptr;
+    Pagine.FrmMappetta_Mostra = nullptr;
     delete Suggerimento.data();
 }
 

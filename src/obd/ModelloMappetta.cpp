@@ -20,26 +20,6 @@ QString IntestazioneRiga(int r, int32_t passoRighe, std::optional<int32_t> valor
 
 QString IntestazioneColonna(int c) { return QString::number(c * 512); }
 
-QString TestoAppunti(const std::array<std::array<QString, 9>, 16>& celle, int r0, int c0, int r1, int c1)
-{
-    r0 = std::clamp(r0, 1, 15);
-    r1 = std::clamp(r1, r0, 15);
-    c0 = std::clamp(c0, 1, 8);
-    c1 = std::clamp(c1, c0, 8);
-    QString t;
-    for (int c = c0; c <= c1; ++c)
-        t += QLatin1Char('\t') + celle[0][size_t(c)];
-    t += QStringLiteral("\r\n");
-    for (int r = r0; r <= r1; ++r) {
-        t += celle[size_t(r)][0];
-        for (int c = c0; c <= c1; ++c)
-            t += QLatin1Char('\t') + celle[size_t(r)][size_t(c)];
-        if (r < r1)
-            t += QStringLiteral("\r\n");
-    }
-    return t;
-}
-
 Bande CalcolaBande(uint8_t byte2, uint8_t byte3, int altoGriglia, int altezzaIntestazione, int altezzaRiga,
                    int fondoGriglia)
 {
@@ -118,6 +98,38 @@ QString TestoSuggerimentoLive(int tipo, int colonna, int riga, const QStringList
     if (i >= 0 && i < voci.size())
         return voci[i] + (tipo == 1 ? QStringLiteral(" Rpm") : QStringLiteral(" %"));
     return QStringLiteral(" --- %");
+}
+
+std::optional<LayoutMappetta> CalcolaLayoutMappetta(int W, int H)
+{
+    if (W < 300 && H < 300)
+        return std::nullopt;
+    LayoutMappetta l;
+    auto x = [W](int permille) { return int(std::trunc(double(W) * permille / 1000.0)); };
+    auto y = [H](int permille) { return int(std::trunc(double(H) * permille / 1000.0)); };
+    l.larghezzaColonna = LarghezzaColonna(x(930));
+    l.altezzaRiga = AltezzaRiga(y(640));
+    l.griglia = QRect(x(20), y(20), 9 * l.larghezzaColonna, 16 * l.altezzaRiga);
+    const int altoPulsanti = l.griglia.top() + l.griglia.height() + 75;
+    for (int k = 0; k < 4; ++k)
+        l.pulsanti[size_t(k)] = QRect(x(20) + k * (x(80) + x(20)), altoPulsanti, x(80), y(70));
+    // Columns of the bank rows: caption, status, short trim, long trim.
+    const int larghezze[4] = {x(90), x(500), x(150), x(150)};
+    int sinistre[4];
+    sinistre[0] = x(20);
+    for (int k = 1; k < 4; ++k)
+        sinistre[k] = sinistre[k - 1] + larghezze[k - 1] + x(20);
+    l.breveTermine = QRect(sinistre[2], altoPulsanti + 75, larghezze[2], y(50));
+    l.lungoTermine = QRect(sinistre[3], altoPulsanti + 75, larghezze[3], y(50));
+    const int alto1 = altoPulsanti + y(70) + 75;
+    const int alto2 = alto1 + y(70) + 75;
+    for (int k = 0; k < 4; ++k) {
+        l.banco1[size_t(k)] = QRect(sinistre[k], alto1, larghezze[k], y(70));
+        l.banco2[size_t(k)] = QRect(sinistre[k], alto2, larghezze[k], y(70));
+    }
+    l.larghezzaBande = int(std::trunc(double(H) * 20 / 1000.0));
+    l.dimFont = DimFontMappetta(W);
+    return l;
 }
 
 } // namespace Mappetta

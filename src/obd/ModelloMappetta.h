@@ -21,10 +21,6 @@ QString TestoCella(uint8_t b);
 QString IntestazioneRiga(int r, int32_t passoRighe, std::optional<int32_t> valore14);
 // Column header of grid column c (0..8): c x 512.
 QString IntestazioneColonna(int c);
-// The clipboard text of the grid's values with their headers: row 0 holds
-// the column headers, column 0 the row headers (`celle` is 16 x 9).
-QString TestoAppunti(const std::array<std::array<QString, 9>, 16>& celle, int r0, int c0, int r1, int c1);
-
 // --- load bands ----------------------------------------------------------------
 // The three bars beside the grid (twips, top and height each): bytes 2 and 3
 // of the threshold block scaled from the map's 23 steps to 16 rows. A band
@@ -66,5 +62,18 @@ SuggerimentoBenzina CalcolaSuggerimentoBenzina(const QByteArray& tbenz);
 // (" Rpm" for the engine-speed kind 1, " %" for the vacuum kind 0), or
 // " --- %" when the list has no such item.
 QString TestoSuggerimentoLive(int tipo, int colonna, int riga, const QStringList& voci);
+
+// --- layout (twips) -------------------------------------------------------------
+struct LayoutMappetta {
+    QRect griglia;                 // whole columns and rows
+    int larghezzaColonna = 0, altezzaRiga = 0;
+    std::array<QRect, 4> pulsanti; // Open, Save, Reset, Clipboard
+    QRect breveTermine, lungoTermine;
+    std::array<QRect, 4> banco1, banco2; // caption, status, short trim, long trim
+    int larghezzaBande = 0;
+    int dimFont = 9;
+};
+// Nothing to lay out (both sides below 300 twips): none.
+std::optional<LayoutMappetta> CalcolaLayoutMappetta(int W, int H);
 
 } // namespace Mappetta
