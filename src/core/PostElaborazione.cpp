@@ -3,6 +3,7 @@
 #include "core/FiltroLive.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
+#include "ecu/TabelleAdattive.h"
 #include "logger/Registrazione.h"
 
 #include <algorithm>
@@ -154,6 +155,10 @@ void PostElaboraRisposta(Messaggio& messaggio, const std::vector<bool>& decodifi
         break;
     case MsgConfigurazione:
         AggiornaPassoCorrezione();
+        // The load step of the adaptive tables' rows follows the ECU at once,
+        // so the operating cell is right before any page is laid out again.
+        if (HaCampo(messaggio, 33))
+            PassoRigheMappa = (messaggio.Valore[33] & 0x40) ? 128 : 64;
         break;
     case MsgProduzione:
         if (HaCampo(messaggio, 6) && messaggio.Valore[6] != 4 && messaggio.Valore[6] != 6)

@@ -87,21 +87,48 @@ int32_t AzzeraTGas() { return Azzera(CmdAzzeraTGas, QByteArray(), TGas); }
 int32_t AzzeraTRisult() { return Azzera(CmdScriviTRisult, QByteArray(CelleTabellaAdattiva, '\0'), TRisult); }
 int32_t AzzeraTIsto() { return Azzera(CmdAzzeraTIsto, QByteArray(), TIsto); }
 
-int32_t LeggiMappeVcmRpmDafileEScarica(const QString& percorso)
+bool TramaTRisultValida(const QByteArray& trama)
+{
+    if (trama.size() != 6 + CelleTabellaAdattiva + 1)
+        return false;
+    if (uint8_t(trama[3]) != CmdLeggiTRisult || trama[4] != 0)
+        return false;
+    uint8_t x = 0;
+    for (char c : trama)
+        x ^= uint8_t(c);
+    return x == 0;
+}
+
+EsitoTRisultFile LeggiTRisultDaFile(const QString& percorso, QByteArray* trama)
 {
     const QString linea = LineaTRisult(percorso);
     if (linea.isEmpty())
-        return 0;
-    // A stored result frame: header and first data byte (12 digits), the 120
-    // cells, the checksum (2 digits). Anything else would make a malformed
-    // table write: refused before anything is sent.
-    constexpr int32_t Fallito = 4;
+        return EsitoTRisultFile::Assente;
     const QString testo = linea.trimmed();
-    if (testo.size() != 12 + 2 * CelleTabellaAdattiva + 2)
+    // Two hexadecimal digits a byte, nothing else.
+    if (testo.size() % 2 != 0 || QByteArray::fromHex(testo.toLatin1()).toHex().toUpper() != testo.toUpper().toLatin1())
+        return EsitoTRisultFile::NonValida;
+    const QByteArray t = HexInStringa(testo);
+    if (!TramaTRisultValida(t))
+        return EsitoTRisultFile::NonValida;
+    if (trama)
+        *trama = t;
+    return EsitoTRisultFile::Valida;
+}
+
+int32_t LeggiMappeVcmRpmDafileEScarica(const QString& percorso)
+{
+    constexpr int32_t Fallito = 4;
+    QByteArray trama;
+    switch (LeggiTRisultDaFile(percorso, &trama)) {
+    case EsitoTRisultFile::Assente:
+        return 0;
+    case EsitoTRisultFile::NonValida:
         return Fallito;
-    const QByteArray celle = HexInStringa(testo.mid(12, 2 * CelleTabellaAdattiva));
-    if (celle.size() != CelleTabellaAdattiva)
-        return Fallito;
+    case EsitoTRisultFile::Valida:
+        break;
+    }
+    const QByteArray celle = trama.mid(6, CelleTabellaAdattiva);
 
     const int32_t modoSalvato = ModoLink;
     auto fine = [&](int32_t esito) {

@@ -46,9 +46,18 @@ int32_t AzzeraTIsto();
 // gas table cleared, the table sent with 0x40, histogram cleared, link mode
 // given back. 0 on success or when the file has no table (nothing sent);
 // otherwise the pipe result, or 4 when message 2 could not be written or the
-// table line is malformed. After a failure past the message-2 write, message 2
+// table line is not a valid result frame (LeggiTRisultDaFile). After a failure past the message-2 write, message 2
 // field 2 is put back as it was (best effort).
 int32_t LeggiMappeVcmRpmDafileEScarica(const QString& percorso);
+
+// The "[TRisult]" table of a configuration file. Only a whole reply frame of
+// the result table is a table: 127 bytes, command 0x20, status 0, and all
+// bytes XOR to 0; anything else (cut, another table's frame, a damaged
+// line) is refused before anything is sent, since its bytes would become
+// the ECU's learnt corrections.
+enum class EsitoTRisultFile { Assente, Valida, NonValida };
+EsitoTRisultFile LeggiTRisultDaFile(const QString& percorso, QByteArray* trama = nullptr);
+bool TramaTRisultValida(const QByteArray& trama);
 
 // The cell of the current operating point (message 1 values): column 0..7
 // (512 rpm each), row 0..14 (PassoRigheMappa each).

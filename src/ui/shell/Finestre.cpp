@@ -6,6 +6,8 @@
 #include "maintenance/FrmFirmware.h"
 #include "maintenance/FrmService.h"
 #include "obd/FrmObd.h"
+#include "obd/FrmMapAdat.h"
+#include "obd/FrmTuning.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
@@ -72,8 +74,8 @@ const std::vector<VoceFinestra> tabella = {
     {"FrmCompensa",     &H::FrmCompensa,     18, 16,  0, true,  Vera<FrmCompensa>},
     {"FrmAutoTuning",   &H::FrmAutoTuning,   19, 17,  0, false, Vera<FrmAutoTuning>},
     {"FrmConfLambda",   &H::FrmConfLambda,   20, 18,  0, false, Vera<FrmConfLambda>},
-    {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Segnaposto},
-    {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Segnaposto},
+    {"FrmTuning",       &H::FrmTuning,       21, 19,  0, false, Vera<FrmTuning>},
+    {"FrmMapAdat",      &H::FrmMapAdat,      22, 20,  0, false, Vera<FrmMapAdat>},
     {"FrmObd",          &H::FrmObd,          23, 21,  0, false, Vera<FrmObd>},
     {"OmbraPagina",     &H::OmbraPagina,     24, 23,  7, false, Vera<FrmShape>},
     {"CornicePagina",   &H::CornicePagina,   25, 22,  8, false, Vera<FrmShape>},

@@ -1,0 +1,117 @@
+#include "obd/FrmCalcoloVacuum.h"
+
+#include "core/Dialoghi.h"
+#include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
+#include "core/Pagine.h"
+#include "ecu/TabelleAdattive.h"
+#include "obd/FrmTuning.h"
+#include "obd/ModelloMappetta.h"
+#include "ui/shell/Twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+const QColor Giallo(255, 255, 0);
+const QColor Rosso(255, 0, 0);
+
+QStringList Voci(const QComboBox* c)
+{
+    QStringList v;
+    if (c)
+        for (int i = 0; i < c->count(); ++i)
+            v << c->itemText(i);
+    return v;
+}
+} // namespace
+
+FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
+    : QWidget(proprietario, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                                | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FrmCalcoloVacuum"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::NonModal);
+    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    if (Pagine.MDIFrm_Icona)
+        setWindowIcon(Pagine.MDIFrm_Icona());
+    setFixedSize(Pixel(5250), Pixel(1935));
+
+    auto grassetto = [](QWidget* w) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    };
+    LblMessaggio = new QLabel(this);
+    LblMessaggio->setObjectName(QStringLiteral("LblMessaggio"));
+    LblMessaggio->setAlignment(Qt::AlignCenter);
+    LblMessaggio->setWordWrap(true);
+    LblMessaggio->setAutoFillBackground(true);
+    grassetto(LblMessaggio);
+    LblVaccumSuggerito = new QLabel(this);
+    LblVaccumSuggerito->setObjectName(QStringLiteral("LblVaccumSuggerito"));
+    LblVaccumSuggerito->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grassetto(LblVaccumSuggerito);
+    LblPercVac = new QLabel(QStringLiteral("0 %"), this);
+    LblPercVac->setObjectName(QStringLiteral("LblPercVac"));
+    LblPercVac->setAlignment(Qt::AlignCenter);
+    LblPercVac->setFrameShape(QFrame::Box);
+    LblPercVac->setAutoFillBackground(true);
+    {
+        QPalette p = LblPercVac->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        LblPercVac->setPalette(p);
+    }
+    grassetto(LblPercVac);
+    CmdEsc = new QPushButton(QStringLiteral("Esc"), this);
+    CmdEsc->setObjectName(QStringLiteral("CmdEsc"));
+    connect(CmdEsc, &QPushButton::clicked, this, &QWidget::close);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+
+    LblMessaggio->setGeometry(RettangoloPixel(90, 75, 5070, 1035));
+    LblVaccumSuggerito->setGeometry(RettangoloPixel(90, 1200, 2790, 390));
+    LblPercVac->setGeometry(RettangoloPixel(2940, 1200, 1200, 390));
+    CmdEsc->setGeometry(RettangoloPixel(4260, 1200, 900, 390));
+    LblVaccumSuggerito->hide();
+    LblPercVac->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &FrmCalcoloVacuum::Timer1Tick);
+    Timer1->start();
+}
+
+void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const QString& didascalia)
+{
+    TipoSuggerimento = tipo;
+    LblVaccumSuggerito->setVisible(!didascalia.isEmpty());
+    LblPercVac->setVisible(!didascalia.isEmpty());
+    LblMessaggio->setText(messaggio);
+    LblVaccumSuggerito->setText(didascalia);
+    if (!centrata && parentWidget()) {
+        CentraForm(this, parentWidget());
+        centrata = true;
+    }
+    show();
+    raise();
+}
+
+void FrmCalcoloVacuum::Timer1Tick()
+{
+    if (LblVaccumSuggerito->text().isEmpty())
+        return;
+    QPalette p = LblMessaggio->palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Window) == Giallo ? Rosso : Giallo);
+    LblMessaggio->setPalette(p);
+    const QComboBox* lista = nullptr;
+    if (colonna)
+        lista = TipoSuggerimento == 1 ? colonna->CmbSOH_RPM_ADAT : colonna->CmbSogliaVac;
+    LblPercVac->setText(Mappetta::TestoSuggerimentoLive(TipoSuggerimento, ColonnaMappaAdattiva(),
+                                                        RigaMappaAdattiva(), Voci(lista)));
+}

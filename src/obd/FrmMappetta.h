@@ -1,0 +1,75 @@
+#pragma once
+// The small OBD map window: the learnt-correction table as a 16 x 9 grid
+// with load-row headers and the operating cell in yellow, the three load
+// bands of the correction map beside it, the OBD status and trims of both
+// banks, and four buttons: open a learnt table into the ECU, save the
+// configuration, reset the learnt tables, copy the grid.
+//
+// It stays open beside any page: the 100 ms refresh calls it on every page
+// and the dispatcher after map writes, through hooks set while it exists
+// (MappettaAperta is 1 meanwhile). The buttons only mark; the window's
+// 250 ms timer serves one mark when the request slot is free.
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+class FrmMappetta : public QWidget {
+    Q_OBJECT
+public:
+    // A window of its own, owned by `proprietario` (the main window).
+    explicit FrmMappetta(QWidget* proprietario = nullptr);
+    ~FrmMappetta() override;
+
+    // The refresh: the 2 s re-read (not on page 18), the mark, the grid,
+    // the OBD values.
+    void AggiornaVariabiliMappettaSatellite();
+    void AggiornaGrigliaMappetta(const QByteArray& tabella);
+    void AggiornaParametriObdMappettaSatellite();
+    void DisponiRegioniCarico();
+    void CaricaLingua();
+    // One tick of the 250 ms timer.
+    void Timer1Tick();
+    // Copies the grid's values with their headers to the clipboard.
+    void CopiaGriglia();
+
+    double ProssimaLettura = 0;
+    int ColonnaMarcata = 1, RigaMarcata = 1;
+
+    QTableWidget* GrdMappetta;
+    std::array<QWidget*, 3> ShpRegione{};
+    QLabel *LblStatusB1, *LblStatusB2, *LblPidVal03_B1, *LblPidVal03_B2, *LblPidVal06, *LblPidVal07, *LblPidVal08,
+        *LblPidVal09, *LblShortTerm, *LblLongTerm;
+    QPushButton *CmdMappaOpen, *CmdMappaSave, *CmdMappaReset, *CmdClipMatrix;
+    QTimer* Timer1;
+
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
+
+private:
+    void Apri();
+    void Azzera();
+    void Salva();
+    // Writes a request the window made into the slot, or keeps it for a
+    // later tick when another page's request holds the slot.
+    void Posta(int32_t codice, const QString& file);
+    void Disponi();
+
+    QByteArray copiaRisult;
+    int offsetObd = 0; // first entry after "[Frm_MapObd]"
+    // A request made at a tick whose slot was taken meanwhile.
+    int32_t codiceInAttesa = 0;
+    QString fileInAttesa;
+    bool inLayout = false;
+};
+
+// Opens the window (or brings it forward, which redraws its grid); one at a
+// time, owned by `proprietario`.
+FrmMappetta* MostraMappetta(QWidget* proprietario);

@@ -1,0 +1,167 @@
+#pragma once
+// The adaptive windows against the simulated ECU: the shipped message table
+// and scale file, a dictionary with the windows' sections, the program
+// connected to the bench, the adaptive maps page and the adaptive-correction
+// column, and the two timers driven by hand on the bench's virtual clock.
+#include "core/ConfigScale.h"
+#include "core/Globali.h"
+#include "core/Lingue.h"
+#include "core/Pagine.h"
+#include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
+#include "cycle/Richieste.h"
+#include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/TabelleAdattive.h"
+#include "ecu/Transazione.h"
+#include "files/Archivio.h"
+#include "obd/FrmMapAdat.h"
+#include "obd/FrmTuning.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+#include "support/TracciaEcu.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Dictionary entries of the windows' markers in the fixture's dictionary.
+inline constexpr int PosMappaVcm = 100;
+inline constexpr int PosTuning = 140;
+inline constexpr int PosMapObd = 200;
+
+class FixtureAdattivo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AssicuraApplicazione();
+        ReimpostaGlobaliCore();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliScritture();
+        ReimpostaGlobaliMappa();
+        ReimpostaGlobaliTabelleAdattive();
+        ReimpostaGlobaliArchivio();
+        Pagine = ServiziPagine();
+        MappettaAperta = 0;
+        SeparatoreDecimale = QStringLiteral(".");
+        ASSERT_TRUE(dir.isValid());
+        CartellaBase = dir.path();
+        QByteArray diz = "###\r\n#English\r\n";
+        for (int i = 0; i < 260; ++i) {
+            QByteArray v = "Voce " + QByteArray::number(i);
+            if (i == PosMappaVcm)
+                v = "[Frm_MappaVcm]";
+            else if (i == PosTuning)
+                v = "[Frm_Tuning]";
+            else if (i == PosMapObd)
+                v = "[Frm_MapObd]";
+            else if (i > PosMapObd)
+                v = "O" + QByteArray::number(i - PosMapObd);
+            else if (i > PosTuning)
+                v = "T" + QByteArray::number(i - PosTuning);
+            else if (i > PosMappaVcm)
+                v = "M" + QByteArray::number(i - PosMappaVcm);
+            diz += v + "\r\n";
+        }
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
+        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_GE(Messaggi.size(), 16u);
+        ReimpostaConfigScale();
+        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        ASSERT_FALSE(RigheConfigScale.isEmpty());
+    }
+    void TearDown() override
+    {
+        mappe.reset();
+        tuning.reset();
+        banco.reset();
+        Pagine = ServiziPagine();
+        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliTabelleAdattive();
+        ReimpostaConfigScale();
+        MappettaAperta = 0;
+    }
+
+    // Connected and idle with the messages the windows read, then the two
+    // windows loaded with page `pagina` in front.
+    void Avvia(int pagina = 18)
+    {
+        banco = std::make_unique<BancoSim>();
+        StatoComunicazione = 0;
+        ASSERT_TRUE(banco->Connetti(0));
+        FlagRicercaEcu = 0;
+        for (int m : {MsgLive, MsgStato, MsgConfigurazione, MsgCompPressione, MsgObd, MsgObd2})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+        StatoComunicazione = 2;
+        SchedaCorrente = pagina;
+        tuning = std::make_unique<FrmTuning>();
+        tuning->resize(640, 560);
+        tuning->Carica();
+        mappe = std::make_unique<FrmMapAdat>();
+        mappe->resize(1100, 560);
+        if (pagina == 19)
+            tuning->show();
+        else
+            mappe->show();
+        QApplication::processEvents();
+    }
+
+    // The refresh of the page in front, as the 100 ms timer calls it.
+    void Rinfresca()
+    {
+        if (SchedaCorrente == 18)
+            mappe->AggiornaVisualizzazioniMappe();
+        tuning->AggiornaVisualizzazioni();
+    }
+    // The program at work for that long: the 50 ms cycle, the 100 ms refresh.
+    void Lavora(double ms)
+    {
+        for (double t = 0; t < ms; t += 50) {
+            banco->Avanza(50);
+            Timer1Tick();
+            if (int(t / 50) % 2 == 0)
+                Rinfresca();
+        }
+    }
+    // The slot's request carried out now.
+    void Esegui()
+    {
+        ASSERT_NE(RichiestaPendente, 0);
+        Timer1Tick();
+        EXPECT_EQ(RichiestaPendente, 0);
+    }
+    static void Scegli(QComboBox* lista, int i)
+    {
+        lista->showPopup();
+        QAbstractItemView* v = lista->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(i, 0)).center());
+        QApplication::processEvents();
+    }
+    sim::SimEcu& Ecu() { return banco->ecu(); }
+    // The ECU commands of the trace, in order.
+    std::vector<int> ComandiEcu() const
+    {
+        std::vector<int> v;
+        for (const PassoPipe& p : Passi(*banco))
+            if (p.ecu >= 0)
+                v.push_back(p.ecu);
+        return v;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<BancoSim> banco;
+    std::unique_ptr<FrmTuning> tuning;
+    std::unique_ptr<FrmMapAdat> mappe;
+};
