@@ -265,6 +265,23 @@ TEST_F(Obd, UnaRichiestaPerAggiornamentoNellOrdine)
                                                RichiestaScriviMessaggio12}));
 }
 
+TEST_F(Obd, ModoDiGestioneDopoUnCambioDiTipo)
+{
+    // The kind is served first and fills message 14's list with the
+    // adaptation hours; the mode's own request still writes the mode.
+    Apri();
+    ScegliConClic(pagina->CmbGestObd, 1);
+    ScegliConClic(pagina->CmbAbilObd, 2);
+    pagina->AggiornaVisualizzazione();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviModoAdattivo);
+    RichiestaPendente = 0;
+    pagina->AggiornaVisualizzazione();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMessaggio14);
+    ASSERT_EQ(ModificheMessaggio14.size(), 1u);
+    EXPECT_EQ(ModificheMessaggio14[0].Campo, 0);
+    EXPECT_EQ(ModificheMessaggio14[0].Valore, 1);
+}
+
 TEST_F(Obd, ProtocolloGenericoImpostoUnaVolta)
 {
     Apri();
