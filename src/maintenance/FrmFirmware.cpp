@@ -237,6 +237,8 @@ void FrmFirmware::CmdOk_Click()
         FlagAggiornamentoFirmware = 2;
         break;
     case StatoEcuDopo::NonIniziato:
+        LblMsg->setText(T(27) + Accapo + Accapo + T(28));
+        [[fallthrough]];
     case StatoEcuDopo::MotoreAcceso:
         // Nothing was sent: still ready, Ok again or Cancel.
         CmdOk->setEnabled(true);

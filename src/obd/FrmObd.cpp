@@ -347,7 +347,9 @@ void FrmObd::ClickGestObd(int indice)
 {
     if (BloccoClickObd)
         return;
-    ModificheMessaggio14 = ListaModifiche{Modifica{indice == 1 ? 1 : indice == 2 ? 2 : 0, 0, 0}};
+    // Its list is made when the request is served: a kind change served
+    // first fills the list of message 14 with other entries.
+    gestioneScelta = indice == 1 ? 1 : indice == 2 ? 2 : 0;
     marche.CmbGestObd = true;
 }
 
@@ -414,6 +416,7 @@ void FrmObd::AggiornaVisualizzazione()
             marche.CmbAbilObd = false;
         } else if (marche.CmbGestObd) {
             marche.CmbGestObd = false;
+            ModificheMessaggio14 = ListaModifiche{Modifica{gestioneScelta, 0, 0}};
             RichiediOperazione(RichiestaScriviMessaggio14, true);
         } else if (marche.ChkBankB2 || marche.CmbTipoObd) {
             ServiMessaggio12();

@@ -49,6 +49,8 @@ public:
     // The message-12 fields the marked controls ask for (field -> value);
     // built into one edit list when request 21 is served.
     std::map<int, int32_t> campi12;
+    // The management mode the list asks for (message 14 field 0).
+    int32_t gestioneScelta = 0;
     bool BloccoClickObd = false;
 
     // --- controls -----------------------------------------------------------

@@ -58,6 +58,10 @@ TEST_F(ControlloVersione, OneTableOfRecords)
         EXPECT_EQ(d.versioneEcu, VersioneFirmware(c.ecu));
     }
     EXPECT_EQ(CaricaVersioneCentralina(RecordModoBoot(), immagine).versioneEcu, "00.00 - 00/00/0000");
+    // Every text the update shows is in the dictionary.
+    for (int n : {6, 7, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39})
+        EXPECT_FALSE(T(n).trimmed().isEmpty()) << n;
+    EXPECT_TRUE(T(38).contains("%1") && T(38).contains("%2"));
 }
 
 // --- image check ----------------------------------------------------------------------

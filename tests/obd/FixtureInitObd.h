@@ -83,7 +83,7 @@ protected:
         AmbienteInitObd a;
         a.Link = [this](int32_t comando, const QByteArray& dati, QByteArray& risposta) {
             const bool obd0B = comando == CmdPipeTramaEcu && dati.size() >= 5 && static_cast<uint8_t>(dati[3]) == 0x0B;
-            if (uccidiAlPrimoObd && obd0B)
+            if (obd0B && uccidiSe && uccidiSe(dati.mid(4, dati.size() - 5)))
                 banco->canale().Esci(1);
             if (comando == CmdPipeTramaEcu && dati.size() >= 5 && static_cast<uint8_t>(dati[3]) == 0x0B && obd) {
                 const QByteArray payload = dati.mid(4, dati.size() - 5);
@@ -159,6 +159,7 @@ protected:
     std::function<std::optional<QByteArray>(const QByteArray&)> obd;
     std::function<void(int)> allAttesa;
     int attese = 0;
-    bool uccidiAlPrimoObd = false; // the process ends when the first 0x0B goes out
+    // The process ends when a 0x0B with a payload it accepts is about to go out.
+    std::function<bool(const QByteArray&)> uccidiSe;
     bool chiudeAllaFine = true;
 };

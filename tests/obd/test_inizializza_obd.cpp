@@ -262,7 +262,7 @@ TEST_F(InitObd, ProcessoTerminatoAMetaScansione)
     Monta();
     const int32_t modo = ModoLink;
     Messaggi[MsgObd].Valore[1] = 11;
-    uccidiAlPrimoObd = true;
+    uccidiSe = [](const QByteArray&) { return true; };
     chiudeAllaFine = false; // the program closes: the window does not wait
     EXPECT_FALSE(Esegui());
     EXPECT_EQ(EsitoUltimoInitObd, InitObdGuastoLink);
@@ -272,6 +272,39 @@ TEST_F(InitObd, ProcessoTerminatoAMetaScansione)
     FineRipristinata(modo);
     EXPECT_NE(chiamate.back().esito, PipeOk);
     EXPECT_EQ(vista.chiusure, 1);
+}
+
+TEST_F(InitObd, AnnullaDuranteLoSpegnimento)
+{
+    Monta();
+    banco->ecu().setField(2, 2, banco->ecu().field(2, 2) | 0x04);
+    const int32_t modo = ModoLink;
+    // The key wait takes 10 waits; the switch-off's first waits follow.
+    allAttesa = [](int n) {
+        if (n == 14)
+            AnnullaInitObd = -1;
+    };
+    EXPECT_FALSE(Esegui());
+    EXPECT_EQ(EsitoUltimoInitObd, InitObdAnnullato);
+    EXPECT_EQ(vista.titoli.back(), "V32");
+    EXPECT_TRUE(payloadObd.empty());
+    // The ECU's OBD stays off.
+    EXPECT_EQ(banco->ecu().field(2, 2) & 0x04, 0);
+    FineRipristinata(modo);
+}
+
+TEST_F(InitObd, GuastoDopoUnProtocolloCheHaRisposto)
+{
+    // The link goes at the first unit query: the link failed, never "cancelled".
+    Monta();
+    const int32_t modo = ModoLink;
+    Messaggi[MsgObd].Valore[1] = 6;
+    uccidiSe = [](const QByteArray& p) { return p.size() == 6; };
+    chiudeAllaFine = false;
+    EXPECT_FALSE(Esegui());
+    EXPECT_EQ(EsitoUltimoInitObd, InitObdGuastoLink);
+    EXPECT_EQ(vista.titoli.back(), "V29");
+    FineRipristinata(modo);
 }
 
 TEST_F(InitObd, ScansioneControLaCentralinaSimulata)

@@ -124,6 +124,23 @@ TEST_F(PaginaFirmware, OfferedLeavesNavigationFreeAndOfflineOffersNothing)
     EXPECT_EQ(pagina->LblRelEcu_Val->text(), "04.68 - 01/02/2011");
     EXPECT_EQ(pagina->LblRelFle_Val->text(), "04.68 - 15/02/2011");
     Fotografa("offered");
+
+    // No to the confirmation: nothing sent, still ready.
+    Clicca(pagina->CmdUpdate);
+    Tick();
+    ASSERT_EQ(StatoComunicazione, 6);
+    banco->PulisciTraccia();
+    banco->box.risposte = {QMessageBox::No};
+    Clicca(pagina->CmdOk);
+    EXPECT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::NonIniziato);
+    EXPECT_TRUE(banco->Richieste().empty());
+    EXPECT_TRUE(pagina->CmdOk->isEnabled());
+    EXPECT_TRUE(pagina->CmdCancel->isEnabled());
+    EXPECT_EQ(pagina->LblMsg->text(), T(27) + "\r\n\r\n" + T(28));
+    Clicca(pagina->CmdCancel);
+    Tick(2);
+    ASSERT_EQ(StatoComunicazione, 2);
+
     StatoComunicazione = 4;
     Seleziona();
     EXPECT_FALSE(pagina->CmdUpdate->isEnabled());

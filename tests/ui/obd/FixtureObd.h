@@ -56,15 +56,8 @@ protected:
                 v = "O" + QByteArray::number(i - PosMarcatoreObd);
             diz += v + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
+        CaricaDizionarioProva(dir.path(), diz);
+        CaricaTabelleSpedite();
         DimFontSchede = 10;
         SchedaCorrente = 19;
     }
@@ -89,15 +82,6 @@ protected:
 
     static int32_t& Campo(int m, int f) { return Messaggi[static_cast<size_t>(m)].Valore[static_cast<size_t>(f)]; }
 
-    // The user picks item i from the open list.
-    static void Scegli(QComboBox* lista, int i)
-    {
-        lista->showPopup();
-        QAbstractItemView* v = lista->view();
-        const QRect r = v->visualRect(v->model()->index(i, 0));
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-        QApplication::processEvents();
-    }
     static void Clic(QWidget* w)
     {
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));

@@ -194,7 +194,7 @@ TEST_F(Obd, TipoObdNeiDueSensi)
     Campo(MsgConfigurazione, 48) = 20;
     for (const auto& s : scelte) {
         RichiestaPendente = 0;
-        Scegli(pagina->CmbAbilObd, s.voce);
+        ScegliConClic(pagina->CmbAbilObd, s.voce);
         pagina->AggiornaVisualizzazione();
         EXPECT_EQ(RichiestaPendente, RichiestaScriviModoAdattivo) << s.voce;
         const ListaModifiche attese2{{s.obd, 2, 0x4}, {0, 2, 0x20}, {s.adattivo, 2, 0x8}};
@@ -230,9 +230,9 @@ TEST_F(Obd, UnaRichiestaPerAggiornamentoNellOrdine)
     Campo(MsgObd, 1) = 6;
     pagina->AggiornaSelezioniObd();
     ASSERT_TRUE(pagina->ChkBankB2->isVisible());
-    Scegli(pagina->CmbTipoObd, 2);  // ISO KL FAST
+    ScegliConClic(pagina->CmbTipoObd, 2);  // ISO KL FAST
     Clic(pagina->ChkBankB2);
-    Scegli(pagina->CmbGestObd, 2);
+    ScegliConClic(pagina->CmbGestObd, 2);
     Clic(pagina->CmdRunObd);
     std::vector<int32_t> richieste;
     for (int i = 0; i < 6; ++i) {
@@ -263,6 +263,23 @@ TEST_F(Obd, UnaRichiestaPerAggiornamentoNellOrdine)
     }
     EXPECT_EQ(richieste, (std::vector<int32_t>{RichiestaInizializzaObd, RichiestaScriviMessaggio14,
                                                RichiestaScriviMessaggio12}));
+}
+
+TEST_F(Obd, ModoDiGestioneDopoUnCambioDiTipo)
+{
+    // The kind is served first and fills message 14's list with the
+    // adaptation hours; the mode's own request still writes the mode.
+    Apri();
+    ScegliConClic(pagina->CmbGestObd, 1);
+    ScegliConClic(pagina->CmbAbilObd, 2);
+    pagina->AggiornaVisualizzazione();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviModoAdattivo);
+    RichiestaPendente = 0;
+    pagina->AggiornaVisualizzazione();
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMessaggio14);
+    ASSERT_EQ(ModificheMessaggio14.size(), 1u);
+    EXPECT_EQ(ModificheMessaggio14[0].Campo, 0);
+    EXPECT_EQ(ModificheMessaggio14[0].Valore, 1);
 }
 
 TEST_F(Obd, ProtocolloGenericoImpostoUnaVolta)
@@ -411,8 +428,7 @@ TEST_F(Obd, SenzaSezioneDidascalieVuoteEOffsetInvariato)
     Apri();
     const int offset = OffsetLinguaObd;
     ASSERT_EQ(offset, PosMarcatoreObd + 1);
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), "###\r\n#E\r\nV0\r\nV1\r\n"));
-    Lingue.LoadDizionario();
+    CaricaDizionarioProva(dir.path(), "###\r\n#E\r\nV0\r\nV1\r\n");
     pagina->CaricaLingua();
     EXPECT_EQ(OffsetLinguaObd, offset);
     EXPECT_TRUE(pagina->CmdRunObd->text().isEmpty());
