@@ -290,6 +290,9 @@ EsitoTaratura TaraMinimo()
     if (!ScriviMappaTaratura())
         return TaraturaErroreLink;
     MappaTaraturaScritta = true;
+    MappaScrittaTaratura = MappaCorrezione;
+    BloccoScrittoTaratura = MatSoglie;
+    CompletaChiusuraTaratura = CompletaPassiChiusuraTaratura;
 
     // What the closing steps are to leave, kept for a restore after
     // reconnection should the ECU stop answering now.

@@ -123,11 +123,8 @@ void ReimpostaTaratura()
     ParametriTaraturaControllati = false;
     TentativiRpmTaratura = 10;
     PressioneMediaTaratura = 0;
-    CopiaMessaggio15Taratura = Messaggio{};
-    MappaTaraturaScritta = false;
     Messaggio2ChiusuraTaratura = Messaggio{};
     Messaggio9ChiusuraTaratura = Messaggio{};
-    PassiChiusuraMancanti.clear();
     ValoriParametriTaratura.clear();
     PaginaTaratura = SuperficieTaratura{};
     FasiTaratura = {PreparaTaratura, PredisponiEcuTaratura, CampionaMinimo,

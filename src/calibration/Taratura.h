@@ -44,18 +44,6 @@ inline Messaggio CopiaMessaggio3Taratura;
 inline Messaggio CopiaMessaggio9Taratura;
 inline int32_t TentativiRpmTaratura = 10;   // engine-speed countdown
 inline int32_t PressioneMediaTaratura = 0;  // average gas pressure of phase 6
-// Message 15 as phase 2 found it (the gas dead time it overwrites); taken
-// like the other copies, only from a good read.
-inline Messaggio CopiaMessaggio15Taratura;
-// Set by phase 6 once the result map is written and read back: from then on
-// the copies must never be written over the new map.
-inline bool MappaTaraturaScritta = false;
-// What phase 6 means the ECU to hold at its end (message 2 with the flags of
-// its closing step, the re-centred message 9) and the closing steps still
-// not done; filled from the map write on, for the restore after reconnection.
-inline Messaggio Messaggio2ChiusuraTaratura;
-inline Messaggio Messaggio9ChiusuraTaratura;
-inline QStringList PassiChiusuraMancanti;
 // Index of the marker "[Frm_AutoTuning]" among the entries of language 0
 // (set by the page when it loads its captions); 0 until then.
 inline int32_t OffsetLinguaTune = 0;
@@ -196,6 +184,17 @@ inline TipoMatSoglie BloccoScrittoTaratura{};
 // back). True when every step was done.
 inline QStringList PassiChiusuraMancantiTaratura;
 inline std::function<bool()> CompletaChiusuraTaratura;
+// What phase 6 means the ECU to hold at its end (message 2 with the flags of
+// its closing step, the re-centred message 9), filled from the map write on,
+// for the completion after a reconnection.
+inline Messaggio Messaggio2ChiusuraTaratura;
+inline Messaggio Messaggio9ChiusuraTaratura;
+// Phase 6's name for the closing steps still to do.
+inline QStringList& PassiChiusuraMancanti = PassiChiusuraMancantiTaratura;
+// The closing steps still to do, carried out after a reconnection in their
+// order (phase 6 registers it as CompletaChiusuraTaratura): each done step
+// leaves the list; false at the first that fails.
+bool CompletaPassiChiusuraTaratura();
 
 // --- checked parameters ---------------------------------------------------------------------
 // Reads and checks the parameter file once for both columns (the start of a

@@ -217,11 +217,6 @@ struct ServiziPagine {
     // Firmware update: the engine checked with values read now (the start
     // step asks it after its own check; false: refused, LblMsg says why).
     std::function<bool()> FrmFirmware_MotoreFermoOra;
-    // The small OBD map window: open it (or bring it forward) beside any
-    // page, owned by the main window; its OBD values again after a replayed
-    // OBD reply (set only while the window exists).
-    std::function<void()> FrmMappetta_Mostra;
-    std::function<void()> FrmMappetta_AggiornaParametriObdMappettaSatellite;
 };
 
 // The one table of window services.
