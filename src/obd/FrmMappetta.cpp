@@ -35,7 +35,7 @@ using namespace Mappetta;
 
 namespace {
 
-const QString MarcatoreObd = QStringLiteral("[Frm_MapObd]");
+const QString SezioneObd = QStringLiteral("[Frm_MapObd]");
 const QString MarcatoreTuning = QStringLiteral("[Frm_Tuning]");
 const QString Trattini = QStringLiteral(" - - ");
 const QString FiltroMappe = QStringLiteral("Map Files (*.tun *.car)");
@@ -238,12 +238,12 @@ FrmMappetta::~FrmMappetta()
 
 void FrmMappetta::CaricaLingua()
 {
-    const int k = Lingue.CercaMarcatore(MarcatoreObd);
+    const int k = Lingue.CercaMarcatore(SezioneObd);
     offsetObd = k + 1;
-    LblShortTerm->setText(Lingue.TestoSezione(MarcatoreObd, 17));
-    LblLongTerm->setText(Lingue.TestoSezione(MarcatoreObd, 18));
-    LblStatusB1->setText(Lingue.TestoSezione(MarcatoreObd, 30));
-    LblStatusB2->setText(Lingue.TestoSezione(MarcatoreObd, 31));
+    LblShortTerm->setText(Lingue.TestoSezione(SezioneObd, 17));
+    LblLongTerm->setText(Lingue.TestoSezione(SezioneObd, 18));
+    LblStatusB1->setText(Lingue.TestoSezione(SezioneObd, 30));
+    LblStatusB2->setText(Lingue.TestoSezione(SezioneObd, 31));
 }
 
 void FrmMappetta::changeEvent(QEvent* evento)
@@ -314,7 +314,7 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
             testo(valori[b], Trattini, QString());
             continue;
         }
-        const QString t = Lingue.TestoSezione(MarcatoreObd, 1 + FormatoObd::CasoStatoPid03(Campo(MsgObd, campiStato[b])));
+        const QString t = Lingue.TestoSezione(SezioneObd, 1 + FormatoObd::CasoStatoPid03(Campo(MsgObd, campiStato[b])));
         testo(valori[b], t, t);
     }
     // The four trims, each gated by its PID being polled.
@@ -399,7 +399,7 @@ void FrmMappetta::Apri()
     // A damaged learnt table is refused here, with the file's name, before
     // anything goes to the ECU.
     if (LeggiTRisultDaFile(nome) == EsitoTRisultFile::NonValida) {
-        MostraBox(Lingue.TestoSezione(MarcatoreObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
+        MostraBox(Lingue.TestoSezione(SezioneObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
                   QMessageBox::Ok, QMessageBox::Warning, windowTitle());
         return;
     }

@@ -196,6 +196,17 @@ TEST_F(FrmTuningTest, RegionButtonsStatisticsAndCurrentRegion)
     tuning->grab();
 }
 
+TEST_F(FrmTuningTest, ANewLargestCorrectionRedrawsTheBarsWithTheBoundaryJustMoved)
+{
+    tuning->ProssimaLetturaTabelle = TempoUsec() + 1e9;
+    QTest::mouseClick(tuning->cmdDw[0], Qt::LeftButton);
+    Messaggi[MsgConfigurazione].Valore[48] = 30;
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio14);
+    EXPECT_EQ(tuning->LimitiRegioni[1], 6) << "the move is not taken back by the new layout";
+    EXPECT_EQ(tuning->CmbMaxValCorr->currentText(), QStringLiteral("4"));
+}
+
 TEST_F(FrmTuningTest, HintButtonsTurnOrangeFromTenPetrolSamples)
 {
     const QColor arancio(255, 0xC0, 0x80);
