@@ -192,6 +192,32 @@ TEST_F(FrmMappettaTest, DialogsNeverOverwriteAnotherPagesRequest)
     EXPECT_EQ(RichiestaPendente, 0);
 }
 
+TEST_F(FrmMappettaTest, OfflineSaveWritesFromMemoryAtOnceAndSaysWhereItFailed)
+{
+    StatoComunicazione = 4;
+    TRisult = QByteArray::fromHex(FrameRisultato(Celle(2)).toLatin1());
+    QString titolo;
+    Pagine.MDIFrm_ImpostaTitolo = [&titolo](const QString& t) { titolo = t; };
+    const QString buono = dir.filePath("offline.car");
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return buono; };
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0) << "no request 8 left waiting";
+    QByteArray trama;
+    ASSERT_EQ(LeggiTRisultDaFile(buono, &trama), EsitoTRisultFile::Valida);
+    EXPECT_EQ(trama.mid(6, 120), Celle(2));
+    EXPECT_TRUE(titolo.contains(QStringLiteral(" - [Voce 47] "))) << titolo.toStdString();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    // A folder that does not exist: the failure names the file.
+    const QString cattivo = dir.filePath("manca/offline.car");
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return cattivo; };
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.endsWith(cattivo));
+}
+
 TEST_F(FrmMappettaTest, OnlyAWholeResultFrameIsLoadedIntoTheEcu)
 {
     struct Caso {
