@@ -283,10 +283,12 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
 
 void FrmMappetta::AggiornaGrigliaMappetta(const QByteArray& tabella)
 {
+    // No table (not read, cleared, cut): empty cells, not learnt zeros.
+    const bool vuota = tabella.size() < Adattivo::LunghezzaTrama;
     const auto celle = Adattivo::CelleTabella(tabella);
     for (int r = 0; r < Adattivo::Righe; ++r)
         for (int c = 0; c < Adattivo::Colonne; ++c)
-            GrdMappetta->item(r + 1, c + 1)->setText(TestoCella(celle[size_t(8 * r + c)]));
+            GrdMappetta->item(r + 1, c + 1)->setText(vuota ? QString() : TestoCella(celle[size_t(8 * r + c)]));
 }
 
 void FrmMappetta::AggiornaParametriObdMappettaSatellite()

@@ -75,6 +75,13 @@ TEST_F(FrmMappettaTest, GridMarkAndHeaders)
     EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("127"));
     EXPECT_EQ(g->item(15, 8)->text(), QStringLiteral("0"));
     EXPECT_EQ(g->item(15, 8)->background().color(), QColor(255, 255, 0)) << "row 14, column 7";
+    // A cut table shows empty cells, not learnt zeros.
+    const QByteArray intera = TRisult;
+    TRisult = intera.left(126);
+    finestra->AggiornaVariabiliMappettaSatellite();
+    EXPECT_EQ(g->item(1, 1)->text(), QString());
+    TRisult = intera;
+    finestra->AggiornaVariabiliMappettaSatellite();
     // The yellow cell follows the live cell.
     Messaggi[MsgLive].Valore[32] = 1100;
     Messaggi[MsgLive].Valore[48] = 200;
@@ -321,10 +328,10 @@ TEST_F(FrmMappettaTest, HintWindowFromTheColumnsInfoButtons)
     QPointer<FrmCalcoloVacuum> h = tuning->Suggerimento;
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->isVisible());
-    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblTarget->text() + QStringLiteral("\r\n\r\nT222"));
+    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblTarget->text() + QStringLiteral("\n\nT222"));
     EXPECT_FALSE(h->LblPercVac->isVisible());
     QTest::mouseClick(tuning->CmdInfoMinDiff, Qt::LeftButton);
-    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblMinDiff->text() + QStringLiteral("\r\n\r\nT224"));
+    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblMinDiff->text() + QStringLiteral("\n\nT224"));
     TBenz[6 + 9] = 0;
     TBenz[6 + 10] = 0;
     QTest::mouseClick(tuning->CmdInfoMinDiff, Qt::LeftButton);
