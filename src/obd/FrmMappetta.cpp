@@ -16,7 +16,6 @@
 #include "obd/FormatoObd.h"
 #include "obd/ModelloAdattivo.h"
 #include "obd/ModelloMappetta.h"
-#include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -212,8 +211,6 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(250);
     connect(Timer1, &QTimer::timeout, this, &FrmMappetta::Timer1Tick);
-
-    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
 
     CaricaLingua();
     PassoRigheMappa = (Campo(MsgConfigurazione, 33) & 0x40) ? 128 : 64;

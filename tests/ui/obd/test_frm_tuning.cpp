@@ -62,6 +62,15 @@ TEST_F(FrmTuningTest, ListsShowTheEcuValues)
     tuning->AzzeraRiferimenti();
     tuning->AggiornaVisualizzazioni();
     EXPECT_EQ(tuning->CmbTarget->currentText(), QStringLiteral("-10"));
+    // A target byte of exactly 125 is followed again after the references go.
+    MatSoglie[13] = 125;
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(tuning->CmbTarget->currentIndex(), -1) << "no item reaches 125";
+    Scegli(tuning->CmbTarget, 0);
+    tuning->Marche.fill(false);
+    tuning->AzzeraRiferimenti();
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(tuning->CmbTarget->currentIndex(), -1);
 }
 
 TEST_F(FrmTuningTest, TargetAndMinimumDifferenceGoOutOneAfterTheOther)
