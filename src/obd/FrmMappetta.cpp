@@ -375,8 +375,11 @@ void FrmMappetta::Posta(int32_t codice, const QString& file)
 
 void FrmMappetta::Timer1Tick()
 {
-    if (RichiestaPendente != 0)
+    // A file dialog runs the event loop: the timer's own ticks meanwhile do
+    // nothing, so no second dialog opens over the first.
+    if (inTick || RichiestaPendente != 0)
         return;
+    inTick = true;
     RichiestaPendente = CodiceRiservato;
     if (codiceInAttesa != 0)
         Posta(codiceInAttesa, fileInAttesa);
@@ -387,6 +390,7 @@ void FrmMappetta::Timer1Tick()
     else if (Marcato(CmdMappaSave))
         Salva();
     FineTick(RichiestaPendente);
+    inTick = false;
 }
 
 void FrmMappetta::Apri()

@@ -166,6 +166,23 @@ TEST_F(FrmMappettaTest, DialogsNeverOverwriteAnotherPagesRequest)
     EXPECT_EQ(RichiestaPendente, RichiestaCaricaTRisultDaFile) << "the window's request at a later tick";
     EXPECT_EQ(FileDaCaricare, dir.filePath("buona.tun"));
 
+    // The timer firing while a dialog is open opens no second dialog.
+    RichiestaPendente = 0;
+    int dialoghi = 0;
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) {
+        ++dialoghi;
+        RichiestaPendente = 0; // the reservation lapsed at a communication tick
+        finestra->Timer1Tick();
+        return QString();
+    };
+    QTest::mouseClick(finestra->CmdMappaOpen, Qt::LeftButton);
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(dialoghi, 1);
+    EXPECT_EQ(RichiestaPendente, 0);
+    finestra->Timer1Tick();
+    EXPECT_EQ(dialoghi, 2) << "Save at the next tick";
+
     // A cancelled dialog leaves the slot empty; the reservation alone goes.
     RichiestaPendente = 0;
     DialogoFile = [](QWidget*, const RichiestaDialogoFile&) { return QString(); };
