@@ -92,8 +92,17 @@ void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const
     TipoSuggerimento = tipo;
     LblVaccumSuggerito->setVisible(!didascalia.isEmpty());
     LblPercVac->setVisible(!didascalia.isEmpty());
-    LblMessaggio->setText(messaggio);
+    // The message's CR LF line breaks, as a label shows them.
+    LblMessaggio->setText(QString(messaggio).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     LblVaccumSuggerito->setText(didascalia);
+    // A long caption is written smaller rather than cut.
+    QFont f = LblMessaggio->font();
+    for (double punti = f.pointSizeF(); punti > 6; punti -= 0.5) {
+        f.setPointSizeF(punti);
+        if (QFontMetrics(f).horizontalAdvance(didascalia) + 4 <= LblVaccumSuggerito->width())
+            break;
+    }
+    LblVaccumSuggerito->setFont(f);
     if (!centrata && parentWidget()) {
         CentraForm(this, parentWidget());
         centrata = true;

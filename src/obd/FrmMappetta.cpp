@@ -16,7 +16,6 @@
 #include "obd/FormatoObd.h"
 #include "obd/ModelloAdattivo.h"
 #include "obd/ModelloMappetta.h"
-#include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -35,7 +34,7 @@ using namespace Mappetta;
 
 namespace {
 
-const QString MarcatoreObd = QStringLiteral("[Frm_MapObd]");
+const QString SezioneObd = QStringLiteral("[Frm_MapObd]");
 const QString MarcatoreTuning = QStringLiteral("[Frm_Tuning]");
 const QString Trattini = QStringLiteral(" - - ");
 const QString FiltroMappe = QStringLiteral("Map Files (*.tun *.car)");
@@ -213,8 +212,6 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     Timer1->setInterval(250);
     connect(Timer1, &QTimer::timeout, this, &FrmMappetta::Timer1Tick);
 
-    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
-
     CaricaLingua();
     PassoRigheMappa = (Campo(MsgConfigurazione, 33) & 0x40) ? 128 : 64;
     ColonnaMarcata = RigaMarcata = 1;
@@ -238,12 +235,12 @@ FrmMappetta::~FrmMappetta()
 
 void FrmMappetta::CaricaLingua()
 {
-    const int k = Lingue.CercaMarcatore(MarcatoreObd);
+    const int k = Lingue.CercaMarcatore(SezioneObd);
     offsetObd = k + 1;
-    LblShortTerm->setText(Lingue.TestoSezione(MarcatoreObd, 17));
-    LblLongTerm->setText(Lingue.TestoSezione(MarcatoreObd, 18));
-    LblStatusB1->setText(Lingue.TestoSezione(MarcatoreObd, 30));
-    LblStatusB2->setText(Lingue.TestoSezione(MarcatoreObd, 31));
+    LblShortTerm->setText(Lingue.TestoSezione(SezioneObd, 17));
+    LblLongTerm->setText(Lingue.TestoSezione(SezioneObd, 18));
+    LblStatusB1->setText(Lingue.TestoSezione(SezioneObd, 30));
+    LblStatusB2->setText(Lingue.TestoSezione(SezioneObd, 31));
 }
 
 void FrmMappetta::changeEvent(QEvent* evento)
@@ -283,10 +280,12 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
 
 void FrmMappetta::AggiornaGrigliaMappetta(const QByteArray& tabella)
 {
+    // No table (not read, cleared, cut): empty cells, not learnt zeros.
+    const bool vuota = tabella.size() < Adattivo::LunghezzaTrama;
     const auto celle = Adattivo::CelleTabella(tabella);
     for (int r = 0; r < Adattivo::Righe; ++r)
         for (int c = 0; c < Adattivo::Colonne; ++c)
-            GrdMappetta->item(r + 1, c + 1)->setText(TestoCella(celle[size_t(8 * r + c)]));
+            GrdMappetta->item(r + 1, c + 1)->setText(vuota ? QString() : TestoCella(celle[size_t(8 * r + c)]));
 }
 
 void FrmMappetta::AggiornaParametriObdMappettaSatellite()
@@ -314,7 +313,7 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
             testo(valori[b], Trattini, QString());
             continue;
         }
-        const QString t = Lingue.TestoSezione(MarcatoreObd, 1 + FormatoObd::CasoStatoPid03(Campo(MsgObd, campiStato[b])));
+        const QString t = Lingue.TestoSezione(SezioneObd, 1 + FormatoObd::CasoStatoPid03(Campo(MsgObd, campiStato[b])));
         testo(valori[b], t, t);
     }
     // The four trims, each gated by its PID being polled.
@@ -376,8 +375,11 @@ void FrmMappetta::Posta(int32_t codice, const QString& file)
 
 void FrmMappetta::Timer1Tick()
 {
-    if (RichiestaPendente != 0)
+    // A file dialog runs the event loop: the timer's own ticks meanwhile do
+    // nothing, so no second dialog opens over the first.
+    if (inTick || RichiestaPendente != 0)
         return;
+    inTick = true;
     RichiestaPendente = CodiceRiservato;
     if (codiceInAttesa != 0)
         Posta(codiceInAttesa, fileInAttesa);
@@ -388,6 +390,7 @@ void FrmMappetta::Timer1Tick()
     else if (Marcato(CmdMappaSave))
         Salva();
     FineTick(RichiestaPendente);
+    inTick = false;
 }
 
 void FrmMappetta::Apri()
@@ -399,7 +402,7 @@ void FrmMappetta::Apri()
     // A damaged learnt table is refused here, with the file's name, before
     // anything goes to the ECU.
     if (LeggiTRisultDaFile(nome) == EsitoTRisultFile::NonValida) {
-        MostraBox(Lingue.TestoSezione(MarcatoreObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
+        MostraBox(Lingue.TestoSezione(SezioneObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
                   QMessageBox::Ok, QMessageBox::Warning, windowTitle());
         return;
     }

@@ -68,6 +68,7 @@ private:
     int32_t codiceInAttesa = 0;
     QString fileInAttesa;
     bool inLayout = false;
+    bool inTick = false;
 };
 
 // Opens the window (or brings it forward, which redraws its grid); one at a

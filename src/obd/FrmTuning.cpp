@@ -453,7 +453,9 @@ void FrmTuning::Segui()
         for (const auto& v : valori[LtMaxValCorr])
             unita.push_back(v ? std::optional<double>(CorrezioneInUnita(*v, PassoCorrezione)) : std::nullopt);
         Seleziona(CmbMaxValCorr, PrimoAlmeno(unita, campo48));
-        Form_Resize();
+        // The bars and the scale stand for field 48: laid out again, the
+        // boundaries as they are now (a move not yet written stays).
+        DisponiIndicatori();
     }
     // 7. Minimum difference.
     const int32_t campo50 = Campo(MsgConfigurazione, 50);
@@ -526,7 +528,6 @@ void FrmTuning::Form_Resize()
 {
     if (inLayout)
         return;
-    inLayout = true;
     for (QWidget* w : findChildren<QWidget*>())
         Punti(w, DimFontSchede);
     Punti(this, DimFontSchede);
@@ -540,7 +541,14 @@ void FrmTuning::Form_Resize()
     const int b2 = std::clamp(Campo(MsgObd2, 6), b1, Righe);
     LimitiRegioni = {0, b1, b2, Righe};
     copiaBenzValida = false;
+    DisponiIndicatori();
+}
 
+void FrmTuning::DisponiIndicatori()
+{
+    if (inLayout)
+        return;
+    inLayout = true;
     const int W = Twips(width()), H = Twips(height());
     const LayoutTuning l = CalcolaLayoutTuning(W, H, LimitiRegioni);
     auto metti = [](QWidget* w, const QRect& r) { w->setGeometry(RettangoloPixel(r)); };

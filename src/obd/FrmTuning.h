@@ -46,6 +46,9 @@ public:
     void RiempiCmbSwtch(const QStringList& righe);
     // Fonts, region boundaries from message 14, the layout and the scale.
     void Form_Resize();
+    // The bars, their labels, the settings rows and the scale, laid out for
+    // the present size, boundaries and field 48.
+    void DisponiIndicatori();
 
     // The info buttons: 0 engine-speed threshold, 1 vacuum threshold,
     // 2 minimum difference, 3 target.

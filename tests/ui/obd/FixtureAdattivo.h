@@ -17,6 +17,7 @@
 #include "files/Archivio.h"
 #include "obd/FrmMapAdat.h"
 #include "obd/FrmTuning.h"
+#include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
@@ -95,9 +96,9 @@ protected:
 
     // Connected and idle with the messages the windows read, then the two
     // windows loaded with page `pagina` in front.
-    void Avvia(int pagina = 18)
+    void Avvia(int pagina = 18, const sim::Scenario* scenario = nullptr)
     {
-        banco = std::make_unique<BancoSim>();
+        banco = scenario ? std::make_unique<BancoSim>(*scenario) : std::make_unique<BancoSim>();
         StatoComunicazione = 0;
         ASSERT_TRUE(banco->Connetti(0));
         FlagRicercaEcu = 0;

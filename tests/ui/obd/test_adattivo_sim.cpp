@@ -1,5 +1,6 @@
 // The adaptive learning end to end: the simulated ECU learns from the car's
-// OBD while it drives on petrol and then on gas through many cells; the
+// OBD while it drives on petrol and then on gas through many cells, the gas
+// running lean above 3000 rpm; the
 // column's 3-second re-read brings the tables, the adaptive maps page and
 // the column's statistics show them; the clears empty the tables; a new
 // engine-speed threshold reaches the ECU and stops the learning below it.
@@ -17,7 +18,19 @@ protected:
     void SetUp() override
     {
         FixtureAdattivo::SetUp();
-        Avvia(18);
+        // The gas truth: as the ECU's map (one value per injection-time
+        // column) below 3008 rpm, 400 us leaner from there on (map rows 12 up).
+        const int colonne[23] = {2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        QByteArray tabella;
+        for (int r = 0; r < 24; ++r) {
+            for (int c = 0; c < 23; ++c)
+                tabella += QByteArray::number(colonne[c] * 128 + (r >= 12 ? 400 : 0)) + (c < 22 ? " " : "\r\n");
+        }
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("verita.txt"), tabella));
+        sim::Scenario scenario;
+        scenario.hiddenMap = QStringLiteral("table ") + dir.filePath("verita.txt");
+        Avvia(18, &scenario);
+        ASSERT_TRUE(Ecu().truthError().isEmpty()) << Ecu().truthError().toStdString();
         sim::SimEcu& e = Ecu();
         // The car's OBD as the OBD page configures it: protocol 6, the unit
         // at 07E80000, status and both trims of bank 1 polled.
@@ -28,9 +41,6 @@ protected:
         e.setField(12, 18, 3);
         e.setField(12, 19, 6);
         e.setField(12, 20, 7);
-        // The ECU's map is off the gas truth: on gas the car's control unit
-        // trims away from where it stands on petrol.
-        e.ram().map.fill(char(1));
         // The program in control of the fuel, OBD and learning on.
         e.setField(2, 0, 0);
         e.setField(2, 2, 0x0D);
@@ -103,13 +113,18 @@ TEST_F(AdattivoSim, LearntTablesReachThePagesAndTheClearsEmptyThem)
     EXPECT_EQ(TIsto.mid(6, 120), Ecu().ram().adaptive[3]);
     EXPECT_GT(NonZero(TGas.mid(6, 120)), 30);
     int ricche = 0;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 120; ++i) {
+        // Below 2560 rpm (columns 0..3) the map matches the gas: nothing to learn.
+        if (i % 8 <= 3)
+            EXPECT_EQ(int8_t(risultato[i]), 0) << "cell " << i;
         if (int8_t(risultato[i]) > 0) {
+            EXPECT_GE(i % 8, 4) << "cell " << i;
             ++ricche;
             // The gas grid colours a learnt cell green (unless it is the marked one).
             if (i != 8 * RigaMappaAdattiva() + ColonnaMappaAdattiva())
                 EXPECT_EQ(mappe->GrdMapSampleGas->item(i / 8 + 1, i % 8 + 1)->background().color(), verde) << i;
         }
+    }
     EXPECT_GT(ricche, 5) << "the result points to more gas where the gas ran lean";
     // The column's statistics follow: counts and the mean marker moved.
     bool contati = false;

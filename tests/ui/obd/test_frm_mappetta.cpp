@@ -75,6 +75,13 @@ TEST_F(FrmMappettaTest, GridMarkAndHeaders)
     EXPECT_EQ(g->item(1, 3)->text(), QStringLiteral("127"));
     EXPECT_EQ(g->item(15, 8)->text(), QStringLiteral("0"));
     EXPECT_EQ(g->item(15, 8)->background().color(), QColor(255, 255, 0)) << "row 14, column 7";
+    // A cut table shows empty cells, not learnt zeros.
+    const QByteArray intera = TRisult;
+    TRisult = intera.left(126);
+    finestra->AggiornaVariabiliMappettaSatellite();
+    EXPECT_EQ(g->item(1, 1)->text(), QString());
+    TRisult = intera;
+    finestra->AggiornaVariabiliMappettaSatellite();
     // The yellow cell follows the live cell.
     Messaggi[MsgLive].Valore[32] = 1100;
     Messaggi[MsgLive].Valore[48] = 200;
@@ -159,6 +166,23 @@ TEST_F(FrmMappettaTest, DialogsNeverOverwriteAnotherPagesRequest)
     EXPECT_EQ(RichiestaPendente, RichiestaCaricaTRisultDaFile) << "the window's request at a later tick";
     EXPECT_EQ(FileDaCaricare, dir.filePath("buona.tun"));
 
+    // The timer firing while a dialog is open opens no second dialog.
+    RichiestaPendente = 0;
+    int dialoghi = 0;
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) {
+        ++dialoghi;
+        RichiestaPendente = 0; // the reservation lapsed at a communication tick
+        finestra->Timer1Tick();
+        return QString();
+    };
+    QTest::mouseClick(finestra->CmdMappaOpen, Qt::LeftButton);
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(dialoghi, 1);
+    EXPECT_EQ(RichiestaPendente, 0);
+    finestra->Timer1Tick();
+    EXPECT_EQ(dialoghi, 2) << "Save at the next tick";
+
     // A cancelled dialog leaves the slot empty; the reservation alone goes.
     RichiestaPendente = 0;
     DialogoFile = [](QWidget*, const RichiestaDialogoFile&) { return QString(); };
@@ -190,6 +214,32 @@ TEST_F(FrmMappettaTest, DialogsNeverOverwriteAnotherPagesRequest)
     QTest::mouseClick(finestra->CmdMappaReset, Qt::LeftButton);
     finestra->Timer1Tick();
     EXPECT_EQ(RichiestaPendente, 0);
+}
+
+TEST_F(FrmMappettaTest, OfflineSaveWritesFromMemoryAtOnceAndSaysWhereItFailed)
+{
+    StatoComunicazione = 4;
+    TRisult = QByteArray::fromHex(FrameRisultato(Celle(2)).toLatin1());
+    QString titolo;
+    Pagine.MDIFrm_ImpostaTitolo = [&titolo](const QString& t) { titolo = t; };
+    const QString buono = dir.filePath("offline.car");
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return buono; };
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0) << "no request 8 left waiting";
+    QByteArray trama;
+    ASSERT_EQ(LeggiTRisultDaFile(buono, &trama), EsitoTRisultFile::Valida);
+    EXPECT_EQ(trama.mid(6, 120), Celle(2));
+    EXPECT_TRUE(titolo.contains(QStringLiteral(" - [Voce 47] "))) << titolo.toStdString();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    // A folder that does not exist: the failure names the file.
+    const QString cattivo = dir.filePath("manca/offline.car");
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return cattivo; };
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.endsWith(cattivo));
 }
 
 TEST_F(FrmMappettaTest, OnlyAWholeResultFrameIsLoadedIntoTheEcu)
@@ -295,10 +345,10 @@ TEST_F(FrmMappettaTest, HintWindowFromTheColumnsInfoButtons)
     QPointer<FrmCalcoloVacuum> h = tuning->Suggerimento;
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->isVisible());
-    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblTarget->text() + QStringLiteral("\r\n\r\nT222"));
+    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblTarget->text() + QStringLiteral("\n\nT222"));
     EXPECT_FALSE(h->LblPercVac->isVisible());
     QTest::mouseClick(tuning->CmdInfoMinDiff, Qt::LeftButton);
-    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblMinDiff->text() + QStringLiteral("\r\n\r\nT224"));
+    EXPECT_EQ(h->LblMessaggio->text(), tuning->LblMinDiff->text() + QStringLiteral("\n\nT224"));
     TBenz[6 + 9] = 0;
     TBenz[6 + 10] = 0;
     QTest::mouseClick(tuning->CmdInfoMinDiff, Qt::LeftButton);

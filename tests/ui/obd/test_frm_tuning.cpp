@@ -62,6 +62,15 @@ TEST_F(FrmTuningTest, ListsShowTheEcuValues)
     tuning->AzzeraRiferimenti();
     tuning->AggiornaVisualizzazioni();
     EXPECT_EQ(tuning->CmbTarget->currentText(), QStringLiteral("-10"));
+    // A target byte of exactly 125 is followed again after the references go.
+    MatSoglie[13] = 125;
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(tuning->CmbTarget->currentIndex(), -1) << "no item reaches 125";
+    Scegli(tuning->CmbTarget, 0);
+    tuning->Marche.fill(false);
+    tuning->AzzeraRiferimenti();
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(tuning->CmbTarget->currentIndex(), -1);
 }
 
 TEST_F(FrmTuningTest, TargetAndMinimumDifferenceGoOutOneAfterTheOther)
@@ -194,6 +203,17 @@ TEST_F(FrmTuningTest, RegionButtonsStatisticsAndCurrentRegion)
     Messaggi[MsgConfigurazione].Valore[48] = 0;
     tuning->AggiornaVisualizzazioni();
     tuning->grab();
+}
+
+TEST_F(FrmTuningTest, ANewLargestCorrectionRedrawsTheBarsWithTheBoundaryJustMoved)
+{
+    tuning->ProssimaLetturaTabelle = TempoUsec() + 1e9;
+    QTest::mouseClick(tuning->cmdDw[0], Qt::LeftButton);
+    Messaggi[MsgConfigurazione].Valore[48] = 30;
+    tuning->AggiornaVisualizzazioni();
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio14);
+    EXPECT_EQ(tuning->LimitiRegioni[1], 6) << "the move is not taken back by the new layout";
+    EXPECT_EQ(tuning->CmbMaxValCorr->currentText(), QStringLiteral("4"));
 }
 
 TEST_F(FrmTuningTest, HintButtonsTurnOrangeFromTenPetrolSamples)
