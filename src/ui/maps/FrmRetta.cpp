@@ -455,10 +455,11 @@ void FrmRetta::CreaControlli()
         {CmdAlfaUp, Mossa::AlfaSu},     {CmdAlfaDown, Mossa::AlfaGiu}, {CmdOffsetUp, Mossa::OffsetSu},
         {CmdOffsetDown, Mossa::OffsetGiu}, {CmdLeft, Mossa::Sinistra}, {CmdRight, Mossa::Destra},
         {CmdUp, Mossa::Su},             {CmdDown, Mossa::Giu}};
+    // Mouse down and up of any mouse button, seen before the button: a
+    // press dragged off and back onto the button makes no second step.
     for (const auto& [b, m] : mosse) {
-        const Mossa mossa = m;
-        connect(b, &QPushButton::pressed, this, [this, mossa] { Premi(mossa); });
-        connect(b, &QPushButton::released, this, [this] { Rilascia(); });
+        mossePulsanti.push_back({b, m});
+        b->installEventFilter(this);
     }
     connect(CmdReset, &QPushButton::clicked, this, [this] { CmdReset_Click(); });
     connect(CmdResetLine, &QPushButton::clicked, this, [this] { CmdResetLine_Click(); });
@@ -772,9 +773,10 @@ void FrmRetta::DisponiZonaDiMinimaAperura()
     const std::optional<int32_t> minimo = ValoreCampo(3, 36);
     if (minimo)
         FrmMod->zona = ZonaMinimaApertura(FrmMod->scala, FrmMod->assi.sfondo, *minimo);
-    else
-        FrmMod->zona = QRect(FrmMod->assi.sfondo.left(), FrmMod->zona.top(), FrmMod->assi.sfondo.width(),
-                             FrmMod->zona.height());
+    else // no value: the band keeps its height and rests on the background again
+        FrmMod->zona = QRect(FrmMod->assi.sfondo.left(),
+                             FrmMod->assi.sfondo.top() + FrmMod->assi.sfondo.height() - FrmMod->zona.height(),
+                             FrmMod->assi.sfondo.width(), FrmMod->zona.height());
     FrmMod->update();
 }
 
@@ -833,6 +835,14 @@ void FrmRetta::SelezionaRetta(QLineEdit* casella)
 
 bool FrmRetta::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+        for (const auto& [b, mossa] : mossePulsanti)
+            if (o == b && b->isEnabled()) {
+                if (e->type() == QEvent::MouseButtonPress)
+                    Premi(mossa);
+                else
+                    Rilascia();
+            }
     if (e->type() == QEvent::FocusIn) {
         // The two axis captions never keep the focus.
         if (o == TxtGasMod)

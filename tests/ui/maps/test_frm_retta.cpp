@@ -163,6 +163,11 @@ TEST_F(FrmRettaTest, MoveButtonsStepTheModelAndRedraw)
     EXPECT_EQ(frm->GetSelPunto(), 3); // the selection stays
     Premi(frm->CmdLeft);
     EXPECT_EQ(PassiPunto(Retta, 3), 60);
+    // Any mouse button makes the step.
+    QTest::mousePress(frm->CmdDown, Qt::RightButton);
+    QTest::mouseRelease(frm->CmdDown, Qt::RightButton);
+    EXPECT_FLOAT_EQ(Retta.Arricchimento[3], 0.0f);
+    Premi(frm->CmdUp);
     EXPECT_EQ(frm->TxtXPos[2]->text(), "7.7");
 
     // Slope and offset select the line.
