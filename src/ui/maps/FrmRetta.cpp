@@ -196,10 +196,6 @@ QLabel* Etichetta(QWidget* genitore, const QString& nome, const QString& testo =
 // A box yellow and raised (selected) or white and flat.
 void Marca(QLineEdit* t, bool selezionata)
 {
-    QPalette p = t->palette();
-    p.setColor(QPalette::Base, selezionata ? QColor(255, 255, 0) : QColor(Qt::white));
-    t->setPalette(p);
-    t->setFrame(true);
     t->setProperty("Appearance", selezionata ? 1 : 0);
     t->setStyleSheet(selezionata ? QStringLiteral("QLineEdit { background: #ffff00; border: 2px outset #a0a0a0; }")
                                  : QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #a0a0a0; }"));
@@ -219,11 +215,12 @@ QStringList Voci(const QComboBox* c)
     return v;
 }
 
-QRectF Pixel(const QRect& twips)
+// Scene positions (twips) on the chart, in fractional pixels.
+QRectF PixelF(const QRect& twips)
 {
     return QRectF(twips.x() / 15.0, twips.y() / 15.0, twips.width() / 15.0, twips.height() / 15.0);
 }
-QPointF Pixel(const QPointF& twips) { return twips / 15.0; }
+QPointF PixelF(const QPointF& twips) { return twips / 15.0; }
 
 } // namespace
 
@@ -237,16 +234,14 @@ GraficoRetta::GraficoRetta(QWidget* parent) : QWidget(parent)
 
 int GraficoRetta::PuntoIn(const QPoint& pixel) const
 {
-    const QPoint t(Twips(pixel.x()), Twips(pixel.y()));
     // The labels are in front of everything, the higher index on top.
     for (int i = int(punti.size()) - 1; i >= 0; --i)
-        if (punti[std::size_t(i)].visibile && Pixel(punti[std::size_t(i)].rett).contains(QPointF(pixel)))
+        if (punti[std::size_t(i)].visibile && PixelF(punti[std::size_t(i)].rett).contains(QPointF(pixel)))
             return i;
-    (void)t;
     return -1;
 }
 
-QPoint GraficoRetta::CentroPunto(int i) const { return Pixel(punti[std::size_t(i)].rett).center().toPoint(); }
+QPoint GraficoRetta::CentroPunto(int i) const { return PixelF(punti[std::size_t(i)].rett).center().toPoint(); }
 
 bool GraficoRetta::event(QEvent* e)
 {
@@ -276,10 +271,10 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     const auto linea = [&p](const LineaScena& l) {
         QPen pen(l.colore, l.spessorePixel, l.tratteggiata ? Qt::DotLine : Qt::SolidLine);
         p.setPen(pen);
-        p.drawLine(Pixel(l.a), Pixel(l.b));
+        p.drawLine(PixelF(l.a), PixelF(l.b));
     };
     // Background, reference line, grid.
-    p.fillRect(Pixel(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
+    p.fillRect(PixelF(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
     p.setRenderHint(QPainter::Antialiasing, true);
     linea(riferimento);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -300,9 +295,9 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     piccolo.setPointSizeF(7.5);
     p.setFont(piccolo);
     for (const TestoScena& t : assi.tacchetteX)
-        p.drawText(Pixel(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
+        p.drawText(PixelF(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
     for (const TestoScena& t : assi.tacchetteY)
-        p.drawText(Pixel(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
+        p.drawText(PixelF(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
 
     // Trail, oldest first, the newest point on top.
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -311,26 +306,26 @@ void GraficoRetta::paintEvent(QPaintEvent*)
         for (int j = ElementiScia - 1; j >= 1; --j) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(c[std::size_t(j)].riempimento);
-            p.drawEllipse(Pixel(c[std::size_t(j)].rett));
+            p.drawEllipse(PixelF(c[std::size_t(j)].rett));
         }
     }
     // The line's segments and points.
     p.setPen(QPen(QColor(255, 0, 0), 2));
     for (std::size_t i = 0; i < segmenti.size(); ++i)
         if (segmenti[i].visibile)
-            p.drawLine(Pixel(QPointF(segmenti[i].a)), Pixel(QPointF(segmenti[i].b)));
+            p.drawLine(PixelF(QPointF(segmenti[i].a)), PixelF(QPointF(segmenti[i].b)));
     if (scia) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(coloreMarcatore);
-        p.drawEllipse(Pixel(scia->Cerchi()[0].rett));
+        p.drawEllipse(PixelF(scia->Cerchi()[0].rett));
         if (scia->BarraVisibile())
-            p.fillRect(Pixel(scia->Barra(scala)), Qt::black);
+            p.fillRect(PixelF(scia->Barra(scala)), Qt::black);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     for (std::size_t i = 0; i < punti.size(); ++i) {
         if (!punti[i].visibile)
             continue;
-        const QRectF r = Pixel(punti[i].rett);
+        const QRectF r = PixelF(punti[i].rett);
         p.fillRect(r, punti[i].selezionato ? ColoreSelezionato : ColoreNonSelezionato);
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, QString::number(i));
@@ -338,7 +333,7 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     // The minimum-opening band: its colour and what lies under it combined.
     if (zona.height() > 0) {
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        p.fillRect(Pixel(zona), QColor(0xFF, 0x80, 0x80));
+        p.fillRect(PixelF(zona), QColor(0xFF, 0x80, 0x80));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }
