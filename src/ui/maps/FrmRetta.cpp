@@ -890,6 +890,10 @@ void FrmRetta::Timer1_Timer()
 {
     if (!scrittura.tick(TempoUsec(), RichiestaPendente == 0))
         return;
+    // Online only an ECU in line mode takes a line: in matrix mode the packed
+    // table would overwrite its map (offline the write itself sets the mode).
+    if (StatoComunicazione != 4 && (MatSoglie[15] & 0x04) == 0)
+        return;
     if (RichiediOperazione(RichiestaScriviRetta, true)) {
         FrmModLine->setEnabled(false);
         FrmModPnt->setEnabled(false);
@@ -967,8 +971,10 @@ void FrmRetta::CmdResetLine_Click()
 
 void FrmRetta::CmdSwictMap_Click()
 {
-    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()))
-        PassaAMatrice();
+    // Presses not yet written are given up with the line: a line write
+    // after the switch would overwrite the new matrix.
+    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()) && PassaAMatrice())
+        scrittura.Pressione();
 }
 
 void FrmRetta::CmdModOpen_Click()
@@ -1002,7 +1008,10 @@ void FrmRetta::CmdModOpen_Click()
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
         FileDaCaricare.clear();
         SuffissoTitolo = suffissoPrima;
+        return;
     }
+    // The file's map replaces the line: no earlier press is written over it.
+    scrittura.Pressione();
 }
 
 void FrmRetta::CmdModSave_Click()
