@@ -15,6 +15,7 @@
 #include "files/FrmSalvaAprifile.h"
 #include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
+#include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -570,12 +571,8 @@ void FrmRetta::InizVarMod()
 void FrmRetta::DisegnaAssiMod()
 {
     FrmMod->assi = CostruisciAssi(FrmMod->scala);
-    // The x axis caption at the chart frame's bottom right corner, just
-    // below the band of the tick labels so that it hides none of them.
-    const QRect f = RettangoloTwips(FrmMod->geometry());
-    const QRect p = RettangoloTwips(TxtPetrolMod->geometry());
-    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(f.left() + f.width() - p.width() + 75,
-                                                    f.top() + f.height() - 45, p.width(), p.height())));
+    TxtPetrolMod->setGeometry(RettangoloPixel(
+        PosizioneDidascaliaBenzina(RettangoloTwips(FrmMod->geometry()), QSize(2700, 270))));
     FrmMod->update();
 }
 
@@ -585,63 +582,35 @@ void FrmRetta::Ridisponi_TabMod()
         return;
     inLayout = true;
     ApplicaCaratteri();
-    const int L = Twips(width()), H = Twips(height());
-    // Point frame and line frame on the right, the chart filling the rest.
-    // The frames are 3150 twips wide, wider when the texts of the language
-    // in use need it.
     const QFontMetrics fm(LblPlace->font());
-    auto largo = [&fm](const QString& t) { return Twips(fm.horizontalAdvance(t)) + 90; };
-    const int colonna = std::max({1230, largo(LblPlace->text()), largo(LblMul->text()), largo(LblAlfa->text()),
-                                  largo(LblOffset->text())});
-    const int etichette = std::max({2175, largo(LblTDead->text()), largo(LblMinOn->text())});
-    const int larghezzaPnt = std::max({3150, 480 + 2 * colonna + 60 + 120, 885 + etichette + 90});
-    const int sinistraPnt = L - larghezzaPnt - 225;
-    const int altezzaPnt = 5415, altezzaLine = 2355;
-    FrmModPnt->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60, larghezzaPnt, altezzaPnt)));
-    FrmModLine->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60 + altezzaPnt + 60, larghezzaPnt, altezzaLine)));
-    // The chart frame starts a little right of the page's edge so that the
-    // gas tick labels, right-aligned 120 twips left of the axis, are whole.
-    const int sinistraMod = 150;
-    FrmMod->setGeometry(RettangoloPixel(
-        QRect(sinistraMod, 300, std::max(1200, sinistraPnt - 150 - sinistraMod), std::max(1200, H - 300 - 300))));
-    TxtGasMod->setGeometry(RettangoloPixel(QRect(90, 45, 2700, 270)));
-    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(0, 0, 2700, 270)));
-
-    // Inside the point frame.
-    auto metti = [](QWidget* w, int x, int y, int l, int h) { w->setGeometry(RettangoloPixel(QRect(x, y, l, h))); };
-    metti(CmdModOpen, 150, 270, 615, 495);
-    metti(CmdModSave, 825, 270, 615, 495);
-    metti(LblPlace, 480, 870, colonna, 255);
-    metti(LblMul, 480 + colonna + 60, 870, colonna, 255);
-    for (int r = 0; r < 8; ++r) {
-        const int y = 1140 + r * 300;
-        metti(LblXPos[std::size_t(r)], 120, y, 330, 285);
-        metti(TxtXPos[std::size_t(r)], 480, y, colonna, 285);
-        metti(TxtYPos[std::size_t(r)], 480 + colonna + 60, y, colonna, 285);
+    auto largo = [&fm](const QWidget* w) {
+        const QString t = w->property("text").toString();
+        return Twips(fm.horizontalAdvance(t)) + 90;
+    };
+    const EsitoLayoutRetta l =
+        LayoutRetta(Twips(width()), Twips(height()), std::max({largo(LblPlace), largo(LblMul), largo(LblAlfa), largo(LblOffset)}),
+                    std::max(largo(LblTDead), largo(LblMinOn)));
+    auto metti = [](QWidget* w, const QRect& r) { w->setGeometry(RettangoloPixel(r)); };
+    metti(FrmModPnt, l.FrmModPnt);
+    metti(FrmModLine, l.FrmModLine);
+    metti(FrmMod, l.FrmMod);
+    metti(TxtGasMod, l.TxtGasMod);
+    const std::pair<QWidget*, const QRect*> posti[] = {
+        {CmdModOpen, &l.CmdModOpen},     {CmdModSave, &l.CmdModSave},       {LblPlace, &l.LblPlace},
+        {LblMul, &l.LblMul},             {CmdUp, &l.CmdUp},                 {CmdRight, &l.CmdRight},
+        {CmdResetLine, &l.CmdResetLine}, {CmdLeft, &l.CmdLeft},             {CmdDown, &l.CmdDown},
+        {CmdSwictMap, &l.CmdSwictMap},   {CmdTableComp, &l.CmdTableComp},   {LblAlfa, &l.LblAlfa},
+        {LblOffset, &l.LblOffset},       {TxtALfaPos, &l.TxtALfaPos},       {TxtOffsetPos, &l.TxtOffsetPos},
+        {CmdAlfaDown, &l.CmdAlfaDown},   {CmdAlfaUp, &l.CmdAlfaUp},         {CmdOffsetDown, &l.CmdOffsetDown},
+        {CmdOffsetUp, &l.CmdOffsetUp},   {CmdReset, &l.CmdReset},           {LblTDead, &l.LblTDead},
+        {LblMinOn, &l.LblMinOn}};
+    for (const auto& [w, r] : posti)
+        metti(w, *r);
+    for (std::size_t r = 0; r < 8; ++r) {
+        metti(LblXPos[r], l.LblXPos[r]);
+        metti(TxtXPos[r], l.TxtXPos[r]);
+        metti(TxtYPos[r], l.TxtYPos[r]);
     }
-    const int croce = 3600, lato = 495, cx = (larghezzaPnt - lato) / 2;
-    metti(CmdUp, cx, croce, lato, lato);
-    metti(CmdRight, cx - lato - 45, croce + lato + 15, lato, lato);
-    metti(CmdResetLine, cx, croce + lato + 15, lato, lato);
-    metti(CmdLeft, cx + lato + 45, croce + lato + 15, lato, lato);
-    metti(CmdDown, cx, croce + 2 * lato + 30, lato, lato);
-    metti(CmdSwictMap, 150, altezzaPnt - 615, 615, 495);
-    metti(CmdTableComp, larghezzaPnt - 150 - 615, altezzaPnt - 615, 615, 495);
-
-    // Inside the line frame.
-    const int mezza = (larghezzaPnt - 300 - 180) / 2, tasto = (mezza - 75) / 2;
-    const int destra = 150 + mezza + 180;
-    metti(LblAlfa, 150, 300, mezza, 255);
-    metti(LblOffset, destra, 300, mezza, 255);
-    metti(TxtALfaPos, 150, 570, mezza, 315);
-    metti(TxtOffsetPos, destra, 570, mezza, 315);
-    metti(CmdAlfaDown, 150, 945, tasto, 420);
-    metti(CmdAlfaUp, 150 + tasto + 75, 945, tasto, 420);
-    metti(CmdOffsetDown, destra, 945, tasto, 420);
-    metti(CmdOffsetUp, destra + tasto + 75, 945, tasto, 420);
-    metti(CmdReset, 150, 1500, 615, 495);
-    metti(LblTDead, 885, 1470, etichette, 270);
-    metti(LblMinOn, 885, 1770, etichette, 270);
     for (QPushButton* b : FrmModPnt->findChildren<QPushButton*>())
         b->setIconSize(b->size() * 0.8);
     for (QPushButton* b : FrmModLine->findChildren<QPushButton*>())
