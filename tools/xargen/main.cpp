@@ -12,7 +12,12 @@
 //   points.M = x y, x y, ...  fields 0, 1, 2, 3 ... of message M in pairs
 //   block = 16 bytes          the map parameter block
 //   map.columns = 23 values   every map row the same
-//   map.line = slope offset x0..x8   the map as the packed line table
+//   map.line = slope offset x0..x8 [e0..e8]   the map as the packed line
+//                             table: positions in ms (point 0 at 0, point 8
+//                             at 22.016, each a multiple of 0.128, points
+//                             more than two steps apart), optional
+//                             enrichments; a line the program could not
+//                             hold is refused
 //   axis.rpm / axis.tinj = breakpoints   the lookup vectors as staircases
 // Message sections are the replies of the message's read command built from
 // the encoded values; the fixed-layout sections are built directly. Every

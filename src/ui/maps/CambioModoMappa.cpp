@@ -34,9 +34,9 @@ bool ConsentiCambioModo(const QString& domanda)
     return MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes;
 }
 
-void PassaARetta()
+bool PassaARetta()
 {
-    RichiediOperazione(RichiestaScriviRettaEParametri, true, [] {
+    return RichiediOperazione(RichiestaScriviRettaEParametri, true, [] {
         DisponiMatriceModDefault(Retta);
         CalcolaTabellaCorrezioni(TabellaCorrezioni, Retta);
         ConvertiMatriceInTabella(AsseTinj, MappaCorrezione, TabellaCorrezioni, PassoCorrezioneAttuale());
@@ -49,9 +49,9 @@ void PassaARetta()
     });
 }
 
-void PassaAMatrice()
+bool PassaAMatrice()
 {
-    RichiediOperazione(RichiestaScriviMappaEParametri, true, [] {
+    return RichiediOperazione(RichiestaScriviMappaEParametri, true, [] {
         // The table as it stands; the model is not converted again.
         ConvertiTabellaInMatrice(AsseTinj, MappaCorrezione, TabellaCorrezioni, PassoCorrezioneAttuale());
         MatSoglieNuova = MatSoglie;

@@ -14,11 +14,12 @@
 bool ConsentiCambioModo(const QString& domanda);
 // Matrix to line (full and simplified map pages): the default model, the
 // map's diagonal into the table, the model rebuilt and kept valid, the line
-// page drawn animated, block byte 15 bit 2 set, request 51.
-void PassaARetta();
+// page drawn animated, block byte 15 bit 2 set, request 51. True when the
+// request was taken.
+bool PassaARetta();
 // Line to matrix (line page): the table into every row of the map, block
-// byte 15 bit 2 cleared, request 50.
-void PassaAMatrice();
+// byte 15 bit 2 cleared, request 50. True when the request was taken.
+bool PassaAMatrice();
 // The correction step of the map now: 64 µs with the fine resolution
 // (message 3 field 49 bit 1), else 128.
 int PassoCorrezioneAttuale();

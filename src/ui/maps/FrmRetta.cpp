@@ -15,6 +15,7 @@
 #include "files/FrmSalvaAprifile.h"
 #include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
+#include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -196,10 +197,6 @@ QLabel* Etichetta(QWidget* genitore, const QString& nome, const QString& testo =
 // A box yellow and raised (selected) or white and flat.
 void Marca(QLineEdit* t, bool selezionata)
 {
-    QPalette p = t->palette();
-    p.setColor(QPalette::Base, selezionata ? QColor(255, 255, 0) : QColor(Qt::white));
-    t->setPalette(p);
-    t->setFrame(true);
     t->setProperty("Appearance", selezionata ? 1 : 0);
     t->setStyleSheet(selezionata ? QStringLiteral("QLineEdit { background: #ffff00; border: 2px outset #a0a0a0; }")
                                  : QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #a0a0a0; }"));
@@ -219,11 +216,12 @@ QStringList Voci(const QComboBox* c)
     return v;
 }
 
-QRectF Pixel(const QRect& twips)
+// Scene positions (twips) on the chart, in fractional pixels.
+QRectF PixelF(const QRect& twips)
 {
     return QRectF(twips.x() / 15.0, twips.y() / 15.0, twips.width() / 15.0, twips.height() / 15.0);
 }
-QPointF Pixel(const QPointF& twips) { return twips / 15.0; }
+QPointF PixelF(const QPointF& twips) { return twips / 15.0; }
 
 } // namespace
 
@@ -237,16 +235,14 @@ GraficoRetta::GraficoRetta(QWidget* parent) : QWidget(parent)
 
 int GraficoRetta::PuntoIn(const QPoint& pixel) const
 {
-    const QPoint t(Twips(pixel.x()), Twips(pixel.y()));
     // The labels are in front of everything, the higher index on top.
     for (int i = int(punti.size()) - 1; i >= 0; --i)
-        if (punti[std::size_t(i)].visibile && Pixel(punti[std::size_t(i)].rett).contains(QPointF(pixel)))
+        if (punti[std::size_t(i)].visibile && PixelF(punti[std::size_t(i)].rett).contains(QPointF(pixel)))
             return i;
-    (void)t;
     return -1;
 }
 
-QPoint GraficoRetta::CentroPunto(int i) const { return Pixel(punti[std::size_t(i)].rett).center().toPoint(); }
+QPoint GraficoRetta::CentroPunto(int i) const { return PixelF(punti[std::size_t(i)].rett).center().toPoint(); }
 
 bool GraficoRetta::event(QEvent* e)
 {
@@ -276,10 +272,10 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     const auto linea = [&p](const LineaScena& l) {
         QPen pen(l.colore, l.spessorePixel, l.tratteggiata ? Qt::DotLine : Qt::SolidLine);
         p.setPen(pen);
-        p.drawLine(Pixel(l.a), Pixel(l.b));
+        p.drawLine(PixelF(l.a), PixelF(l.b));
     };
     // Background, reference line, grid.
-    p.fillRect(Pixel(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
+    p.fillRect(PixelF(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
     p.setRenderHint(QPainter::Antialiasing, true);
     linea(riferimento);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -300,9 +296,9 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     piccolo.setPointSizeF(7.5);
     p.setFont(piccolo);
     for (const TestoScena& t : assi.tacchetteX)
-        p.drawText(Pixel(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
+        p.drawText(PixelF(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
     for (const TestoScena& t : assi.tacchetteY)
-        p.drawText(Pixel(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
+        p.drawText(PixelF(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
 
     // Trail, oldest first, the newest point on top.
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -311,26 +307,26 @@ void GraficoRetta::paintEvent(QPaintEvent*)
         for (int j = ElementiScia - 1; j >= 1; --j) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(c[std::size_t(j)].riempimento);
-            p.drawEllipse(Pixel(c[std::size_t(j)].rett));
+            p.drawEllipse(PixelF(c[std::size_t(j)].rett));
         }
     }
     // The line's segments and points.
     p.setPen(QPen(QColor(255, 0, 0), 2));
     for (std::size_t i = 0; i < segmenti.size(); ++i)
         if (segmenti[i].visibile)
-            p.drawLine(Pixel(QPointF(segmenti[i].a)), Pixel(QPointF(segmenti[i].b)));
+            p.drawLine(PixelF(QPointF(segmenti[i].a)), PixelF(QPointF(segmenti[i].b)));
     if (scia) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(coloreMarcatore);
-        p.drawEllipse(Pixel(scia->Cerchi()[0].rett));
+        p.drawEllipse(PixelF(scia->Cerchi()[0].rett));
         if (scia->BarraVisibile())
-            p.fillRect(Pixel(scia->Barra(scala)), Qt::black);
+            p.fillRect(PixelF(scia->Barra(scala)), Qt::black);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     for (std::size_t i = 0; i < punti.size(); ++i) {
         if (!punti[i].visibile)
             continue;
-        const QRectF r = Pixel(punti[i].rett);
+        const QRectF r = PixelF(punti[i].rett);
         p.fillRect(r, punti[i].selezionato ? ColoreSelezionato : ColoreNonSelezionato);
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, QString::number(i));
@@ -338,7 +334,7 @@ void GraficoRetta::paintEvent(QPaintEvent*)
     // The minimum-opening band: its colour and what lies under it combined.
     if (zona.height() > 0) {
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        p.fillRect(Pixel(zona), QColor(0xFF, 0x80, 0x80));
+        p.fillRect(PixelF(zona), QColor(0xFF, 0x80, 0x80));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }
@@ -455,10 +451,11 @@ void FrmRetta::CreaControlli()
         {CmdAlfaUp, Mossa::AlfaSu},     {CmdAlfaDown, Mossa::AlfaGiu}, {CmdOffsetUp, Mossa::OffsetSu},
         {CmdOffsetDown, Mossa::OffsetGiu}, {CmdLeft, Mossa::Sinistra}, {CmdRight, Mossa::Destra},
         {CmdUp, Mossa::Su},             {CmdDown, Mossa::Giu}};
+    // Mouse down and up of any mouse button, seen before the button: a
+    // press dragged off and back onto the button makes no second step.
     for (const auto& [b, m] : mosse) {
-        const Mossa mossa = m;
-        connect(b, &QPushButton::pressed, this, [this, mossa] { Premi(mossa); });
-        connect(b, &QPushButton::released, this, [this] { Rilascia(); });
+        mossePulsanti.push_back({b, m});
+        b->installEventFilter(this);
     }
     connect(CmdReset, &QPushButton::clicked, this, [this] { CmdReset_Click(); });
     connect(CmdResetLine, &QPushButton::clicked, this, [this] { CmdResetLine_Click(); });
@@ -574,12 +571,8 @@ void FrmRetta::InizVarMod()
 void FrmRetta::DisegnaAssiMod()
 {
     FrmMod->assi = CostruisciAssi(FrmMod->scala);
-    // The x axis caption at the chart frame's bottom right corner, just
-    // below the band of the tick labels so that it hides none of them.
-    const QRect f = RettangoloTwips(FrmMod->geometry());
-    const QRect p = RettangoloTwips(TxtPetrolMod->geometry());
-    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(f.left() + f.width() - p.width() + 75,
-                                                    f.top() + f.height() - 45, p.width(), p.height())));
+    TxtPetrolMod->setGeometry(RettangoloPixel(
+        PosizioneDidascaliaBenzina(RettangoloTwips(FrmMod->geometry()), QSize(2700, 270))));
     FrmMod->update();
 }
 
@@ -589,63 +582,35 @@ void FrmRetta::Ridisponi_TabMod()
         return;
     inLayout = true;
     ApplicaCaratteri();
-    const int L = Twips(width()), H = Twips(height());
-    // Point frame and line frame on the right, the chart filling the rest.
-    // The frames are 3150 twips wide, wider when the texts of the language
-    // in use need it.
     const QFontMetrics fm(LblPlace->font());
-    auto largo = [&fm](const QString& t) { return Twips(fm.horizontalAdvance(t)) + 90; };
-    const int colonna = std::max({1230, largo(LblPlace->text()), largo(LblMul->text()), largo(LblAlfa->text()),
-                                  largo(LblOffset->text())});
-    const int etichette = std::max({2175, largo(LblTDead->text()), largo(LblMinOn->text())});
-    const int larghezzaPnt = std::max({3150, 480 + 2 * colonna + 60 + 120, 885 + etichette + 90});
-    const int sinistraPnt = L - larghezzaPnt - 225;
-    const int altezzaPnt = 5415, altezzaLine = 2355;
-    FrmModPnt->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60, larghezzaPnt, altezzaPnt)));
-    FrmModLine->setGeometry(RettangoloPixel(QRect(sinistraPnt, 60 + altezzaPnt + 60, larghezzaPnt, altezzaLine)));
-    // The chart frame starts a little right of the page's edge so that the
-    // gas tick labels, right-aligned 120 twips left of the axis, are whole.
-    const int sinistraMod = 150;
-    FrmMod->setGeometry(RettangoloPixel(
-        QRect(sinistraMod, 300, std::max(1200, sinistraPnt - 150 - sinistraMod), std::max(1200, H - 300 - 300))));
-    TxtGasMod->setGeometry(RettangoloPixel(QRect(90, 45, 2700, 270)));
-    TxtPetrolMod->setGeometry(RettangoloPixel(QRect(0, 0, 2700, 270)));
-
-    // Inside the point frame.
-    auto metti = [](QWidget* w, int x, int y, int l, int h) { w->setGeometry(RettangoloPixel(QRect(x, y, l, h))); };
-    metti(CmdModOpen, 150, 270, 615, 495);
-    metti(CmdModSave, 825, 270, 615, 495);
-    metti(LblPlace, 480, 870, colonna, 255);
-    metti(LblMul, 480 + colonna + 60, 870, colonna, 255);
-    for (int r = 0; r < 8; ++r) {
-        const int y = 1140 + r * 300;
-        metti(LblXPos[std::size_t(r)], 120, y, 330, 285);
-        metti(TxtXPos[std::size_t(r)], 480, y, colonna, 285);
-        metti(TxtYPos[std::size_t(r)], 480 + colonna + 60, y, colonna, 285);
+    auto largo = [&fm](const QWidget* w) {
+        const QString t = w->property("text").toString();
+        return Twips(fm.horizontalAdvance(t)) + 90;
+    };
+    const EsitoLayoutRetta l =
+        LayoutRetta(Twips(width()), Twips(height()), std::max({largo(LblPlace), largo(LblMul), largo(LblAlfa), largo(LblOffset)}),
+                    std::max(largo(LblTDead), largo(LblMinOn)));
+    auto metti = [](QWidget* w, const QRect& r) { w->setGeometry(RettangoloPixel(r)); };
+    metti(FrmModPnt, l.FrmModPnt);
+    metti(FrmModLine, l.FrmModLine);
+    metti(FrmMod, l.FrmMod);
+    metti(TxtGasMod, l.TxtGasMod);
+    const std::pair<QWidget*, const QRect*> posti[] = {
+        {CmdModOpen, &l.CmdModOpen},     {CmdModSave, &l.CmdModSave},       {LblPlace, &l.LblPlace},
+        {LblMul, &l.LblMul},             {CmdUp, &l.CmdUp},                 {CmdRight, &l.CmdRight},
+        {CmdResetLine, &l.CmdResetLine}, {CmdLeft, &l.CmdLeft},             {CmdDown, &l.CmdDown},
+        {CmdSwictMap, &l.CmdSwictMap},   {CmdTableComp, &l.CmdTableComp},   {LblAlfa, &l.LblAlfa},
+        {LblOffset, &l.LblOffset},       {TxtALfaPos, &l.TxtALfaPos},       {TxtOffsetPos, &l.TxtOffsetPos},
+        {CmdAlfaDown, &l.CmdAlfaDown},   {CmdAlfaUp, &l.CmdAlfaUp},         {CmdOffsetDown, &l.CmdOffsetDown},
+        {CmdOffsetUp, &l.CmdOffsetUp},   {CmdReset, &l.CmdReset},           {LblTDead, &l.LblTDead},
+        {LblMinOn, &l.LblMinOn}};
+    for (const auto& [w, r] : posti)
+        metti(w, *r);
+    for (std::size_t r = 0; r < 8; ++r) {
+        metti(LblXPos[r], l.LblXPos[r]);
+        metti(TxtXPos[r], l.TxtXPos[r]);
+        metti(TxtYPos[r], l.TxtYPos[r]);
     }
-    const int croce = 3600, lato = 495, cx = (larghezzaPnt - lato) / 2;
-    metti(CmdUp, cx, croce, lato, lato);
-    metti(CmdRight, cx - lato - 45, croce + lato + 15, lato, lato);
-    metti(CmdResetLine, cx, croce + lato + 15, lato, lato);
-    metti(CmdLeft, cx + lato + 45, croce + lato + 15, lato, lato);
-    metti(CmdDown, cx, croce + 2 * lato + 30, lato, lato);
-    metti(CmdSwictMap, 150, altezzaPnt - 615, 615, 495);
-    metti(CmdTableComp, larghezzaPnt - 150 - 615, altezzaPnt - 615, 615, 495);
-
-    // Inside the line frame.
-    const int mezza = (larghezzaPnt - 300 - 180) / 2, tasto = (mezza - 75) / 2;
-    const int destra = 150 + mezza + 180;
-    metti(LblAlfa, 150, 300, mezza, 255);
-    metti(LblOffset, destra, 300, mezza, 255);
-    metti(TxtALfaPos, 150, 570, mezza, 315);
-    metti(TxtOffsetPos, destra, 570, mezza, 315);
-    metti(CmdAlfaDown, 150, 945, tasto, 420);
-    metti(CmdAlfaUp, 150 + tasto + 75, 945, tasto, 420);
-    metti(CmdOffsetDown, destra, 945, tasto, 420);
-    metti(CmdOffsetUp, destra + tasto + 75, 945, tasto, 420);
-    metti(CmdReset, 150, 1500, 615, 495);
-    metti(LblTDead, 885, 1470, etichette, 270);
-    metti(LblMinOn, 885, 1770, etichette, 270);
     for (QPushButton* b : FrmModPnt->findChildren<QPushButton*>())
         b->setIconSize(b->size() * 0.8);
     for (QPushButton* b : FrmModLine->findChildren<QPushButton*>())
@@ -772,9 +737,10 @@ void FrmRetta::DisponiZonaDiMinimaAperura()
     const std::optional<int32_t> minimo = ValoreCampo(3, 36);
     if (minimo)
         FrmMod->zona = ZonaMinimaApertura(FrmMod->scala, FrmMod->assi.sfondo, *minimo);
-    else
-        FrmMod->zona = QRect(FrmMod->assi.sfondo.left(), FrmMod->zona.top(), FrmMod->assi.sfondo.width(),
-                             FrmMod->zona.height());
+    else // no value: the band keeps its height and rests on the background again
+        FrmMod->zona = QRect(FrmMod->assi.sfondo.left(),
+                             FrmMod->assi.sfondo.top() + FrmMod->assi.sfondo.height() - FrmMod->zona.height(),
+                             FrmMod->assi.sfondo.width(), FrmMod->zona.height());
     FrmMod->update();
 }
 
@@ -833,6 +799,14 @@ void FrmRetta::SelezionaRetta(QLineEdit* casella)
 
 bool FrmRetta::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+        for (const auto& [b, mossa] : mossePulsanti)
+            if (o == b && b->isEnabled()) {
+                if (e->type() == QEvent::MouseButtonPress)
+                    Premi(mossa);
+                else
+                    Rilascia();
+            }
     if (e->type() == QEvent::FocusIn) {
         // The two axis captions never keep the focus.
         if (o == TxtGasMod)
@@ -884,6 +858,10 @@ void FrmRetta::Rilascia() { scrittura.Rilascio(TempoUsec()); }
 void FrmRetta::Timer1_Timer()
 {
     if (!scrittura.tick(TempoUsec(), RichiestaPendente == 0))
+        return;
+    // Online only an ECU in line mode takes a line: in matrix mode the packed
+    // table would overwrite its map (offline the write itself sets the mode).
+    if (StatoComunicazione != 4 && (MatSoglie[15] & 0x04) == 0)
         return;
     if (RichiediOperazione(RichiestaScriviRetta, true)) {
         FrmModLine->setEnabled(false);
@@ -962,8 +940,10 @@ void FrmRetta::CmdResetLine_Click()
 
 void FrmRetta::CmdSwictMap_Click()
 {
-    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()))
-        PassaAMatrice();
+    // Presses not yet written are given up with the line: a line write
+    // after the switch would overwrite the new matrix.
+    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()) && PassaAMatrice())
+        scrittura.Pressione();
 }
 
 void FrmRetta::CmdModOpen_Click()
@@ -997,7 +977,10 @@ void FrmRetta::CmdModOpen_Click()
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
         FileDaCaricare.clear();
         SuffissoTitolo = suffissoPrima;
+        return;
     }
+    // The file's map replaces the line: no earlier press is written over it.
+    scrittura.Pressione();
 }
 
 void FrmRetta::CmdModSave_Click()

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -147,6 +149,7 @@ private:
     // The new line drawn animated, its table, no selection, the straight line.
     void DisegnaNuovaRetta();
 
+    std::vector<std::pair<QPushButton*, Mossa>> mossePulsanti; // the eight move buttons
     QTimer animazione;
     int passoAnimazione = 0;
     // Items hidden by a draw, waiting to be shown again: 0..8 labels, 9..16 segments.

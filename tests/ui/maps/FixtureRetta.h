@@ -61,6 +61,8 @@ protected:
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
         Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
         SchedaCorrente = 6;
+        MatSoglie[15] = 0x04; // the ECU in line mode
+        StatoComunicazione = 2;
     }
     void TearDown() override
     {
@@ -74,6 +76,7 @@ protected:
         ReimpostaGlobaliArchivio();
         RichiestaPendente = 0;
         SchedaCorrente = 0;
+        StatoComunicazione = 0;
         CartellaBase.clear();
         QLocale::setDefault(QLocale::c());
     }

@@ -163,6 +163,11 @@ TEST_F(FrmRettaTest, MoveButtonsStepTheModelAndRedraw)
     EXPECT_EQ(frm->GetSelPunto(), 3); // the selection stays
     Premi(frm->CmdLeft);
     EXPECT_EQ(PassiPunto(Retta, 3), 60);
+    // Any mouse button makes the step.
+    QTest::mousePress(frm->CmdDown, Qt::RightButton);
+    QTest::mouseRelease(frm->CmdDown, Qt::RightButton);
+    EXPECT_FLOAT_EQ(Retta.Arricchimento[3], 0.0f);
+    Premi(frm->CmdUp);
     EXPECT_EQ(frm->TxtXPos[2]->text(), "7.7");
 
     // Slope and offset select the line.
@@ -226,6 +231,38 @@ TEST_F(FrmRettaTest, AWriteDueWhileTheSlotIsTakenIsPostedWhenItFrees)
     orologio.Avanza(200e3);
     frm->Timer1_Timer();
     EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviRetta}));
+}
+
+TEST_F(FrmRettaTest, NoLineIsWrittenIntoAnEcuInMatrixModeOrAfterTheSwitch)
+{
+    Apri();
+    // Online, an ECU in matrix mode: the due write is dropped.
+    MatSoglie[15] = 0;
+    Premi(frm->CmdOffsetUp);
+    orologio.Avanza(600e3);
+    frm->Timer1_Timer();
+    EXPECT_TRUE(posti.empty());
+    EXPECT_FALSE(frm->scrittura.Armata());
+    // Offline the write sets the mode itself.
+    StatoComunicazione = 4;
+    Premi(frm->CmdOffsetUp);
+    orologio.Avanza(600e3);
+    frm->Timer1_Timer();
+    EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviRetta}));
+    // A switch to the matrix gives up the presses not yet written.
+    StatoComunicazione = 2;
+    MatSoglie[15] = 0x04;
+    RichiestaPendente = 0;
+    Chiama(Pagine.FrmRetta_Ridisponi_TabMod); // the dispatcher's redraw
+    posti.clear();
+    Premi(frm->CmdOffsetUp);
+    risposte = {QMessageBox::Yes};
+    QTest::mouseClick(frm->CmdSwictMap, Qt::LeftButton);
+    EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaScriviMappaEParametri}));
+    RichiestaPendente = 0;
+    orologio.Avanza(600e3);
+    frm->Timer1_Timer();
+    EXPECT_EQ(posti.size(), 1u);
 }
 
 TEST_F(FrmRettaTest, KeysGoToThePageKeyHandlerAndTheAxisCaptionsNeverKeepTheFocus)
