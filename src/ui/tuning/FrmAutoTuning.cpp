@@ -136,6 +136,7 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     auto etichetta = [](const char* nome, QWidget* genitore) {
         auto* l = new QLabel(genitore);
         l->setObjectName(QString::fromLatin1(nome));
+        l->setTextFormat(Qt::PlainText); // dictionary texts and file names, never markup
         return l;
     };
     auto cornice = [](const char* nome, QWidget* genitore) {
@@ -255,9 +256,11 @@ void FrmAutoTuning::RegistraSuperficie()
     s.Testo = [this](const QString& nome, const QString& testo) {
         QWidget* w = Controllo(nome);
         if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setText(testo);
+            // Shown with plain line breaks; read back as it was written.
+            l->setProperty("Testo", testo);
+            l->setText(QString(testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             if (l == LblTaraAdjust)
-                Disponi(); // sized to its text, centred again
+                CentraDidascalia();
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->setText(testo);
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -267,7 +270,7 @@ void FrmAutoTuning::RegistraSuperficie()
     s.LeggiTesto = [this](const QString& nome) {
         QWidget* w = Controllo(nome);
         if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
+            return l->property("Testo").isValid() ? l->property("Testo").toString() : l->text();
         if (auto* b = qobject_cast<QPushButton*>(w))
             return b->text();
         if (auto* g = qobject_cast<QGroupBox*>(w))
@@ -510,6 +513,19 @@ void FrmAutoTuning::DisponiJet()
     }
 }
 
+double FrmAutoTuning::LarghezzaDidascalia() const
+{
+    return Twips(LblTaraAdjust->fontMetrics().horizontalAdvance(LblTaraAdjust->text()) + 12);
+}
+
+void FrmAutoTuning::CentraDidascalia()
+{
+    // Sized to its text, centred at the top of the scale; nothing else moves.
+    Layout.LblTaraAdjust.larghezza = LarghezzaDidascalia();
+    Layout.LblTaraAdjust.sinistra = (Layout.PctTaraAdj.larghezza - Layout.LblTaraAdjust.larghezza) / 2;
+    Metti(LblTaraAdjust, Layout.LblTaraAdjust);
+}
+
 void FrmAutoTuning::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
@@ -521,7 +537,7 @@ void FrmAutoTuning::Disponi()
     const QFont f = CaratterePagina();
     for (QWidget* w : findChildren<QWidget*>())
         w->setFont(f);
-    const double larghezzaDidascalia = Twips(LblTaraAdjust->fontMetrics().horizontalAdvance(LblTaraAdjust->text()) + 12);
+    const double larghezzaDidascalia = LarghezzaDidascalia();
     // The bars keep the widths they were last given.
     const double barraBenzina = Layout.ShpTaraTbenz.larghezza, barraGas = Layout.ShpTaraTGas.larghezza;
     Layout = CalcolaLayout(Twips(width()), Twips(height()), larghezzaDidascalia, PassoCorrezione);

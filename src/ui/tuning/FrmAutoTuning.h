@@ -93,5 +93,7 @@ private:
     void RegistraSuperficie();
     QWidget* Controllo(const QString& nome) const;
     void DisponiJet();
+    double LarghezzaDidascalia() const;
+    void CentraDidascalia();
     QPushButton* NuovoJet(int k);
 };
