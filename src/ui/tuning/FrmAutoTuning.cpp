@@ -312,9 +312,11 @@ void FrmAutoTuning::RegistraSuperficie()
         Chiama(Pagine.MDIFrm_SelezioneScheda, pagina);
     };
     s.CaricaMappaNelleGriglie = [](int) {
-        // Both grids divide by the resolution factor of message 3 themselves.
-        Chiama(Pagine.FrmMatrix_CaricaMatriceInGriglia);
-        Chiama(Pagine.FrmMatSim_CaricaMatriceInGriglia);
+        // Both grids divide by the resolution factor of message 3 themselves;
+        // their Undo is withdrawn, so it never sends the map from before the
+        // calibration back over the result.
+        Chiama(Pagine.FrmMatrix_MappaSostituita);
+        Chiama(Pagine.FrmMatSim_MappaSostituita);
     };
     s.Navigazione = [](bool abilitata) {
         Chiama(Pagine.Frmtasti_FrmLeftAbilitato, abilitata);
