@@ -160,18 +160,20 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     FrmCalStatus = new QGroupBox(this);
     FrmCalStatus->setObjectName(QStringLiteral("FrmCalStatus"));
 
-    // Inside the status frame, created back to front: the step label fills
-    // the frame, the message and the lamp lie over it, the frames in front.
+    // Inside the status frame, created back to front: the step label's white
+    // ground fills the frame, the lamp lies on it, then the step text (its
+    // ground left transparent, so the step stays readable while the lamp is
+    // lit) and the message, the frames in front.
+    sfondoStep = new FormaTaratura("SfondoCalStep", Qt::white, 0, FrmCalStatus);
+    ShpLampa = new FormaTaratura("ShpLampa", Giallo, 1, FrmCalStatus);
+    ShpLampa->hide();
     LblCalStep = etichetta("LblCalStep", FrmCalStatus);
     LblCalStep->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblCalStep->setWordWrap(true);
     LblCalStep->setFrameShape(QFrame::Box);
-    bianco(LblCalStep);
     LblCalMsg = etichetta("LblCalMsg", FrmCalStatus);
     LblCalMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblCalMsg->setWordWrap(true);
-    ShpLampa = new FormaTaratura("ShpLampa", Giallo, 1, FrmCalStatus);
-    ShpLampa->hide();
 
     FrmAlimTuning = cornice("FrmAlimTuning", FrmCalStatus);
     CmdAlimCNG = pulsante("CmdAlimCNG", FrmAlimTuning);
@@ -195,7 +197,8 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     ShpMinCorr = new FormaTaratura("ShpMinCorr", RossoChiaro, 0, PctTaraAdj);
     ShpMaxCorr->hide();
     ShpMinCorr->hide();
-    ShpTempGas = new FormaTaratura("ShpTempGas", Rosso, 1, PctTaraAdj);
+    // Five pixels wide: without an outline it reads as red at a glance.
+    ShpTempGas = new FormaTaratura("ShpTempGas", Rosso, 0, PctTaraAdj);
     LblTaraAdjust = etichetta("LblTaraAdjust", PctTaraAdj);
     LblTaraAdjust->setAlignment(Qt::AlignCenter);
     LblTaraAdjust->setFrameShape(QFrame::Box);
@@ -550,6 +553,7 @@ void FrmAutoTuning::Disponi()
     Metti(CmdCalOk, Layout.CmdCalOk);
     Metti(CmdCalCancel, Layout.CmdCalCancel);
     Metti(FrmCalStatus, Layout.FrmCalStatus);
+    Metti(sfondoStep, Layout.LblCalStep);
     Metti(LblCalStep, Layout.LblCalStep);
     Metti(LblCalMsg, Layout.LblCalMsg);
     Metti(ShpLampa, Layout.ShpLampa);

@@ -90,6 +90,7 @@ protected:
 
 private:
     void Disponi();
+    FormaTaratura* sfondoStep = nullptr; // the step label's white ground, under the lamp
     void RegistraSuperficie();
     QWidget* Controllo(const QString& nome) const;
     void DisponiJet();
