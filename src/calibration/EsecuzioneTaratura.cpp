@@ -234,7 +234,8 @@ std::vector<int> ScriviCopie(bool primoErrore)
     if (ferma(e))
         return nonRipristinati;
 
-    bool scrittureRiuscite = true;
+    // A write whose reply was lost may still have been taken: the read-back
+    // below decides what the ECU holds.
     for (const CopiaDaScrivere& c : Copie()) {
         Messaggio copia = *c.copia;
         if (c.messaggio == MsgStrategia && copia.NumeroCampi() > 5)
@@ -243,7 +244,6 @@ std::vector<int> ScriviCopie(bool primoErrore)
         e = ScriviMessaggioTaratura(copia, c.comando);
         if (ferma(e))
             return nonRipristinati;
-        scrittureRiuscite = scrittureRiuscite && riuscita(e);
     }
     std::vector<int> diversi;
     std::vector<CopiaDaScrivere> lette = Copie();
@@ -259,9 +259,6 @@ std::vector<int> ScriviCopie(bool primoErrore)
             diversi.push_back(c.messaggio);
     }
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
-    // A write that failed may still have left the ECU as the copy: the
-    // read-back decides, except when nothing could be read.
-    (void)scrittureRiuscite;
     return diversi;
 }
 
@@ -293,22 +290,24 @@ void AttendiEsc()
 
 // The final read: exactly the map and block phase 6 wrote, or the run is not
 // confirmed.
-EsitoTaratura LetturaFinale(bool& nonConfermata)
+EsitoTaratura LetturaFinale()
 {
-    nonConfermata = false;
     if (!MappaTaraturaScritta)
         return TaraturaErroreLink; // no result map to confirm
     const int32_t lettura = LeggiMappa(MappaCorrezione, MatSoglie);
-    if (lettura != 0 || StatoEcu != 1 || !(MappaCorrezione == MappaScrittaTaratura)
-        || MatSoglie != BloccoScrittoTaratura) {
-        nonConfermata = true;
+    if (lettura != 0 || StatoEcu != 1)
+        return TaraturaErroreLink;
+    const int fattore = (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1;
+    if (!(MappaCorrezione == MappaScrittaTaratura) || MatSoglie != BloccoScrittoTaratura) {
+        // The grids show what the ECU holds, not what was meant.
+        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, fattore);
         return TaraturaErroreLink;
     }
     if (MatSoglie[15] & 0x04) {
         EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
         Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
     } else {
-        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1);
+        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, fattore);
     }
     SuTaratura(PaginaTaratura.MostraMappa, (MatSoglie[15] & 0x04) ? 6 : 12);
     return TaraturaRiuscita;
@@ -330,7 +329,6 @@ EsitoTaratura EseguiFase(int k)
 void Esegui()
 {
     EsitoTaratura esito = TaraturaRiuscita;
-    bool nonConfermata = false;
     // A copy left by an earlier run is never written back over this one.
     CopiaMessaggio2Taratura.Richiesta.clear();
     CopiaMessaggio3Taratura.Richiesta.clear();
@@ -352,7 +350,7 @@ void Esegui()
                 break;
         }
         if (esito == TaraturaRiuscita)
-            esito = LetturaFinale(nonConfermata);
+            esito = LetturaFinale();
     }
     GuardaChiusura(); // a close raised by the last transaction decides the ending
 

@@ -66,8 +66,10 @@ int32_t ParametroInteroTaratura(const QString& chiave);
 void ImpostaParametroTaratura(const QString& chiave, double valore);
 // Every key the parameter file may name, in the file's table order.
 const QStringList& ChiaviParametriTaratura();
-// Reads the parameter file (always PathParaTun); cng chooses the third column.
-// A missing file changes nothing.
+// Sets the parameters from the LPG or (cng) the CNG column: the column the
+// start of the run checked (CaricaParametriTaratura), without reading the
+// file again; before any check, from the file itself (always PathParaTun),
+// where a missing file or a value that is no number changes nothing.
 void LeggiParametriTaratura(const QString& percorso, bool cng);
 
 // --- the open log ("\Tune\SatoTun.txt") ------------------------------------------------

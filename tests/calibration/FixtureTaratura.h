@@ -11,6 +11,7 @@
 #include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
 #include "ecu/Mappa.h"
+#include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "support/TracciaEcu.h"
@@ -123,6 +124,7 @@ protected:
         OffsetLinguaTune = 0;
         LeggiSetCom(QString(SOURCE_DIR) + "/data/bin/SetCom.ini");
         ASSERT_GE(Messaggi.size(), 16u);
+        PrimaDellaConnessione();
         ImpostaOrologio(&orologio);
         orologio.tick = [this] { Tick(); };
         ASSERT_TRUE(banco.Connetti());
@@ -143,10 +145,27 @@ protected:
         Pagine = ServiziPagine{};
     }
 
+    // Settings a derived fixture needs before the bench connects.
+    virtual void PrimaDellaConnessione() {}
+
+    // Faults of the bench's communication process (read when the bench is
+    // made: a derived fixture sets them in its SetUpTestSuite).
+    static inline QStringList guastiLink;
+    static ImpostazioniLink ImpostazioniConGuasti()
+    {
+        ImpostazioniLink s = BancoSim::ImpostazioniBanco();
+        s.guasti = guastiLink;
+        return s;
+    }
+
     // One tick of the program's cycle and of the test's hand; the watchdog.
     void Tick()
     {
-        Timer1Tick();
+        // The timer fires inside the run's tick (it must return at once);
+        // the test's own transactions outside a tick are not interleaved
+        // with polling.
+        if (GuardiaTimer1)
+            Timer1Tick();
         if (mano)
             mano();
         if (StatoComunicazione == 7 && banco.orologio.t - inizio > limiteUsec) {
@@ -225,7 +244,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    BancoSim banco;
+    BancoSim banco{sim::Scenario(), ImpostazioniConGuasti()};
     OrologioATick orologio{banco};
     PaginaRegistrata pagina;
     std::function<void()> mano;

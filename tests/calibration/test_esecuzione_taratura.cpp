@@ -357,6 +357,46 @@ TEST_F(FixtureTaratura, ACloseRaisedByTheLinkSaysWhatTheEcuStillHoldsBeforeTheCl
     EXPECT_EQ(std::count(pagina.lampada.begin(), pagina.lampada.end(), false), 0);
 }
 
+// A communication process whose replies come 4 s late on a 3 s time-out:
+// each time-out box is answered Retry, until the run's Cancel.
+class TaraturaLinkLento : public FixtureTaratura {
+protected:
+    static void SetUpTestSuite() { guastiLink = {QStringLiteral("delay-reply=4000")}; }
+    static void TearDownTestSuite() { guastiLink.clear(); }
+    void PrimaDellaConnessione() override
+    {
+        banco.box.risposte.assign(7, QMessageBox::Retry); // the connection and the five reads
+    }
+};
+
+TEST_F(TaraturaLinkLento, TheLinksCancelSaysWhatTheEcuStillHoldsThenTheProgramCloses)
+{
+    Fasi({nullptr,
+          [this] {
+              banco.box.risposte.assign(4, QMessageBox::Retry);
+              return CopiaMessaggiTaratura();
+          },
+          [this] {
+              banco.box.risposte = {QMessageBox::Cancel};
+              return TransazioneTaraturaRiuscita(LeggiMessaggioTaratura(1)) ? TaraturaRiuscita : TaraturaErroreLink;
+          }});
+    EscSuRichiesta();
+    banco.box.mostrati.clear();
+    Avvia();
+    ASSERT_EQ(banco.box.mostrati.size(), 6u); // four reads, the time-out cancelled, then ours
+    EXPECT_TRUE(banco.box.mostrati[4].testo.contains(QStringLiteral("Time Out")));
+    EXPECT_TRUE(banco.box.mostrati[5].testo.contains(QStringLiteral("V58")));
+    EXPECT_TRUE(Contenuto(PathSatoTun).contains("V58"));
+    EXPECT_EQ(FlagChiusura, 1);
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_FALSE(Contiene(Dopo(ComandiEcu(banco), 0x0C), 0x11));
+    bool chiusa = false;
+    Pagine.MDIFrm_Chiudi = [&chiusa] { chiusa = true; };
+    Timer1Tick();
+    EXPECT_TRUE(chiusa);
+    EXPECT_EQ(StatoComunicazione, 5);
+}
+
 TEST_F(FixtureTaratura, SuccessInLineModeShowsTheLinePage)
 {
     banco.ecu().ram().mapBlock[15] = static_cast<char>(banco.ecu().ram().mapBlock[15] | 0x04);

@@ -21,10 +21,12 @@
 // recording, then ("_trace") with the saved trace opened.
 //
 // Exit code 0 when every picture was written and reads back at its size.
+#include "calibration/Taratura.h"
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
+#include "core/ConfigScale.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
@@ -99,6 +101,42 @@ QString NomeFinestre()
     FinestreVisibili(pagine, popup);
     const QStringList tutte = pagine + popup;
     return tutte.isEmpty() ? QStringLiteral("none") : tutte.join(QLatin1Char('+'));
+}
+
+// The calibration page as a run shows it: the status frame with both bars,
+// the scale with its zones and the needle, filled through the page's own
+// procedures; afterwards the page is idle again.
+void MostraStatoTaratura(bool mostra)
+{
+    static int32_t t0 = 0, indice = -1;
+    const SuperficieTaratura& p = PaginaTaratura;
+    if (!mostra) {
+        SuTaratura(p.Visibile, QStringLiteral("FrmStatoTara"), false);
+        SuTaratura(p.Testo, QStringLiteral("LblCalStep"), QString());
+        SuTaratura(p.Testo, QStringLiteral("LblCalMsg"), TestoTune(4));
+        SuTaratura(p.Testo, QStringLiteral("LblTaraAdjust"), SuTaratura(p.LeggiTag, QStringLiteral("LblTaraAdjust")));
+        SuTaratura(p.LampeggioInTaratura, true);
+        TempoBenzinaMinimo = t0;
+        IndiceIniettoreTaratura = indice;
+        return;
+    }
+    t0 = TempoBenzinaMinimo;
+    indice = IndiceIniettoreTaratura;
+    TempoBenzinaMinimo = 2800;
+    IndiceIniettoreTaratura = 0;
+    for (int i = 0; i < static_cast<int>(TipiIniettore.size()); ++i)
+        if (TipiIniettore[static_cast<size_t>(i)].Nome.contains(QLatin1Char(','))) {
+            IndiceIniettoreTaratura = i;
+            break;
+        }
+    SuTaratura(p.Testo, QStringLiteral("LblCalStep"), QStringLiteral("\r\n") + Lingue.Voce(44) + QStringLiteral(" 5"));
+    SuTaratura(p.Testo, QStringLiteral("LblCalMsg"), TestoTune(26));
+    SuTaratura(p.Testo, QStringLiteral("LblTaraAdjust"),
+               SuTaratura(p.LeggiTag, QStringLiteral("LblTaraAdjust")) + QStringLiteral(" 0"));
+    SuTaratura(p.Visibile, QStringLiteral("FrmStatoTara"), true);
+    SuTaratura(p.LampeggioInTaratura, false);
+    SuTaratura(p.VisualizzaTempiCampionamentoBenzina, 2850, true);
+    SuTaratura(p.VisualizzaTempiCampionamentoGas, 3200, true);
 }
 
 bool LeggiDimensione(const QString& testo, QSize& dimensione)
@@ -382,6 +420,18 @@ int main(int argc, char** argv)
                     Scrivi(conTraccia);
                 else
                     ++errori;
+            }
+            if (id == SchedaTaratura) {
+                MostraStatoTaratura(true);
+                Attendi(100);
+                const QString corsa = QDir(cartella).filePath(QStringLiteral("%1_%2_run.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
+                if (!mdi->grab().save(corsa, "PNG")) {
+                    Scrivi(QStringLiteral("FAILED %1").arg(corsa));
+                    ++errori;
+                } else {
+                    Scrivi(corsa);
+                }
+                MostraStatoTaratura(false);
             }
         }
     }

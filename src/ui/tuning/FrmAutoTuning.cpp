@@ -136,6 +136,7 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     auto etichetta = [](const char* nome, QWidget* genitore) {
         auto* l = new QLabel(genitore);
         l->setObjectName(QString::fromLatin1(nome));
+        l->setTextFormat(Qt::PlainText); // dictionary texts and file names, never markup
         return l;
     };
     auto cornice = [](const char* nome, QWidget* genitore) {
@@ -159,18 +160,20 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     FrmCalStatus = new QGroupBox(this);
     FrmCalStatus->setObjectName(QStringLiteral("FrmCalStatus"));
 
-    // Inside the status frame, created back to front: the step label fills
-    // the frame, the message and the lamp lie over it, the frames in front.
+    // Inside the status frame, created back to front: the step label's white
+    // ground fills the frame, the lamp lies on it, then the step text (its
+    // ground left transparent, so the step stays readable while the lamp is
+    // lit) and the message, the frames in front.
+    sfondoStep = new FormaTaratura("SfondoCalStep", Qt::white, 0, FrmCalStatus);
+    ShpLampa = new FormaTaratura("ShpLampa", Giallo, 1, FrmCalStatus);
+    ShpLampa->hide();
     LblCalStep = etichetta("LblCalStep", FrmCalStatus);
     LblCalStep->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblCalStep->setWordWrap(true);
     LblCalStep->setFrameShape(QFrame::Box);
-    bianco(LblCalStep);
     LblCalMsg = etichetta("LblCalMsg", FrmCalStatus);
     LblCalMsg->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblCalMsg->setWordWrap(true);
-    ShpLampa = new FormaTaratura("ShpLampa", Giallo, 1, FrmCalStatus);
-    ShpLampa->hide();
 
     FrmAlimTuning = cornice("FrmAlimTuning", FrmCalStatus);
     CmdAlimCNG = pulsante("CmdAlimCNG", FrmAlimTuning);
@@ -194,7 +197,8 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     ShpMinCorr = new FormaTaratura("ShpMinCorr", RossoChiaro, 0, PctTaraAdj);
     ShpMaxCorr->hide();
     ShpMinCorr->hide();
-    ShpTempGas = new FormaTaratura("ShpTempGas", Rosso, 1, PctTaraAdj);
+    // Five pixels wide: without an outline it reads as red at a glance.
+    ShpTempGas = new FormaTaratura("ShpTempGas", Rosso, 0, PctTaraAdj);
     LblTaraAdjust = etichetta("LblTaraAdjust", PctTaraAdj);
     LblTaraAdjust->setAlignment(Qt::AlignCenter);
     LblTaraAdjust->setFrameShape(QFrame::Box);
@@ -255,9 +259,11 @@ void FrmAutoTuning::RegistraSuperficie()
     s.Testo = [this](const QString& nome, const QString& testo) {
         QWidget* w = Controllo(nome);
         if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setText(testo);
+            // Shown with plain line breaks; read back as it was written.
+            l->setProperty("Testo", testo);
+            l->setText(QString(testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             if (l == LblTaraAdjust)
-                Disponi(); // sized to its text, centred again
+                CentraDidascalia();
         } else if (auto* b = qobject_cast<QPushButton*>(w)) {
             b->setText(testo);
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -267,7 +273,7 @@ void FrmAutoTuning::RegistraSuperficie()
     s.LeggiTesto = [this](const QString& nome) {
         QWidget* w = Controllo(nome);
         if (auto* l = qobject_cast<QLabel*>(w))
-            return l->text();
+            return l->property("Testo").isValid() ? l->property("Testo").toString() : l->text();
         if (auto* b = qobject_cast<QPushButton*>(w))
             return b->text();
         if (auto* g = qobject_cast<QGroupBox*>(w))
@@ -309,9 +315,11 @@ void FrmAutoTuning::RegistraSuperficie()
         Chiama(Pagine.MDIFrm_SelezioneScheda, pagina);
     };
     s.CaricaMappaNelleGriglie = [](int) {
-        // Both grids divide by the resolution factor of message 3 themselves.
-        Chiama(Pagine.FrmMatrix_CaricaMatriceInGriglia);
-        Chiama(Pagine.FrmMatSim_CaricaMatriceInGriglia);
+        // Both grids divide by the resolution factor of message 3 themselves;
+        // their Undo is withdrawn, so it never sends the map from before the
+        // calibration back over the result.
+        Chiama(Pagine.FrmMatrix_MappaSostituita);
+        Chiama(Pagine.FrmMatSim_MappaSostituita);
     };
     s.Navigazione = [](bool abilitata) {
         Chiama(Pagine.Frmtasti_FrmLeftAbilitato, abilitata);
@@ -510,6 +518,19 @@ void FrmAutoTuning::DisponiJet()
     }
 }
 
+double FrmAutoTuning::LarghezzaDidascalia() const
+{
+    return Twips(LblTaraAdjust->fontMetrics().horizontalAdvance(LblTaraAdjust->text()) + 12);
+}
+
+void FrmAutoTuning::CentraDidascalia()
+{
+    // Sized to its text, centred at the top of the scale; nothing else moves.
+    Layout.LblTaraAdjust.larghezza = LarghezzaDidascalia();
+    Layout.LblTaraAdjust.sinistra = (Layout.PctTaraAdj.larghezza - Layout.LblTaraAdjust.larghezza) / 2;
+    Metti(LblTaraAdjust, Layout.LblTaraAdjust);
+}
+
 void FrmAutoTuning::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
@@ -521,7 +542,7 @@ void FrmAutoTuning::Disponi()
     const QFont f = CaratterePagina();
     for (QWidget* w : findChildren<QWidget*>())
         w->setFont(f);
-    const double larghezzaDidascalia = Twips(LblTaraAdjust->fontMetrics().horizontalAdvance(LblTaraAdjust->text()) + 12);
+    const double larghezzaDidascalia = LarghezzaDidascalia();
     // The bars keep the widths they were last given.
     const double barraBenzina = Layout.ShpTaraTbenz.larghezza, barraGas = Layout.ShpTaraTGas.larghezza;
     Layout = CalcolaLayout(Twips(width()), Twips(height()), larghezzaDidascalia, PassoCorrezione);
@@ -532,6 +553,7 @@ void FrmAutoTuning::Disponi()
     Metti(CmdCalOk, Layout.CmdCalOk);
     Metti(CmdCalCancel, Layout.CmdCalCancel);
     Metti(FrmCalStatus, Layout.FrmCalStatus);
+    Metti(sfondoStep, Layout.LblCalStep);
     Metti(LblCalStep, Layout.LblCalStep);
     Metti(LblCalMsg, Layout.LblCalMsg);
     Metti(ShpLampa, Layout.ShpLampa);

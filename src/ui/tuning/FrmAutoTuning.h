@@ -90,8 +90,11 @@ protected:
 
 private:
     void Disponi();
+    FormaTaratura* sfondoStep = nullptr; // the step label's white ground, under the lamp
     void RegistraSuperficie();
     QWidget* Controllo(const QString& nome) const;
     void DisponiJet();
+    double LarghezzaDidascalia() const;
+    void CentraDidascalia();
     QPushButton* NuovoJet(int k);
 };

@@ -397,6 +397,15 @@ TEST_F(FrmAutoTuningProva, TheStatusFrameMidRunDrawsBarsScaleZonesAndNeedle)
     const int centro = pagina->Ln[6]->x();
     EXPECT_GT(pagina->ShpTempGas->x(), centro);
     EXPECT_GT(pagina->ShpTaraTGas->width(), pagina->ShpTaraTbenz->width());
+    // Texts are shown plain, with their line breaks, and read back as written.
+    SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblCalMsg"), QStringLiteral("<b>a</b>\r\nb"));
+    EXPECT_EQ(pagina->LblCalMsg->textFormat(), Qt::PlainText);
+    EXPECT_EQ(pagina->LblCalMsg->text(), QStringLiteral("<b>a</b>\nb"));
+    EXPECT_EQ(SuTaratura(PaginaTaratura.LeggiTesto, QStringLiteral("LblCalMsg")), QStringLiteral("<b>a</b>\r\nb"));
+    // A new correction caption keeps the zones and is centred on the scale.
+    SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), QStringLiteral("V44 +1.024 ms"));
+    EXPECT_TRUE(pagina->ShpMinCorr->isVisible());
+    EXPECT_NEAR(pagina->LblTaraAdjust->geometry().center().x(), pagina->PctTaraAdj->width() / 2, 2);
     const QByteArray cartella = qgetenv("GRAB_DIR");
     if (!cartella.isEmpty())
         pagina->grab().save(QString::fromLocal8Bit(cartella) + "/05_FrmAutoTuning_run.png");
