@@ -113,9 +113,11 @@ TEST_F(LoggerTracce, RecordingWritesThreeExactLinesPerSampleAndDrawsThem)
     EXPECT_EQ(p.XCampioni[1], 150 + 50);
     EXPECT_EQ(p.IndiciCampioni[1], 2);
     EXPECT_EQ(p.XPuntini, 150 + 225) << "one band cleared ahead";
+    // Each drawn sample has its white tick at the bottom of the chart.
     const QImage& img = p.Pct->Immagine();
-    const int y = Pixel(LineaBase(Twips(p.Pct->height()), p.CanaliLogger[4].Offset)) - 1;
-    (void)y;
+    const int yTick = Pixel(Twips(p.Pct->height()) - 60);
+    EXPECT_EQ(img.pixel(Pixel(180), yTick), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(Pixel(200) + 1, yTick), qRgb(0, 0, 0));
     // The cursor reads the rings: the newest slot right of the drawing.
     p.VisualizzaValoriCursore(5000);
     EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'0\"100"));
@@ -127,7 +129,6 @@ TEST_F(LoggerTracce, RecordingWritesThreeExactLinesPerSampleAndDrawsThem)
     Decodifica(Live(4), MsgLive);
     EXPECT_EQ(p.XCampioni[0], 150 + 50);
     EXPECT_EQ(p.NumeroCampiRun, 1);
-    (void)img;
 
     // The ring wraps after slot 5000; the drawing then uses slots 5000 and 4999.
     IndiceLog = 5000;
