@@ -807,6 +807,10 @@ void FrmLogger::CmdOpen_Click()
                                             : QFileDialog::getOpenFileName(this, QString(), CartellaDati, filtro);
     if (path.isEmpty() || !EsisteFile(path))
         return;
+    Chiama(Pagine.MDIFrm_Clessidra, true);
+    struct Freccia {
+        ~Freccia() { Chiama(Pagine.MDIFrm_Clessidra, false); }
+    } freccia; // the pointer comes back however the handler ends
     const QString car = path + QStringLiteral(".car");
     const bool conCar = EsisteFile(car);
     if (conCar && RichiestaPendente != 0) {
