@@ -61,10 +61,11 @@ PctGrafico::PctGrafico(QWidget* parent)
 
 double PctGrafico::Scala() const { return devicePixelRatioF() / double(TwipsPerPixel); }
 
-int PctGrafico::Px(int64_t twips) const { return int(std::floor(double(twips) * Scala())); }
+int PctGrafico::Px(int64_t twips) const { return int(std::floor(double(twips) * scala)); }
 
 void PctGrafico::PreparaImmagine()
 {
+    scala = Scala(); // asked of the screen once per drawing, not per point
     const QSize dimensione = size() * devicePixelRatioF();
     if (immagine.size() != dimensione) {
         immagine = QImage(dimensione.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
