@@ -855,7 +855,10 @@ void FrmLogger::CmdSaveLogOsc_Click()
     PathTraccia = path;
     CaricaTracciaInPagina(true);
     if (StatoComunicazione != 4) {
-        RichiediOperazione(RichiestaSalvaFile, true, [path] { FileDaSalvare = path + QStringLiteral(".car"); });
+        const QString car = path + QStringLiteral(".car");
+        if (!RichiediOperazione(RichiestaSalvaFile, true, [car] { FileDaSalvare = car; }))
+            MostraBox(Lingue.TestoSezione(Marcatore, 22) + QLatin1String("\n\n") + car, QMessageBox::Ok,
+                      QMessageBox::Warning, TitoloApplicazione);
     }
 }
 

@@ -201,6 +201,19 @@ TEST_F(LoggerTracce, SaveCopiesTheRecordingAndAsksForItsConfiguration)
             EXPECT_EQ(CampioniLive[size_t(9 * s + 1 + v)], m.Valore[size_t(p.CanaliLogger[v].Campo)]) << s << " " << v;
     }
 
+    // A taken slot: the trace is saved, the fitter hears that its
+    // configuration is not.
+    RichiestaPendente = 7;
+    box.mostrati.clear();
+    QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
+    QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
+    p.ChiediFileSalvataggio = [&] { return dir.filePath("occupato.vfl"); };
+    QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(dir.filePath("occupato.vfl")));
+    EXPECT_EQ(RichiestaPendente, 7);
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    EXPECT_TRUE(box.mostrati[0].testo.endsWith(dir.filePath("occupato.vfl.car")));
+
     // Offline only the trace is written.
     RichiestaPendente = 0;
     FileDaSalvare.clear();
