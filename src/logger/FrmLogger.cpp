@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -802,9 +801,8 @@ void FrmLogger::MostraTraccia(std::vector<int32_t> live, std::vector<int32_t> ob
 
 void FrmLogger::CmdOpen_Click()
 {
-    const QString filtro = QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)");
-    const QString path = ChiediFileApertura ? ChiediFileApertura()
-                                            : QFileDialog::getOpenFileName(this, QString(), CartellaDati, filtro);
+    const QString path = MostraDialogoFile(
+        window(), {false, CartellaDati, QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)")});
     if (path.isEmpty() || !EsisteFile(path))
         return;
     Chiama(Pagine.MDIFrm_Clessidra, true);
@@ -837,10 +835,7 @@ void FrmLogger::CmdSaveLogOsc_Click()
 {
     if (StatoLogger != 2)
         return;
-    const QString path = ChiediFileSalvataggio
-                             ? ChiediFileSalvataggio()
-                             : QFileDialog::getSaveFileName(this, QString(), CartellaDati,
-                                                            QStringLiteral("View Files  (*.vfl)"));
+    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("View Files  (*.vfl)")});
     if (path.isEmpty())
         return;
     MostraProgresso(true);
@@ -865,10 +860,7 @@ void FrmLogger::CmdSaveLogOsc_Click()
 void FrmLogger::CmdEsporta_Click()
 {
     QApplication::processEvents();
-    const QString path = ChiediFileEsportazione
-                             ? ChiediFileEsportazione()
-                             : QFileDialog::getSaveFileName(this, QString(), CartellaDati,
-                                                            QStringLiteral("Mod Files (*.txt)"));
+    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("Mod Files (*.txt)")});
     if (path.isEmpty())
         return;
     QSaveFile f(path);

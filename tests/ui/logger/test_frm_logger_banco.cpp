@@ -3,6 +3,7 @@
 // OBD running, saved with its configuration, opened again, then played back
 // through the miscellaneous page's loader in fast play.
 #include "FixtureLogger.h"
+#include "files/Archivio.h"
 #include "core/FiltroLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
@@ -11,11 +12,13 @@
 #include "logger/FrmReplay.h"
 #include "logger/Replay.h"
 #include "sim/SimEcu.h"
+#include "ui/shell/FrmMisc.h"
 #include "support/BancoSim.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -35,7 +38,6 @@ protected:
     }
     void TearDown() override
     {
-        replay.reset();
         FixtureLogger::TearDown();
         banco.reset();
         ReimpostaGlobaliCiclo();
@@ -53,7 +55,6 @@ protected:
     }
 
     std::unique_ptr<BancoSim> banco;
-    std::unique_ptr<FrmReplay> replay;
 };
 
 TEST_F(LoggerBanco, RecordSaveOpenAndPlayBackAMinute)
@@ -102,7 +103,7 @@ TEST_F(LoggerBanco, RecordSaveOpenAndPlayBackAMinute)
 
     // Save: the trace and, through the request slot, its configuration.
     const QString vfl = dir.filePath("giro.vfl");
-    p.ChiediFileSalvataggio = [&] { return vfl; };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return vfl; };
     QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
     ASSERT_EQ(RichiestaPendente, RichiestaSalvaFile);
     Tick();
@@ -124,18 +125,23 @@ TEST_F(LoggerBanco, RecordSaveOpenAndPlayBackAMinute)
             ASSERT_EQ(CampioniObd[9 * (s + primo) + 3], o.Valore[30]) << s;
     }
 
-    // Play-back through the miscellaneous page's loader, offline, fast.
-    auto traccia = CaricaTracciaReplay(vfl);
-    ASSERT_TRUE(traccia.has_value());
-    ASSERT_EQ(traccia->risposte.size(), n);
-    ImpostaTracciaReplay(std::move(*traccia));
-    FlagOffline = 1;
+    // Play-back through the miscellaneous page's button: the trace's
+    // replies, offline work, the play-back window; then fast play.
+    FrmMisc misc;
+    misc.resize(1200, 600);
+    misc.show();
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return vfl; };
+    QTest::mouseClick(misc.CmdReplay, Qt::LeftButton);
+    ASSERT_EQ(ReplayRisposte.size(), n);
+    EXPECT_EQ(FlagOffline, 1);
     Tick();
     ASSERT_EQ(StatoComunicazione, 4);
     const std::vector<Messaggio> anelloLive(LogMessaggiLive.begin(), LogMessaggiLive.begin() + registrati);
     const std::vector<Messaggio> anelloObd(LogMessaggiObd.begin(), LogMessaggiObd.begin() + registrati);
-    replay = std::make_unique<FrmReplay>();
-    replay->Mostra();
+    FrmReplay* finestra = p.findChild<FrmReplay*>();
+    ASSERT_NE(finestra, nullptr) << "the button shows the play-back window";
+    ASSERT_TRUE(finestra->isVisible());
+    FrmReplay* replay = finestra;
     int suonati = 0, controllati = 0;
     bool obdSuonato = false;
     QObject::connect(replay->Player, &ReplayPlayer::FramePlayed, [&](int32_t i) {

@@ -174,14 +174,14 @@ TEST_F(LoggerTracce, SaveCopiesTheRecordingAndAsksForItsConfiguration)
 
     // A copy that fails: named, nothing left behind, still stopped.
     ASSERT_TRUE(ScriviFileProva(dir.filePath("file"), "x"));
-    p.ChiediFileSalvataggio = [this] { return dir.filePath("file/giro.vfl"); };
+    DialogoFile = [this](QWidget*, const RichiestaDialogoFile&) { return dir.filePath("file/giro.vfl"); };
     QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
     EXPECT_EQ(StatoLogger, 2);
     ASSERT_EQ(box.mostrati.size(), 1u);
     EXPECT_TRUE(box.mostrati[0].testo.contains(QStringLiteral("giro.vfl")));
     EXPECT_EQ(RichiestaPendente, 0);
 
-    p.ChiediFileSalvataggio = [&] { return vfl; };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return vfl; };
     QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
     EXPECT_EQ(StatoLogger, 0);
     EXPECT_EQ(p.PathTraccia, vfl);
@@ -207,7 +207,7 @@ TEST_F(LoggerTracce, SaveCopiesTheRecordingAndAsksForItsConfiguration)
     box.mostrati.clear();
     QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
     QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
-    p.ChiediFileSalvataggio = [&] { return dir.filePath("occupato.vfl"); };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return dir.filePath("occupato.vfl"); };
     QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(dir.filePath("occupato.vfl")));
     EXPECT_EQ(RichiestaPendente, 7);
@@ -220,7 +220,7 @@ TEST_F(LoggerTracce, SaveCopiesTheRecordingAndAsksForItsConfiguration)
     StatoComunicazione = 4;
     QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
     QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
-    p.ChiediFileSalvataggio = [&] { return dir.filePath("offline.vfl"); };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return dir.filePath("offline.vfl"); };
     QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
     EXPECT_TRUE(QFile::exists(dir.filePath("offline.vfl")));
     EXPECT_EQ(RichiestaPendente, 0);
@@ -233,7 +233,7 @@ TEST_F(LoggerTracce, OpenAsksForOfflineWorkAndItsConfiguration)
     ASSERT_TRUE(ScriviFileProva(vfl, IntestazioneTraccia(5, "x") + BloccoTraccia(false, 0, Live(1))
                                           + BloccoTraccia(true, 20, Obd(3)) + BloccoTraccia(false, 50, Live(2))));
     FrmLogger& p = Pagina();
-    p.ChiediFileApertura = [&] { return vfl; };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return vfl; };
 
     // Without its ".car": the box, and the trace opens all the same.
     QTest::mouseClick(p.CmdOpen, Qt::LeftButton);
@@ -284,12 +284,12 @@ TEST_F(LoggerTracce, ExportWritesTheShownTrace)
     FrmLogger& p = Pagina();
     p.MostraTraccia(TracciaSintetica(3, 50, [](int k, int v) { return 10 * k + v; }), std::vector<int32_t>(27, 4));
     const QString txt = dir.filePath("tabella.txt");
-    p.ChiediFileEsportazione = [&] { return txt; };
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile&) { return txt; };
     QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), TestoEsportazione(CampioniLive, CampioniObd, p.CanaliLogger));
-    p.ChiediFileEsportazione = [] { return QString(); }; // cancelled: nothing
+    DialogoFile = [](QWidget*, const RichiestaDialogoFile&) { return QString(); }; // cancelled: nothing
     QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
     EXPECT_TRUE(box.mostrati.empty());
 }
