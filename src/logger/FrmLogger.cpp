@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -50,9 +51,6 @@ QIcon Icona(const QString& nome)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor scuro(40, 40, 40);
     p.setPen(QPen(scuro, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const auto freccia = [&](QPointF a, QPointF b) {
-        p.drawLine(a, b);
-    };
     if (nome == QLatin1String("OptRun_0")) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(210, 0, 0));
@@ -76,9 +74,9 @@ QIcon Icona(const QString& nome)
         for (int y : {16, 24, 32})
             p.drawLine(13, y, 29, y);
         p.setPen(QPen(QColor(0, 140, 0), 4));
-        freccia(QPointF(28, 28), QPointF(44, 28));
-        freccia(QPointF(38, 22), QPointF(44, 28));
-        freccia(QPointF(38, 34), QPointF(44, 28));
+        p.drawLine(QPointF(28, 28), QPointF(44, 28));
+        p.drawLine(QPointF(38, 22), QPointF(44, 28));
+        p.drawLine(QPointF(38, 34), QPointF(44, 28));
     } else {
         QFont f = QApplication::font();
         f.setBold(true);
@@ -436,20 +434,15 @@ void FrmLogger::PlottaGrafico()
 {
     Frame1->setEnabled(false);
     const bool idle = Idle();
-    ultimoDisegno = CalcolaGrafico(CampioniLive, Grafico, CanaliLogger, LineeBase(), Twips(Pct->width()),
-                                   Twips(Pct->height()), idle);
-    if (!idle) {
-        // While recording the chart shows the empty axis; the run mode draws.
-        ultimoDisegno.tracce = {};
-        ultimoDisegno.tickCampioni.clear();
-    }
-    Grafico.XFineGrafico = ultimoDisegno.XFineGrafico;
-    XCampioni = ultimoDisegno.XCampioni;
+    DisegnoGrafico d = CalcolaGrafico(CampioniLive, Grafico, CanaliLogger, LineeBase(), Twips(Pct->width()),
+                                      Twips(Pct->height()), idle);
+    Grafico.XFineGrafico = d.XFineGrafico;
+    Pct->Ridisegna(d, CanaliLogger, LineeBase());
+    XCampioni = std::move(d.XCampioni);
     if (!idle)
-        XCampioni.resize(1);
-    Pct->Ridisegna(ultimoDisegno, CanaliLogger, LineeBase());
-    if (ultimoDisegno.cmdNext)
-        CmdNext->setEnabled(*ultimoDisegno.cmdNext);
+        XCampioni.resize(1); // the live drawing fills it while recording
+    if (d.cmdNext)
+        CmdNext->setEnabled(*d.cmdNext);
     for (int i = 0; i < NumeroCanaliLogger; ++i)
         LblFreccia[i]->setVisible(CanaliLogger[i].Visibile);
     Frame1->setEnabled(true);

@@ -107,5 +107,4 @@ private:
 
     QButtonGroup* gruppoRun = nullptr;
     bool erroreSetupMostrato = false;
-    DisegnoGrafico ultimoDisegno;
 };
