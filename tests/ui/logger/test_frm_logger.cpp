@@ -128,9 +128,11 @@ TEST_F(LoggerPagina, ButtonsChangeTheSelectedChannelAndAreStored)
     // Spreading: every visible channel inside the chart.
     QTest::mouseClick(p.PctMostra[6], Qt::LeftButton);
     QTest::mouseClick(p.CmdReset, Qt::LeftButton);
-    for (int i = 0; i < 8; ++i)
-        if (p.CanaliLogger[i].Visibile)
+    for (int i = 0; i < 8; ++i) {
+        if (p.CanaliLogger[i].Visibile) {
             EXPECT_LT(p.CanaliLogger[i].Offset, 100);
+        }
+    }
 }
 
 TEST_F(LoggerPagina, SignalListAndVisibilityBoxes)

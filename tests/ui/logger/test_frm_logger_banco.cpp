@@ -121,8 +121,9 @@ TEST_F(LoggerBanco, RecordSaveOpenAndPlayBackAMinute)
             ASSERT_EQ(CampioniLive[9 * (s + primo) + 1 + size_t(v)], m.Valore[size_t(p.CanaliLogger[v].Campo)])
                 << s << " " << v;
         const Messaggio& o = LogMessaggiObd[s];
-        if (o.NumeroCampi() > 42 && CampioniObd[9 * (s + primo) + 7] >= 1)
+        if (o.NumeroCampi() > 42 && CampioniObd[9 * (s + primo) + 7] >= 1) {
             ASSERT_EQ(CampioniObd[9 * (s + primo) + 3], o.Valore[30]) << s;
+        }
     }
 
     // Play-back through the miscellaneous page's button: the trace's
