@@ -33,6 +33,7 @@
 #include "ecu/Mappa.h"
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
+#include "files/Archivio.h"
 #include "logger/FrmLogger.h"
 #include "logger/Registrazione.h"
 #include "ui/shell/Finestre.h"
@@ -411,8 +412,9 @@ int main(int argc, char** argv)
             if (id == SchedaLogger && logger && StatoLogger == 1) {
                 logger->OptRun_Click(1);
                 const QString traccia = lavoro.filePath("pagegrab.vfl");
-                logger->ChiediFileSalvataggio = [traccia] { return traccia; };
+                DialogoFile = [traccia](QWidget*, const RichiestaDialogoFile&) { return traccia; };
                 logger->CmdSaveLogOsc_Click();
+                DialogoFile = nullptr;
                 Attendi(400);
                 const QString conTraccia = QDir(cartella).filePath(
                     QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
