@@ -50,13 +50,13 @@ struct PostiPaginaMappa {
     QRect CmdSwictMap, CmdTableComp, CmdDw, CmdUp, CmdUndo, PctCorr, ChkSIM, Chk64, CmdChgAxis;
 };
 
+// The places of a page's layout result, its grid's rectangle given apart.
 template <class Esito>
 PostiPaginaMappa PostiPagina(const Esito& l, const QRect& griglia)
 {
-    return {l.Shape1,   griglia,  l.larghezzaColonna, l.altezzaRiga,    l.puntiGriglia,
-            l.Lblms,    l.LblRpm, l.CmdSwictMap,      l.CmdTableComp,   l.CmdDw,
-            l.CmdUp,    l.CmdUndo, l.PctCorr,         l.ChkSIM,         l.Chk64,
-            l.CmdChgAxis};
+    return {l.Shape1, griglia, l.larghezzaColonna, l.altezzaRiga, l.puntiGriglia, l.Lblms,
+            l.LblRpm, l.CmdSwictMap, l.CmdTableComp, l.CmdDw, l.CmdUp, l.CmdUndo, l.PctCorr,
+            l.ChkSIM, l.Chk64, l.CmdChgAxis};
 }
 
 class PaginaGrigliaMappa : public QWidget {
