@@ -7,6 +7,7 @@
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "ecu/Mappa.h"
+#include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -407,7 +408,7 @@ void FrmBar::AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo,
         const auto g = Campo(MsgObd, grezzo);
         if (!s || *s <= 0 || !g)
             return NonValido;
-        return TestoCorrezioneObd(*g, SeparatoreDecimale);
+        return TestoCorrezioneObd(*g);
     };
     const QString testo = parte(supBreve, grezzoBreve) + QStringLiteral("  ") + parte(supLungo, grezzoLungo);
     if (testo != casella->Testo())

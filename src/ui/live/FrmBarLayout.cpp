@@ -132,17 +132,3 @@ CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, boo
     }
     return c;
 }
-
-QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore)
-{
-    // In tenths of a per cent; raw x 1000 / 128 is exact in binary, so the
-    // half-to-even rounding sees the true halves.
-    const double decimi = ArrotondaPari(static_cast<double>(grezzo) / 128.0 * 1000.0 - 1000.0);
-    const long long d = static_cast<long long>(decimi);
-    const long long a = std::llabs(d);
-    QString testo = d < 0 ? QStringLiteral("-") : QString();
-    testo += QString::number(a / 10);
-    if (a % 10 != 0)
-        testo += separatore + QString::number(a % 10);
-    return testo;
-}

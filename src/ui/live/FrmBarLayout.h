@@ -1,8 +1,8 @@
 #pragma once
 // The arithmetic of the status bar, kept apart from the widgets so that it can
 // be checked case by case: where the value boxes, their captions and the
-// indicator panel go for a bar of a given size, which font sizes they take,
-// and the text of an OBD fuel trim. Everything is in twips.
+// indicator panel go for a bar of a given size and which font sizes they
+// take. Everything is in twips.
 #include <QRect>
 #include <QString>
 
@@ -81,8 +81,3 @@ struct CaratteriBarra {
 // The sizes from the pages' font size; `rpmRiportata` is the size the font
 // engine reports for the speed box after it was asked for `rpm`.
 CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile);
-
-// An OBD fuel trim raw byte as per cent: raw / 128 x 100 - 100, one decimal
-// rounded half to even, the shortest text with `separatore` ("0", "-100",
-// "99,2", "-6,2").
-QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore);

@@ -170,14 +170,4 @@ TEST(FrmBarLayout, CaratteriDallaDimensioneDellePagine)
     EXPECT_EQ(c.pidBk2Val, 11);
 }
 
-TEST(FrmBarLayout, TestoCorrezioneObd)
-{
-    const std::vector<std::pair<int, std::string>> casi{
-        {128, "0"}, {0, "-100"}, {255, "99,2"}, {136, "6,2"}, {120, "-6,2"}, {127, "-0,8"}, {64, "-50"}, {129, "0,8"},
-    };
-    for (const auto& [grezzo, atteso] : casi)
-        EXPECT_EQ(TestoCorrezioneObd(grezzo, QStringLiteral(",")).toStdString(), atteso) << grezzo;
-    EXPECT_EQ(TestoCorrezioneObd(136, QStringLiteral(".")), QStringLiteral("6.2"));
-}
-
 } // namespace
