@@ -13,9 +13,10 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "obd/TestiObd.h"
 #include "obd/ModelloAdattivo.h"
 #include "obd/ModelloMappetta.h"
+#include "obd/TestiObd.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -144,17 +145,8 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
 
-    GrdMappetta = new QTableWidget(16, 9, this);
-    GrdMappetta->setObjectName(QStringLiteral("GrdMappetta"));
-    GrdMappetta->horizontalHeader()->hide();
-    GrdMappetta->verticalHeader()->hide();
-    GrdMappetta->horizontalHeader()->setMinimumSectionSize(1);
-    GrdMappetta->verticalHeader()->setMinimumSectionSize(1);
-    GrdMappetta->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdMappetta->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdMappetta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrdMappetta = NuovaGrigliaFissa(this, QStringLiteral("GrdMappetta"), 16, 9);
     GrdMappetta->setFrameShape(QFrame::NoFrame);
-    GrdMappetta->setWordWrap(false);
     const QPalette tavolozza = QApplication::palette();
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 9; ++c) {
