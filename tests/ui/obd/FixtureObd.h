@@ -68,6 +68,7 @@ protected:
         ReimpostaGlobaliCiclo();
         ReimpostaGlobaliScritture();
         QLocale::setDefault(QLocale::c());
+        SeparatoreDecimale = QStringLiteral(".");
         DimFontSchede = 0;
     }
 
