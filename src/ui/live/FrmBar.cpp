@@ -1,4 +1,5 @@
 #include "ui/live/FrmBar.h"
+#include "ui/shell/Aspetto.h"
 
 #include "core/FiltroLive.h"
 #include "core/Globali.h"
@@ -37,14 +38,7 @@ constexpr uint32_t Giallo = 0x00FFFF;
 constexpr uint32_t BluGas = 0xC56A31;
 constexpr uint32_t BluScuro = 0x400000;
 
-QFont Carattere(double punti, bool grassetto)
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
+QFont Carattere(double punti, bool grassetto) { return CarattereProgetto(punti, grassetto); }
 
 void CambiaDimensione(QWidget* w, double punti)
 {
