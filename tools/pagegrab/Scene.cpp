@@ -119,7 +119,9 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
         if (!w)
             continue;
         Posata p{w->grab(), w->mapToGlobal(QPoint(0, 0)) - origine};
-        if (!area.contains(QRect(p.dove, p.figura.size()))) {
+        // A dialog is centred over its owner by Qt itself; a window of its
+        // own is placed by the desktop, not by the offscreen platform.
+        if (w->windowType() != Qt::Dialog || !area.contains(QRect(p.dove, p.figura.size()))) {
             p.dove = QPoint(accanto, 0);
             accanto += p.figura.width() + 8;
         }
@@ -191,6 +193,14 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
     PannelloNascostoAperto = 0;
     AccordoX(finestra);
     Attendi(300);
+    // The adaptive maps page's chord swaps the numbers and the sign box
+    // together, and its layout turns the numbers on without the box: from
+    // there the first chord hides the numbers, the second opens the box.
+    QWidget* supporto = finestra->findChild<QWidget*>(QStringLiteral("FrmSupport"));
+    if (supporto && !supporto->isVisible()) {
+        AccordoX(finestra);
+        Attendi(300);
+    }
     // The general page's chord opens the expert window instead.
     QWidget* esperto = FinestraAperta(QStringLiteral("FrmExpert"));
     if (esperto)
@@ -203,6 +213,14 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
     } else {
         AccordoX(finestra); // the chord again closes the panel
         Attendi(100);
+    }
+    if (supporto) {
+        // Back to the numbers the page shows after its layout.
+        const QSize d = c.mdi->size();
+        c.mdi->resize(d + QSize(1, 1));
+        Attendi(50);
+        c.mdi->resize(d);
+        Attendi(300);
     }
     PannelloNascostoAperto = 0;
 }

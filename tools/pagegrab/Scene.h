@@ -22,9 +22,9 @@ struct ContestoScene {
     bool Salva(const QImage& figura, const QString& nome);
 };
 
-// The main window with other top-level windows: a window lying over the main
-// window is drawn where it is; one that lies outside (or where the offscreen
-// platform happened to put it) is drawn beside it, to the right.
+// The main window with other top-level windows: a dialog lying over the main
+// window is drawn where it is; any other window (placed by the desktop, not
+// by the offscreen platform) is drawn beside it, to the right.
 QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre);
 
 // A top-level window shown, by its object name; nullptr without one.
