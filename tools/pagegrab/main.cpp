@@ -327,7 +327,8 @@ int main(int argc, char** argv)
     QTemporaryDir autoFirmware;
     if (!statoFirmware.isEmpty() && !StatiFirmware().contains(statoFirmware))
         return Uso();
-    if (!statoFirmware.isEmpty() && (retta || !autoFirmware.isValid() || !PreparaAutoFirmware(base, autoFirmware.path(), statoFirmware))) {
+    if (!statoFirmware.isEmpty()
+        && (retta || !autoFirmware.isValid() || !PreparaAutoFirmware(base, autoFirmware.path(), statoFirmware))) {
         Scrivi("cannot write the firmware car (--firmware goes without --line)");
         return 1;
     }
