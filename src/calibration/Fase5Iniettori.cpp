@@ -92,6 +92,14 @@ EsitoTaratura TaraIniettori()
         }
         if (CampoTaratura(MsgStato, 1) == 3)
             break;
+        // The ECU takes gas only with the engine running: with the key off
+        // or the engine stopped this loop would wait for ever.
+        if (!LeggiTaratura(MsgLive))
+            return TaraturaErroreLink;
+        if (!ChiaveAccesaTaratura())
+            return TaraturaChiaveSpenta;
+        if (RpmBassiTaratura())
+            return TaraturaRpmPersi;
     }
 
     int32_t n = tutti ? CampoTaratura(MsgConfigurazione, 1) : 1;
