@@ -56,17 +56,17 @@ EsitoTaratura ChiusuraIncompleta(const QStringList& mancanti)
 
 QString TestoChiusuraIncompleta()
 {
-    QString t = TestoTune(70);
+    QString t = TestoTune(54);
     for (const QString& passo : PassiChiusuraMancanti) {
         int k = 0;
         if (passo == PassoChiusuraTabelle)
-            k = 71;
+            k = 55;
         else if (passo == PassoChiusuraErrori)
-            k = 72;
+            k = 56;
         else if (passo == PassoChiusuraFunzioni)
-            k = 73;
+            k = 57;
         else if (passo == PassoChiusuraPressione)
-            k = 74;
+            k = 58;
         t += CrLf + QStringLiteral("- ") + (k ? TestoTune(k) : passo);
     }
     return t;
@@ -285,7 +285,7 @@ EsitoTaratura TaraMinimo()
     }
     if (!nota.isEmpty()) {
         ScriviLogTaratura(QStringLiteral("Result map: ") + nota);
-        Testo(testo + CrLf + CrLf + TestoTune(75) + QStringLiteral(" ") + nota);
+        Testo(testo + CrLf + CrLf + TestoTune(59) + QStringLiteral(" ") + nota);
     }
     if (!ScriviMappaTaratura())
         return TaraturaErroreLink;

@@ -193,7 +193,7 @@ protected:
         // of the ECU's configuration come from them).
         for (const QString& f : QDir(QStringLiteral(APP_DIR "/lng")).entryList({QStringLiteral("*.xar")}))
             QFile::copy(QStringLiteral(APP_DIR "/lng/") + f, dir.filePath(QStringLiteral("lng/") + f));
-        // Entry n reads "Vn"; room for the section's entries up to +75.
+        // Entry n reads "Vn"; room for the section's entries up to +59.
         QByteArray diz = "###\r\n#English\r\n";
         for (int n = 0; n < 200; ++n)
             diz += "V" + QByteArray::number(n) + "\r\n";

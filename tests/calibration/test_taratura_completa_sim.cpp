@@ -181,7 +181,7 @@ TEST_F(TaraturaCompleta, LinkLostInTheClosingStepsKeepsTheMapAndNamesWhatIsLeft)
     EXPECT_EQ(PassiChiusuraMancanti, (QStringList{PassoChiusuraTabelle, PassoChiusuraErrori,
                                                    PassoChiusuraFunzioni, PassoChiusuraPressione}));
     EXPECT_EQ(testi["LblCalMsg"], TestoChiusuraIncompleta());
-    EXPECT_TRUE(testi["LblCalMsg"].startsWith(Voce(70)));
+    EXPECT_TRUE(testi["LblCalMsg"].startsWith(Voce(54)));
     const QByteArray mappa = ecu().ram().map;
     for (int k = 0; k < ByteMappa; ++k)
         ASSERT_EQ(int8_t(mappa[k]), 3) << k;
