@@ -151,4 +151,22 @@ TEST_F(FasiGas, IdleLinesAreTheSampleAndCorrectionLines)
     EXPECT_EQ(ecu().get(2, 6), 384);
 }
 
+TEST_F(FasiGas, ResultAboveTheInjectorLimitIsSaidBeforeTheConfirmation)
+{
+    Avvia(ScenarioTarato());
+    ASSERT_EQ(Fasi(1, 5), TaraturaRiuscita);
+    // The chosen type's upper limit of the gas time, just below what idle needs.
+    TipiIniettore[std::size_t(IndiceIniettoreTaratura)].Par6 = 1000;
+    QString alConferma;
+    suVisibile = [&](const QString& c, bool v) {
+        if (c == QLatin1String("CmdCalOk") && v) {
+            alConferma = testi["LblCalMsg"];
+            AnnullaTaratura = true;
+        }
+    };
+    FaseTaratura = 6;
+    EXPECT_EQ(TaraMinimo(), TaraturaAnnullata);
+    EXPECT_EQ(alConferma, "(3) " + Voce(30) + "\r\n\r\n" + Voce(32) + "\r\n\r\n" + Voce(45));
+}
+
 } // namespace
