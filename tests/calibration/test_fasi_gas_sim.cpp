@@ -151,6 +151,44 @@ TEST_F(FasiGas, IdleLinesAreTheSampleAndCorrectionLines)
     EXPECT_EQ(ecu().get(2, 6), 384);
 }
 
+TEST_F(FasiGas, CycleCountsOfTheInjectorPhase)
+{
+    struct Caso {
+        const char* cicli;   // "Cicli in tolleranza inj"
+        const char* massimo; // "Max cicli non in tolleranza inj"
+        EsitoTaratura esito;
+        int correzioni;      // correction lines logged
+    };
+    // 0 cycles in tolerance: the step ends after its first evaluation (here
+    // one correction, from the starting 1792 µs by at most 512). Max 0 with a
+    // tolerance of 0: the second cycle out of tolerance fails.
+    for (const Caso& k : {Caso{"0", "20", TaraturaRiuscita, 1}, Caso{"2", "0", TaraturaFuoriTolleranza, 1}}) {
+        SCOPED_TRACE(k.cicli);
+        Azzera();
+        SetUp();
+        CambiaParametro(QStringLiteral("Cicli in tolleranza inj"), QString::fromLatin1(k.cicli));
+        CambiaParametro(QStringLiteral("Max cicli non in tolleranza inj"), QString::fromLatin1(k.massimo));
+        if (k.esito == TaraturaFuoriTolleranza)
+            CambiaParametro(QStringLiteral("Tolleranza in correzione inj %"), QStringLiteral("0"));
+        Avvia(ScenarioTarato());
+        ASSERT_EQ(Fasi(1, 4), TaraturaRiuscita);
+        const qsizetype inizio = Log().size();
+        FaseTaratura = 5;
+        EXPECT_EQ(TaraIniettori(), k.esito);
+        int correzioni = 0;
+        for (const QString& r : QString::fromUtf8(Log().mid(inizio)).split(QStringLiteral("\r\n"))) {
+            const QStringList v = r.split('#');
+            // A correction line repeats the cycle's sample count and carries the average.
+            if (v.size() == 9 && v[2] == QLatin1String("6") && v[6].toLongLong() < 5000)
+                ++correzioni;
+        }
+        EXPECT_EQ(correzioni, k.correzioni);
+        EXPECT_EQ(ecu().get(2, 6), CorrezioneInizialeIniettori() - 512);
+        banco.reset();
+        TearDown();
+    }
+}
+
 TEST_F(FasiGas, ResultAboveTheInjectorLimitIsSaidBeforeTheConfirmation)
 {
     Avvia(ScenarioTarato());
