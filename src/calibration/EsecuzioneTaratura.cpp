@@ -520,8 +520,27 @@ void RipristinaDopoTaratura()
     }
 }
 
+void ScartaAvvioTaratura()
+{
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
+    Testo("LblCalMsg", TestoTune(4));
+    Visibile("LblCalMsg", true);
+    Abilitato("CmdCalStart", true);
+    Abilitato("CmdCalCancel", false);
+    SuTaratura(PaginaTaratura.Navigazione, true);
+}
+
+void AvvisaRipristinoAbbandonato()
+{
+    const QString testo = MappaTaraturaScritta ? TestoChiusuraIncompleta()
+                                               : TestoTune(56) + Crlf + Elenco(TuttiIMessaggi());
+    MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+}
+
 void InstallaTaratura()
 {
     Ciclo.EseguiTaratura = [] { EseguiTaratura(); };
     Ciclo.RipristinaDopoTaratura = [] { RipristinaDopoTaratura(); };
+    Ciclo.TaraturaScartata = [] { ScartaAvvioTaratura(); };
+    Ciclo.RipristinoTaraturaAbbandonato = [] { AvvisaRipristinoAbbandonato(); };
 }

@@ -151,6 +151,11 @@ void RipristinaDopoTaratura();
 // Registers the run and the restore as the cycle's Ciclo.EseguiTaratura and
 // Ciclo.RipristinaDopoTaratura (the main window does it when it loads).
 void InstallaTaratura();
+// A start found offline by the tick: the page back to idle, nothing sent.
+void ScartaAvvioTaratura();
+// Going offline with a restore still due: one box says what the ECU still
+// holds (the messages the calibration changed, or the closing steps left).
+void AvvisaRipristinoAbbandonato();
 EsitoTaratura PreparaTaratura();        // phase 1
 EsitoTaratura PredisponiEcuTaratura();  // phase 2
 EsitoTaratura CampionaMinimo();         // phase 3

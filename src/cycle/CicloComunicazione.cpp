@@ -99,6 +99,8 @@ void GestisciOffline()
             SuffissoTitolo.clear();
         });
     }
+    if (FlagRipristinoTaratura == -1)
+        Chiama(Ciclo.RipristinoTaraturaAbbandonato);
     FlagRipristinoTaratura = 0;
 }
 
@@ -279,7 +281,12 @@ void Timer1Tick()
         GestisciOffline();
         if (FlagAvvioTaratura == 1) {
             FlagAvvioTaratura = 0;
-            StatoComunicazione = 7;
+            // A start armed just before the switch to offline work finds no
+            // ECU to calibrate: it is dropped rather than run against nothing.
+            if (StatoComunicazione == 4)
+                Chiama(Ciclo.TaraturaScartata);
+            else
+                StatoComunicazione = 7;
         }
         GestisciAggiornamentoFirmware();
         GestisciChiusura();

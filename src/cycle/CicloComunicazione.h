@@ -33,6 +33,12 @@ struct ServiziCiclo {
     std::function<void(int32_t codice, const QString& percorso)> CaricaFileOffline;
     // The OBD start-up of request 20 (its result is not looked at).
     std::function<void()> InizializzaObd;
+    // A calibration start that a tick finds offline: dropped, its page back
+    // to idle (nothing is sent).
+    std::function<void()> TaraturaScartata;
+    // The switch to offline work drops a restore still due after a
+    // calibration: the fitter is told once what the ECU still holds.
+    std::function<void()> RipristinoTaraturaAbbandonato;
 };
 
 inline ServiziCiclo Ciclo;

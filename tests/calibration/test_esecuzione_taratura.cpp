@@ -472,3 +472,49 @@ TEST_F(FixtureTaratura, NothingIsPolledAndNoRequestRunsDuringTheRun)
     EXPECT_FALSE(Contiene(ComandiEcu(banco), 0x11));
     RichiestaPendente = 0;
 }
+
+namespace {
+
+// A start armed just before the switch to offline work: the tick drops it,
+// nothing reaches the link and the page is idle again.
+TEST_F(FixtureTaratura, AStartFoundOfflineAtItsTickIsDropped)
+{
+    bool fase = false;
+    Fasi({[&fase] {
+        fase = true;
+        return TaraturaRiuscita;
+    }});
+    StatoComunicazione = 4;
+    FlagAvvioTaratura = 1;
+    banco.PulisciTraccia();
+    Timer1Tick();
+    EXPECT_FALSE(fase);
+    EXPECT_EQ(FlagAvvioTaratura, 0);
+    EXPECT_EQ(StatoComunicazione, 4);
+    EXPECT_TRUE(banco.Richieste().empty());
+    EXPECT_EQ(pagina.testo[QStringLiteral("LblCalMsg")], QStringLiteral("V4"));
+    EXPECT_TRUE(pagina.abilitato[QStringLiteral("CmdCalStart")]);
+    EXPECT_FALSE(pagina.abilitato[QStringLiteral("CmdCalCancel")]);
+    ASSERT_FALSE(pagina.navigazione.empty());
+    EXPECT_TRUE(pagina.navigazione.back());
+}
+
+// Going offline while a restore is still due: told once what the ECU holds,
+// and the restore is no longer due.
+TEST_F(FixtureTaratura, GoingOfflineWithARestoreDueSaysWhatTheEcuStillHolds)
+{
+    RegistroBox box;
+    CopiaMessaggio2Taratura = Messaggi[MsgStato];
+    CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
+    CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
+    FlagRipristinoTaratura = -1;
+    FlagOffline = 1;
+    Timer1Tick();
+    EXPECT_EQ(FlagRipristinoTaratura, 0);
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    EXPECT_TRUE(box.mostrati[0].testo.startsWith(QStringLiteral("V56"))) << box.mostrati[0].testo.toStdString();
+    Timer1Tick();
+    EXPECT_EQ(box.mostrati.size(), 1u) << "said once";
+}
+
+} // namespace
