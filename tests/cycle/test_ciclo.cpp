@@ -83,7 +83,8 @@ TEST_F(Ciclo_, FlagsRaisedTogetherAreHandledInTheirOrderWithinOneTick)
     const QStringList atteso{
         Titolo(" - [x] "), "offline 0", "ricerca stato 0", "verifica",
         Titolo(" - [Voce 47]  - [x] "), "offline 1",
-        "clessidra 1 stato 7", "clessidra 0 stato 7",
+        // The calibration start finds the program offline: it is dropped.
+        "clessidra 1 stato 4", "clessidra 0 stato 4",
         "chiudi stato 5",
     };
     EXPECT_EQ(log, atteso);
