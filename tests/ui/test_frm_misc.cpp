@@ -74,10 +74,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliMappa();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         PannelloNascostoAperto = 0;
         TramaColl.clear();
         ASSERT_TRUE(dir.isValid());

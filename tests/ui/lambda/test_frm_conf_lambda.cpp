@@ -33,18 +33,12 @@ class FrmConfLambdaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        PreparaProvaFinestra();
         DimFontSchede = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario(true);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ASSERT_GE(Messaggi[MsgLambda].NumeroCampi(), 71);
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
         LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
@@ -67,12 +61,7 @@ protected:
     // "I n" and "I:+k".
     void ScriviDizionario(bool conMarcatore, int lingua = 0)
     {
-        // Without the marker its entry reads like any other.
-        const auto voci = [&](const QByteArray& l) {
-            const QByteArray marcatore = conMarcatore ? QByteArray("[Frm_ConfLambda]") : l + " " + QByteArray::number(Marcatore);
-            return LinguaProva(l, 200, l, Marcatore, marcatore, 16);
-        };
-        CaricaDizionarioProva(dir.path(), voci("E") + voci("I"), lingua);
+        CaricaDizionarioProva(dir.path(), DueLingueProva(200, Marcatore, "[Frm_ConfLambda]", conMarcatore, 16), lingua);
     }
 
     void Crea()
@@ -89,13 +78,7 @@ protected:
     // The user picks item i from the open list (mouse on the list's view).
     static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
 
-    std::vector<QString> TestiBox() const
-    {
-        std::vector<QString> t;
-        for (const RichiestaBox& b : box.mostrati)
-            t.push_back(b.testo);
-        return t;
-    }
+    std::vector<QString> TestiBox() const { return box.Testi(); }
 
     // Everything the refresh writes, to compare two refreshes.
     QStringList Fotografia() const

@@ -51,12 +51,7 @@ class LambdaModifiche : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        PreparaProvaFinestra();
         DimFontSchede = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());

@@ -36,16 +36,9 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 120; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 120, "Voce"));
         SeparatoreDecimale = QStringLiteral(".");
         CaricaTabelleSpedite();
         banco = std::make_unique<BancoSim>();

@@ -42,13 +42,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaGlobaliArchivio();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         MappettaAperta = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
@@ -70,17 +64,9 @@ protected:
                 v = "M" + QByteArray::number(i - PosMappaVcm);
             diz += v + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        ReimpostaConfigScale();
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        ASSERT_FALSE(RigheConfigScale.isEmpty());
+        CaricaDizionarioProva(dir.path(), diz);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        ASSERT_NO_FATAL_FAILURE(CaricaRigheScaleSpedite());
     }
     void TearDown() override
     {

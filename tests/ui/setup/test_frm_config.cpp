@@ -63,20 +63,14 @@ class FrmConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        PreparaProvaFinestra();
         PannelloNascostoAperto = 0;
         DimFontSchede = 0;
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
         ScriviDizionario(true);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         RigheConfigScale = ScaleProva();
         TipiIniettore = {TipoIniettore{"Inj A"}, TipoIniettore{""}, TipoIniettore{"Inj C"}};
         TipiSensoreTemp = {TipoSensoreTemp{"T1"}, TipoSensoreTemp{"T2"}};
@@ -98,12 +92,7 @@ protected:
     // "I n" and "I:+k". 18/19 and 54/55 are the two-choice items.
     void ScriviDizionario(bool conMarcatore, int lingua = 0)
     {
-        // Without the marker its entry reads like any other.
-        const auto voci = [&](const QByteArray& l) {
-            const QByteArray marcatore = conMarcatore ? QByteArray("[Frm_Config]") : l + " " + QByteArray::number(Marcatore);
-            return LinguaProva(l, 400, l, Marcatore, marcatore, 53);
-        };
-        CaricaDizionarioProva(dir.path(), voci("E") + voci("I"), lingua);
+        CaricaDizionarioProva(dir.path(), DueLingueProva(400, Marcatore, "[Frm_Config]", conMarcatore, 53), lingua);
     }
 
     void Crea()

@@ -37,22 +37,12 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 60; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
         SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         banco = std::make_unique<BancoSim>();
     }
     void TearDown() override

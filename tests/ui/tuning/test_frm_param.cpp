@@ -44,11 +44,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
@@ -66,8 +62,7 @@ protected:
         }
         CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ASSERT_GT(Messaggi[15].NumeroCampi(), 77);
         RigheConfigScale = RigheProva;
         // An ECU whose every setting matches an item.

@@ -33,20 +33,11 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 400; ++i)
-            diz += (i == 300 ? QByteArray("[Frm_Param]") : "Voce " + QByteArray::number(i)) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 400, "Voce", 300, "[Frm_Param]"));
         SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
     }
     void TearDown() override
