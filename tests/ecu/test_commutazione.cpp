@@ -48,16 +48,10 @@ class CommutazioneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCommutazione();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GT(Messaggi.size(), 3u);
+        ReimpostaGlobaliProgramma();
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
     }
-    void TearDown() override
-    {
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliCore();
-    }
+    void TearDown() override { ReimpostaGlobaliProgramma(); }
 
     // Connects with the engine idling; message 3 read into the table.
     void Prepara(BancoSim& b, bool motoreAcceso = true)
@@ -194,37 +188,45 @@ TEST_F(CommutazioneTest, EcuThatNeverReachesTheTargetIsPolledEightTimesThenRelea
     EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
 }
 
-TEST_F(CommutazioneTest, FailedReadAfterTheHandshakePutsTheBitBack)
+// A failure hands the control back and lets no order slip in: a read lost
+// after the handshake puts the bit back in a last write; one lost before it
+// leaves nothing to repair.
+struct CasoGuastoCommutazione {
+    const char* nome;
+    const char* guasto;
+    std::size_t scritture; // writes of message 2
+};
+
+class GuastoCommutazione : public CommutazioneTest, public ::testing::WithParamInterface<CasoGuastoCommutazione> {};
+
+TEST_P(GuastoCommutazione, HandsTheControlBackWithNoOrder)
 {
+    const CasoGuastoCommutazione& c = GetParam();
     BancoSim b;
     Prepara(b);
-    // The second read of message 2 (after the handshake write) is lost.
-    ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x0d nth=2 silent once")));
+    ASSERT_TRUE(b.ecu().addFault(QString::fromLatin1(c.guasto)));
 
     EXPECT_FALSE(CommutaCarburante());
 
     const auto p = PassiConTempo(b);
     const auto scritture = SoloEcu(p, 0x10);
-    ASSERT_EQ(scritture.size(), 2u);
-    EXPECT_EQ(CampoScritto(scritture[1].passo.payload, 2, 2) & 1, 0);
-    EXPECT_EQ(CampoScritto(scritture[1].passo.payload, 2, 0), 0) << "no order slips in";
-    EXPECT_EQ(*b.ecu().get(2, 2) & 1, 0);
-    EXPECT_EQ(*b.ecu().get(2, 1), 0);
+    ASSERT_EQ(scritture.size(), c.scritture);
+    if (!scritture.empty()) {
+        EXPECT_EQ(CampoScritto(scritture.back().passo.payload, 2, 2) & 1, 0);
+        EXPECT_EQ(CampoScritto(scritture.back().passo.payload, 2, 0), 0) << "no order slips in";
+        EXPECT_EQ(*b.ecu().get(2, 2) & 1, 0);
+        EXPECT_EQ(*b.ecu().get(2, 1), 0);
+    }
     EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
 }
 
-TEST_F(CommutazioneTest, FailureBeforeTheHandshakeSendsNoRepair)
-{
-    BancoSim b;
-    Prepara(b);
-    ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x0e silent once")));
-
-    EXPECT_FALSE(CommutaCarburante());
-
-    const auto p = PassiConTempo(b);
-    EXPECT_TRUE(SoloEcu(p, 0x10).empty());
-    EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Commutazione, GuastoCommutazione,
+    ::testing::Values(
+        // The second read of message 2 (after the handshake write) is lost.
+        CasoGuastoCommutazione{"FailedReadAfterTheHandshakePutsTheBitBack", "cmd=0x0d nth=2 silent once", 2u},
+        CasoGuastoCommutazione{"FailureBeforeTheHandshakeSendsNoRepair", "cmd=0x0e silent once", 0u}),
+    [](const ::testing::TestParamInfo<CasoGuastoCommutazione>& i) { return std::string(i.param.nome); });
 
 // --- injector states -----------------------------------------------------------
 

@@ -33,15 +33,12 @@ class FrmConfLambdaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PreparaProvaFinestra();
+        PreparaProvaFinestra(); // the decimal point "."
         DimFontSchede = 0;
-        SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario(true);
-        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        ASSERT_NO_FATAL_FAILURE(CaricaTabelleSpedite());
         ASSERT_GE(Messaggi[MsgLambda].NumeroCampi(), 71);
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
         Pagine.FrmBar_LambdaVisibile = [this](bool v) { barra.push_back(v ? "visibili" : "nascoste"); };
         Pagine.FrmBar_StretchBarra = [this] { barra.push_back("stretch"); };
         RichiestaPendente = 0;
@@ -49,12 +46,8 @@ protected:
     void TearDown() override
     {
         pagina.reset();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
+        ChiudiProvaFinestra();
         DimFontSchede = 0;
-        SeparatoreDecimale = QStringLiteral(".");
     }
 
     // Language 0: entry n reads "E n", the page's texts "E:+k"; language 1

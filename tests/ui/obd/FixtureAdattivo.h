@@ -37,6 +37,19 @@ inline constexpr int PosMappaVcm = 100;
 inline constexpr int PosTuning = 140;
 inline constexpr int PosMapObd = 200;
 
+// The car's OBD as the OBD page configures it: protocol 6, the unit at
+// 07E80000, status and both trims of bank 1 polled.
+inline void ConfiguraObdAuto(sim::SimEcu& e)
+{
+    e.setField(12, 1, 6);
+    const int indirizzo[4] = {0x07, 0xE8, 0x00, 0x00};
+    for (int k = 0; k < 4; ++k)
+        e.setField(12, 14 + k, indirizzo[k]);
+    e.setField(12, 18, 3);
+    e.setField(12, 19, 6);
+    e.setField(12, 20, 7);
+}
+
 class FixtureAdattivo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,10 +86,7 @@ protected:
         mappe.reset();
         tuning.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
         MappettaAperta = 0;
     }
 

@@ -46,11 +46,7 @@ protected:
     {
         pagina.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected with the key off; the ECU at 4 cylinders, 4 coils, 1500 rpm,

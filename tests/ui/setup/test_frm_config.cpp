@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -80,10 +81,7 @@ protected:
     void TearDown() override
     {
         pagina.reset();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
+        ChiudiProvaFinestra();
         PannelloNascostoAperto = 0;
         DimFontSchede = 0;
     }
@@ -686,17 +684,23 @@ protected:
         banco.reset();
         FrmConfigTest::TearDown();
     }
+    // The ECU's flag byte (message 3, field 33) read, the page shown and
+    // refreshed with its flag panel open.
+    void ApriConFlag(int32_t flag)
+    {
+        banco->ecu().setField(3, 33, flag);
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
+        Crea();
+        pagina->show();
+        pagina->AggiornaSelezioni();
+        pagina->TastoSu(88, 7);
+    }
     std::unique_ptr<BancoSim> banco;
 };
 
 TEST_F(FrmConfigBancoTest, CasellaScrittaNellaCentralinaEMostrataDaQuelloCheTiene)
 {
-    banco->ecu().setField(3, 33, 0x85);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    Crea();
-    pagina->show();
-    pagina->AggiornaSelezioni();
-    pagina->TastoSu(88, 7);
+    ASSERT_NO_FATAL_FAILURE(ApriConFlag(0x85));
     ASSERT_TRUE(Casella("Check2", 0)->isChecked());
 
     Clicca(Casella("Check2", 0));
@@ -713,12 +717,7 @@ TEST_F(FrmConfigBancoTest, CasellaScrittaNellaCentralinaEMostrataDaQuelloCheTien
 
 TEST_F(FrmConfigBancoTest, ScritturaFallitaCentralinaInvariataCasellaIndietro)
 {
-    banco->ecu().setField(3, 33, 0x11);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    Crea();
-    pagina->show();
-    pagina->AggiornaSelezioni();
-    pagina->TastoSu(88, 7);
+    ASSERT_NO_FATAL_FAILURE(ApriConFlag(0x11));
     ASSERT_TRUE(Casella("Check2", 0)->isChecked());
     ASSERT_TRUE(banco->ecu().addFault(QStringLiteral("cmd=0x11 silent")));
 
@@ -727,10 +726,8 @@ TEST_F(FrmConfigBancoTest, ScritturaFallitaCentralinaInvariataCasellaIndietro)
     EseguiRichiesta();
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_EQ(banco->ecu().get(3, 33), 0x11);
-    bool voce29 = false;
-    for (const RichiestaBox& b : banco->box.mostrati)
-        voce29 = voce29 || b.testo == "E 29";
-    EXPECT_TRUE(voce29);
+    const std::vector<QString> testi = banco->TestiBox();
+    EXPECT_NE(std::find(testi.begin(), testi.end(), QStringLiteral("E 29")), testi.end());
     EXPECT_TRUE(Casella("Check2", 0)->isChecked()) << "the box shows what the ECU holds";
     EXPECT_TRUE(Casella("Check2", 4)->isChecked());
 }

@@ -37,11 +37,10 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliProgramma();
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
         CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
-        SeparatoreDecimale = QStringLiteral(".");
         ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         banco = std::make_unique<BancoSim>();
     }
@@ -49,9 +48,7 @@ protected:
     {
         pop.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliCommutazione();
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected, engine running on the fuel given, messages 2 and 3 and the
@@ -99,13 +96,7 @@ protected:
         pop->AggiornaTempiInj();
     }
     int64_t Ecu(int m, int f) const { return banco->ecu().get(m, f).value_or(-99999); }
-    std::vector<QString> Box() const
-    {
-        std::vector<QString> v;
-        for (const RichiestaBox& b : banco->box.mostrati)
-            v.push_back(b.testo);
-        return v;
-    }
+    std::vector<QString> Box() const { return banco->TestiBox(); }
 
     QTemporaryDir dir;
     std::unique_ptr<BancoSim> banco;

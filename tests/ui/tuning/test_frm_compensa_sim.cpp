@@ -45,9 +45,7 @@ protected:
     {
         frm.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        FileDaCaricare.clear();
+        ReimpostaGlobaliProgramma();
     }
 
     void Avvia()

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliProgramma();
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
@@ -97,9 +97,7 @@ protected:
     {
         pagina.reset();
         box.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
         PannelloNascostoAperto = 0;
     }
     // A click on an option's round box.

@@ -33,10 +33,9 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliProgramma();
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
         CaricaDizionarioProva(dir.path(), LinguaProva("English", 400, "Voce", 300, "[Frm_Param]"));
-        SeparatoreDecimale = QStringLiteral(".");
         ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
     }
@@ -44,9 +43,7 @@ protected:
     {
         pagina.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected with the petrol strategy at low speed and the contribution
