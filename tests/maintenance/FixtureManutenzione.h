@@ -34,7 +34,6 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
-        DimFontSchede = 0;
         ImpostaOrologio(&orologio);
         ASSERT_TRUE(dir.isValid());
         ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));

@@ -18,6 +18,7 @@
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 #include "ui/shell/FrmEnterValue.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "support/FileProva.h"
 
 #include <QAbstractItemView>
@@ -100,6 +101,8 @@ void ReimpostaGlobaliProgramma()
     ReimpostaImmagineFirmware();
     ReimpostaConfigScale();
     ErroreConfigurazioneSegnalato = false;
+    PannelloNascostoAperto = 0;
+    DimFontSchede = 0;
     Pagine = ServiziPagine();
 }
 

@@ -36,8 +36,8 @@ void PreparaProvaFinestra();
 void ChiudiProvaFinestra();
 // Every program-wide value a page test can meet back to its start: the core,
 // cycle, search, write, changeover, map, axis, line, adaptive-table, file,
-// adaptivity-guard and firmware-image values, the type tables and the
-// window services (Pagine).
+// adaptivity-guard and firmware-image values, the type tables, the hidden
+// panel and tab font flags and the window services (Pagine).
 void ReimpostaGlobaliProgramma();
 
 // Lingue afresh, loaded from that dictionary and current-language file.

@@ -75,7 +75,6 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
-        PannelloNascostoAperto = 0;
         TramaColl.clear();
         ASSERT_TRUE(dir.isValid());
         Dizionario(DueLingue(), "0\r\n");

@@ -34,7 +34,6 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra(); // the decimal point "."
-        DimFontSchede = 0;
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario(true);
         ASSERT_NO_FATAL_FAILURE(CaricaTabelleSpedite());
@@ -47,7 +46,6 @@ protected:
     {
         pagina.reset();
         ChiudiProvaFinestra();
-        DimFontSchede = 0;
     }
 
     // Language 0: entry n reads "E n", the page's texts "E:+k"; language 1

@@ -52,7 +52,6 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra(); // the decimal point "."
-        DimFontSchede = 0;
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 120; ++i)

@@ -58,7 +58,6 @@ protected:
     {
         pagina.reset();
         ChiudiProvaFinestra();
-        DimFontSchede = 0;
     }
 
     void Apri(QSize dimensioni = QSize(640, 700))

@@ -65,8 +65,6 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra();
-        PannelloNascostoAperto = 0;
-        DimFontSchede = 0;
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
@@ -82,8 +80,6 @@ protected:
     {
         pagina.reset();
         ChiudiProvaFinestra();
-        PannelloNascostoAperto = 0;
-        DimFontSchede = 0;
     }
 
     // Language 0: entry n reads "E n", the page's texts "E:+k"; language 1

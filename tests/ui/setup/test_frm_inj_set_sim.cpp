@@ -38,7 +38,6 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma(); // the decimal point "."
-        PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
         CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
         ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());

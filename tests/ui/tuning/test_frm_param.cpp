@@ -45,7 +45,6 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma(); // the decimal point "."
-        PannelloNascostoAperto = 0;
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 400; ++i) {
@@ -98,7 +97,6 @@ protected:
         pagina.reset();
         box.reset();
         ReimpostaGlobaliProgramma();
-        PannelloNascostoAperto = 0;
     }
     // A click on an option's round box.
     static void Clic(QRadioButton* b)
