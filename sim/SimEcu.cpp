@@ -65,7 +65,9 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
     st.rpmVector = nvMem.rpmVector;
     st.tinjVector = nvMem.tinjVector;
     st.stepUs = correctionStep(nvMem);
-    st.deadUs = double(field(15, 0));
+    // The dead-time term of a profile is the true one: a calibration that
+    // installs the right injector type works with exactly that value.
+    st.deadUs = trueDead;
     st.idleRow = mapRow(nvMem, scen.idleRpm);
     st.idleCol = mapCol(nvMem, (600 + 6.2 * 350) * (1 + scen.petrolBias) - scen.petrolOffset);
     if (!hidden.configure(scen.hiddenMap, st, &truthErr)) {

@@ -86,13 +86,16 @@ EsitoTaratura PreparaTaratura()
     SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
 
     // 6. The engine on petrol, running.
+    bool rifiutata = false;
     while (true) {
         AttesaUsec(50'000);
-        if (CampoTaratura(MsgStato, 0) == 3) {
-            // A changeover the ECU did not follow is tried again; only a
-            // failed frame is a link failure.
-            if (!CommutaCarburante() && !CarburanteNonCambiato)
+        // A changeover the ECU did not follow (it still runs on gas) is tried
+        // again; only a failed frame is a link failure.
+        if (CampoTaratura(MsgStato, 0) == 3 || (rifiutata && CampoTaratura(MsgStato, 1) == 3)) {
+            const bool fatta = CommutaCarburante();
+            if (!fatta && !CarburanteNonCambiato)
                 return TaraturaErroreLink;
+            rifiutata = !fatta;
             AttesaUsec(2'000'000);
         }
         AttesaUsec(50'000);

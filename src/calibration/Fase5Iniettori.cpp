@@ -33,6 +33,19 @@ bool ScriviStatiIniettori(F scegli, int32_t codice)
 
 } // namespace
 
+int32_t CorrezioneInizialeIniettori()
+{
+    const TipoIniettore* tipo = IniettoreTaratura();
+    if (!tipo)
+        return 0;
+    // The reference carries the decoder's offset; the type's values do not.
+    int32_t c0 = ArrotondaTaratura(double(tipo->Par5)
+                                   - ((double(tipo->Par8) + TempoBenzinaMassimo) - double(SommaTempoInj_usec)));
+    if (c0 < 0)
+        c0 = 0;
+    return CorrezioneAPassi(c0);
+}
+
 EsitoTaratura TaraIniettori()
 {
     const bool tutti = ParametroInteroTaratura(QStringLiteral("Attiva tutti i Cil")) != 0;
@@ -63,15 +76,7 @@ EsitoTaratura TaraIniettori()
         return TaraturaErroreLink;
     ScriviLogTaratura(QStringLiteral("Tara iniettori"));
 
-    int32_t c0 = 0;
-    if (const TipoIniettore* tipo = IniettoreTaratura()) {
-        // The reference carries the decoder's offset; the type's values do not.
-        c0 = ArrotondaTaratura(double(tipo->Par5)
-                               - ((double(tipo->Par8) + TempoBenzinaMassimo) - double(SommaTempoInj_usec)));
-        if (c0 < 0)
-            c0 = 0;
-        c0 = CorrezioneAPassi(c0);
-    }
+    const int32_t c0 = CorrezioneInizialeIniettori();
 
     // Changeover to gas, until the ECU reports gas in use.
     while (true) {
@@ -92,6 +97,14 @@ EsitoTaratura TaraIniettori()
         }
         if (CampoTaratura(MsgStato, 1) == 3)
             break;
+        // The ECU takes gas only with the engine running: with the key off
+        // or the engine stopped this loop would wait for ever.
+        if (!LeggiTaratura(MsgLive))
+            return TaraturaErroreLink;
+        if (!ChiaveAccesaTaratura())
+            return TaraturaChiaveSpenta;
+        if (RpmBassiTaratura())
+            return TaraturaRpmPersi;
     }
 
     int32_t n = tutti ? CampoTaratura(MsgConfigurazione, 1) : 1;

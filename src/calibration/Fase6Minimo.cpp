@@ -56,17 +56,17 @@ EsitoTaratura ChiusuraIncompleta(const QStringList& mancanti)
 
 QString TestoChiusuraIncompleta()
 {
-    QString t = TestoTune(70);
+    QString t = TestoTune(60);
     for (const QString& passo : PassiChiusuraMancanti) {
         int k = 0;
         if (passo == PassoChiusuraTabelle)
-            k = 71;
+            k = 61;
         else if (passo == PassoChiusuraErrori)
-            k = 72;
+            k = 62;
         else if (passo == PassoChiusuraFunzioni)
-            k = 73;
+            k = 63;
         else if (passo == PassoChiusuraPressione)
-            k = 74;
+            k = 64;
         t += CrLf + QStringLiteral("- ") + (k ? TestoTune(k) : passo);
     }
     return t;
@@ -285,7 +285,7 @@ EsitoTaratura TaraMinimo()
     }
     if (!nota.isEmpty()) {
         ScriviLogTaratura(QStringLiteral("Result map: ") + nota);
-        Testo(testo + CrLf + CrLf + TestoTune(75) + QStringLiteral(" ") + nota);
+        Testo(testo + CrLf + CrLf + TestoTune(65) + QStringLiteral(" ") + nota);
     }
     if (!ScriviMappaTaratura())
         return TaraturaErroreLink;

@@ -56,6 +56,11 @@ int32_t CorrezioneAPassi(double correzione);
 // minimum, rounded to a whole number of steps. No ECU traffic.
 bool ControllaMinimaApertura(int32_t& correzione);
 
+// The correction phase 5 starts from: the type's value of line 5 less its
+// dead time and the petrol reference (without the decoder's offset), never
+// below 0, in whole steps; 0 without a type.
+int32_t CorrezioneInizialeIniettori();
+
 // The injector type chosen for the run, or nothing when the index is outside
 // the table.
 struct TipoIniettore;

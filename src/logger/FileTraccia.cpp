@@ -6,6 +6,7 @@
 #include "core/PostElaborazione.h"
 #include "logger/GraficoLogger.h"
 #include "logger/Registrazione.h"
+#include "logger/Replay.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -197,8 +198,8 @@ CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, 
                               const std::function<void(double)>& progresso)
 {
     QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() > DimensioneMassimaTraccia)
+        return {}; // far beyond any recording: not read into memory
     const QByteArray testo = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return {};

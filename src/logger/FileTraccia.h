@@ -29,7 +29,8 @@ struct CampioniTraccia {
 // `progresso` (optional) is called now and then with the fraction read.
 CampioniTraccia CaricaFileLog(const QByteArray& testo, const TabellaCanali& canali, Messaggio live,
                               Messaggio obd, const std::function<void(double)>& progresso = {});
-// The same from a file; a file that cannot be read gives the empty arrays.
+// The same from a file; a file that cannot be read, or one larger than any
+// recording (DimensioneMassimaTraccia), gives the empty arrays.
 CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, Messaggio live, Messaggio obd,
                               const std::function<void(double)>& progresso = {});
 

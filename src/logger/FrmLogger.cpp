@@ -20,9 +20,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
@@ -51,9 +51,6 @@ QIcon Icona(const QString& nome)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor scuro(40, 40, 40);
     p.setPen(QPen(scuro, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const auto freccia = [&](QPointF a, QPointF b) {
-        p.drawLine(a, b);
-    };
     if (nome == QLatin1String("OptRun_0")) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(210, 0, 0));
@@ -77,9 +74,9 @@ QIcon Icona(const QString& nome)
         for (int y : {16, 24, 32})
             p.drawLine(13, y, 29, y);
         p.setPen(QPen(QColor(0, 140, 0), 4));
-        freccia(QPointF(28, 28), QPointF(44, 28));
-        freccia(QPointF(38, 22), QPointF(44, 28));
-        freccia(QPointF(38, 34), QPointF(44, 28));
+        p.drawLine(QPointF(28, 28), QPointF(44, 28));
+        p.drawLine(QPointF(38, 22), QPointF(44, 28));
+        p.drawLine(QPointF(38, 34), QPointF(44, 28));
     } else {
         QFont f = QApplication::font();
         f.setBold(true);
@@ -437,20 +434,15 @@ void FrmLogger::PlottaGrafico()
 {
     Frame1->setEnabled(false);
     const bool idle = Idle();
-    ultimoDisegno = CalcolaGrafico(CampioniLive, Grafico, CanaliLogger, LineeBase(), Twips(Pct->width()),
-                                   Twips(Pct->height()), idle);
-    if (!idle) {
-        // While recording the chart shows the empty axis; the run mode draws.
-        ultimoDisegno.tracce = {};
-        ultimoDisegno.tickCampioni.clear();
-    }
-    Grafico.XFineGrafico = ultimoDisegno.XFineGrafico;
-    XCampioni = ultimoDisegno.XCampioni;
+    DisegnoGrafico d = CalcolaGrafico(CampioniLive, Grafico, CanaliLogger, LineeBase(), Twips(Pct->width()),
+                                      Twips(Pct->height()), idle);
+    Grafico.XFineGrafico = d.XFineGrafico;
+    Pct->Ridisegna(d, CanaliLogger, LineeBase());
+    XCampioni = std::move(d.XCampioni);
     if (!idle)
-        XCampioni.resize(1);
-    Pct->Ridisegna(ultimoDisegno, CanaliLogger, LineeBase());
-    if (ultimoDisegno.cmdNext)
-        CmdNext->setEnabled(*ultimoDisegno.cmdNext);
+        XCampioni.resize(1); // the live drawing fills it while recording
+    if (d.cmdNext)
+        CmdNext->setEnabled(*d.cmdNext);
     for (int i = 0; i < NumeroCanaliLogger; ++i)
         LblFreccia[i]->setVisible(CanaliLogger[i].Visibile);
     Frame1->setEnabled(true);
@@ -802,11 +794,14 @@ void FrmLogger::MostraTraccia(std::vector<int32_t> live, std::vector<int32_t> ob
 
 void FrmLogger::CmdOpen_Click()
 {
-    const QString filtro = QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)");
-    const QString path = ChiediFileApertura ? ChiediFileApertura()
-                                            : QFileDialog::getOpenFileName(this, QString(), CartellaDati, filtro);
+    const QString path = MostraDialogoFile(
+        window(), {false, CartellaDati, QStringLiteral("View Files  (*.vfl);;Text Files  (*.txt)")});
     if (path.isEmpty() || !EsisteFile(path))
         return;
+    Chiama(Pagine.MDIFrm_Clessidra, true);
+    struct Freccia {
+        ~Freccia() { Chiama(Pagine.MDIFrm_Clessidra, false); }
+    } freccia; // the pointer comes back however the handler ends
     const QString car = path + QStringLiteral(".car");
     const bool conCar = EsisteFile(car);
     if (conCar && RichiestaPendente != 0) {
@@ -833,10 +828,7 @@ void FrmLogger::CmdSaveLogOsc_Click()
 {
     if (StatoLogger != 2)
         return;
-    const QString path = ChiediFileSalvataggio
-                             ? ChiediFileSalvataggio()
-                             : QFileDialog::getSaveFileName(this, QString(), CartellaDati,
-                                                            QStringLiteral("View Files  (*.vfl)"));
+    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("View Files  (*.vfl)")});
     if (path.isEmpty())
         return;
     MostraProgresso(true);
@@ -851,17 +843,17 @@ void FrmLogger::CmdSaveLogOsc_Click()
     PathTraccia = path;
     CaricaTracciaInPagina(true);
     if (StatoComunicazione != 4) {
-        RichiediOperazione(RichiestaSalvaFile, true, [path] { FileDaSalvare = path + QStringLiteral(".car"); });
+        const QString car = path + QStringLiteral(".car");
+        if (!RichiediOperazione(RichiestaSalvaFile, true, [car] { FileDaSalvare = car; }))
+            MostraBox(Lingue.TestoSezione(Marcatore, 22) + QLatin1String("\n\n") + car, QMessageBox::Ok,
+                      QMessageBox::Warning, TitoloApplicazione);
     }
 }
 
 void FrmLogger::CmdEsporta_Click()
 {
     QApplication::processEvents();
-    const QString path = ChiediFileEsportazione
-                             ? ChiediFileEsportazione()
-                             : QFileDialog::getSaveFileName(this, QString(), CartellaDati,
-                                                            QStringLiteral("Mod Files (*.txt)"));
+    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("Mod Files (*.txt)")});
     if (path.isEmpty())
         return;
     QSaveFile f(path);

@@ -58,10 +58,6 @@ public:
     void ApriFileLogger();
     void CmdSaveLogOsc_Click();
     void CmdEsporta_Click();
-    // The file-dialog steps, replaceable by tests (empty: cancelled).
-    std::function<QString()> ChiediFileApertura;
-    std::function<QString()> ChiediFileSalvataggio;
-    std::function<QString()> ChiediFileEsportazione;
 
     // A trace in memory shown as when it was opened (tests, the page grabber).
     void MostraTraccia(std::vector<int32_t> live, std::vector<int32_t> obd);
@@ -111,5 +107,4 @@ private:
 
     QButtonGroup* gruppoRun = nullptr;
     bool erroreSetupMostrato = false;
-    DisegnoGrafico ultimoDisegno;
 };

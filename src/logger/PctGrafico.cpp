@@ -61,10 +61,11 @@ PctGrafico::PctGrafico(QWidget* parent)
 
 double PctGrafico::Scala() const { return devicePixelRatioF() / double(TwipsPerPixel); }
 
-int PctGrafico::Px(int64_t twips) const { return int(std::floor(double(twips) * Scala())); }
+int PctGrafico::Px(int64_t twips) const { return int(std::floor(double(twips) * scala)); }
 
 void PctGrafico::PreparaImmagine()
 {
+    scala = Scala(); // asked of the screen once per drawing, not per point
     const QSize dimensione = size() * devicePixelRatioF();
     if (immagine.size() != dimensione) {
         immagine = QImage(dimensione.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -224,13 +225,12 @@ void PctGrafico::paintEvent(QPaintEvent* e)
     if (immagine.isNull()) {
         p.fillRect(e->rect(), Qt::black);
     } else {
-        // The image is at device pixels: draw it 1:1 over the widget.
-        QImage vista = immagine;
-        vista.setDevicePixelRatio(devicePixelRatioF());
-        p.drawImage(QPoint(0, 0), vista);
-        const QRect coperto(QPoint(0, 0), vista.deviceIndependentSize().toSize());
-        if (!coperto.contains(e->rect()))
-            p.fillRect(QRegion(e->rect()).subtracted(coperto).boundingRect(), Qt::black);
+        // The image is at device pixels: drawn over the widget's logical
+        // size it lands 1:1 on the screen, without a copy of the image.
+        const QRectF coperto(QPointF(0, 0), QSizeF(immagine.size()) / devicePixelRatioF());
+        p.drawImage(coperto, immagine, QRectF(immagine.rect()));
+        if (!coperto.toAlignedRect().contains(e->rect()))
+            p.fillRect(QRegion(e->rect()).subtracted(coperto.toAlignedRect()).boundingRect(), Qt::black);
     }
     // The cursor: a green line merged with what lies under it.
     const int x = int(std::floor(cursoreX / TwipsPerPixel));

@@ -45,6 +45,7 @@ private:
 
     QImage immagine;
     double cursoreX = 150;
+    double scala = 1.0 / 15; // device pixels per twip, as of the last drawing
     int ridisegni = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "core/Pagine.h"
 #include "cycle/CicloComunicazione.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -24,15 +25,6 @@ const QColor GialloBarra(0xFF, 0xFF, 0x00);
 const QColor VerdeBarra(0x00, 0x40, 0x00);
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
-
-QFont Carattere(double punti, bool grassetto = false)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
 
 void Sfondo(QWidget* w, const QColor& colore)
 {
@@ -116,7 +108,7 @@ FrmFirmware::FrmFirmware(QWidget* parent) : QWidget(parent)
     LblMsg->setWordWrap(true);
     LblMsg->setTextFormat(Qt::PlainText);
     Sfondo(LblMsg, Qt::white);
-    LblMsg->setFont(Carattere(12, true));
+    LblMsg->setFont(CarattereProgetto(12, true));
     // The shape lies under the bar's caption, which stays readable over it.
     ShpBarUpDate = new Forma(this);
     ShpBarUpDate->setObjectName(QStringLiteral("ShpBarUpDate"));
@@ -270,7 +262,7 @@ void FrmFirmware::Disponi()
 {
     if (DimFontSchede > 0) {
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            w->setFont(Carattere(DimFontSchede, w == LblMsg));
+            w->setFont(CarattereProgetto(DimFontSchede, w == LblMsg));
     }
     const auto l = CalcolaLayoutFirmware(Twips(width()), Twips(height()));
     for (const auto& [nome, rett] : l)

@@ -9,6 +9,7 @@
 #include "ecu/TabelleAdattive.h"
 #include "obd/ModelloAdattivo.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -90,19 +91,10 @@ FrmMapAdat::FrmMapAdat(QWidget* parent) : QWidget(parent)
     LblMapSampleGas->setPalette(pg);
 
     auto griglia = [this](const char* nome) {
-        auto* g = new QTableWidget(16, 9, this);
-        g->setObjectName(QString::fromLatin1(nome));
-        g->horizontalHeader()->hide();
-        g->verticalHeader()->hide();
-        g->horizontalHeader()->setMinimumSectionSize(1);
-        g->verticalHeader()->setMinimumSectionSize(1);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto* g = NuovaGrigliaFissa(this, QString::fromLatin1(nome), 16, 9);
         g->setSelectionMode(QAbstractItemView::NoSelection);
         g->setFocusPolicy(Qt::NoFocus);
         g->setFrameShape(QFrame::NoFrame);
-        g->setWordWrap(false);
         g->setRowHidden(0, true);
         g->setColumnHidden(0, true);
         QPalette p = g->palette();

@@ -13,9 +13,10 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "obd/FormatoObd.h"
 #include "obd/ModelloAdattivo.h"
 #include "obd/ModelloMappetta.h"
+#include "obd/TestiObd.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -34,9 +35,7 @@ using namespace Mappetta;
 
 namespace {
 
-const QString SezioneObd = QStringLiteral("[Frm_MapObd]");
 const QString MarcatoreTuning = QStringLiteral("[Frm_Tuning]");
-const QString Trattini = QStringLiteral(" - - ");
 const QString FiltroMappe = QStringLiteral("Map Files (*.tun *.car)");
 constexpr int VoceDomandaAzzera = 14;   // "[Frm_Tuning]": clear the learnt data?
 constexpr int VoceTRisultRifiutata = 43; // "[Frm_MapObd]": the file's learnt table is damaged
@@ -146,17 +145,8 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
 
-    GrdMappetta = new QTableWidget(16, 9, this);
-    GrdMappetta->setObjectName(QStringLiteral("GrdMappetta"));
-    GrdMappetta->horizontalHeader()->hide();
-    GrdMappetta->verticalHeader()->hide();
-    GrdMappetta->horizontalHeader()->setMinimumSectionSize(1);
-    GrdMappetta->verticalHeader()->setMinimumSectionSize(1);
-    GrdMappetta->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdMappetta->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GrdMappetta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrdMappetta = NuovaGrigliaFissa(this, QStringLiteral("GrdMappetta"), 16, 9);
     GrdMappetta->setFrameShape(QFrame::NoFrame);
-    GrdMappetta->setWordWrap(false);
     const QPalette tavolozza = QApplication::palette();
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 9; ++c) {
@@ -190,7 +180,7 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     LblShortTerm = Casella(this, "LblShortTerm", false);
     LblLongTerm = Casella(this, "LblLongTerm", false);
     for (QLabel* l : {LblPidVal03_B1, LblPidVal03_B2, LblPidVal06, LblPidVal07, LblPidVal08, LblPidVal09})
-        l->setText(Trattini);
+        l->setText(TestoObdAssente);
 
     auto pulsante = [this](const char* nome, int figura) {
         auto* b = new QPushButton(this);
@@ -235,12 +225,12 @@ FrmMappetta::~FrmMappetta()
 
 void FrmMappetta::CaricaLingua()
 {
-    const int k = Lingue.CercaMarcatore(SezioneObd);
+    const int k = Lingue.CercaMarcatore(MarcatoreObd);
     offsetObd = k + 1;
-    LblShortTerm->setText(Lingue.TestoSezione(SezioneObd, 17));
-    LblLongTerm->setText(Lingue.TestoSezione(SezioneObd, 18));
-    LblStatusB1->setText(Lingue.TestoSezione(SezioneObd, 30));
-    LblStatusB2->setText(Lingue.TestoSezione(SezioneObd, 31));
+    LblShortTerm->setText(Lingue.TestoSezione(MarcatoreObd, 17));
+    LblLongTerm->setText(Lingue.TestoSezione(MarcatoreObd, 18));
+    LblStatusB1->setText(Lingue.TestoSezione(MarcatoreObd, 30));
+    LblStatusB2->setText(Lingue.TestoSezione(MarcatoreObd, 31));
 }
 
 void FrmMappetta::changeEvent(QEvent* evento)
@@ -300,8 +290,8 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
     const int unita = Campo(MsgObd, 0);
     if (unita < 1) {
         for (QLabel* l : valori)
-            if (l->text() != Trattini)
-                l->setText(Trattini);
+            if (l->text() != TestoObdAssente)
+                l->setText(TestoObdAssente);
         return;
     }
     const bool attivo = (Campo(MsgStato, 2) & 0x04) && unita > 0;
@@ -310,10 +300,10 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
     const int campiStato[2] = {26, 27};
     for (int b = 0; b < 2; ++b) {
         if (!pid03) {
-            testo(valori[b], Trattini, QString());
+            testo(valori[b], TestoObdAssente, QString());
             continue;
         }
-        const QString t = Lingue.TestoSezione(SezioneObd, 1 + FormatoObd::CasoStatoPid03(Campo(MsgObd, campiStato[b])));
+        const QString t = TestoStatoObd(Campo(MsgObd, campiStato[b]));
         testo(valori[b], t, t);
     }
     // The four trims, each gated by its PID being polled.
@@ -321,9 +311,9 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
     const int dati[4] = {30, 34, 38, 42};
     for (int k = 0; k < 4; ++k) {
         if (Campo(MsgObd, porte[k]) < 1 || !attivo)
-            testo(valori[2 + k], Trattini, QString());
+            testo(valori[2 + k], TestoObdAssente, QString());
         else
-            testo(valori[2 + k], FormatoObd::TestoTrim(Campo(MsgObd, dati[k])), valori[2 + k]->toolTip());
+            testo(valori[2 + k], TestoCorrezioneObd(Campo(MsgObd, dati[k])), valori[2 + k]->toolTip());
     }
 }
 
@@ -402,7 +392,7 @@ void FrmMappetta::Apri()
     // A damaged learnt table is refused here, with the file's name, before
     // anything goes to the ECU.
     if (LeggiTRisultDaFile(nome) == EsitoTRisultFile::NonValida) {
-        MostraBox(Lingue.TestoSezione(SezioneObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
+        MostraBox(Lingue.TestoSezione(MarcatoreObd, VoceTRisultRifiutata) + QStringLiteral("\n") + nome,
                   QMessageBox::Ok, QMessageBox::Warning, windowTitle());
         return;
     }

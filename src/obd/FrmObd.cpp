@@ -14,6 +14,7 @@
 #include "obd/FrmObdImpostazioni.h"
 #include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaChiusa.h"
@@ -30,15 +31,6 @@
 namespace {
 
 int32_t Campo(int messaggio, int campo) { return ValoreCampo(messaggio, campo).value_or(0); }
-
-QFont Carattere(double punti, bool grassetto = false)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
 
 void Colora(QWidget* w, QPalette::ColorRole ruolo, const QColor& c)
 {
@@ -82,7 +74,7 @@ QPixmap DisegnaConnettoreObd(QSize dimensioni)
         }
     }
     // Legend under the body.
-    QFont t = Carattere(std::max(5.0, H / 11.0), true);
+    QFont t = CarattereProgetto(std::max(5.0, H / 11.0), true);
     t.setPixelSize(std::max(7, int(H / 8)));
     g.setFont(t);
     const QRectF sinistra(0, basso + H * 0.06, W / 2, H - basso - H * 0.06);
@@ -594,13 +586,13 @@ void FrmObd::resizeEvent(QResizeEvent* evento)
 void FrmObd::Disponi()
 {
     if (DimFontSchede > 0) {
-        const QFont f = Carattere(DimFontSchede);
+        const QFont f = CarattereProgetto(DimFontSchede);
         for (QWidget* w : findChildren<QWidget*>())
             w->setFont(f);
-        const QFont valori = Carattere(DimFontSchede + 2);
+        const QFont valori = CarattereProgetto(DimFontSchede + 2);
         for (QLabel* l : {LblPidVal03_B1, LblPidVal03_B2, LblPidVal06, LblPidVal07, LblPidVal08, LblPidVal09, LblMediaObd})
             l->setFont(valori);
-        LblNumEcuObd->setFont(Carattere(DimFontSchede, true));
+        LblNumEcuObd->setFont(CarattereProgetto(DimFontSchede, true));
     }
     const LayoutPaginaObd l = CalcolaLayoutPaginaObd(Twips(width()), Twips(height()), Twips(CmbTipoObd->sizeHint().height()),
                                                      ImmagineGrande, ImmaginePiccola);

@@ -1,9 +1,9 @@
 #include "obd/TestiObd.h"
 
 #include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
 
-#include <cfenv>
-#include <cmath>
+#include <cstdlib>
 
 QString NomeProtocolloObd(int protocollo)
 {
@@ -15,24 +15,21 @@ QString NomeProtocolloObd(int protocollo)
     return QString::fromLatin1(nomi[protocollo - 1]);
 }
 
-float PercentualeCorrezioneObd(int32_t dato)
+int DecimiCorrezioneObd(int32_t dato)
 {
-    const float a = static_cast<float>(dato & 0xFF);
-    const float t = a / 128.0f * 100.0f - 100.0f;
-    // k / 128 x 100 is a multiple of 1/32, so t x 10 is exact and nearbyint
-    // (round to nearest, ties to even) sees the true half.
-    const int modo = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const float decimi = std::nearbyint(t * 10.0f);
-    std::fesetround(modo);
-    return decimi / 10.0f + 0.0f; // + 0 turns a -0 into 0
+    const double byte = static_cast<double>(dato & 0xFF);
+    return static_cast<int>(ArrotondaPari(byte / 128.0 * 1000.0 - 1000.0));
 }
 
-QString TestoCorrezioneObd(int32_t dato, const QLocale& locale)
+QString TestoCorrezioneObd(int32_t dato, const QString& separatore)
 {
-    // The shortest text of the single-precision value (7 significant digits).
-    QString t = QString::number(static_cast<double>(PercentualeCorrezioneObd(dato)), 'g', 7);
-    return t.replace(QLatin1Char('.'), locale.decimalPoint());
+    const int d = DecimiCorrezioneObd(dato);
+    const int a = std::abs(d);
+    QString testo = d < 0 ? QStringLiteral("-") : QString();
+    testo += QString::number(a / 10);
+    if (a % 10 != 0)
+        testo += separatore + QString::number(a % 10);
+    return testo;
 }
 
 int CodiceStatoObd(int32_t stato)

@@ -1,8 +1,9 @@
 #pragma once
-// Texts of the OBD values that both the OBD page and the small OBD map show:
-// protocol names, fuel trims in per cent, the fuel-system status (PID 03)
-// and the OBD average as a signed value.
-#include <QLocale>
+// Texts of the OBD values as every window shows them (the OBD page, the small
+// OBD map, the status bar): protocol names, fuel trims in per cent, the
+// fuel-system status (PID 03) and the OBD average as a signed value.
+#include "core/Globali.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -14,12 +15,17 @@ inline const QString TestoObdAssente = QStringLiteral(" - - ");
 // Name of OBD protocol 1..11; empty for any other number.
 QString NomeProtocolloObd(int protocollo);
 
-// A fuel trim data byte (PIDs 06..09) as per cent: byte / 128 x 100 - 100 in
-// single precision, rounded to one decimal with halves to even (136 -> 6.2).
-float PercentualeCorrezioneObd(int32_t dato);
+// A fuel trim data byte (PIDs 06..09, only the low 8 bits count) as tenths of
+// a per cent: byte / 128 x 100 - 100 rounded to one decimal, halves to even
+// (136 -> 62, 6.25 % being a true half). Exact: byte x 1000 / 128 is a
+// multiple of 1/16, so single and double precision agree on every byte.
+int DecimiCorrezioneObd(int32_t dato);
+// The same in per cent (136 -> 6.2).
+inline float PercentualeCorrezioneObd(int32_t dato) { return static_cast<float>(DecimiCorrezioneObd(dato)) / 10.0f; }
 // The same as text: at most one decimal, none when it is 0 ("0", "-100",
-// "99.2"), with the locale's decimal separator. Only the low 8 bits count.
-QString TestoCorrezioneObd(int32_t dato, const QLocale& locale = QLocale());
+// "99.2"), no percent sign. The separator is the user's decimal separator as
+// the program read it at start-up, like every number the windows show.
+QString TestoCorrezioneObd(int32_t dato, const QString& separatore = SeparatoreDecimale);
 
 // The fuel-system status byte (PID 03) as a code 1..6: the lowest set bit
 // among bits 0..4 gives 1..5, none of them 6.

@@ -138,6 +138,42 @@ inline std::string Descrivi(const IstantaneaEcu& a, const IstantaneaEcu& b)
     return r;
 }
 
+// The bench's clock seen through a watchdog: a phase still waiting when the
+// virtual clock passes the limit is stopped (Esc) and the test fails, so a
+// loop that never ends shows as a failure, not a hang.
+class OrologioSorvegliato : public Orologio {
+public:
+    OrologioSorvegliato(OrologioFinto& o, double& limite) : orologio(o), limiteUsec(limite) {}
+    double Usec() override { return orologio.Usec(); }
+    void AttendiFino(double scadenza) override
+    {
+        orologio.AttendiFino(scadenza);
+        if (orologio.Usec() > limiteUsec && !scattato) {
+            scattato = true;
+            ADD_FAILURE() << "a phase did not end within the virtual time allowed";
+            AnnullaTaratura = true;
+        }
+    }
+
+private:
+    OrologioFinto& orologio;
+    double& limiteUsec;
+    bool scattato = false;
+};
+
+// The fast parameter file with one line replaced (key=value=value).
+inline void CambiaParametro(const QString& chiave, const QString& valore)
+{
+    QFile f(PathParaTun);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList righe = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    f.close();
+    for (QString& r : righe)
+        if (r.startsWith(chiave + QLatin1Char('=')))
+            r = chiave + QLatin1Char('=') + valore + QLatin1Char('=') + valore;
+    ScriviFileProva(PathParaTun, righe.join(QStringLiteral("\r\n")).toUtf8());
+}
+
 class BancoTaratura : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,13 +189,27 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("lng"));
         QDir(dir.path()).mkpath(QStringLiteral("Tune"));
         QFile::copy(QStringLiteral(TEST_DATA_DIR "/paratun/fast.txt"), PathParaTun);
-        CaricaDizionarioNumerato(dir);
+        // The shipped system configurations (the pressure table and the line
+        // of the ECU's configuration come from them).
+        for (const QString& f : QDir(QStringLiteral(APP_DIR "/lng")).entryList({QStringLiteral("*.xar")}))
+            QFile::copy(QStringLiteral(APP_DIR "/lng/") + f, dir.filePath(QStringLiteral("lng/") + f));
+        // Entry n reads "Vn"; room for the section's entries up to +59.
+        QByteArray diz = "###\r\n#English\r\n";
+        for (int n = 0; n < 200; ++n)
+            diz += "V" + QByteArray::number(n) + "\r\n";
+        ScriviFileProva(dir.filePath("diz.diz"), diz);
+        ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
+        Lingue = ClsLingue();
+        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
+        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
+        Lingue.LoadDizionario();
         OffsetLinguaTune = MarcatoreProva;
         RegistraPagina();
     }
     void TearDown() override
     {
-        banco.reset();
+        banco.reset(); // gives the real clock back
+        sorvegliato.reset();
         Azzera();
     }
     static void Azzera()
@@ -180,13 +230,6 @@ protected:
     {
         PaginaTaratura.Testo = [this](const QString& c, const QString& t) {
             testi[c] = t;
-            // A virtual-time watchdog: a phase that never ends is a failure,
-            // not a hang.
-            if (banco && banco->orologio.Usec() > limiteUsec && !AnnullaTaratura) {
-                ADD_FAILURE() << "the phase did not end within the virtual time allowed; last text: "
-                              << t.toStdString();
-                AnnullaTaratura = true;
-            }
             if (c == QLatin1String("LblCalMsg"))
                 messaggi.push_back(t);
             if (suTesto)
@@ -243,6 +286,9 @@ protected:
         Rileggi();
         ASSERT_TRUE(ApriLogTaratura(PathSatoTun));
         banco->PulisciTraccia();
+        limiteUsec = banco->orologio.Usec() + 600e6;
+        sorvegliato = std::make_unique<OrologioSorvegliato>(banco->orologio, limiteUsec);
+        ImpostaOrologio(sorvegliato.get());
     }
 
     // The messages read again (as after a connection) and the rpm constant
@@ -331,6 +377,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<BancoSim> banco;
+    std::unique_ptr<OrologioSorvegliato> sorvegliato;
     std::shared_ptr<sim::SimEcu> ecu_;
     std::function<void(QByteArray&)> scriptLive; // rewrites message-1 replies (copione benches)
 

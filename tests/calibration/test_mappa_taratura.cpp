@@ -10,6 +10,11 @@
 #include "core/SetCom.h"
 #include "ecu/Mappa.h"
 #include "ecu/TabellaRetta.h"
+#include "support/FileProva.h"
+#include "support/Supporto.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,25 @@ TEST_F(RisultatoTaratura, MatrixWithoutProfileIsFlatAndTheUndoCopyIsEmptied)
         ASSERT_EQ(MappaCorrezioneUndo.Byte[std::size_t(k)], 0xFF) << k;
     }
     EXPECT_EQ(MatSoglie[15] & 0x4, 0);
+}
+
+TEST_F(RisultatoTaratura, RefusedProfileLeavesTheMapFlatWithoutABox)
+{
+    QTemporaryDir base;
+    ImpostaPercorsi(base.path());
+    QDir(base.path()).mkpath(QStringLiteral("lng"));
+    ScriviFileProva(base.filePath(QStringLiteral("lng/PROFI_GPL.coe")), "[div_fact]\r\n0\r\n");
+    RegistroBox box;
+    Live(50, 3);
+    Live(51, 4);
+    ImpostaCampoTaratura(MsgStato, 6, 256);
+    PassoCorrezione = 128;
+    QString nota;
+    ASSERT_TRUE(CostruisciMappaTaratura(&nota));
+    EXPECT_FALSE(nota.isEmpty());
+    EXPECT_TRUE(box.mostrati.empty());
+    for (uint8_t b : MappaCorrezione.Byte)
+        ASSERT_EQ(int8_t(b), 2);
 }
 
 TEST_F(RisultatoTaratura, LineModeKeepsTheLineBitAndPacksTheShiftedTable)

@@ -14,6 +14,24 @@
 //                                    page 6 is grabbed also with a point
 //                                    selected and with its frames disabled
 //
+//   pagegrab --popup FrmCompensa --page 12
+//                                    also the pop-up page over each page
+//                                    (FrmInjSetPopUp, FrmLevelPopUp, FrmSeqInj,
+//                                    FrmCompensa, FrmError, FrmService):
+//                                    <id>_<page windows>+<pop-up>.png
+//   pagegrab --firmware offered      the demo car with a firmware older than
+//            (required, boot)        the carried image (same version, or an
+//                                    older one) or in boot mode; page 13 only
+//                                    unless pages are named; every picture
+//                                    name ends in _<state>
+//   pagegrab --no-extras             only the plain page pictures
+//
+// Besides the plain picture of each page (unless --no-extras): page 19 with
+// the small OBD map and with the threshold hint ("_FrmMappetta",
+// "_FrmCalcoloVacuum", the small window beside the main window), the pages
+// with a hidden panel with it opened by its key chord ("_hidden"; page 0: the
+// expert window), page 17 with the emulation switched on ("_emulation").
+//
 // With the full map page comes a picture of the axis editor opened over it
 // (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size).
 //
@@ -30,15 +48,19 @@
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
+#include "cycle/RicercaEcu.h"
 #include "ecu/Mappa.h"
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
+#include "files/Archivio.h"
 #include "logger/FrmLogger.h"
 #include "logger/Registrazione.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
+
+#include "Scene.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,7 +247,9 @@ bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
 
 int Uso()
 {
-    Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]");
+    Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
+           "                [--popup NAME]... [--firmware offered|required|boot] [--no-extras]\n"
+           "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;
 }
 
@@ -254,6 +278,34 @@ bool PreparaAutoRetta(const QString& base, const QString& cartella)
     return true;
 }
 
+// The extra pictures of the page in front (tools/pagegrab/Scene.h): its
+// small windows, its hidden panel, the emulation, the pop-ups asked for.
+void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& nome, bool extra,
+                 const QList<int>& popupSopra, const QString& statoFirmware, int& errori)
+{
+    ContestoScene c{mdi, cartella};
+    if (extra) {
+        if (id == SchedaObd)
+            ScenaFinestreObd(c, nome);
+        ScenaPannelloNascosto(c, nome);
+        if (id == SchedaLambda)
+            ScenaEmulazioneLambda(c, nome);
+    }
+    // Over the pages only: a pop-up page has its own picture.
+    const bool suPopup = IdPopup(NomeFinestre().section(QLatin1Char('+'), -1)) >= 0;
+    for (int popup : popupSopra) {
+        if (popup == id || suPopup)
+            continue;
+        MostraPagina(mdi, id);
+        Attendi(200);
+        ScenaPopupSopra(c, id, popup, [&] {
+            return QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre())
+                   + (statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware);
+        });
+    }
+    errori += c.errori;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,6 +321,18 @@ int main(int argc, char** argv)
         Scrivi("cannot write the line-mode car");
         return 1;
     }
+    QString statoFirmware;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--firmware")
+            statoFirmware = QString::fromLocal8Bit(argv[i + 1]);
+    QTemporaryDir autoFirmware;
+    if (!statoFirmware.isEmpty() && !StatiFirmware().contains(statoFirmware))
+        return Uso();
+    if (!statoFirmware.isEmpty()
+        && (retta || !autoFirmware.isValid() || !PreparaAutoFirmware(base, autoFirmware.path(), statoFirmware))) {
+        Scrivi("cannot write the firmware car (--firmware goes without --line)");
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("LINK_INI"))
         qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
     QApplication app(argc, argv);
@@ -277,6 +341,8 @@ int main(int argc, char** argv)
     QList<int> pagine;
     QList<QSize> dimensioni;
     int pollingMs = retta ? 14000 : 3000;
+    QList<int> popupSopra;
+    bool extra = true;
     const QStringList argomenti = app.arguments().mid(1);
     for (int i = 0; i < argomenti.size(); ++i) {
         const QString& a = argomenti[i];
@@ -294,6 +360,15 @@ int main(int argc, char** argv)
             if (!LeggiDimensione(argomenti[++i], d))
                 return Uso();
             dimensioni << d;
+        } else if (a == QLatin1String("--popup") && valore) {
+            const int id = IdPopup(argomenti[++i]);
+            if (id < 0)
+                return Uso();
+            popupSopra << id;
+        } else if (a == QLatin1String("--no-extras")) {
+            extra = false;
+        } else if (a == QLatin1String("--firmware") && valore) {
+            ++i; // handled before the application started
         } else if (a == QLatin1String("--line")) {
             // handled before the application started
         } else if (a == QLatin1String("--poll-ms") && valore) {
@@ -305,6 +380,8 @@ int main(int argc, char** argv)
             return Uso();
         }
     }
+    if (pagine.isEmpty() && !statoFirmware.isEmpty())
+        pagine = {SchedaFirmware};
     if (pagine.isEmpty())
         pagine = QList<int>(std::begin(IdPagine), std::end(IdPagine));
     if (dimensioni.isEmpty())
@@ -338,7 +415,14 @@ int main(int argc, char** argv)
         return 1;
     MDIFrm* mdi = FinestraPrincipale;
 
-    if (!AttendiFinche([] { return StatoComunicazione == 2; }, 60000)) {
+    // An ECU that needs the update stops the search once identified (boot
+    // mode, an older version) and brings the firmware page.
+    auto connesso = [&] {
+        return StatoComunicazione == 2
+               || (!statoFirmware.isEmpty() && RicercaHaIdentificato && SchedaCorrente == SchedaFirmware
+                   && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible()));
+    };
+    if (!AttendiFinche(connesso, 60000)) {
         Scrivi("the simulated ECU did not connect within 60 s");
         mdi->ChiudiDalProgramma();
         delete mdi;
@@ -373,7 +457,8 @@ int main(int argc, char** argv)
             MostraPagina(mdi, id);
             // A few refreshes of the page in front with the values polled meanwhile.
             Attendi(400);
-            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre());
+            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre())
+                                 + (statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware);
             auto salva = [&](const QString& suffisso) {
                 const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
                 const QPixmap figura = mdi->grab();
@@ -411,8 +496,9 @@ int main(int argc, char** argv)
             if (id == SchedaLogger && logger && StatoLogger == 1) {
                 logger->OptRun_Click(1);
                 const QString traccia = lavoro.filePath("pagegrab.vfl");
-                logger->ChiediFileSalvataggio = [traccia] { return traccia; };
+                DialogoFile = [traccia](QWidget*, const RichiestaDialogoFile&) { return traccia; };
                 logger->CmdSaveLogOsc_Click();
+                DialogoFile = nullptr;
                 Attendi(400);
                 const QString conTraccia = QDir(cartella).filePath(
                     QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
@@ -433,6 +519,7 @@ int main(int argc, char** argv)
                 }
                 MostraStatoTaratura(false);
             }
+            ScenePagina(mdi, cartella, id, nome, extra, popupSopra, statoFirmware, errori);
         }
     }
     mdi->SelezioneScheda(SchedaGenerale);

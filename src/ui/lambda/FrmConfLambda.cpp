@@ -12,6 +12,7 @@
 #include "ecu/Modifiche.h"
 #include "ui/lambda/CalcoliLambda.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -50,14 +51,6 @@ const Didascalia Didascalie[] = {
     {10, &FrmConfLambda::LblTabSoglie},   {11, &FrmConfLambda::LblAdatAttiva}, {14, &FrmConfLambda::LblFiltro},
     {15, &FrmConfLambda::LblLambdaOut1},  {16, &FrmConfLambda::LblLambdaOut2},
 };
-
-QFont CaratterePagina(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    return f;
-}
 
 // The failure box of the list filling; the filling goes on after it.
 void ErroreListe(int64_t numero, const QString& descrizione)
@@ -199,18 +192,9 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
         w->hide();
 
     auto griglia = [this](const char* nome) {
-        auto* g = new QTableWidget(this);
-        g->setObjectName(QString::fromLatin1(nome));
-        g->horizontalHeader()->hide();
-        g->verticalHeader()->hide();
-        g->horizontalHeader()->setMinimumSectionSize(1);
-        g->verticalHeader()->setMinimumSectionSize(1);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto* g = NuovaGrigliaFissa(this, QString::fromLatin1(nome));
         g->setFrameShape(QFrame::Box);
         g->setLineWidth(1);
-        g->setWordWrap(false);
         return g;
     };
     GrdTitolo = griglia("GrdTitolo");
@@ -618,7 +602,7 @@ void FrmConfLambda::Disponi()
 {
     // Fonts first: a list's height, which the layout reads, comes from its font.
     if (DimFontSchede > 0) {
-        const QFont carattere = CaratterePagina(DimFontSchede);
+        const QFont carattere = CarattereProgetto(DimFontSchede);
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             w->setFont(carattere);
         QFont titolo = carattere;

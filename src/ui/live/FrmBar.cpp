@@ -1,4 +1,5 @@
 #include "ui/live/FrmBar.h"
+#include "ui/shell/Aspetto.h"
 
 #include "core/FiltroLive.h"
 #include "core/Globali.h"
@@ -7,11 +8,13 @@
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "ecu/Mappa.h"
+#include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
 #include <QResizeEvent>
@@ -35,14 +38,7 @@ constexpr uint32_t Giallo = 0x00FFFF;
 constexpr uint32_t BluGas = 0xC56A31;
 constexpr uint32_t BluScuro = 0x400000;
 
-QFont Carattere(double punti, bool grassetto)
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
+QFont Carattere(double punti, bool grassetto) { return CarattereProgetto(punti, grassetto); }
 
 void CambiaDimensione(QWidget* w, double punti)
 {
@@ -171,12 +167,23 @@ void DidascaliaBarra::paintEvent(QPaintEvent*)
         p.fillRect(rect(), sfondo);
     p.setPen(Qt::black);
     p.setFont(font());
+    // Lines of its own are kept; a line wider than the caption wraps.
+    p.drawText(rect(), static_cast<int>(allineamento) | Qt::TextWordWrap, Righe());
+}
+
+QString DidascaliaBarra::Righe() const
+{
     QString righe = testo;
-    righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // A caption with lines of its own keeps them as they are; any other
-    // wraps at the caption's width.
-    const int a_capo = righe.contains(QLatin1Char('\n')) ? 0 : static_cast<int>(Qt::TextWordWrap);
-    p.drawText(rect(), static_cast<int>(allineamento) | a_capo, righe);
+    return righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QSize DidascaliaBarra::MisuraTesto(double punti, int larghezza) const
+{
+    QFont f = font();
+    f.setPointSizeF(punti);
+    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, Pixel(larghezza), 1 << 20),
+                                                 static_cast<int>(allineamento) | Qt::TextWordWrap, Righe());
+    return QSize(Twips(r.width()), Twips(r.height()));
 }
 
 ImmagineBarra::ImmagineBarra(const QString& nome, QWidget* parent) : QWidget(parent) { setObjectName(nome); }
@@ -382,6 +389,19 @@ void FrmBar::ApplicaGeometria()
         didascalie[static_cast<size_t>(i)]->setGeometry(RettangoloPixel(geometria.didascalie[static_cast<size_t>(i)]));
     ShpBarIpt->setGeometry(RettangoloPixel(geometria.contornoIpt));
     ShpBarIGa->setGeometry(RettangoloPixel(geometria.contornoIGa));
+    SistemaDidascaliaObd();
+}
+
+void FrmBar::SistemaDidascaliaObd()
+{
+    // Fonts wait for the main window's first layout, which chooses the size.
+    if (DimFontSchede <= 0)
+        return;
+    const DidascaliaObdAdattata a =
+        AdattaDidascaliaObd(geometria.didascalie[DidShortTerm], DimFontSchede,
+                            [this](double punti, int larghezza) { return LblShortTerm->MisuraTesto(punti, larghezza); });
+    LblShortTerm->setGeometry(RettangoloPixel(a.rettangolo));
+    CambiaDimensione(LblShortTerm, a.dimensione);
 }
 
 void FrmBar::CaricaLingua()
@@ -390,6 +410,7 @@ void FrmBar::CaricaLingua()
         didascalie[static_cast<size_t>(i)]->ImpostaTesto(Lingue.TestoSezione(Sezione, i + 1));
     LblShortTerm->ImpostaTesto(Lingue.TestoSezione(Sezione, 10) + QStringLiteral("\r\n")
                                + Lingue.TestoSezione(Sezione, 11));
+    SistemaDidascaliaObd();
     // The indicator captions are the general page's, as they stand now.
     if (auto t = TestoGenerale(this, "LblMaxPwr"))
         LblMaxPwr->ImpostaTesto(*t);
@@ -407,7 +428,7 @@ void FrmBar::AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo,
         const auto g = Campo(MsgObd, grezzo);
         if (!s || *s <= 0 || !g)
             return NonValido;
-        return TestoCorrezioneObd(*g, SeparatoreDecimale);
+        return TestoCorrezioneObd(*g);
     };
     const QString testo = parte(supBreve, grezzoBreve) + QStringLiteral("  ") + parte(supLungo, grezzoLungo);
     if (testo != casella->Testo())

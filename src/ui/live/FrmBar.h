@@ -61,6 +61,8 @@ public:
     void ImpostaTesto(const QString& testo);
     void ImpostaOpaca(bool opaca);
     const QString& Testo() const { return testo; }
+    // The size in twips of the text at a font size, wrapped at a width in twips.
+    QSize MisuraTesto(double punti, int larghezza) const;
     bool Opaca() const { return opaca; }
     const QColor& Sfondo() const { return sfondo; }
 
@@ -70,6 +72,8 @@ protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    QString Righe() const; // the text with its line breaks as "\n"
+
     QString testo;
     QColor sfondo;
     bool opaca;
@@ -142,6 +146,8 @@ protected:
 private:
     void RegistraServizi();
     void ApplicaGeometria();
+    // The OBD caption's place and font size for its text (see AdattaDidascaliaObd).
+    void SistemaDidascaliaObd();
     void Mostra(QWidget* w, bool visibile);
     void AggiornaIndicatore(ImmagineBarra* img, DidascaliaBarra* lbl, bool mostrato, bool acceso);
     void AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo, int grezzoBreve, int grezzoLungo,

@@ -2,6 +2,7 @@
 
 #include "core/ModGlobFunct.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -108,13 +109,45 @@ void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, Geome
         sinistra += w + s;
     }
 
-    // The OBD caption over both OBD boxes; with bank 2 hidden its last place
-    // describes no span, so the caption keeps the width it has.
+    // The OBD caption over the OBD boxes that show: a hidden bank 2 box keeps
+    // an old place that describes no span. Half a gap on either side stays
+    // clear of the neighbours and of the frame's edge.
+    if (!visibili[ElPidVal])
+        return;
     const QRect& bk1 = g.elementi[ElPidVal];
-    const QRect& bk2 = g.elementi[ElPidBk2Val];
-    const int campata = bk2.left() + bk2.width() - bk1.left();
-    if (visibili[ElPidBk2Val] && campata > 0)
-        g.didascalie[DidShortTerm].setWidth(campata);
+    const QRect& ultimo = visibili[ElPidBk2Val] ? g.elementi[ElPidBk2Val] : bk1;
+    const int campata = ultimo.left() + ultimo.width() - bk1.left();
+    if (campata > 0) {
+        g.didascalie[DidShortTerm].moveLeft(bk1.left() - s / 2);
+        g.didascalie[DidShortTerm].setWidth(campata + 2 * (s / 2));
+    }
+}
+
+DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, int dimFontSchede,
+                                          const std::function<QSize(double, int)>& misura)
+{
+    DidascaliaObdAdattata a{posto, static_cast<double>(dimFontSchede)};
+    if (dimFontSchede < DimMinimaDidascaliaObd)
+        return a; // no font chosen yet
+    const int fondo = posto.top() + posto.height();
+    const int altezzaMassima = std::max(posto.height(), fondo - MargineAltoDidascaliaObd);
+    for (int d = dimFontSchede; d >= DimMinimaDidascaliaObd; --d) {
+        a.dimensione = d;
+        const QSize t = misura(d, posto.width());
+        if (t.width() > posto.width() || t.height() > altezzaMassima)
+            continue;
+        // Within its row it keeps the row's top, as every caption; taller, it
+        // rises just as far as its lines need.
+        if (t.height() > posto.height()) {
+            a.rettangolo.setTop(fondo - t.height());
+            a.rettangolo.setHeight(t.height());
+        }
+        return a;
+    }
+    // Nothing fits: the smallest size in all the room there is.
+    a.rettangolo.setTop(fondo - altezzaMassima);
+    a.rettangolo.setHeight(altezzaMassima);
+    return a;
 }
 
 CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile)
@@ -131,18 +164,4 @@ CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, boo
         c.pidVal = rpmRiportata - 1;
     }
     return c;
-}
-
-QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore)
-{
-    // In tenths of a per cent; raw x 1000 / 128 is exact in binary, so the
-    // half-to-even rounding sees the true halves.
-    const double decimi = ArrotondaPari(static_cast<double>(grezzo) / 128.0 * 1000.0 - 1000.0);
-    const long long d = static_cast<long long>(decimi);
-    const long long a = std::llabs(d);
-    QString testo = d < 0 ? QStringLiteral("-") : QString();
-    testo += QString::number(a / 10);
-    if (a % 10 != 0)
-        testo += separatore + QString::number(a % 10);
-    return testo;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The arithmetic of the status bar, kept apart from the widgets so that it can
 // be checked case by case: where the value boxes, their captions and the
-// indicator panel go for a bar of a given size, which font sizes they take,
-// and the text of an OBD fuel trim. Everything is in twips.
+// indicator panel go for a bar of a given size and which font sizes they
+// take. Everything is in twips.
 #include <QRect>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // The items of the bar in their left-to-right order: nine plain boxes, the two
 // OBD boxes, then the indicator panel.
@@ -65,8 +66,8 @@ constexpr bool PannelloIndicatoriVisibile(uint8_t byte15) { return (byte15 & 0xF
 // holds the visibility of the twelve items (the panel's entry is the one the
 // stretch has just decided). Hidden items keep their place and take no room;
 // the first box is placed whether visible or not. No visible item: nothing
-// moves. The OBD caption spans both OBD boxes while bank 2 shows; otherwise,
-// and whenever the span is not positive, it keeps its width.
+// moves. The OBD caption stands over the OBD boxes that show (bank 1 alone or
+// both banks) and reaches half a gap into the room on either side.
 void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, GeometriaFrmBar& g);
 
 // Font sizes of the bar's controls.
@@ -82,7 +83,20 @@ struct CaratteriBarra {
 // engine reports for the speed box after it was asked for `rpm`.
 CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile);
 
-// An OBD fuel trim raw byte as per cent: raw / 128 x 100 - 100, one decimal
-// rounded half to even, the shortest text with `separatore` ("0", "-100",
-// "99,2", "-6,2").
-QString TestoCorrezioneObd(int32_t grezzo, const QString& separatore);
+// The OBD caption carries two lines written for two boxes ("trim ST ; LT" over
+// "Bank 1 ... Bank 2"); over bank 1 alone, or in a narrow bar, they are wider
+// than the caption. It may then wrap and grow upwards into the empty strip
+// above the caption row, down to `MargineAltoDidascaliaObd` from the frame's
+// top, and its font shrinks by whole points (not below
+// `DimMinimaDidascaliaObd`) until the whole text fits.
+constexpr int MargineAltoDidascaliaObd = 30;
+constexpr int DimMinimaDidascaliaObd = 6;
+struct DidascaliaObdAdattata {
+    QRect rettangolo;      // the caption's place, bottom on the boxes' top
+    double dimensione = 0; // its font size
+};
+// `posto` is the caption's place from the stretch; `misura(dimensione,
+// larghezza)` the size in twips of its text at that font size, wrapped at
+// `larghezza` twips.
+DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, int dimFontSchede,
+                                          const std::function<QSize(double, int)>& misura);

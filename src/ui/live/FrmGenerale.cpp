@@ -7,6 +7,7 @@
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "ecu/Mappa.h"
+#include "obd/TestiObd.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
@@ -34,7 +35,6 @@ static void CaricaRisorseLive()
 namespace {
 
 const QString MarcatoreGenerale = QStringLiteral("[Frm_Generale]");
-const QString MarcatoreObd = QStringLiteral("[Frm_MapObd]");
 // Items of the OBD page's OBD-kind list are its section's texts from 32 on.
 constexpr int PrimaVoceCmbAbilObd = 32;
 constexpr int TastoX = 88;

@@ -13,6 +13,7 @@
 #include "files/Archivio.h"
 #include "ui/setup/LayoutConfig.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
@@ -126,14 +127,6 @@ const char* const CaptionCaselle[3][8] = {
     {"obd attivo", "Tick 64 us", "Partenza emerg.", "free", "free", "free", "free", "free"},
 };
 const int TopCheck3[8] = {180, 420, 660, 900, 1140, 1395, 1650, 1920};
-
-QFont CaratterePagina(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    return f;
-}
 
 // The panel's font: the default font, bold, at the design's 8.25 points, or
 // smaller where a caption would not fit its box of the fixed panel.
@@ -707,7 +700,7 @@ void FrmConfig::Disponi()
 
     // Fonts first: a list's height comes from its font.
     if (DimFontSchede > 0) {
-        const QFont carattere = CaratterePagina(DimFontSchede);
+        const QFont carattere = CarattereProgetto(DimFontSchede);
         QFont titoli = carattere;
         titoli.setBold(true);
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -11,6 +11,7 @@
 #include "ecu/Modifiche.h"
 #include "ui/setup/CalcoliLivello.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QFontMetrics>
@@ -32,15 +33,6 @@ constexpr int YNomiRighe[4] = {660, 1410, 2115, 2790};
 constexpr int LarghezzaFinestra = 6900;
 constexpr int AltezzaContenuto = 5700;
 
-QFont Carattere(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    return f;
-}
-
 QColor Verde() { return QColor(0x00, 0xFF, 0x00); }
 QColor Rosso() { return QColor(0xFF, 0x00, 0x00); }
 
@@ -49,7 +41,7 @@ QLabel* Etichetta(QWidget* padre, const char* nome, double punti)
     auto* l = new QLabel(padre);
     l->setObjectName(QLatin1String(nome));
     l->setTextFormat(Qt::PlainText);
-    l->setFont(Carattere(punti));
+    l->setFont(CarattereProgetto(punti, true));
     return l;
 }
 
@@ -137,7 +129,7 @@ FrmLevelPopUp::FrmLevelPopUp(QWidget* parent) : PaginaPopup(parent)
 
     FrmLevel = new QGroupBox(area);
     FrmLevel->setObjectName(QStringLiteral("FrmLevel"));
-    FrmLevel->setFont(Carattere(9.75));
+    FrmLevel->setFont(CarattereProgetto(9.75, true));
     FrmLevel->setGeometry(RettangoloPixel(180, 120, 6525, 4215));
 
     for (int i = 0; i < 4; ++i) {
@@ -174,7 +166,7 @@ FrmLevelPopUp::FrmLevelPopUp(QWidget* parent) : PaginaPopup(parent)
     auto pulsante = [this](const char* nome, int x) {
         auto* b = new QPushButton(FrmLevel);
         b->setObjectName(QLatin1String(nome));
-        b->setFont(Carattere(9.75));
+        b->setFont(CarattereProgetto(9.75, true));
         b->setGeometry(RettangoloPixel(x, 3420, 1815, 615));
         return b;
     };

@@ -4,6 +4,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ecu/GuardiaAdattamento.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/Twips.h"
 
@@ -21,15 +22,6 @@ constexpr int AltezzaProgetto = 2280;
 // The shrunk window's offset from the status bar's corner.
 constexpr int ScostamentoRidotta = 225;
 const QColor Giallo(255, 255, 0);
-
-QFont CarattereProgetto(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    return f;
-}
 
 // The focus goes back to the main window's function-key column.
 void FuocoAiTasti(QWidget* principale)
@@ -55,7 +47,7 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
     : QWidget(proprietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmAbilAutoAdat"));
-    setFont(CarattereProgetto(9.75));
+    setFont(CarattereProgetto(9.75, true));
     setAutoFillBackground(true);
 
     TxtMsg = new QTextEdit(this);

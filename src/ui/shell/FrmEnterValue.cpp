@@ -5,6 +5,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -33,15 +34,6 @@ constexpr int AltezzaFinestra = 2625;
 const QRect RettTxtValue(120, 300, 3705, 360);
 const std::array<QRect, 3> RettOpzioni{QRect(120, 1020, 3735, 375), QRect(120, 1560, 3735, 375),
                                        QRect(120, 2100, 3735, 375)};
-
-QFont CarattereProgetto(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    return f;
-}
 
 FrmEnterValue* finestra = nullptr;
 FunzioneBeep beepCorrente;
@@ -123,7 +115,7 @@ FrmEnterValue::FrmEnterValue(QWidget* parent)
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FrmEnterValue"));
-    setFont(CarattereProgetto(9.75));
+    setFont(CarattereProgetto(9.75, true));
     setFixedSize(Pixel(LarghezzaFinestra), Pixel(AltezzaFinestra));
 
     TxtValue = new QLineEdit(this);

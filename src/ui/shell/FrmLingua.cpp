@@ -1,4 +1,5 @@
 #include "ui/shell/FrmLingua.h"
+#include "ui/shell/Aspetto.h"
 
 #include "core/Dialoghi.h"
 #include "core/Lingue.h"
@@ -28,9 +29,7 @@ FrmLingua::FrmLingua(QWidget* parent)
                           Qt::WindowCloseButtonHint)
 {
     setModal(true);
-    QFont carattere(QStringLiteral("MS Sans Serif"), 12);
-    carattere.setBold(true);
-    setFont(carattere);
+    setFont(CarattereProgetto(12, true));
     setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
 
     const int ultima = Lingue.UboundLingue();

@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QFont>
@@ -15,15 +16,6 @@
 namespace {
 constexpr int VoceStop = 50;
 constexpr int VoceRicerca = 48;
-
-QFont Carattere(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    return f;
-}
 
 // Whole part of a / 2, also below 0.
 int MetaIntera(int a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
@@ -62,7 +54,7 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     LblReading_n->setObjectName(QStringLiteral("LblReading_n"));
     LblReading_n->setFrameShape(QFrame::Box);
     LblReading_n->setAlignment(Qt::AlignCenter);
-    LblReading_n->setFont(Carattere(12));
+    LblReading_n->setFont(CarattereProgetto(12, true));
     ShpReading = new QFrame(FrmReading);
     ShpReading->setObjectName(QStringLiteral("ShpReading"));
     ShpReading->setStyleSheet(QStringLiteral("#ShpReading { background-color: #00FF00; border: 1px solid black; }"));
@@ -72,10 +64,10 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     // height, so its first line sits in the middle of the box.
     LblTitolo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LblTitolo->setAttribute(Qt::WA_TranslucentBackground);
-    LblTitolo->setFont(Carattere(13.5));
+    LblTitolo->setFont(CarattereProgetto(13.5, true));
     CmdStop = new QPushButton(this);
     CmdStop->setObjectName(QStringLiteral("CmdStop"));
-    CmdStop->setFont(Carattere(13.5));
+    CmdStop->setFont(CarattereProgetto(13.5, true));
 
     CaricaLingua();
 

@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "core/Tempo.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
 #include <QLabel>
@@ -10,14 +11,6 @@
 #include <QResizeEvent>
 
 namespace {
-QFont CarattereProgetto(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    f.setBold(true);
-    return f;
-}
 } // namespace
 
 FrmUpdate::FrmUpdate(QWidget* parent) : QWidget(parent)
@@ -29,7 +22,7 @@ FrmUpdate::FrmUpdate(QWidget* parent) : QWidget(parent)
 
     Label1 = new QLabel(QStringLiteral("UPDATE"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(CarattereProgetto(12));
+    Label1->setFont(CarattereProgetto(12, true));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFrameShape(QFrame::Box);
     Label1->setLineWidth(1);

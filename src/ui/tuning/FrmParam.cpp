@@ -12,6 +12,7 @@
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
@@ -55,14 +56,6 @@ QPixmap DisegnaLampada(const QColor& colore)
     g.setBrush(luce);
     g.drawEllipse(QRectF(2, 2, LatoLampada - 4, LatoLampada - 4));
     return p;
-}
-
-QFont CaratterePagina(double punti)
-{
-    QFont f(QStringLiteral("Sans Serif"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(punti);
-    return f;
 }
 
 QStringList Voci(const QComboBox* c)
@@ -535,7 +528,7 @@ void FrmParam::Disponi()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Fonts first: a list's height, which the layout reads, comes from its font.
     if (DimFontSchede > 0) {
-        const QFont carattere = CaratterePagina(DimFontSchede);
+        const QFont carattere = CarattereProgetto(DimFontSchede);
         for (QWidget* w : findChildren<QWidget*>()) {
             if (std::find(Check1.begin(), Check1.end(), w) != Check1.end())
                 continue;

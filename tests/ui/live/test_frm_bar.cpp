@@ -12,6 +12,7 @@
 #include "ui/shell/Twips.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -298,6 +299,45 @@ TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
     }
 }
 
+// The OBD caption's two lines are written for two boxes; over bank 1 alone it
+// once showed only its middle ("D trim ST ; LT"). The whole text now shows,
+// inside the frame, standing on the box, at the largest size that fits.
+TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
+{
+    QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
+    for (int i = 1; i <= 9; ++i)
+        diz += "Bar " + QByteArray::number(i) + "\r\n";
+    diz += "OBD trim ST ; LT (%)\r\nBank 1          Bank 2\r\n";
+    CaricaDizionarioProva(dir.path(), diz);
+    FrmBar& b = Barra();
+    b.VisulizzaBarraVariabili();
+    ASSERT_FALSE(b.LblShortTerm->isHidden());
+    ASSERT_TRUE(b.TxtPidBk2Val->isHidden());
+    const QString testo = QString(b.LblShortTerm->Testo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The bar as the main window lays it out at 1024 x 768 and 1280 x 800.
+    const struct {
+        QSize barra;
+        int dim;
+    } casi[] = {{{905, 113}, 9}, {{1164, 118}, 12}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dim);
+        DimFontSchede = c.dim;
+        b.resize(c.barra);
+        Chiama(Pagine.FrmBar_Form_Resize);
+        const QRect g = b.LblShortTerm->geometry();
+        const QRect r = QFontMetrics(b.LblShortTerm->font())
+                            .boundingRect(QRect(QPoint(), g.size()), Qt::AlignHCenter | Qt::TextWordWrap, testo);
+        EXPECT_LE(r.width(), g.width());
+        EXPECT_LE(r.height(), g.height());
+        EXPECT_LE(b.LblShortTerm->font().pointSizeF(), c.dim);
+        EXPECT_GE(b.LblShortTerm->font().pointSizeF(), DimMinimaDidascaliaObd);
+        EXPECT_GE(g.top(), 0);
+        EXPECT_LE(g.right(), b.Cornice->contentsRect().right());
+        EXPECT_NEAR(g.bottom() + 1, b.TxtPidVal->geometry().top(), 1) << "standing on the box";
+        EXPECT_NEAR(g.center().x(), b.TxtPidVal->geometry().center().x(), 1);
+    }
+}
+
 TEST_F(FrmBarTest, ObdScrittoSoloAlCambioERelayoutSoloQuandoUnaCasellaAppare)
 {
     FrmBar& b = Barra();
@@ -309,9 +349,11 @@ TEST_F(FrmBarTest, ObdScrittoSoloAlCambioERelayoutSoloQuandoUnaCasellaAppare)
     EXPECT_FALSE(b.TxtPidVal->isHidden());
     EXPECT_FALSE(b.LblShortTerm->isHidden());
     EXPECT_FALSE(b.TxtPidBk2Val->isHidden());
-    // The OBD caption now spans both boxes.
-    EXPECT_EQ(b.LblShortTerm->geometry().left(), b.TxtPidVal->geometry().left());
-    EXPECT_EQ(b.LblShortTerm->geometry().right(), b.TxtPidBk2Val->geometry().right());
+    // The OBD caption now spans both boxes, centred over them.
+    const QRect didascalia = b.LblShortTerm->geometry();
+    EXPECT_LT(didascalia.left(), b.TxtPidVal->geometry().left());
+    EXPECT_GT(didascalia.right(), b.TxtPidBk2Val->geometry().right());
+    EXPECT_NEAR(didascalia.center().x(), (b.TxtPidVal->geometry().left() + b.TxtPidBk2Val->geometry().right()) / 2.0, 1);
 
     const int resize = b.ConteggioFormResize;
     const int visibilita = b.ScrittureVisibilita;

@@ -1,9 +1,10 @@
 // The status bar's arithmetic: preliminary places, the stretch over the
-// visible items, font sizes and the OBD fuel-trim text.
+// visible items, the OBD caption and font sizes.
 #include "ui/live/FrmBarLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,21 +116,79 @@ TEST(FrmBarLayout, ContorniAttornoADidascaliaECasella)
     EXPECT_EQ(g.contornoIGa, QRect(150 + 4 * 1650 - 45, 195, 1590, 1141 - 240 + 90));
 }
 
-TEST(FrmBarLayout, DidascaliaObdCopreIDueBanchiSoloColSecondoVisibile)
+TEST(FrmBarLayout, DidascaliaObdSopraLeCaselleObdVisibili)
 {
-    const Visibili dueBanchi = Con(SoloSemplici(), {{ElPidVal, true}, {ElPidBk2Val, true}});
+    // Both banks: over both boxes, half a gap (75) beyond each outer edge.
     GeometriaFrmBar g = Preliminare(16000);
-    StiraBarra(16000, dueBanchi, g);
+    StiraBarra(16000, Con(SoloSemplici(), {{ElPidVal, true}, {ElPidBk2Val, true}}), g);
     const QRect& bk1 = g.elementi[ElPidVal];
     const QRect& bk2 = g.elementi[ElPidBk2Val];
-    EXPECT_EQ(g.didascalie[DidShortTerm].left(), bk1.left());
-    EXPECT_EQ(g.didascalie[DidShortTerm].left() + g.didascalie[DidShortTerm].width(), bk2.left() + bk2.width());
+    EXPECT_EQ(g.didascalie[DidShortTerm].left(), bk1.left() - 75);
+    EXPECT_EQ(g.didascalie[DidShortTerm].left() + g.didascalie[DidShortTerm].width(), bk2.left() + bk2.width() + 75);
 
-    // Bank 2 hidden: the caption starts at bank 1 and keeps the preliminary width.
+    // Bank 2 hidden: its box keeps an old place left of bank 1, which once
+    // left the caption at the preliminary width, hanging past the frame's
+    // right edge and off its box. Now it stands over bank 1's box.
+    for (const bool pannello : {false, true}) {
+        SCOPED_TRACE(pannello);
+        g = Preliminare(16000);
+        StiraBarra(16000, Con(SoloSemplici(), {{ElPidVal, true}, {ElFlag, pannello}}), g);
+        const QRect& b1 = g.elementi[ElPidVal];
+        const QRect& d = g.didascalie[DidShortTerm];
+        EXPECT_EQ(d.left(), b1.left() - 75);
+        EXPECT_EQ(d.width(), b1.width() + 150);
+        EXPECT_LE(d.left() + d.width(), 16000 - 30 - 45) << "inside the frame";
+        if (pannello)
+            EXPECT_LE(d.left() + d.width(), g.elementi[ElFlag].left() - 75) << "clear of the panel";
+        EXPECT_GE(d.left(), g.elementi[ElLam1].left() + g.elementi[ElLam1].width() + 75) << "clear of lambda 2";
+    }
+
+    // OBD hidden: the caption is left where it was.
     g = Preliminare(16000);
-    StiraBarra(16000, Con(SoloSemplici(), {{ElPidVal, true}}), g);
-    EXPECT_EQ(g.didascalie[DidShortTerm].left(), g.elementi[ElPidVal].left());
-    EXPECT_EQ(g.didascalie[DidShortTerm].width(), 1584); // 16000 x 99 / 1000
+    const QRect prima = g.didascalie[DidShortTerm];
+    StiraBarra(16000, SoloSemplici(), g);
+    EXPECT_EQ(g.didascalie[DidShortTerm], prima);
+}
+
+// A text of two lines at 250 twips a line at size 10, sizes in proportion:
+// the first `larghezzaRiga` twips wide at size 10, wrapping into equal pieces
+// when wider than the caption; the second 1000 wide.
+QSize TestoFinto(double dim, int larghezza, int larghezzaRiga)
+{
+    const int riga = static_cast<int>(larghezzaRiga * dim / 10);
+    const int alto = static_cast<int>(250 * dim / 10);
+    const int pezzi = (riga + larghezza - 1) / larghezza;
+    const int largo = std::max((riga + pezzi - 1) / pezzi, static_cast<int>(1000 * dim / 10));
+    return QSize(largo, (pezzi + 1) * alto);
+}
+
+TEST(FrmBarLayout, DidascaliaObdSiAdattaAlSuoTesto)
+{
+    const QRect riga(1000, AltoDidascalie, 1500, 650); // caption row 240..890
+    struct Caso {
+        int larghezzaRiga; // at size 10
+        double dim;        // expected size
+        int alto;          // expected top
+    };
+    const Caso casi[] = {
+        {1400, 10, AltoDidascalie}, // fits as designed: row and size unchanged
+        {2800, 10, 890 - 750},      // wraps into 3 lines: rises out of the row, keeps the size
+        {6000, 7, 890 - 700},       // 5 lines at 10 are too tall: 4 lines at 7
+        {40000, 6, 30},             // never fits: the smallest size in all the room
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.larghezzaRiga);
+        const DidascaliaObdAdattata a =
+            AdattaDidascaliaObd(riga, 10, [&](double d, int l) { return TestoFinto(d, l, c.larghezzaRiga); });
+        EXPECT_EQ(a.dimensione, c.dim);
+        EXPECT_EQ(a.rettangolo.top(), c.alto);
+        EXPECT_EQ(a.rettangolo.top() + a.rettangolo.height(), 890) << "on the boxes' top";
+        EXPECT_EQ(a.rettangolo.left(), riga.left());
+        EXPECT_EQ(a.rettangolo.width(), riga.width());
+    }
+    // No font size chosen yet: left as the stretch placed it.
+    const DidascaliaObdAdattata a = AdattaDidascaliaObd(riga, 0, [](double, int) { return QSize(1 << 20, 1 << 20); });
+    EXPECT_EQ(a.rettangolo, riga);
 }
 
 TEST(FrmBarLayout, NessunElementoVisibileNonSpostaNulla)
@@ -168,16 +227,6 @@ TEST(FrmBarLayout, CaratteriDallaDimensioneDellePagine)
     c = CaratteriDaDimensione(11, 15, true);
     EXPECT_EQ(c.pidVal, 11);
     EXPECT_EQ(c.pidBk2Val, 11);
-}
-
-TEST(FrmBarLayout, TestoCorrezioneObd)
-{
-    const std::vector<std::pair<int, std::string>> casi{
-        {128, "0"}, {0, "-100"}, {255, "99,2"}, {136, "6,2"}, {120, "-6,2"}, {127, "-0,8"}, {64, "-50"}, {129, "0,8"},
-    };
-    for (const auto& [grezzo, atteso] : casi)
-        EXPECT_EQ(TestoCorrezioneObd(grezzo, QStringLiteral(",")).toStdString(), atteso) << grezzo;
-    EXPECT_EQ(TestoCorrezioneObd(136, QStringLiteral(".")), QStringLiteral("6.2"));
 }
 
 } // namespace

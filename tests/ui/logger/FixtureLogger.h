@@ -5,6 +5,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/SetCom.h"
+#include "files/Archivio.h"
 #include "logger/FrmLogger.h"
 #include "logger/GraficoLogger.h"
 #include "logger/Registrazione.h"
@@ -44,6 +45,7 @@ protected:
     {
         pagina.reset();
         Pagine = ServiziPagine();
+        DialogoFile = nullptr;
         ReimpostaRegistrazioneLogger();
         RichiestaPendente = 0;
         DimFontSchede = 0;

@@ -128,9 +128,11 @@ TEST_F(LoggerPagina, ButtonsChangeTheSelectedChannelAndAreStored)
     // Spreading: every visible channel inside the chart.
     QTest::mouseClick(p.PctMostra[6], Qt::LeftButton);
     QTest::mouseClick(p.CmdReset, Qt::LeftButton);
-    for (int i = 0; i < 8; ++i)
-        if (p.CanaliLogger[i].Visibile)
+    for (int i = 0; i < 8; ++i) {
+        if (p.CanaliLogger[i].Visibile) {
             EXPECT_LT(p.CanaliLogger[i].Offset, 100);
+        }
+    }
 }
 
 TEST_F(LoggerPagina, SignalListAndVisibilityBoxes)
@@ -148,7 +150,6 @@ TEST_F(LoggerPagina, SignalListAndVisibilityBoxes)
     // Engine speed is the 28th signal of the list.
     QListWidgetItem* giri = p.LstVar->findItems(QStringLiteral("Engine speed"), Qt::MatchExactly).value(0);
     ASSERT_TRUE(giri);
-    const QRect r = p.LstVar->visualItemRect(giri);
     p.LstVar->scrollToItem(giri);
     QTest::mouseClick(p.LstVar->viewport(), Qt::LeftButton, {}, p.LstVar->visualItemRect(giri).center());
     EXPECT_FALSE(p.LstVar->isVisible());
@@ -156,7 +157,6 @@ TEST_F(LoggerPagina, SignalListAndVisibilityBoxes)
     EXPECT_EQ(p.CanaliLogger[3].Unita, QStringLiteral("rpm"));
     EXPECT_EQ(p.LblSignal[3]->text(), QStringLiteral("Engine speed [x1000]"));
     EXPECT_TRUE(Leggi(PathOsciSetUp).contains("[Var]\r\n 3 \r\n 32 \r\n"));
-    (void)r;
 
     QTest::mouseClick(p.PctMostra[1], Qt::LeftButton);
     EXPECT_FALSE(p.CanaliLogger[1].Visibile);

@@ -319,6 +319,12 @@ TEST_F(FrmMappettaTest, ObdValues)
     EXPECT_EQ(valori[3]->text(), QStringLiteral("0"));
     EXPECT_EQ(valori[4]->text(), QStringLiteral("6.2"));
     EXPECT_EQ(valori[5]->text(), QStringLiteral("-21.9"));
+    // The trims follow the user's decimal separator, as on the OBD page.
+    SeparatoreDecimale = QStringLiteral(",");
+    finestra->AggiornaParametriObdMappettaSatellite();
+    EXPECT_EQ(valori[2]->text(), QStringLiteral("9,4"));
+    EXPECT_EQ(valori[5]->text(), QStringLiteral("-21,9"));
+    SeparatoreDecimale = QStringLiteral(".");
     // OBD off: dashes and no tooltips.
     Messaggi[MsgStato].Valore[2] = 0;
     finestra->AggiornaParametriObdMappettaSatellite();

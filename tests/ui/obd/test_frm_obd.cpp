@@ -33,7 +33,8 @@ TEST_F(Obd, CorrezioniNeiDueFormatiDecimali)
     } casi[] = {{128, "0", "0"}, {129, "0.8", "0,8"}, {136, "6.2", "6,2"}, {0, "-100", "-100"}, {255, "99.2", "99,2"}};
     UnitaConTuttiIPid();
     for (bool virgola : {false, true}) {
-        QLocale::setDefault(virgola ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale::c());
+        // The user's separator as the program read it at start-up.
+        SeparatoreDecimale = virgola ? QStringLiteral(",") : QStringLiteral(".");
         for (const auto& c : casi) {
             for (int f : {30, 34, 38, 42})
                 Campo(MsgObd, f) = c.dato;

@@ -2,7 +2,6 @@
 // font sizes, the window's use of the request slot, the OBD texts, the hints
 // from the petrol samples and the live suggestion.
 #include "core/Globali.h"
-#include "obd/FormatoObd.h"
 #include "obd/ModelloMappetta.h"
 
 #include <gtest/gtest.h>
@@ -68,19 +67,8 @@ TEST(ModelloMappetta, SlotIsNeverTakenFromAnotherPage)
     EXPECT_TRUE(ScriviSlot(slot, 32));
 }
 
-TEST(ModelloMappetta, ObdTexts)
+TEST(ModelloMappetta, TestiDellaGriglia)
 {
-    SeparatoreDecimale = QStringLiteral(",");
-    EXPECT_EQ(FormatoObd::TestoTrim(128), QStringLiteral("0"));
-    EXPECT_EQ(FormatoObd::TestoTrim(140), QStringLiteral("9,4"));
-    EXPECT_EQ(FormatoObd::TestoTrim(136), QStringLiteral("6,2"));
-    EXPECT_EQ(FormatoObd::TestoTrim(0), QStringLiteral("-100"));
-    SeparatoreDecimale = QStringLiteral(".");
-    EXPECT_EQ(FormatoObd::CasoStatoPid03(0x03), 1);
-    EXPECT_EQ(FormatoObd::CasoStatoPid03(0x02), 2);
-    EXPECT_EQ(FormatoObd::CasoStatoPid03(0x10), 5);
-    EXPECT_EQ(FormatoObd::CasoStatoPid03(0), 6);
-    EXPECT_EQ(FormatoObd::CasoStatoPid03(0x20), 6);
     EXPECT_EQ(TestoCella(255), QStringLiteral("-1"));
     EXPECT_EQ(TestoCella(128), QStringLiteral("-128"));
     EXPECT_EQ(TestoCella(127), QStringLiteral("127"));

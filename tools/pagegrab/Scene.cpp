@@ -1,0 +1,389 @@
+#include "Scene.h"
+
+#include "core/Globali.h"
+#include "core/Pagine.h"
+#include "core/ValoreCampo.h"
+#include "cycle/Richieste.h"
+#include "ecu/Modifiche.h"
+#include "ui/lambda/CalcoliLambda.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/MDIFrm.h"
+#include "ui/shell/SelezioneScheda.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void Scrivi(const QString& riga) { std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData()); }
+
+void Attendi(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool AttendiFinche(const std::function<bool()>& condizione, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condizione()) {
+        if (t.elapsed() > ms)
+            return false;
+        Attendi(50);
+    }
+    return true;
+}
+
+// The window of the table by name, when shown.
+QWidget* FinestraTabella(const char* nome)
+{
+    for (const VoceFinestra& v : TabellaFinestre())
+        if (qstrcmp(v.nome, nome) == 0) {
+            QWidget* w = Finestre.*(v.handle);
+            return w && w->isVisible() ? w : nullptr;
+        }
+    return nullptr;
+}
+
+// Shift+Ctrl+Alt+X let go inside `finestra`, delivered where the key
+// preview takes it: the focus widget when it lies inside, else the window.
+void AccordoX(QWidget* finestra)
+{
+    QWidget* fuoco = QApplication::focusWidget();
+    QWidget* destinatario = fuoco && (fuoco == finestra || finestra->isAncestorOf(fuoco)) ? fuoco : finestra;
+    QKeyEvent su(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
+                 QStringLiteral("x"));
+    QApplication::sendEvent(destinatario, &su);
+}
+
+// The windows with a hidden panel, pop-ups first: the key reaches the window
+// in front.
+const char* const ConPannello[] = {"FrmInjSetPopUp", "FrmConfig", "FrmMisc", "FrmMapAdat", "FrmParam", "FrmGenerale"};
+
+struct VocePopup {
+    const char* nome;
+    int id;
+};
+const VocePopup Popup[] = {{"FrmInjSetPopUp", SchedaIniettori}, {"FrmLevelPopUp", SchedaLivello},
+                           {"FrmSeqInj", SchedaSequenza},       {"FrmCompensa", SchedaCompensazioni},
+                           {"FrmError", SchedaErrori},          {"FrmService", SchedaService}};
+
+} // namespace
+
+bool ContestoScene::Salva(const QImage& figura, const QString& nome)
+{
+    const QString file = QDir(cartella).filePath(nome + QStringLiteral(".png"));
+    const bool scritto = !figura.isNull() && figura.save(file, "PNG");
+    const QImage riletta(file);
+    const bool buono = scritto && riletta.size() == figura.size();
+    Scrivi(buono ? file : QStringLiteral("FAILED ") + file);
+    if (!buono)
+        ++errori;
+    return buono;
+}
+
+QWidget* FinestraAperta(const QString& nome)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == nome)
+            return w;
+    return nullptr;
+}
+
+QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
+{
+    const QPixmap principale = mdi->grab();
+    const QPoint origine = mdi->mapToGlobal(QPoint(0, 0));
+    const QRect area(QPoint(0, 0), principale.size());
+    struct Posata {
+        QPixmap figura;
+        QPoint dove;
+    };
+    QList<Posata> posate;
+    QRect tutto = area;
+    int accanto = area.right() + 9; // beside: a gap of 8 pixels
+    for (QWidget* w : finestre) {
+        if (!w)
+            continue;
+        Posata p{w->grab(), w->mapToGlobal(QPoint(0, 0)) - origine};
+        // A dialog is centred over its owner by Qt itself; a window of its
+        // own is placed by the desktop, not by the offscreen platform.
+        if (w->windowType() != Qt::Dialog || !area.contains(QRect(p.dove, p.figura.size()))) {
+            p.dove = QPoint(accanto, 0);
+            accanto += p.figura.width() + 8;
+        }
+        tutto |= QRect(p.dove, p.figura.size());
+        posate << p;
+    }
+    QImage figura(tutto.size(), QImage::Format_RGB32);
+    figura.fill(QColor(64, 64, 64));
+    QPainter pittore(&figura);
+    pittore.drawPixmap(0, 0, principale);
+    for (const Posata& p : posate) {
+        pittore.drawPixmap(p.dove, p.figura);
+        // The frame a desktop would draw around a window of its own.
+        pittore.setPen(QColor(0, 0, 0));
+        pittore.drawRect(QRect(p.dove, p.figura.size()).adjusted(-1, -1, 0, 0));
+    }
+    return figura;
+}
+
+void ScenaFinestreObd(ContestoScene& c, const QString& nome)
+{
+    if (!Pagine.FrmMappetta_Mostra) {
+        Scrivi("the small OBD map has no opener");
+        ++c.errori;
+        return;
+    }
+    Chiama(Pagine.FrmMappetta_Mostra);
+    Attendi(600); // a few refreshes of its values
+    if (QWidget* mappetta = FinestraAperta(QStringLiteral("FrmMappetta"))) {
+        c.Salva(ConFinestre(c.mdi, {mappetta}), nome + QStringLiteral("_FrmMappetta"));
+        mappetta->close();
+    } else {
+        Scrivi("the small OBD map did not open");
+        ++c.errori;
+    }
+
+    QWidget* colonna = FinestraTabella("FrmTuning");
+    auto* info = colonna ? colonna->findChild<QAbstractButton*>(QStringLiteral("CmdInfoSogliaVac")) : nullptr;
+    if (!info || !info->isVisible()) {
+        Scrivi("the adaptive column's threshold info button is not shown");
+        ++c.errori;
+        return;
+    }
+    info->click();
+    Attendi(300);
+    if (QWidget* suggerimento = FinestraAperta(QStringLiteral("FrmCalcoloVacuum"))) {
+        c.Salva(ConFinestre(c.mdi, {suggerimento}), nome + QStringLiteral("_FrmCalcoloVacuum"));
+        suggerimento->close();
+    } else {
+        Scrivi("the threshold hint did not open");
+        ++c.errori;
+    }
+}
+
+void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
+{
+    // A pop-up in front without a panel takes the key itself.
+    for (const VoceFinestra& v : TabellaFinestre()) {
+        const QWidget* w = Finestre.*(v.handle);
+        if (v.popup && w && w->isVisible() && qstrcmp(v.nome, "FrmInjSetPopUp") != 0)
+            return;
+    }
+    QWidget* finestra = nullptr;
+    for (const char* n : ConPannello)
+        if ((finestra = FinestraTabella(n)))
+            break;
+    if (!finestra)
+        return;
+    PannelloNascostoAperto = 0;
+    AccordoX(finestra);
+    Attendi(300);
+    // The adaptive maps page's chord swaps the numbers and the sign box
+    // together, and its layout turns the numbers on without the box: from
+    // there the first chord hides the numbers, the second opens the box.
+    QWidget* supporto = finestra->findChild<QWidget*>(QStringLiteral("FrmSupport"));
+    if (supporto && !supporto->isVisible()) {
+        AccordoX(finestra);
+        Attendi(300);
+    }
+    // The general page's chord opens the expert window instead.
+    QWidget* esperto = FinestraAperta(QStringLiteral("FrmExpert"));
+    if (esperto)
+        c.Salva(ConFinestre(c.mdi, {esperto}), nome + QStringLiteral("_hidden"));
+    else
+        c.Salva(c.mdi->grab().toImage(), nome + QStringLiteral("_hidden"));
+    if (esperto) {
+        esperto->close();
+        Attendi(100);
+    } else {
+        AccordoX(finestra); // the chord again closes the panel
+        Attendi(100);
+    }
+    if (supporto) {
+        // Back to the numbers the page shows after its layout.
+        const QSize d = c.mdi->size();
+        c.mdi->resize(d + QSize(1, 1));
+        Attendi(50);
+        c.mdi->resize(d);
+        Attendi(300);
+    }
+    PannelloNascostoAperto = 0;
+}
+
+namespace {
+
+// A field of message 2 or 12 written as the pages' own switches write it;
+// true once the ECU reports the value.
+bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
+{
+    auto fatto = [=] {
+        const auto v = ValoreCampo(messaggio, campo);
+        return v && (maschera != 0 ? ((*v & maschera) != 0) == (valore != 0) : *v == valore);
+    };
+    if (fatto())
+        return true;
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 5000))
+        return false;
+    const ListaModifiche lista{Modifica{valore, campo, maschera}};
+    if (messaggio == MsgStato) {
+        ModificheMessaggio2 = lista;
+        RichiediOperazione(RichiestaScriviMessaggio2, true);
+    } else {
+        ModificheMessaggio12 = lista;
+        RichiediOperazione(RichiestaScriviMessaggio12, true);
+    }
+    return AttendiFinche(fatto, 8000);
+}
+
+} // namespace
+
+void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
+{
+    QWidget* pagina = FinestraTabella("FrmConfLambda");
+    auto* lista = pagina ? pagina->findChild<QComboBox*>(QStringLiteral("CmbAbilEmula")) : nullptr;
+    const auto stato = ValoreCampo(MsgStato, 2);
+    const auto protocollo = ValoreCampo(MsgObd, 1);
+    if (!lista || !stato || !protocollo) {
+        Scrivi("no lambda page or no ECU state: no emulation picture");
+        ++c.errori;
+        return;
+    }
+    // The emulation switch is there when OBD is off (else the page refuses
+    // the switch) and where the outputs are free: OBD goes off and, on an
+    // eight-cylinder car, the OBD protocol becomes the generic one, as the
+    // fitter sets them on the OBD page; all is put back afterwards.
+    const bool obd = (*stato & Lambda::BitObd) != 0;
+    const bool emulazione = (*stato & Lambda::BitEmulazione) != 0;
+    // The page reads its lists when it is selected.
+    auto riseleziona = [&] {
+        c.mdi->SelezioneScheda(SchedaLambda);
+        Attendi(300);
+    };
+    bool pronto = ScriviCampo(MsgStato, 2, 0, Lambda::BitObd);
+    riseleziona();
+    if (pronto && !lista->isVisible()) {
+        pronto = ScriviCampo(MsgObd, 1, Lambda::ProtocolloGenerico, 0);
+        riseleziona();
+    }
+    if (pronto && lista->isVisible() && !emulazione) {
+        // The list as the fitter uses it.
+        AttendiFinche([] { return RichiestaPendente == 0; }, 5000);
+        lista->setCurrentIndex(1);
+        emit lista->activated(1);
+        AttendiFinche([] { return (ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) != 0; }, 8000);
+    }
+    if ((ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) == 0 || !lista->isVisible()) {
+        Scrivi("the emulation did not switch on");
+        ++c.errori;
+    } else {
+        Attendi(2500); // the outputs and the marker move
+        c.Salva(c.mdi->grab().toImage(), nome + QStringLiteral("_emulation"));
+    }
+    ScriviCampo(MsgStato, 2, emulazione ? 1 : 0, Lambda::BitEmulazione);
+    ScriviCampo(MsgObd, 1, *protocollo, 0);
+    ScriviCampo(MsgStato, 2, obd ? 1 : 0, Lambda::BitObd);
+    riseleziona();
+}
+
+int IdPopup(const QString& finestra)
+{
+    for (const VocePopup& p : Popup)
+        if (finestra.compare(QLatin1String(p.nome), Qt::CaseInsensitive) == 0)
+            return p.id;
+    return -1;
+}
+
+QStringList NomiPopup()
+{
+    QStringList n;
+    for (const VocePopup& p : Popup)
+        n << QLatin1String(p.nome);
+    return n;
+}
+
+void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::function<QString()>& nome)
+{
+    // The windows of the page in front, kept under the pop-up.
+    QList<QWidget*> sotto;
+    for (const VoceFinestra& v : TabellaFinestre()) {
+        QWidget* w = Finestre.*(v.handle);
+        if (w && w->isVisible() && !v.popup)
+            sotto << w;
+    }
+    c.mdi->SelezioneScheda(idPopup);
+    QWidget* popup = nullptr;
+    for (const VoceFinestra& v : TabellaFinestre()) {
+        QWidget* w = Finestre.*(v.handle);
+        if (!w)
+            continue;
+        if (v.popup) {
+            if (w->isVisible())
+                popup = w;
+            continue;
+        }
+        w->setVisible(sotto.contains(w));
+    }
+    if (popup)
+        popup->raise();
+    Attendi(500);
+    c.Salva(c.mdi->grab().toImage(), nome());
+    c.mdi->SelezioneScheda(idPagina);
+    Attendi(100);
+}
+
+QStringList StatiFirmware() { return {QStringLiteral("offered"), QStringLiteral("required"), QStringLiteral("boot")}; }
+
+bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato)
+{
+    QString aggiunta;
+    if (stato == QLatin1String("offered"))
+        aggiunta = QStringLiteral("[ID]\n04 68 01 02 2011\n"); // the carried version, built two weeks earlier
+    else if (stato == QLatin1String("required"))
+        aggiunta = QStringLiteral("[ID]\n04 67 01 02 2011\n"); // an older version
+    else if (stato == QLatin1String("boot"))
+        aggiunta = QStringLiteral("[BOOT]\n1\n");
+    else
+        return false;
+    // The demo car as shipped, its files named from its own folder.
+    const QString cartellaDemo = QDir(base).filePath(QStringLiteral("bin"));
+    QFile demo(QDir(cartellaDemo).filePath(QStringLiteral("Demo.sim")));
+    if (!demo.open(QIODevice::ReadOnly))
+        return false;
+    QStringList righe = QString::fromUtf8(demo.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < righe.size(); ++i) {
+        const QString chiave = righe[i].trimmed().toUpper();
+        if (chiave == QLatin1String("[CONFIG]") || chiave == QLatin1String("[FIRMWARE]")
+            || chiave == QLatin1String("[SECTORS]")) {
+            const QString valore = righe[i + 1].trimmed();
+            if (!valore.isEmpty() && QDir::isRelativePath(valore))
+                righe[i + 1] = QDir(cartellaDemo).filePath(valore);
+        }
+    }
+    const QString testo = righe.join(QLatin1Char('\n')) + QStringLiteral("\n") + aggiunta;
+    const QString sim = QDir(cartella).filePath(QStringLiteral("Firmware.sim"));
+    const QString ini = QDir(cartella).filePath(QStringLiteral("LinkFirmware.ini"));
+    QFile f(sim), g(ini);
+    if (!f.open(QIODevice::WriteOnly) || f.write(testo.toUtf8()) < 0)
+        return false;
+    const QByteArray link = "Demo car with another firmware on port 0.\n[PORT 0]\nsim:" + sim.toUtf8()
+                            + "\n[SETTLE MS]\n10\n";
+    if (!g.open(QIODevice::WriteOnly) || g.write(link) != link.size())
+        return false;
+    qputenv("LINK_INI", ini.toLocal8Bit());
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The states of the pages that the plain selection does not show: the small
+// windows opened from a page, the hidden panels opened by their key chord, the
+// lambda page with the emulation running, a pop-up page over a page of
+// choice, and a demo car whose firmware is older or in boot mode.
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class MDIFrm;
+class QWidget;
+
+// Where the pictures of one window size go, and how many failed.
+struct ContestoScene {
+    MDIFrm* mdi = nullptr;
+    QString cartella;
+    int errori = 0;
+
+    // Writes <cartella>/<nome>.png and reads it back; a failure is counted.
+    bool Salva(const QImage& figura, const QString& nome);
+};
+
+// The main window with other top-level windows: a dialog lying over the main
+// window is drawn where it is; any other window (placed by the desktop, not
+// by the offscreen platform) is drawn beside it, to the right.
+QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre);
+
+// A top-level window shown, by its object name; nullptr without one.
+QWidget* FinestraAperta(const QString& nome);
+
+// Page 19: the small OBD map opened through its hook, then the threshold hint
+// opened from the adaptive column's info button; each closed afterwards.
+// `nome`: the picture name of the page, the windows are appended to it.
+void ScenaFinestreObd(ContestoScene& c, const QString& nome);
+
+// The hidden panel of the window in front (pop-up first) opened by
+// Shift+Ctrl+Alt+X as the fitter opens it, pictured ("_hidden"), then closed.
+// Nothing when no window in front has one.
+void ScenaPannelloNascosto(ContestoScene& c, const QString& nome);
+
+// Page 17 with the emulation switched on as the list switches it, grabbed
+// after the outputs have moved ("_emulation"), then switched off again. Not
+// done (said on stderr) where OBD is on: the page then refuses the switch.
+void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome);
+
+// The pop-up page id of a pop-up window name, -1 when it is none.
+int IdPopup(const QString& finestra);
+QStringList NomiPopup();
+
+// The pop-up page `idPopup` over the page in front, prepared as its own
+// selection prepares it; the page underneath stays. Grabbed under the name
+// `nome` gives once the pop-up is shown; page `idPagina` is selected again
+// afterwards.
+void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::function<QString()>& nome);
+
+// A variant of the demo car for the firmware page, written into `cartella`
+// with the link settings that put it on port 0 (LINK_INI is set to them):
+// "offered" an ECU built before the carried image, "required" an older
+// version, "boot" an ECU in boot mode. False when a file cannot be written
+// or the state is unknown.
+bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato);
+QStringList StatiFirmware();
