@@ -2,6 +2,7 @@
 // the outcome on the page, and putting the ECU back when the run did not get
 // as far as its result map; the restore after a reconnection does the same
 // once the ECU answers again.
+#include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
 
 #include "core/Codec.h"
@@ -373,10 +374,10 @@ void Esegui()
             if (!PassiChiusuraMancantiTaratura.isEmpty()) {
                 FlagRipristinoTaratura = -1;
                 ecuNonRipristinata = PassiChiusuraMancantiTaratura.join(Crlf);
+                testoFinale = TestoChiusuraIncompleta();
+            } else {
+                testoFinale = TestoTune(55); // written, but the read-back did not confirm it
             }
-            testoFinale = TestoTune(55);
-            if (!ecuNonRipristinata.isEmpty())
-                testoFinale += Crlf + ecuNonRipristinata;
             ScriviLogTaratura(testoFinale);
         } else if (CopieTaraturaPrese() && StatoEcu == 1 && !chiusuraLink) {
             AttesaUsec(750'000);
@@ -497,7 +498,7 @@ void RipristinaDopoTaratura()
                 return;
             if (!CompletaChiusuraTaratura()) {
                 FlagRipristinoTaratura = -1;
-                MostraBox(TestoTune(55) + Crlf + PassiChiusuraMancantiTaratura.join(Crlf), QMessageBox::Ok,
+                MostraBox(TestoChiusuraIncompleta(), QMessageBox::Ok,
                           QMessageBox::Warning, TitoloBox());
             }
             return;

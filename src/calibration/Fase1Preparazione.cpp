@@ -72,7 +72,7 @@ EsitoTaratura PreparaTaratura()
         MostraMessaggio(Lingue.Voce(16));
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
         AttesaUsec(50'000);
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -99,7 +99,7 @@ EsitoTaratura PreparaTaratura()
             AttesaUsec(2'000'000);
         }
         AttesaUsec(50'000);
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -116,7 +116,7 @@ EsitoTaratura PreparaTaratura()
     CarburanteTaratura = -1;
     MostraMessaggio(QString());
     SuTaratura(PaginaTaratura.Visibile, QStringLiteral("FrmAlimTuning"), false);
-    if (AnnullaTaratura)
+    if (TaraturaDaFermare())
         return TaraturaAnnullata;
     if (!LeggiMotoreTaratura())
         return TaraturaErroreLink;
@@ -131,7 +131,7 @@ EsitoTaratura PreparaTaratura()
     // 9. A warm reducer.
     while (true) {
         AttesaUsec(50'000);
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -155,7 +155,7 @@ EsitoTaratura PreparaTaratura()
     SuTaratura(PaginaTaratura.CaricaFamiglieIniettori);
     const QString famiglia = PrimaFamiglia();
     while (true) {
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -174,7 +174,7 @@ EsitoTaratura PreparaTaratura()
     IndiceIniettoreTaratura = IndiceIniettore(famiglia);
 
     // 12
-    if (AnnullaTaratura)
+    if (TaraturaDaFermare())
         return TaraturaAnnullata;
     if (!LeggiMotoreTaratura())
         return TaraturaErroreLink;

@@ -19,7 +19,7 @@ const QString CrLf = QStringLiteral("\r\n");
 // reads, key, speed (no countdown), gas commanded. 0 when the pass goes on.
 EsitoTaratura ControlliPassoBenzina()
 {
-    if (AnnullaTaratura)
+    if (TaraturaDaFermare())
         return TaraturaAnnullata;
     if (!LeggiMotoreTaratura())
         return TaraturaErroreLink;

@@ -81,7 +81,7 @@ EsitoTaratura TaraIniettori()
     // Changeover to gas, until the ECU reports gas in use.
     while (true) {
         SuTaratura(PaginaTaratura.Testo, LblCalMsg, TestoTune(25));
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiTaratura(MsgStato))
             return TaraturaErroreLink;
@@ -120,7 +120,7 @@ EsitoTaratura TaraIniettori()
         int32_t s = 0, v = 0;
         bool passoFinito = false;
         while (!passoFinito) {
-            if (AnnullaTaratura)
+            if (TaraturaDaFermare())
                 return TaraturaAnnullata;
             if (!LeggiMotoreTaratura())
                 return TaraturaErroreLink;

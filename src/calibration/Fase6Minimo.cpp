@@ -107,7 +107,7 @@ EsitoTaratura TaraMinimo()
     // 3. Back at idle.
     double scadenza = 0;
     while (true) {
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -132,7 +132,7 @@ EsitoTaratura TaraMinimo()
 
     // 4. Settling.
     while (true) {
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -171,7 +171,7 @@ EsitoTaratura TaraMinimo()
     bool limitata = false;
     int32_t t = 0, v = 0;
     while (true) {
-        if (AnnullaTaratura)
+        if (TaraturaDaFermare())
             return TaraturaAnnullata;
         if (!LeggiMotoreTaratura())
             return TaraturaErroreLink;
@@ -261,7 +261,7 @@ EsitoTaratura TaraMinimo()
     ConfermaTaratura = false;
     SuTaratura(PaginaTaratura.Visibile, CmdCalOk, true);
     while (true) {
-        if (AnnullaTaratura) {
+        if (TaraturaDaFermare()) {
             SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
             return TaraturaAnnullata;
         }
@@ -355,7 +355,7 @@ EsitoTaratura TaraMinimo()
     SuTaratura(PaginaTaratura.Abilitato, CmdCalCancel, false);
     // Everything is written by now: Ok (or the program closing) only ends
     // the message.
-    while (!ConfermaTaratura && !AnnullaTaratura && !::FlagChiusura)
+    while (!ConfermaTaratura && !TaraturaDaFermare())
         AttesaUsec(50'000);
     SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
     return TaraturaRiuscita;

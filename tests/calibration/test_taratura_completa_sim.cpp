@@ -4,6 +4,7 @@
 #include "calibration/BancoTaratura.h"
 #include "calibration/MappaTaratura.h"
 #include "calibration/RicentraPressione.h"
+#include "cycle/CicloComunicazione.h"
 
 #include <QElapsedTimer>
 
@@ -181,24 +182,72 @@ TEST_F(TaraturaCompleta, LinkLostInTheClosingStepsKeepsTheMapAndNamesWhatIsLeft)
     EXPECT_EQ(PassiChiusuraMancanti, (QStringList{PassoChiusuraTabelle, PassoChiusuraErrori,
                                                    PassoChiusuraFunzioni, PassoChiusuraPressione}));
     EXPECT_EQ(testi["LblCalMsg"], TestoChiusuraIncompleta());
-    EXPECT_TRUE(testi["LblCalMsg"].startsWith(Voce(54)));
+    EXPECT_TRUE(testi["LblCalMsg"].startsWith(Voce(60)));
     const QByteArray mappa = ecu().ram().map;
     for (int k = 0; k < ByteMappa; ++k)
         ASSERT_EQ(int8_t(mappa[k]), 3) << k;
 
-    // The restore after reconnection finishes messages 2 and 9 from what
+    // The restore after reconnection finishes the closing steps from what
     // the phase kept, never from the old copies.
     ecu().clearFaults();
     ecu().replug();
     banco->Avanza(1000);
     ASSERT_TRUE(banco->Connetti());
     EXPECT_EQ(Messaggio2ChiusuraTaratura.Valore[2] & 0xB, 0x8);
-    const int32_t r2 = ScriviMessaggioTaratura(Messaggio2ChiusuraTaratura, 0x10);
-    ASSERT_TRUE(TransazioneTaraturaRiuscita(r2)) << r2 << " " << StatoEcu << " " << DatiRisposta.toHex().toStdString();
-    ASSERT_TRUE(TransazioneTaraturaRiuscita(ScriviMessaggioTaratura(Messaggio9ChiusuraTaratura, 0x3B)));
+    RipristinaDopoTaratura();
+    EXPECT_TRUE(PassiChiusuraMancanti.isEmpty()) << PassiChiusuraMancanti.join(", ").toStdString();
     EXPECT_EQ(*ecu().get(2, 2) & 0xB, 0x8);
     EXPECT_EQ(ecu().get(9, Messaggi[MsgCompPressione].NumeroCampi() - 2), 1);
     EXPECT_EQ(ecu().ram().map, mappa);
+}
+
+
+// The run itself, as the tick calls it, with the six phases: the log holds
+// every phase's block, the map is confirmed and the map page comes up.
+TEST_F(TaraturaCompleta, TheRunFromItsTickWritesConfirmsAndShowsTheMap)
+{
+    Avvia(ScenarioTarato());
+    PremiOk();
+    ChiudiLogTaratura();
+    std::vector<int> pagine;
+    PaginaTaratura.MostraMappa = [&pagine](int p) { pagine.push_back(p); };
+    AnnullaTaratura = false;
+    StatoComunicazione = 7;
+    EseguiTaratura();
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(FlagRipristinoTaratura, 0);
+    EXPECT_EQ(FaseTaratura, 6);
+    EXPECT_TRUE(MappaTaraturaScritta);
+    EXPECT_EQ(pagine, std::vector<int>{12});
+    for (int k = 0; k < ByteMappa; ++k)
+        ASSERT_EQ(int8_t(ecu().ram().map[k]), 3) << k;
+    EXPECT_EQ(*ecu().get(2, 2) & 0x3, 0);
+    const QString log = QString::fromUtf8(Log());
+    EXPECT_EQ(log.count(QStringLiteral("\r\n")), log.count(QLatin1Char('\n')));
+    EXPECT_GE(log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 6) << log.toStdString();
+}
+
+// The fitter closes the program while phase 5 corrects: the close counts as
+// Esc, the ECU gets its copies back before anything else.
+TEST_F(TaraturaCompleta, AProgramCloseDuringTheRunPutsTheEcuBackFirst)
+{
+    Avvia(ScenarioTarato());
+    PremiOk();
+    ChiudiLogTaratura();
+    const int32_t flagPrima = *ecu().get(2, 2);
+    const int32_t morto = *ecu().get(15, 0);
+    suVisibile = [](const QString& c, bool v) {
+        if (c == QLatin1String("FrmStatoTara") && v && FaseTaratura >= 3)
+            FlagChiusura = 1; // the close box, pressed while the engine is sampled
+    };
+    StatoComunicazione = 7;
+    EseguiTaratura();
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_EQ(FlagChiusura, 1) << "the close comes back once the ECU is restored";
+    EXPECT_FALSE(MappaTaraturaScritta);
+    EXPECT_EQ(*ecu().get(2, 2), flagPrima);
+    EXPECT_EQ(*ecu().get(15, 0), morto);
+    FlagChiusura = 0;
 }
 
 } // namespace
