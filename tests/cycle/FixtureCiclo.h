@@ -98,13 +98,7 @@ protected:
                 v.push_back(ComandoEcuDi(r));
         return v;
     }
-    std::vector<QString> TestiBox() const
-    {
-        std::vector<QString> v;
-        for (const RichiestaBox& b : banco->box.mostrati)
-            v.push_back(b.testo);
-        return v;
-    }
+    std::vector<QString> TestiBox() const { return banco->TestiBox(); }
 
     QTemporaryDir dir;
     std::unique_ptr<BancoSim> banco;

@@ -19,25 +19,17 @@ class RichiestaCommutazioneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCommutazione();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GT(Messaggi.size(), 3u);
+        ReimpostaGlobaliProgramma();
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int n = 0; n < 400; ++n)
             diz += "V" + QByteArray::number(n) + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.path() + "/diz.diz", diz));
-        ASSERT_TRUE(ScriviFileProva(dir.path() + "/diz.con", "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.path() + "/diz.diz");
-        Lingue.SetPathAttualeLingua(dir.path() + "/diz.con");
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
     }
     void TearDown() override
     {
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliCore();
+        ReimpostaGlobaliProgramma();
         Lingue = ClsLingue();
     }
 

@@ -48,16 +48,10 @@ class CommutazioneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCommutazione();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GT(Messaggi.size(), 3u);
+        ReimpostaGlobaliProgramma();
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
     }
-    void TearDown() override
-    {
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliCore();
-    }
+    void TearDown() override { ReimpostaGlobaliProgramma(); }
 
     // Connects with the engine idling; message 3 read into the table.
     void Prepara(BancoSim& b, bool motoreAcceso = true)
@@ -78,6 +72,16 @@ protected:
         ecu.setField(2, 0, 3);
         ecu.setField(2, 1, 3);
     }
+
+    // The injector request as the setup page leaves it for the cycle.
+    static void Richiedi(uint8_t tipo, uint8_t valore, int16_t stato)
+    {
+        TipoRichiestaIniettori = tipo;
+        ValoreRichiestaIniettori = valore;
+        StatoRichiestoIniettori = stato;
+    }
+    // The request is closed once served, whatever came of it.
+    static bool RichiestaChiusa() { return TipoRichiestaIniettori == 0 && StatoRichiestoIniettori == -1; }
 
     int modoIniziale = -1;
 };
@@ -184,37 +188,45 @@ TEST_F(CommutazioneTest, EcuThatNeverReachesTheTargetIsPolledEightTimesThenRelea
     EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
 }
 
-TEST_F(CommutazioneTest, FailedReadAfterTheHandshakePutsTheBitBack)
+// A failure hands the control back and lets no order slip in: a read lost
+// after the handshake puts the bit back in a last write; one lost before it
+// leaves nothing to repair.
+struct CasoGuastoCommutazione {
+    const char* nome;
+    const char* guasto;
+    std::size_t scritture; // writes of message 2
+};
+
+class GuastoCommutazione : public CommutazioneTest, public ::testing::WithParamInterface<CasoGuastoCommutazione> {};
+
+TEST_P(GuastoCommutazione, HandsTheControlBackWithNoOrder)
 {
+    const CasoGuastoCommutazione& c = GetParam();
     BancoSim b;
     Prepara(b);
-    // The second read of message 2 (after the handshake write) is lost.
-    ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x0d nth=2 silent once")));
+    ASSERT_TRUE(b.ecu().addFault(QString::fromLatin1(c.guasto)));
 
     EXPECT_FALSE(CommutaCarburante());
 
     const auto p = PassiConTempo(b);
     const auto scritture = SoloEcu(p, 0x10);
-    ASSERT_EQ(scritture.size(), 2u);
-    EXPECT_EQ(CampoScritto(scritture[1].passo.payload, 2, 2) & 1, 0);
-    EXPECT_EQ(CampoScritto(scritture[1].passo.payload, 2, 0), 0) << "no order slips in";
-    EXPECT_EQ(*b.ecu().get(2, 2) & 1, 0);
-    EXPECT_EQ(*b.ecu().get(2, 1), 0);
+    ASSERT_EQ(scritture.size(), c.scritture);
+    if (!scritture.empty()) {
+        EXPECT_EQ(CampoScritto(scritture.back().passo.payload, 2, 2) & 1, 0);
+        EXPECT_EQ(CampoScritto(scritture.back().passo.payload, 2, 0), 0) << "no order slips in";
+        EXPECT_EQ(*b.ecu().get(2, 2) & 1, 0);
+        EXPECT_EQ(*b.ecu().get(2, 1), 0);
+    }
     EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
 }
 
-TEST_F(CommutazioneTest, FailureBeforeTheHandshakeSendsNoRepair)
-{
-    BancoSim b;
-    Prepara(b);
-    ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x0e silent once")));
-
-    EXPECT_FALSE(CommutaCarburante());
-
-    const auto p = PassiConTempo(b);
-    EXPECT_TRUE(SoloEcu(p, 0x10).empty());
-    EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Commutazione, GuastoCommutazione,
+    ::testing::Values(
+        // The second read of message 2 (after the handshake write) is lost.
+        CasoGuastoCommutazione{"FailedReadAfterTheHandshakePutsTheBitBack", "cmd=0x0d nth=2 silent once", 2u},
+        CasoGuastoCommutazione{"FailureBeforeTheHandshakeSendsNoRepair", "cmd=0x0e silent once", 0u}),
+    [](const ::testing::TestParamInfo<CasoGuastoCommutazione>& i) { return std::string(i.param.nome); });
 
 // --- injector states -----------------------------------------------------------
 
@@ -232,9 +244,7 @@ TEST_F(CommutazioneTest, CodeThreeToFourOnGasIsOneWriteAfterTheStepWait)
     Prepara(b);
     SuGas(b.ecu());
     b.ecu().setField(3, 16, 3);
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 0;
-    StatoRichiestoIniettori = 4;
+    Richiedi(RichiestaUnIniettore, 0, 4);
 
     EXPECT_TRUE(ImpostaIniettori());
 
@@ -248,74 +258,63 @@ TEST_F(CommutazioneTest, CodeThreeToFourOnGasIsOneWriteAfterTheStepWait)
     EXPECT_GE(letture3[1].t - scritture[0].t, 250'000);
     EXPECT_EQ(*b.ecu().get(3, 16), 4);
     EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[16], 4) << "message 3 read back into the table";
-    EXPECT_EQ(TipoRichiestaIniettori, 0);
-    EXPECT_EQ(StatoRichiestoIniettori, -1);
+    EXPECT_TRUE(RichiestaChiusa());
     EXPECT_TRUE(E_Modo(p.front().passo, 2));
     EXPECT_TRUE(E_Modo(p.back().passo, modoIniziale));
 }
 
-TEST_F(CommutazioneTest, CodeZeroToThreeOnGasStepsAndWaitsForTheEcu)
+// Injector 2 from code 0 to 3: on gas it steps 1, 2 and the cycle polls
+// message 3 until the ECU reports 3 (22 polls at the most: a stuck injector
+// stays where it is and the sequence goes on); on petrol one direct write.
+struct CasoZeroATre {
+    const char* nome;
+    bool gas;
+    const char* guasto;
+    std::vector<int> scritti;           // injector 2's code in each write (empty: not looked at)
+    std::size_t lettureMin, lettureMax; // reads of message 3
+    int finale;                         // its code in the table at the end
+    bool chiusa;                        // the request looked at, closed
+};
+
+class CodiceZeroATre : public CommutazioneTest, public ::testing::WithParamInterface<CasoZeroATre> {};
+
+TEST_P(CodiceZeroATre, StepsOnGasAndWritesDirectlyOnPetrol)
 {
+    const CasoZeroATre& c = GetParam();
     BancoSim b;
     Prepara(b);
-    SuGas(b.ecu());
+    if (c.gas)
+        SuGas(b.ecu());
     b.ecu().setField(3, 15, 0);
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 1;
-    StatoRichiestoIniettori = 3;
+    if (c.guasto)
+        ASSERT_TRUE(b.ecu().addFault(QString::fromLatin1(c.guasto)));
+    Richiedi(RichiestaUnIniettore, 1, 3);
 
     EXPECT_TRUE(ImpostaIniettori());
 
     const auto p = PassiConTempo(b);
-    const auto scritture = SoloEcu(p, 0x11);
-    ASSERT_EQ(scritture.size(), 2u);
-    EXPECT_EQ(CampoScritto(scritture[0].passo.payload, 3, 15), 1);
-    EXPECT_EQ(CampoScritto(scritture[1].passo.payload, 3, 15), 2);
-    // The ECU reports 3 half a second after the second step: the poll stops there.
-    const auto letture3 = SoloEcu(p, 0x0E);
-    EXPECT_GT(letture3.size(), 2u);
-    EXPECT_LT(letture3.size(), 2u + 22u);
-    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[15], 3);
+    if (!c.scritti.empty()) {
+        const auto scritture = SoloEcu(p, 0x11);
+        ASSERT_EQ(scritture.size(), c.scritti.size());
+        for (std::size_t k = 0; k < scritture.size(); ++k)
+            EXPECT_EQ(CampoScritto(scritture[k].passo.payload, 3, 15), c.scritti[k]) << k;
+    }
+    const std::size_t letture = SoloEcu(p, 0x0E).size();
+    EXPECT_GE(letture, c.lettureMin);
+    EXPECT_LE(letture, c.lettureMax);
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[15], c.finale);
+    if (c.chiusa)
+        EXPECT_TRUE(RichiestaChiusa());
 }
 
-TEST_F(CommutazioneTest, StuckInjectorIsPolledTwentyTwoTimesAndTheSequenceGoesOn)
-{
-    BancoSim b;
-    Prepara(b);
-    SuGas(b.ecu());
-    b.ecu().setField(3, 15, 0);
-    ASSERT_TRUE(b.ecu().addFault(QStringLiteral("always injector-stuck=2")));
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 1;
-    StatoRichiestoIniettori = 3;
-
-    EXPECT_TRUE(ImpostaIniettori());
-
-    const auto p = PassiConTempo(b);
-    EXPECT_EQ(SoloEcu(p, 0x0E).size(), 1u + 22u + 1u);
-    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[15], 2);
-}
-
-TEST_F(CommutazioneTest, CodeZeroToThreeOnPetrolIsOneDirectWrite)
-{
-    BancoSim b;
-    Prepara(b);
-    b.ecu().setField(3, 15, 0);
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 1;
-    StatoRichiestoIniettori = 3;
-
-    EXPECT_TRUE(ImpostaIniettori());
-
-    const auto p = PassiConTempo(b);
-    const auto scritture = SoloEcu(p, 0x11);
-    ASSERT_EQ(scritture.size(), 1u);
-    EXPECT_EQ(CampoScritto(scritture[0].passo.payload, 3, 15), 1);
-    EXPECT_EQ(SoloEcu(p, 0x0E).size(), 2u) << "no polling";
-    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[15], 1);
-    EXPECT_EQ(TipoRichiestaIniettori, 0);
-    EXPECT_EQ(StatoRichiestoIniettori, -1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Iniettore2, CodiceZeroATre,
+    ::testing::Values(
+        // The ECU reports 3 half a second after the second step: the poll stops there.
+        CasoZeroATre{"OnGas", true, nullptr, {1, 2}, 2u + 1u, 2u + 22u - 1u, 3, false},
+        CasoZeroATre{"StuckInjectorOnGas", true, "always injector-stuck=2", {}, 1u + 22u + 1u, 1u + 22u + 1u, 2, false},
+        CasoZeroATre{"OnPetrolNoPolling", false, nullptr, {1}, 2u, 2u, 1, true}),
+    [](const ::testing::TestParamInfo<CasoZeroATre>& i) { return std::string(i.param.nome); });
 
 TEST_F(CommutazioneTest, FuelNeitherPetrolNorGasWritesOnlyWithTheKeyOff)
 {
@@ -332,17 +331,14 @@ TEST_F(CommutazioneTest, FuelNeitherPetrolNorGasWritesOnlyWithTheKeyOff)
         b.ecu().setField(2, 1, 1);
         b.ecu().setField(3, 15, 0);
         Messaggi[MsgLive].Valore[37] = c.chiave ? 1 : 0;
-        TipoRichiestaIniettori = RichiestaUnIniettore;
-        ValoreRichiestaIniettori = 1;
-        StatoRichiestoIniettori = 3;
+        Richiedi(RichiestaUnIniettore, 1, 3);
 
         EXPECT_TRUE(ImpostaIniettori());
 
         const auto p = PassiConTempo(b);
         EXPECT_EQ(SoloEcu(p, 0x11).size(), c.scritture);
         EXPECT_EQ(SoloEcu(p, 0x0E).size(), 2u) << "message 3 is still read back";
-        EXPECT_EQ(TipoRichiestaIniettori, 0);
-        EXPECT_EQ(StatoRichiestoIniettori, -1);
+        EXPECT_TRUE(RichiestaChiusa());
     }
 }
 
@@ -363,9 +359,7 @@ TEST_F(CommutazioneTest, FourToSixCylindersOnGasTakesTwoStepsAndALastWrite)
         if (i >= 6)
             Messaggio3Cilindri.Valore[static_cast<std::size_t>(16 - i)] = 0;
     }
-    TipoRichiestaIniettori = RichiestaNumeroCilindri;
-    ValoreRichiestaIniettori = 6;
-    StatoRichiestoIniettori = 3;
+    Richiedi(RichiestaNumeroCilindri, 6, 3);
 
     EXPECT_TRUE(ImpostaIniettori());
 
@@ -387,8 +381,7 @@ TEST_F(CommutazioneTest, FourToSixCylindersOnGasTakesTwoStepsAndALastWrite)
     }
     EXPECT_EQ(*b.ecu().get(3, 1), 6);
     EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[1], 6);
-    EXPECT_EQ(TipoRichiestaIniettori, 0);
-    EXPECT_EQ(StatoRichiestoIniettori, -1);
+    EXPECT_TRUE(RichiestaChiusa());
 }
 
 TEST_F(CommutazioneTest, FailedWriteKeepsTheTableAndResetsTheRequest)
@@ -400,15 +393,12 @@ TEST_F(CommutazioneTest, FailedWriteKeepsTheTableAndResetsTheRequest)
     b.PulisciTraccia();
     const std::vector<int32_t> prima = Messaggi[MsgConfigurazione].Valore;
     ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x11 always silent")));
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 1;
-    StatoRichiestoIniettori = 3;
+    Richiedi(RichiestaUnIniettore, 1, 3);
 
     EXPECT_FALSE(ImpostaIniettori());
 
     EXPECT_EQ(Messaggi[MsgConfigurazione].Valore, prima);
-    EXPECT_EQ(TipoRichiestaIniettori, 0);
-    EXPECT_EQ(StatoRichiestoIniettori, -1);
+    EXPECT_TRUE(RichiestaChiusa());
     EXPECT_TRUE(E_Modo(Passi(b).back(), modoIniziale));
 }
 
@@ -416,9 +406,7 @@ TEST_F(CommutazioneTest, InjectorIndexBeyondEightIsRefusedWithNothingSent)
 {
     BancoSim b;
     Prepara(b);
-    TipoRichiestaIniettori = RichiestaUnIniettore;
-    ValoreRichiestaIniettori = 8;
-    StatoRichiestoIniettori = 3;
+    Richiedi(RichiestaUnIniettore, 8, 3);
 
     EXPECT_FALSE(ImpostaIniettori());
     EXPECT_TRUE(Passi(b).empty());

@@ -1,53 +1,17 @@
 // The hand-edit guard against automatic adaptation, with a stand-in for the
 // warning window (the window itself is tested with real clicks in tests/ui).
-#include "core/Globali.h"
-#include "core/Lingue.h"
-#include "core/Pagine.h"
-#include "core/SetCom.h"
-#include "core/Tempo.h"
 #include "cycle/Richieste.h"
-#include "ecu/GuardiaAdattamento.h"
-#include "ecu/Modifiche.h"
-#include "support/FileProva.h"
-#include "support/Supporto.h"
+#include "support/FixtureGuardia.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace {
 
-bool Uguali(const ListaModifiche& a, const ListaModifiche& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Valore != b[i].Valore || a[i].Campo != b[i].Campo || a[i].Maschera != b[i].Maschera)
-            return false;
-    return true;
-}
-
-class GuardiaTest : public ::testing::Test {
+class GuardiaTest : public FixtureGuardia {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GT(Messaggi.size(), 2u);
-        ImpostaOrologio(&orologio);
-
-        ASSERT_TRUE(dir.isValid());
-        ScriviFileProva(dir.filePath("diz.diz"),
-                        "###\r\n#English\r\nTitle\r\n[Frm_AbilAutoAdat]\r\nT1\r\nT2\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n");
-        ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        ASSERT_NO_FATAL_FAILURE(Prepara("T1\r\nT2\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n"));
 
         // The window: each show loads it (answer 0); the answer comes in
         // through the event loop while the guard waits.
@@ -65,20 +29,7 @@ protected:
         Pagine.FrmAbilAutoAdat_Chiudi = [this] { ++chiuso; };
         Pagine.FrmMatrix_ColoraMatriceVuota = [this] { ++griglieVuote; };
     }
-    void TearDown() override
-    {
-        Pagine = ServiziPagine();
-        ImpostaOrologio(nullptr);
-        ReimpostaGlobaliGuardiaAdattamento();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCore();
-    }
 
-    static void Flags(int32_t v) { Messaggi[MsgStato].Valore[2] = v; }
-
-    OrologioFinto orologio;
-    QTemporaryDir dir;
-    RegistroBox box;
     uint8_t risposta = AvvisoSospendi;
     bool rispostaNo = false;
     std::function<void()> primaDellaRisposta;
@@ -115,7 +66,7 @@ TEST_F(GuardiaTest, YesAbandonsTheEditAndQueuesOneClearingWrite)
         EXPECT_GE(orologio.Usec() - t, AttesaAvvisoAdattativita_usec) << "it waited for the answer";
         EXPECT_EQ(BitAdattativitaSospesa, c.bit);
         EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-        EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+        EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
     }
     EXPECT_EQ(chiuso, 0);
     EXPECT_TRUE(box.mostrati.empty());
@@ -168,7 +119,7 @@ TEST_F(GuardiaTest, SlotTakenMeanwhileQueuesNothingAndTellsTheUser)
     EXPECT_TRUE(ControllaAutoAdattamento());
 
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, prima)) << "no suspension left behind";
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, prima)) << "no suspension left behind";
     EXPECT_EQ(chiuso, 1) << "nothing to restore: the window goes";
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
     ASSERT_EQ(box.mostrati.size(), 1u);
@@ -180,7 +131,7 @@ TEST_F(GuardiaTest, RestoreQueuesTheRememberedBitsOnlyWithItsRequest)
     BitAdattativitaSospesa = 0x24;
     EXPECT_TRUE(AccodaRipristinoAdattamento());
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
 
     // Another request holds the slot: nothing is left behind for a later,
     // unrelated write of message 2.
@@ -188,7 +139,7 @@ TEST_F(GuardiaTest, RestoreQueuesTheRememberedBitsOnlyWithItsRequest)
     ModificheMessaggio2 = {Modifica{0, 9, 0}};
     BitAdattativitaSospesa = 32;
     EXPECT_FALSE(AccodaRipristinoAdattamento());
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 9, 0}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{0, 9, 0}}));
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
 }
 
@@ -196,10 +147,10 @@ TEST_F(GuardiaTest, BothBitsOnYesThenRestoreSetsBoth)
 {
     Flags(0x24);
     EXPECT_TRUE(ControllaAutoAdattamento());
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
     RichiestaPendente = 0;
     EXPECT_TRUE(AccodaRipristinoAdattamento());
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{1, 2, 0x24}}));
 }
 
 TEST_F(GuardiaTest, NoWindowCountsAsNo)

@@ -17,6 +17,9 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
+#include "ecu/Transazione.h"
+#include "sim/SimEcu.h"
+#include "support/BancoSim.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 
@@ -33,39 +36,31 @@ protected:
     {
         AssicuraApplicazione();
         ASSERT_TRUE(dir.isValid());
-        Azzera();
-        ImpostaPercorsi(dir.path());
-        for (const char* d : {"bin", "lng", "Data"})
-            QDir(dir.path()).mkpath(QLatin1String(d));
-        for (const char* n : {"01_lpg_1bar_Rovodu34.xar", "02_lpg_1bar_line.xar", "03_cng_2bar.xar"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/") + n, Lng(QLatin1String(n)))) << n;
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ReimpostaGlobaliProgramma();
+        ASSERT_NO_FATAL_FAILURE(PreparaCartellaBase(dir.path()));
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         QByteArray diz = "###\r\n#English\r\n";
         for (int n = 0; n < 400; ++n)
             diz += "V" + QByteArray::number(n) + "\r\n";
-        ScriviFileProva(Lng("diz.diz"), diz);
-        ScriviFileProva(Lng("diz.con"), "0\r\n");
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(Lng("diz.diz"));
-        Lingue.SetPathAttualeLingua(Lng("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(Lng(QString()), diz);
     }
-    void TearDown() override { Azzera(); }
+    void TearDown() override { ReimpostaGlobaliProgramma(); }
 
-    static void Azzera()
+    // Connected with the engine running, production data, messages 2 and 3
+    // read, changed over to gas and message 2 read again; the trace cleared.
+    static void AvviaSuGas(BancoSim& b)
     {
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliAssi();
-        ReimpostaGlobaliRetta();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaGlobaliArchivio();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCommutazione();
-        Pagine = ServiziPagine{};
-        Ciclo = ServiziCiclo{};
-        ErroreConfigurazioneSegnalato = false;
+        ASSERT_TRUE(b.Connetti());
+        b.ecu().keyOn();
+        ASSERT_TRUE(b.ecu().start());
+        b.Avanza(3000);
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgProduzione));
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
+        ASSERT_TRUE(CommutaCarburante());
+        b.Avanza(1000);
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
+        b.PulisciTraccia();
     }
 
     QString Lng(const QString& nome) const { return dir.path() + QStringLiteral("/lng/") + nome; }

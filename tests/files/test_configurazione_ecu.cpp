@@ -257,18 +257,8 @@ TEST_F(ConfigEcu, DamagedFilesSendNothing)
 TEST_F(ConfigEcu, OnGasTheWriteIsFramedByTwoChangeovers)
 {
     BancoSim b;
-    ASSERT_TRUE(b.Connetti());
-    b.ecu().keyOn();
-    ASSERT_TRUE(b.ecu().start());
-    b.Avanza(3000);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgProduzione));
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    ASSERT_TRUE(CommutaCarburante());
-    b.Avanza(1000);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
+    ASSERT_NO_FATAL_FAILURE(AvviaSuGas(b));
     ASSERT_NE(Messaggi[MsgStato].Valore[1], 0) << "on gas";
-    b.PulisciTraccia();
 
     RichiestaPendente = RichiestaCaricaFileCompensazioni;
     ASSERT_TRUE(ScriviConfigurazioneInEcu(Lng(NomeDefault)));
@@ -345,7 +335,7 @@ TEST_F(ConfigEcu, RoundTripBetweenTwoEcus)
         NotaFile = "first";
         ASSERT_TRUE(SalvaConfigurazioneDaEcu(primo));
     }
-    Azzera();
+    ReimpostaGlobaliProgramma();
     LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
     ImpostaPercorsi(dir.path());
     {

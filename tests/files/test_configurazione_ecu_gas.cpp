@@ -34,19 +34,9 @@ class ConfigEcuGas : public FixtureConfigurazione {};
 TEST_F(ConfigEcuGas, AFrameRefusedOnGasGivesTheFuelBackAndNamesTheSection)
 {
     BancoSim b;
-    ASSERT_TRUE(b.Connetti());
-    b.ecu().keyOn();
-    ASSERT_TRUE(b.ecu().start());
-    b.Avanza(3000);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgProduzione));
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    ASSERT_TRUE(CommutaCarburante());
-    b.Avanza(1000);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgStato));
+    ASSERT_NO_FATAL_FAILURE(AvviaSuGas(b));
     ASSERT_EQ(Messaggi[MsgStato].Valore[1], 3) << "on gas";
     const int modo = ModoLink;
-    b.PulisciTraccia();
 
     // The pressure compensation frame is refused.
     ASSERT_TRUE(b.ecu().addFault(QStringLiteral("cmd=0x3b status=0x04 once")));

@@ -50,22 +50,15 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        Azzera();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
-        ImpostaPercorsi(dir.path());
-        for (const char* d : {"bin", "lng", "Data"})
-            QDir(dir.path()).mkpath(QLatin1String(d));
-        for (const char* n : {"01_lpg_1bar_Rovodu34.xar", "02_lpg_1bar_line.xar", "03_cng_2bar.xar", "diz.diz"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/") + n, dir.path() + "/lng/" + n)) << n;
+        ASSERT_NO_FATAL_FAILURE(PreparaCartellaBase(dir.path()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/diz.diz"), dir.path() + "/lng/diz.diz"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/bin/Flash.ini"), PathFlash));
         ASSERT_TRUE(ScriviFileProva(dir.path() + "/lng/diz.con", "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.path() + "/lng/diz.diz");
-        Lingue.SetPathAttualeLingua(dir.path() + "/lng/diz.con");
-        Lingue.LoadDizionario();
+        CaricaLingue(dir.path() + "/lng/diz.diz", dir.path() + "/lng/diz.con");
         ASSERT_TRUE(Lingue.DizionarioLetto());
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         IdFirmwareImmagine = LeggiIdFirmwareImmagine(PathFirmware); // no file: the built-in image
         ASSERT_EQ(VersioneFirmware(IdFirmwareImmagine), "04.68 - 15/02/2011");
         principale = std::make_unique<QWidget>();
@@ -75,26 +68,7 @@ protected:
     {
         principale.reset();
         banco.reset();
-        Azzera();
-    }
-
-    static void Azzera()
-    {
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRicerca();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliAssi();
-        ReimpostaGlobaliRetta();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaGlobaliArchivio();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaImmagineFirmware();
-        Pagine = ServiziPagine{};
-        Ciclo = ServiziCiclo{};
-        ErroreConfigurazioneSegnalato = false;
-        FlagChiusura = 0;
+        ReimpostaGlobaliProgramma();
     }
 
     // The simulated ECU, then the connection search as the first tick runs it.

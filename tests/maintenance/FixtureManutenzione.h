@@ -33,20 +33,12 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        Pagine = ServiziPagine();
-        DimFontSchede = 0;
+        ReimpostaGlobaliProgramma();
         ImpostaOrologio(&orologio);
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        CaricaDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        RigheConfigScale.clear();
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        ASSERT_FALSE(RigheConfigScale.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        ASSERT_NO_FATAL_FAILURE(CaricaRigheScaleSpedite());
         principale = std::make_unique<QWidget>();
         principale->resize(1024, 768);
     }
@@ -62,10 +54,7 @@ protected:
 
     void CaricaDizionario(const QString& path)
     {
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(path);
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaLingue(path, dir.filePath("diz.con"));
         ASSERT_TRUE(Lingue.DizionarioLetto());
     }
 

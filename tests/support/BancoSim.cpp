@@ -86,13 +86,7 @@ std::vector<int> BancoSim::ComandiEcu() const
     return v;
 }
 
-std::vector<QString> BancoSim::TestiBox() const
-{
-    std::vector<QString> v;
-    for (const RichiestaBox& b : box.mostrati)
-        v.push_back(b.testo);
-    return v;
-}
+std::vector<QString> BancoSim::TestiBox() const { return box.Testi(); }
 
 std::vector<QByteArray> BancoSim::Risposte() const
 {

@@ -24,9 +24,11 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 // Entry of the tab strip's marker in the fixture's dictionary.
 inline constexpr int PosMarcatoreSchermate = 10;
@@ -36,15 +38,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRicerca();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaGlobaliArchivio();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         FabbricaFinestreProva = nullptr;
         Timer2InCorso = 0;
         FinestraExpertAperta = 0;
@@ -53,13 +47,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ScriviDizionario(true);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         // The start-up loads the scale file before the main window: the
         // pages fill their lists from it.
-        ReimpostaConfigScale();
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        ASSERT_FALSE(RigheConfigScale.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(CaricaRigheScaleSpedite());
     }
     void TearDown() override
     {
@@ -85,6 +76,49 @@ protected:
             diz += voce + "\r\n";
         }
         CaricaDizionarioProva(dir.path(), diz);
+    }
+
+    // The shipped English texts (dictionary source): the absolute entries
+    // below entry 300, the page's section at entry 300 with its entries +1
+    // up to fineSezione (excluded); with `conSchede` the tab strip's section
+    // where ScriviDizionario puts it. Every other entry reads "-".
+    void DizionarioSpedito(const QByteArray& sezione, int fineSezione, bool conSchede)
+    {
+        QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<QByteArray> voci(400, QByteArray("-"));
+        const int marcatore = 300;
+        const QByteArray schede = "[FrmSchermate]";
+        const auto tabStrip = [&](int n) {
+            return conSchede && n >= PosMarcatoreSchermate && n <= PosMarcatoreSchermate + 20;
+        };
+        voci[marcatore] = sezione;
+        for (const QByteArray& riga : f.readAll().split('\n')) {
+            const QList<QByteArray> c = riga.split('\t');
+            if (c.size() < 2)
+                continue;
+            bool ok = false;
+            if (c[0].startsWith(sezione + "+")) {
+                const int k = c[0].mid(sezione.size() + 1).toInt(&ok);
+                if (ok && k > 0 && k < fineSezione)
+                    voci[static_cast<size_t>(marcatore + k)] = c[1];
+            } else if (conSchede && c[0].startsWith(schede + "+")) {
+                const int k = c[0].mid(schede.size() + 1).toInt(&ok);
+                if (ok && k > 0 && k <= 20)
+                    voci[static_cast<size_t>(PosMarcatoreSchermate + k)] = c[1];
+            } else if (c[0].startsWith('#')) {
+                const int n = c[0].mid(1).toInt(&ok);
+                if (ok && n < marcatore && !tabStrip(n))
+                    voci[static_cast<size_t>(n)] = c[1];
+            }
+        }
+        if (conSchede)
+            voci[PosMarcatoreSchermate] = schede;
+        QByteArray diz = "###\r\n#English\r\n";
+        for (const QByteArray& v : voci)
+            diz += v + "\r\n";
+        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
+        CaricaLingue(dir.filePath("diz.diz"), dir.filePath("diz.con"));
     }
 
     // A loaded main window with its timers stopped (the test drives the ticks).

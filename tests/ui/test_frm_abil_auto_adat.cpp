@@ -1,60 +1,24 @@
 // The adaptivity warning window driven by the guard, with real clicks.
-#include "core/Globali.h"
-#include "core/Lingue.h"
-#include "core/Pagine.h"
-#include "core/SetCom.h"
-#include "core/Tempo.h"
 #include "cycle/Richieste.h"
-#include "ecu/GuardiaAdattamento.h"
-#include "ecu/Modifiche.h"
-#include "support/FileProva.h"
-#include "support/Supporto.h"
+#include "support/FixtureGuardia.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-bool Uguali(const ListaModifiche& a, const ListaModifiche& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].Valore != b[i].Valore || a[i].Campo != b[i].Campo || a[i].Maschera != b[i].Maschera)
-            return false;
-    return true;
-}
-
-class FrmAbilAutoAdatTest : public ::testing::Test {
+class FrmAbilAutoAdatTest : public FixtureGuardia {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GT(Messaggi.size(), 2u);
-        ImpostaOrologio(&orologio);
-
-        ASSERT_TRUE(dir.isValid());
-        ScriviFileProva(dir.filePath("diz.diz"), "###\r\n#English\r\nTitle\r\n[Frm_AbilAutoAdat]\r\nFirst part"
-                                                 "\r\nSecond part\r\nYes\r\nNo\r\nReplace\r\nBusy\r\n"
-                                                 "Not restored\r\n");
-        ScriviFileProva(dir.filePath("diz.con"), "0\r\n");
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        ASSERT_NO_FATAL_FAILURE(
+            Prepara("First part\r\nSecond part\r\nYes\r\nNo\r\nReplace\r\nBusy\r\nNot restored\r\n"));
 
         principale = std::make_unique<QWidget>();
         principale->setWindowTitle(QStringLiteral("Main title"));
@@ -68,14 +32,8 @@ protected:
     {
         principale.reset();
         Finestre = HandleFinestre();
-        Pagine = ServiziPagine();
-        ImpostaOrologio(nullptr);
-        ReimpostaGlobaliGuardiaAdattamento();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCore();
+        FixtureGuardia::TearDown();
     }
-
-    static void Flags(int32_t v) { Messaggi[MsgStato].Valore[2] = v; }
 
     // Runs the guard; `clic` runs inside its wait, on the open window.
     bool Guardia(const std::function<void()>& clic)
@@ -92,9 +50,6 @@ protected:
 
     void Clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-    OrologioFinto orologio;
-    QTemporaryDir dir;
-    RegistroBox box;
     std::unique_ptr<QWidget> principale;
     FrmAbilAutoAdat* w = nullptr;
     bool visibileDuranteLaDomanda = false;
@@ -136,7 +91,7 @@ TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAg
 
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->size(), QSize(2895 / 15, 1110 / 15));
     EXPECT_TRUE(w->CmdReplace->isVisible());
@@ -156,7 +111,7 @@ TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAg
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 0x24}})) << "both bits that were on";
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{1, 2, 0x24}})) << "both bits that were on";
     EXPECT_EQ(fuochiAiTasti, 2);
 }
 
@@ -176,7 +131,7 @@ TEST_F(FrmAbilAutoAdatTest, RestoreWithTheSlotTakenKeepsTheWindowAndQueuesNothin
     EXPECT_TRUE(w->CmdReplace->isVisible());
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi) << "it still blinks";
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, prima));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, prima));
     ASSERT_EQ(box.mostrati.size(), 2u);
     EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Not restored"));
     EXPECT_EQ(box.mostrati[1].testo, QStringLiteral("Not restored"));
@@ -186,7 +141,7 @@ TEST_F(FrmAbilAutoAdatTest, RestoreWithTheSlotTakenKeepsTheWindowAndQueuesNothin
     RichiestaPendente = 0;
     Clic(w->CmdReplace);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{1, 2, 32}}));
 
     // The program's own close is never refused.
     RichiestaPendente = 0;
@@ -246,7 +201,7 @@ TEST_F(FrmAbilAutoAdatTest, ClosingTheShrunkWindowByHandRestoresLikeReplace)
 
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoRisposto);
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{1, 2, 32}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{1, 2, 32}}));
 }
 
 TEST_F(FrmAbilAutoAdatTest, GuardWhileSuspendedAsksForTheSuspensionAgainAtOnce)
@@ -261,7 +216,7 @@ TEST_F(FrmAbilAutoAdatTest, GuardWhileSuspendedAsksForTheSuspensionAgainAtOnce)
 
     EXPECT_EQ(orologio.Usec(), t) << "no question, no wait";
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
-    EXPECT_TRUE(Uguali(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
+    EXPECT_TRUE(UgualiModifiche(ModificheMessaggio2, {Modifica{0, 2, 4}, Modifica{0, 2, 32}}));
     EXPECT_TRUE(w->CmdReplace->isVisible());
 }
 

@@ -74,11 +74,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliMappa();
-        Pagine = ServiziPagine();
-        PannelloNascostoAperto = 0;
+        ReimpostaGlobaliProgramma();
         TramaColl.clear();
         ASSERT_TRUE(dir.isValid());
         Dizionario(DueLingue(), "0\r\n");

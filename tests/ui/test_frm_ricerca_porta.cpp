@@ -28,17 +28,9 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRicerca();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliAssi();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 60; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
         finestra = std::make_unique<FrmRicercaPorta>();
         finestra->resize(800, 300);
     }

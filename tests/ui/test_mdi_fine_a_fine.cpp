@@ -34,13 +34,7 @@ TEST(MdiFineAFine, StartsConnectsByItselfAndClosesThroughTheCycle)
     ASSERT_TRUE(QFileInfo::exists(trelvo)) << "build the Trelvo target";
     AssicuraApplicazione();
     ImpostaOrologio(nullptr);
-    ReimpostaGlobaliCore();
-    ReimpostaGlobaliCiclo();
-    ReimpostaGlobaliRicerca();
-    ReimpostaGlobaliMappa();
-    ReimpostaGlobaliAssi();
-    ReimpostaImmagineFirmware();
-    Pagine = ServiziPagine();
+    ReimpostaGlobaliProgramma();
     FabbricaFinestreProva = nullptr;
     Timer2InCorso = 0;
     RegistroBox box;
@@ -51,7 +45,6 @@ TEST(MdiFineAFine, StartsConnectsByItselfAndClosesThroughTheCycle)
     ImpostaPercorsi(CartellaBase);
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
     // The scale lines come before the main window, as at start-up.
-    ReimpostaConfigScale();
     CaricaFileScale(QStringLiteral(APP_DIR "/lng/ConfigScale.ini"), RigheConfigScale);
     ASSERT_FALSE(RigheConfigScale.isEmpty());
     ASSERT_GE(Messaggi.size(), 16u);

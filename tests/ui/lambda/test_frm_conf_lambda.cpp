@@ -33,21 +33,11 @@ class FrmConfLambdaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        DimFontSchede = 0;
-        SeparatoreDecimale = QStringLiteral(".");
+        PreparaProvaFinestra(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario(true);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaTabelleSpedite());
         ASSERT_GE(Messaggi[MsgLambda].NumeroCampi(), 71);
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
         Pagine.FrmBar_LambdaVisibile = [this](bool v) { barra.push_back(v ? "visibili" : "nascoste"); };
         Pagine.FrmBar_StretchBarra = [this] { barra.push_back("stretch"); };
         RichiestaPendente = 0;
@@ -55,24 +45,14 @@ protected:
     void TearDown() override
     {
         pagina.reset();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
-        DimFontSchede = 0;
-        SeparatoreDecimale = QStringLiteral(".");
+        ChiudiProvaFinestra();
     }
 
     // Language 0: entry n reads "E n", the page's texts "E:+k"; language 1
     // "I n" and "I:+k".
     void ScriviDizionario(bool conMarcatore, int lingua = 0)
     {
-        // Without the marker its entry reads like any other.
-        const auto voci = [&](const QByteArray& l) {
-            const QByteArray marcatore = conMarcatore ? QByteArray("[Frm_ConfLambda]") : l + " " + QByteArray::number(Marcatore);
-            return LinguaProva(l, 200, l, Marcatore, marcatore, 16);
-        };
-        CaricaDizionarioProva(dir.path(), voci("E") + voci("I"), lingua);
+        CaricaDizionarioProva(dir.path(), DueLingueProva(200, Marcatore, "[Frm_ConfLambda]", conMarcatore, 16), lingua);
     }
 
     void Crea()
@@ -89,13 +69,7 @@ protected:
     // The user picks item i from the open list (mouse on the list's view).
     static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
 
-    std::vector<QString> TestiBox() const
-    {
-        std::vector<QString> t;
-        for (const RichiestaBox& b : box.mostrati)
-            t.push_back(b.testo);
-        return t;
-    }
+    std::vector<QString> TestiBox() const { return box.Testi(); }
 
     // Everything the refresh writes, to compare two refreshes.
     QStringList Fotografia() const

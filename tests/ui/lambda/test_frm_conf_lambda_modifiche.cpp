@@ -51,25 +51,15 @@ class LambdaModifiche : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        DimFontSchede = 0;
-        SeparatoreDecimale = QStringLiteral(".");
+        PreparaProvaFinestra(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 120; ++i)
             diz += (i == 2 ? QByteArray("Not a number") : "Voce " + QByteArray::number(i)) + "\r\n";
         diz += "[Frm_EnterValue]\r\nAdd\r\nPercent\r\nAbsolute\r\n";
         CaricaDizionarioProva(dir.path(), diz);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
+        ASSERT_NO_FATAL_FAILURE(CaricaTabelleSpedite());
         ASSERT_GE(Messaggi[MsgLambda].NumeroCampi(), 71);
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
-        RichiestaPendente = 0;
         ImpostaBeep([this](int hz, int ms) { beep.push_back({hz, ms}); });
         ImpostaOrologio(&orologio);
     }
@@ -77,12 +67,7 @@ protected:
     {
         pagina = nullptr;
         principale.reset();
-        ImpostaBeep(nullptr);
-        ImpostaOrologio(nullptr);
-        Pagine = ServiziPagine();
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
-        SeparatoreDecimale = QStringLiteral(".");
+        ChiudiProvaFinestra();
     }
 
     static int32_t& Campo(int m, int f) { return Messaggi[static_cast<size_t>(m)].Valore[static_cast<size_t>(f)]; }

@@ -36,17 +36,9 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 120; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
-        SeparatoreDecimale = QStringLiteral(".");
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 120, "Voce"));
         CaricaTabelleSpedite();
         banco = std::make_unique<BancoSim>();
     }
@@ -54,9 +46,7 @@ protected:
     {
         pagina.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected and idle, the page's messages read, page 17 in front. The
@@ -80,6 +70,15 @@ protected:
         banco->ecu().setField(2, 2, emulazione ? (stato | 0x10) : (stato & ~0x10));
         for (int m : {MsgStato, MsgConfigurazione, MsgProduzione, MsgLambda, MsgObd})
             ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        ApriPagina();
+        ASSERT_EQ(pagina->CmbSondaSel->currentIndex(), 2);
+        prima11.clear();
+        for (int f = 0; f < Messaggi[MsgLambda].NumeroCampi(); ++f)
+            prima11.push_back(Ecu(11, f));
+    }
+    // The page on line, loaded, shown and refreshed as page 17's selection does.
+    void ApriPagina()
+    {
         StatoComunicazione = 2;
         SchedaCorrente = 17;
         pagina = std::make_unique<FrmConfLambda>();
@@ -87,10 +86,6 @@ protected:
         pagina->Carica();
         pagina->show();
         pagina->AggiornaSelezioni();
-        ASSERT_EQ(pagina->CmbSondaSel->currentIndex(), 2);
-        prima11.clear();
-        for (int f = 0; f < Messaggi[MsgLambda].NumeroCampi(); ++f)
-            prima11.push_back(Ecu(11, f));
     }
     static void Scegli(QComboBox* lista, int i) { ScegliConClic(lista, i); }
     void Esegui()
@@ -241,13 +236,7 @@ TEST_F(FrmConfLambdaSim, UsciteEmulateSeguonoLaCellaDelMotore)
         FattoreRpm = CalcolaFattoreRpm(Messaggi[MsgConfigurazione].Valore[1], Messaggi[MsgConfigurazione].Valore[0]);
         KLambda = 10;
         ASSERT_TRUE(Transazione::LeggiMessaggio(MsgLive));
-        StatoComunicazione = 2;
-        SchedaCorrente = 17;
-        pagina = std::make_unique<FrmConfLambda>();
-        pagina->resize(780, 540);
-        pagina->Carica();
-        pagina->show();
-        pagina->AggiornaSelezioni();
+        ApriPagina();
         Chiama(Pagine.FrmConfLambda_AggiornaVisualizzazioniLambda);
 
         const int cella = 2 * (16 + 5 * 4 + 2); // column 5, row 2

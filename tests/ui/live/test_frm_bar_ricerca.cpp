@@ -32,14 +32,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRicerca();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliAssi();
-        ReimpostaConfigScale();
-        ReimpostaFiltroLive();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         DimFontSchede = 9;

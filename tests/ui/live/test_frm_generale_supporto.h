@@ -48,10 +48,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaFiltroLive();
-        Pagine = ServiziPagine();
-        MatSoglie = {};
+        ReimpostaGlobaliProgramma();
         FinestraExpertAperta = 0;
         DimFontSchede = 0;
         LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));

@@ -31,18 +31,11 @@ class FixtureChangeAxis : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliAssi();
-        ReimpostaGlobaliMappa();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
+        PreparaProvaFinestra();
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
         Pagine.MDIFrm_Titolo = [] { return QStringLiteral("Main"); };
         // rpm breakpoint k = 5k (k x 320 rpm), injection time k = 7k (k x 0.896 ms).
@@ -55,13 +48,7 @@ protected:
     void TearDown() override
     {
         frm.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliAssi();
-        ReimpostaGlobaliCiclo();
-        RichiestaPendente = 0;
-        StatoComunicazione = 0;
-        QLocale::setDefault(QLocale::c());
-        SeparatoreDecimale = QStringLiteral(".");
+        ChiudiProvaFinestra();
     }
 
     void ScriviDizionario()
@@ -75,12 +62,7 @@ protected:
                 voce = "A" + QByteArray::number(i - PosMarcatoreAssi);
             diz += voce + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz);
     }
 
     // The editor built as an opening builds it, shown and active.
@@ -107,13 +89,7 @@ protected:
         v->setCurrentIndex(v->model()->index(posizione, 0));
         QTest::keyClick(v, Qt::Key_Return);
     }
-    std::vector<QString> TestiBox() const
-    {
-        std::vector<QString> t;
-        for (const RichiestaBox& b : box.mostrati)
-            t.push_back(b.testo);
-        return t;
-    }
+    std::vector<QString> TestiBox() const { return box.Testi(); }
 
     QTemporaryDir dir;
     RegistroBox box;

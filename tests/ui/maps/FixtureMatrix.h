@@ -12,6 +12,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "support/FileProva.h"
+#include "support/OrologioAzione.h"
 #include "support/Supporto.h"
 #include "ui/maps/CelleMappa.h"
 #include "ui/maps/FrmMatrix.h"
@@ -28,43 +29,17 @@
 #include <memory>
 #include <vector>
 
-// A fake clock that runs an action at its n-th wait (the user's keys while
-// a wait processes events).
-class OrologioAzione : public OrologioFinto {
-public:
-    void AttendiFino(double scadenza) override
-    {
-        OrologioFinto::AttendiFino(scadenza);
-        ++attese;
-        if (azione && attese == alPasso) {
-            auto a = std::move(azione);
-            azione = nullptr;
-            a();
-        }
-    }
-    int attese = 0;
-    int alPasso = 2;
-    std::function<void()> azione;
-};
-
 class FixtureMatrix : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
+        PreparaProvaFinestra();
         UndoDisponibile = 0;
         ImpostaOrologio(&orologio);
         ImpostaBeep([this](int hz, int ms) { beep.push_back({hz, ms}); });
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario("[Frm_Matrix]", "[Frm_Matrix]");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ASSERT_GT(Messaggi[3].NumeroCampi(), 49);
         ASSERT_GT(Messaggi[2].NumeroCampi(), 2);
         Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
@@ -73,17 +48,8 @@ protected:
     void TearDown() override
     {
         frm.reset();
-        if (FrmEnterValue* d = FinestraEnterValue())
-            delete d;
-        ImpostaBeep(nullptr);
-        ImpostaOrologio(nullptr);
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliCiclo();
+        ChiudiProvaFinestra();
         UndoDisponibile = 0;
-        RichiestaPendente = 0;
-        SchedaCorrente = 0;
-        QLocale::setDefault(QLocale::c());
     }
 
     // Two languages; each gets its marker only when given.
@@ -102,12 +68,7 @@ protected:
                 diz += voce + "\r\n";
             }
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), QByteArray::number(linguaCorrente) + "\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz, linguaCorrente);
     }
 
     // The page shown and active, its grid loaded as page 12 selects it.

@@ -35,15 +35,7 @@ class FixtureRetta : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliRetta();
-        ReimpostaGlobaliArchivio();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
+        PreparaProvaFinestra();
         ImpostaOrologio(&orologio);
         ImpostaGestoreBox([this](const RichiestaBox& b) {
             box.push_back(b);
@@ -56,8 +48,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ScriviDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
         Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
         SchedaCorrente = 6;
@@ -68,17 +59,8 @@ protected:
     {
         frm.reset();
         ImpostaGestoreBox(nullptr);
-        ImpostaOrologio(nullptr);
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRetta();
-        ReimpostaGlobaliArchivio();
-        RichiestaPendente = 0;
-        SchedaCorrente = 0;
-        StatoComunicazione = 0;
+        ChiudiProvaFinestra();
         CartellaBase.clear();
-        QLocale::setDefault(QLocale::c());
     }
 
     // Language 0 holds the marker at entry 30; language 1 is current and has
@@ -97,12 +79,7 @@ protected:
                 diz += voce + "\r\n";
             }
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        CaricaDizionarioProva(dir.path(), diz, 1);
     }
 
     void Apri(QSize dimensione = QSize(900, 560))

@@ -37,18 +37,25 @@ inline constexpr int PosMappaVcm = 100;
 inline constexpr int PosTuning = 140;
 inline constexpr int PosMapObd = 200;
 
+// The car's OBD as the OBD page configures it: protocol 6, the unit at
+// 07E80000, status and both trims of bank 1 polled.
+inline void ConfiguraObdAuto(sim::SimEcu& e)
+{
+    e.setField(12, 1, 6);
+    const int indirizzo[4] = {0x07, 0xE8, 0x00, 0x00};
+    for (int k = 0; k < 4; ++k)
+        e.setField(12, 14 + k, indirizzo[k]);
+    e.setField(12, 18, 3);
+    e.setField(12, 19, 6);
+    e.setField(12, 20, 7);
+}
+
 class FixtureAdattivo : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaGlobaliArchivio();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         MappettaAperta = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
@@ -70,27 +77,16 @@ protected:
                 v = "M" + QByteArray::number(i - PosMappaVcm);
             diz += v + "\r\n";
         }
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        ReimpostaConfigScale();
-        CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
-        ASSERT_FALSE(RigheConfigScale.isEmpty());
+        CaricaDizionarioProva(dir.path(), diz);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        ASSERT_NO_FATAL_FAILURE(CaricaRigheScaleSpedite());
     }
     void TearDown() override
     {
         mappe.reset();
         tuning.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliTabelleAdattive();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
         MappettaAperta = 0;
     }
 

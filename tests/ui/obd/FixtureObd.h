@@ -37,14 +37,7 @@ class FixtureObd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        PreparaProvaFinestra();
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         QByteArray diz = "###\r\n#E\r\n";
@@ -64,12 +57,7 @@ protected:
     void TearDown() override
     {
         pagina.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        QLocale::setDefault(QLocale::c());
-        SeparatoreDecimale = QStringLiteral(".");
-        DimFontSchede = 0;
+        ChiudiProvaFinestra();
     }
 
     void Apri(QSize dimensioni = QSize(640, 700))
@@ -89,13 +77,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::vector<QString> TestiBox() const
-    {
-        std::vector<QString> t;
-        for (const RichiestaBox& b : box.mostrati)
-            t.push_back(b.testo);
-        return t;
-    }
+    std::vector<QString> TestiBox() const { return box.Testi(); }
 
     QTemporaryDir dir;
     RegistroBox box;

@@ -32,15 +32,7 @@ protected:
         Avvia(18, &scenario);
         ASSERT_TRUE(Ecu().truthError().isEmpty()) << Ecu().truthError().toStdString();
         sim::SimEcu& e = Ecu();
-        // The car's OBD as the OBD page configures it: protocol 6, the unit
-        // at 07E80000, status and both trims of bank 1 polled.
-        e.setField(12, 1, 6);
-        const int indirizzo[4] = {0x07, 0xE8, 0x00, 0x00};
-        for (int k = 0; k < 4; ++k)
-            e.setField(12, 14 + k, indirizzo[k]);
-        e.setField(12, 18, 3);
-        e.setField(12, 19, 6);
-        e.setField(12, 20, 7);
+        ConfiguraObdAuto(e);
         // The program in control of the fuel, OBD and learning on.
         e.setField(2, 0, 0);
         e.setField(2, 2, 0x0D);

@@ -392,13 +392,7 @@ TEST_F(FrmMappettaTest, HintWindowFromTheColumnsInfoButtons)
 TEST_F(FrmMappettaTest, BesideAnyPageWhileThePlantLearnsOnGas)
 {
     sim::SimEcu& e = Ecu();
-    e.setField(12, 1, 6);
-    const int indirizzo[4] = {0x07, 0xE8, 0x00, 0x00};
-    for (int k = 0; k < 4; ++k)
-        e.setField(12, 14 + k, indirizzo[k]);
-    e.setField(12, 18, 3);
-    e.setField(12, 19, 6);
-    e.setField(12, 20, 7);
+    ConfiguraObdAuto(e);
     e.ram().map.fill(char(1));
     e.setField(2, 2, 0x0D);
     e.keyOn();

@@ -28,28 +28,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline const char* const TemplateSpediti[] = {"01_lpg_1bar_Rovodu34", "02_lpg_1bar_line", "03_cng_2bar"};
-
 class FixtureConfigSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliArchivio();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        PreparaProvaFinestra();
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
-        for (const char* t : TemplateSpediti)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(APP_DIR "/lng/%1.xar").arg(QLatin1String(t)),
-                                    dir.filePath(QStringLiteral("lng/%1.xar").arg(QLatin1String(t)))));
+        ASSERT_NO_FATAL_FAILURE(CopiaTemplateSpediti(dir.filePath("lng")));
         CaricaDizionarioProva(dir.path(), LinguaProva("E", 400, "E", 100, "[Frm_Config]"));
         CaricaTabelleSpedite();
         InstallaFileConfigurazione();
@@ -59,11 +46,7 @@ protected:
     {
         pagina.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected with the key off; the ECU at 4 cylinders, 4 coils, 1500 rpm,
@@ -90,6 +73,23 @@ protected:
         pagina->show();
         pagina->AggiornaSelezioni();
         banco->PulisciTraccia();
+    }
+    // The page shown offline (no ECU), as when a file is prepared.
+    void ApriOffline()
+    {
+        pagina = std::make_unique<FrmConfig>();
+        pagina->resize(800, 600);
+        pagina->Carica();
+        pagina->show();
+        StatoComunicazione = 4;
+    }
+    // A shipped template picked in the list and loaded by the cycle's tick.
+    void CaricaTemplate(const char* t)
+    {
+        Scegli(pagina->CmbConfSistema, QString::fromLatin1(t));
+        ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
+        Timer1Tick();
+        ASSERT_EQ(RichiestaPendente, 0);
     }
     void Scegli(QComboBox* lista, const QString& voce)
     {

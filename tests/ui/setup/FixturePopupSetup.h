@@ -21,21 +21,13 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         RichiestaPendente = 0;
         SchedaCorrente = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));
     }
     void TearDown() override
     {

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,20 +64,12 @@ class FrmConfigTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        PannelloNascostoAperto = 0;
-        DimFontSchede = 0;
+        PreparaProvaFinestra();
         ASSERT_TRUE(dir.isValid());
         CartellaBase = dir.path();
         ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
         ScriviDizionario(true);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         RigheConfigScale = ScaleProva();
         TipiIniettore = {TipoIniettore{"Inj A"}, TipoIniettore{""}, TipoIniettore{"Inj C"}};
         TipiSensoreTemp = {TipoSensoreTemp{"T1"}, TipoSensoreTemp{"T2"}};
@@ -86,24 +79,14 @@ protected:
     void TearDown() override
     {
         pagina.reset();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
-        PannelloNascostoAperto = 0;
-        DimFontSchede = 0;
+        ChiudiProvaFinestra();
     }
 
     // Language 0: entry n reads "E n", the page's texts "E:+k"; language 1
     // "I n" and "I:+k". 18/19 and 54/55 are the two-choice items.
     void ScriviDizionario(bool conMarcatore, int lingua = 0)
     {
-        // Without the marker its entry reads like any other.
-        const auto voci = [&](const QByteArray& l) {
-            const QByteArray marcatore = conMarcatore ? QByteArray("[Frm_Config]") : l + " " + QByteArray::number(Marcatore);
-            return LinguaProva(l, 400, l, Marcatore, marcatore, 53);
-        };
-        CaricaDizionarioProva(dir.path(), voci("E") + voci("I"), lingua);
+        CaricaDizionarioProva(dir.path(), DueLingueProva(400, Marcatore, "[Frm_Config]", conMarcatore, 53), lingua);
     }
 
     void Crea()
@@ -697,17 +680,23 @@ protected:
         banco.reset();
         FrmConfigTest::TearDown();
     }
+    // The ECU's flag byte (message 3, field 33) read, the page shown and
+    // refreshed with its flag panel open.
+    void ApriConFlag(int32_t flag)
+    {
+        banco->ecu().setField(3, 33, flag);
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
+        Crea();
+        pagina->show();
+        pagina->AggiornaSelezioni();
+        pagina->TastoSu(88, 7);
+    }
     std::unique_ptr<BancoSim> banco;
 };
 
 TEST_F(FrmConfigBancoTest, CasellaScrittaNellaCentralinaEMostrataDaQuelloCheTiene)
 {
-    banco->ecu().setField(3, 33, 0x85);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    Crea();
-    pagina->show();
-    pagina->AggiornaSelezioni();
-    pagina->TastoSu(88, 7);
+    ASSERT_NO_FATAL_FAILURE(ApriConFlag(0x85));
     ASSERT_TRUE(Casella("Check2", 0)->isChecked());
 
     Clicca(Casella("Check2", 0));
@@ -724,12 +713,7 @@ TEST_F(FrmConfigBancoTest, CasellaScrittaNellaCentralinaEMostrataDaQuelloCheTien
 
 TEST_F(FrmConfigBancoTest, ScritturaFallitaCentralinaInvariataCasellaIndietro)
 {
-    banco->ecu().setField(3, 33, 0x11);
-    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
-    Crea();
-    pagina->show();
-    pagina->AggiornaSelezioni();
-    pagina->TastoSu(88, 7);
+    ASSERT_NO_FATAL_FAILURE(ApriConFlag(0x11));
     ASSERT_TRUE(Casella("Check2", 0)->isChecked());
     ASSERT_TRUE(banco->ecu().addFault(QStringLiteral("cmd=0x11 silent")));
 
@@ -738,10 +722,8 @@ TEST_F(FrmConfigBancoTest, ScritturaFallitaCentralinaInvariataCasellaIndietro)
     EseguiRichiesta();
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_EQ(banco->ecu().get(3, 33), 0x11);
-    bool voce29 = false;
-    for (const RichiestaBox& b : banco->box.mostrati)
-        voce29 = voce29 || b.testo == "E 29";
-    EXPECT_TRUE(voce29);
+    const std::vector<QString> testi = banco->TestiBox();
+    EXPECT_NE(std::find(testi.begin(), testi.end(), QStringLiteral("E 29")), testi.end());
     EXPECT_TRUE(Casella("Check2", 0)->isChecked()) << "the box shows what the ECU holds";
     EXPECT_TRUE(Casella("Check2", 4)->isChecked());
 }

@@ -11,9 +11,7 @@
 #include "ecu/ErroriCompensazioni.h"
 #include "ecu/Modifiche.h"
 #include "ecu/RisposteSimulate.h"
-#include "support/FileProva.h"
-#include "support/Supporto.h"
-#include "ui/setup/FrmConfig.h"
+#include "FixturePaginaConfig.h"
 #include "ui/setup/RitardiCommutazione.h"
 #include "ui/shell/FrmEnterValue.h"
 
@@ -60,27 +58,16 @@ Edits Edit(const ListaModifiche& l)
     return v;
 }
 
-class Commutazione : public ::testing::Test {
+class Commutazione : public FixturePaginaConfig {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        TramaRitCom.clear();
-        Pagine = ServiziPagine();
-        ASSERT_TRUE(dir.isValid());
-        CartellaBase = dir.path();
-        ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
+        ASSERT_NO_FATAL_FAILURE(PreparaCartella());
         QByteArray diz = "###\r\n#E\r\n";
         for (int i = 0; i < 400; ++i)
             diz += "E " + QByteArray::number(i) + "\r\n";
         CaricaDizionarioProva(dir.path(), diz);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         RigheConfigScale = {"[Temperatura di commutazione]", "20|30|40|50",
                             "[Forza commutazione s]", "2|3|5",
                             "[Tempo di sovrapposizione ms]", "100|200|300",
@@ -91,35 +78,12 @@ protected:
         SchedaCorrente = 2;
         ImpostaOrologio(&orologio);
     }
-    void TearDown() override
-    {
-        ImpostaOrologio(nullptr);
-        pagina.reset();
-        Pagine = ServiziPagine();
-        ReimpostaConfigScale();
-        RichiestaPendente = 0;
-        TramaRitCom.clear();
-    }
-    void Crea()
-    {
-        pagina = std::make_unique<FrmConfig>();
-        pagina->resize(800, 600);
-        pagina->Carica();
-        pagina->show();
-    }
-    void Scegli(QComboBox* lista, int indice)
-    {
-        lista->setCurrentIndex(indice);
-        emit lista->activated(indice);
-    }
     void Libera()
     {
         RichiestaPendente = 0;
         ModificheMessaggio3.clear();
         TramaRitCom.clear();
     }
-    int32_t& M3(int k) { return Messaggi[MsgConfigurazione].Valore[static_cast<size_t>(k)]; }
-
     Messaggio& M6() { return Messaggi[MsgRitardiCommutazione]; }
     // Message 6 with these temperatures and delays (ms).
     void Tabella(const std::array<int32_t, 8>& t, const std::array<int32_t, 8>& ms)
@@ -181,10 +145,7 @@ protected:
         return TramaRitardi(m);
     }
 
-    QTemporaryDir dir;
     OrologioPasso orologio;
-    std::unique_ptr<FrmConfig> pagina;
-    RegistroBox box;
     bool rifiutato = false;
 };
 

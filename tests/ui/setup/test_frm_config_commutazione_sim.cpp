@@ -122,17 +122,10 @@ TEST_F(CommutazioneSim, PiuSuUnRitardoArrivaAllaEcu)
 
 TEST_F(CommutazioneSim, OgniTemplateSpeditoMostraOgniLista)
 {
-    pagina = std::make_unique<FrmConfig>();
-    pagina->resize(800, 600);
-    pagina->Carica();
-    pagina->show();
-    StatoComunicazione = 4;
+    ApriOffline();
     for (const char* t : TemplateSpediti) {
         SCOPED_TRACE(t);
-        Scegli(pagina->CmbConfSistema, QString::fromLatin1(t));
-        ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
-        Timer1Tick();
-        ASSERT_EQ(RichiestaPendente, 0);
+        ASSERT_NO_FATAL_FAILURE(CaricaTemplate(t));
         for (QComboBox* l : {pagina->CmbSwtchTemp, pagina->CmbSwtchForce, pagina->CmbSwitchSovrap,
                              pagina->CmbTempoSeqInj, pagina->CmbTempoAutoCalda, pagina->CmbFineGas,
                              pagina->CmbSwtchBar, pagina->CmbSwtchDelayPress})

@@ -16,9 +16,7 @@
 #include "files/FrmSelezAlim.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
-#include "support/FileProva.h"
-#include "support/Supporto.h"
-#include "ui/setup/FrmConfig.h"
+#include "FixturePaginaConfig.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,25 +34,13 @@ namespace {
 
 constexpr int Marcatore = 100;
 
-class Impostazioni : public ::testing::Test {
+class Impostazioni : public FixturePaginaConfig {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        QLocale::setDefault(QLocale::c());
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliArchivio();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        ASSERT_TRUE(dir.isValid());
-        CartellaBase = dir.path();
-        ASSERT_TRUE(QDir(dir.path()).mkpath("lng"));
+        ASSERT_NO_FATAL_FAILURE(PreparaCartella());
         CaricaDizionarioProva(dir.path(), LinguaProva("E", 400, "E", Marcatore, "[Frm_Config]", 53));
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         RigheConfigScale = {"[Rpm di commutazione]", "0|230|231|1400|1500",
                             "[Isteresi rpm decelerazione]", "0|100|200",
                             "[Num Bobine]", "1|2|4|6",
@@ -79,36 +65,13 @@ protected:
         Messaggi[MsgProduzione].Valore[6] = 8;
         SchedaCorrente = 2;
     }
-    void TearDown() override
-    {
-        pagina.reset();
-        Pagine = ServiziPagine();
-        ReimpostaConfigScale();
-        ReimpostaGlobaliCommutazione();
-        RichiestaPendente = 0;
-        QLocale::setDefault(QLocale::c());
-    }
-
-    void Crea()
-    {
-        pagina = std::make_unique<FrmConfig>();
-        pagina->resize(800, 600);
-        pagina->Carica();
-        pagina->show();
-    }
-    // A pick from the open list, as the user makes it.
-    void Scegli(QComboBox* lista, int indice)
-    {
-        lista->setCurrentIndex(indice);
-        emit lista->activated(indice);
-    }
+    using FixturePaginaConfig::Scegli;
     void Scegli(QComboBox* lista, const QString& voce)
     {
         const int i = lista->findText(voce);
         ASSERT_GE(i, 0) << voce.toStdString();
         Scegli(lista, i);
     }
-    int32_t& M3(int k) { return Messaggi[MsgConfigurazione].Valore[static_cast<size_t>(k)]; }
     int32_t& M15(int k) { return Messaggi[MsgStrategia].Valore[static_cast<size_t>(k)]; }
     // The edits posted, as (field, mask, value).
     static std::vector<std::tuple<int, int, int>> Edit(const ListaModifiche& l)
@@ -136,9 +99,6 @@ protected:
         ASSERT_TRUE(ScriviFileProva(dir.filePath("lng/" + nome), "[BLK_6]\r\n" + r.toHex().toUpper() + "\r\n"));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<FrmConfig> pagina;
-    RegistroBox box;
 };
 
 // --- engine-speed signal --------------------------------------------------------

@@ -8,53 +8,16 @@
 #include "ui/setup/FrmConfig.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QPixmap>
 #include <QTest>
 
 namespace {
 
-class FrmConfigPagina : public FixtureMdi {
-protected:
-    // The page's texts as shipped (English), at a marker of the fixture's own.
-    void DizionarioSpedito()
-    {
-        QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        std::vector<QByteArray> voci(400);
-        for (int i = 0; i < 400; ++i)
-            voci[static_cast<size_t>(i)] = "-";
-        const int marcatore = 300;
-        voci[marcatore] = "[Frm_Config]";
-        for (const QByteArray& riga : f.readAll().split('\n')) {
-            const QList<QByteArray> c = riga.split('\t');
-            if (c.size() < 2)
-                continue;
-            bool ok = false;
-            if (c[0].startsWith("[Frm_Config]+")) {
-                const int k = c[0].mid(13).toInt(&ok);
-                if (ok && k > 0 && k < 100)
-                    voci[static_cast<size_t>(marcatore + k)] = c[1];
-            } else if (c[0].startsWith('#')) {
-                const int n = c[0].mid(1).toInt(&ok);
-                if (ok && n < marcatore)
-                    voci[static_cast<size_t>(n)] = c[1];
-            }
-        }
-        QByteArray diz = "###\r\n#English\r\n";
-        for (const QByteArray& v : voci)
-            diz += v + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-    }
-};
+class FrmConfigPagina : public FixtureMdi {};
 
 TEST_F(FrmConfigPagina, DueSchermiPannelloChiusoEAperto)
 {
-    DizionarioSpedito();
+    DizionarioSpedito("[Frm_Config]", 100, false);
     LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
     Carica();
     mdi->showNormal();

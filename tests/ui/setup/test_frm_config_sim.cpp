@@ -136,17 +136,10 @@ TEST_F(ConfigSim, TemplateCaricatoODannatoRifiutato)
 // an item, and the template list its own name.
 TEST_F(ConfigSim, OgniTemplateSpeditoCaricatoOffline)
 {
-    pagina = std::make_unique<FrmConfig>();
-    pagina->resize(800, 600);
-    pagina->Carica();
-    pagina->show();
-    StatoComunicazione = 4;
+    ApriOffline();
     for (const char* t : TemplateSpediti) {
         SCOPED_TRACE(t);
-        Scegli(pagina->CmbConfSistema, QString::fromLatin1(t));
-        ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
-        Timer1Tick();
-        ASSERT_EQ(RichiestaPendente, 0);
+        ASSERT_NO_FATAL_FAILURE(CaricaTemplate(t));
         EXPECT_EQ(pagina->CmbConfSistema->currentText(), QString::fromLatin1(t));
         const bool senzaFilo = (Messaggi[MsgConfigurazione].Valore[33] & 1) != 0;
         for (QComboBox* l : {pagina->CmbNumCilindri, pagina->CmbSwtchRpm, pagina->CmbswitchDir,

@@ -37,31 +37,17 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliCommutazione();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
-        PannelloNascostoAperto = 0;
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 60; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
-        SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         banco = std::make_unique<BancoSim>();
     }
     void TearDown() override
     {
         pop.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliCommutazione();
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected, engine running on the fuel given, messages 2 and 3 and the
@@ -109,13 +95,7 @@ protected:
         pop->AggiornaTempiInj();
     }
     int64_t Ecu(int m, int f) const { return banco->ecu().get(m, f).value_or(-99999); }
-    std::vector<QString> Box() const
-    {
-        std::vector<QString> v;
-        for (const RichiestaBox& b : banco->box.mostrati)
-            v.push_back(b.testo);
-        return v;
-    }
+    std::vector<QString> Box() const { return banco->TestiBox(); }
 
     QTemporaryDir dir;
     std::unique_ptr<BancoSim> banco;

@@ -25,11 +25,7 @@ protected:
     void SetUp() override
     {
         FixtureMdi::SetUp();
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));
         RigheConfigScale.clear();
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
         LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);

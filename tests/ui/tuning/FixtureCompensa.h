@@ -15,6 +15,7 @@
 #include "ecu/RisposteSimulate.h"
 #include "files/Archivio.h"
 #include "support/FileProva.h"
+#include "support/OrologioAzione.h"
 #include "support/Supporto.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/tuning/FrmCompensa.h"
@@ -35,62 +36,24 @@
 #include <memory>
 #include <vector>
 
-// A fake clock that runs an action at its n-th wait.
-class OrologioCompensa : public OrologioFinto {
-public:
-    void AttendiFino(double scadenza) override
-    {
-        OrologioFinto::AttendiFino(scadenza);
-        ++attese;
-        if (azione && attese >= alPasso) {
-            auto a = std::move(azione);
-            azione = nullptr;
-            a();
-        }
-    }
-    int attese = 0;
-    int alPasso = 2;
-    std::function<void()> azione;
-};
-
 class FixtureCompensa : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliGuardiaAdattamento();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
+        PreparaProvaFinestra();
         ImpostaOrologio(&orologio);
         ImpostaBeep([](int, int) {});
         ASSERT_TRUE(dir.isValid());
         ScriviDizionario();
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 14u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         Pagine.FrmUpdate_AvviaLampeggio = [this] { posti.push_back(RichiestaPendente); };
         Pagine.MDIFrm_SelezioneScheda = [this](int id) { pagine.push_back(id); };
         SchedaCorrente = 8;
-        TramaComGas.clear();
-        TramaComRid.clear();
-        TramaComPress.clear();
-        TramaComSmag.clear();
     }
     void TearDown() override
     {
         frm.reset();
-        if (FrmEnterValue* d = FinestraEnterValue())
-            delete d;
-        ImpostaBeep(nullptr);
-        ImpostaOrologio(nullptr);
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliCiclo();
-        RichiestaPendente = 0;
-        SchedaCorrente = 0;
-        FileDaCaricare.clear();
+        ChiudiProvaFinestra();
     }
 
     void ScriviDizionario()
@@ -155,7 +118,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    OrologioCompensa orologio;
+    OrologioAzione orologio;
     std::unique_ptr<FrmCompensa> frm;
     std::vector<int32_t> posti;
     std::vector<int> pagine;

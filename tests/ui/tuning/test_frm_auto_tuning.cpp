@@ -34,10 +34,8 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
+        ReimpostaGlobaliProgramma();
         ReimpostaTaratura();
-        Pagine = ServiziPagine();
         ASSERT_TRUE(dir.isValid());
         CaricaDizionarioNumerato(dir); // entry n reads "Vn"; no section marker
         OffsetLinguaTune = 0;

@@ -35,28 +35,17 @@ class FrmCompensaSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        Pagine = ServiziPagine();
-        QLocale::setDefault(QLocale::c());
+        PreparaProvaFinestra();
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 60; ++i)
-            diz += "Voce " + QByteArray::number(i) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 60, "Voce"));
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         banco = std::make_unique<BancoSim>();
     }
     void TearDown() override
     {
         frm.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        FileDaCaricare.clear();
+        ReimpostaGlobaliProgramma();
     }
 
     void Avvia()

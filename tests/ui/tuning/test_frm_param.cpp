@@ -44,12 +44,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
-        PannelloNascostoAperto = 0;
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 400; ++i) {
@@ -66,8 +61,7 @@ protected:
         }
         CaricaDizionarioProva(dir.path(), diz);
         SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ASSERT_GT(Messaggi[15].NumeroCampi(), 77);
         RigheConfigScale = RigheProva;
         // An ECU whose every setting matches an item.
@@ -102,10 +96,7 @@ protected:
     {
         pagina.reset();
         box.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaConfigScale();
-        PannelloNascostoAperto = 0;
+        ReimpostaGlobaliProgramma();
     }
     // A click on an option's round box.
     static void Clic(QRadioButton* b)

@@ -10,57 +10,17 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 
 namespace {
 
-class FrmParamMdi : public FixtureMdi {
-protected:
-    // The page's texts as shipped (English), at a marker of the fixture's own.
-    void DizionarioSpedito()
-    {
-        QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        std::vector<QByteArray> voci(400, QByteArray("-"));
-        const int marcatore = 300;
-        voci[marcatore] = "[Frm_Param]";
-        for (const QByteArray& riga : f.readAll().split('\n')) {
-            const QList<QByteArray> c = riga.split('\t');
-            if (c.size() < 2)
-                continue;
-            bool ok = false;
-            if (c[0].startsWith("[Frm_Param]+")) {
-                const int k = c[0].mid(12).toInt(&ok);
-                if (ok && k > 0 && k < 40)
-                    voci[static_cast<size_t>(marcatore + k)] = c[1];
-            } else if (c[0].startsWith("[FrmSchermate]+")) {
-                const int k = c[0].mid(15).toInt(&ok);
-                if (ok && k > 0 && k <= 20)
-                    voci[static_cast<size_t>(PosMarcatoreSchermate + k)] = c[1];
-            } else if (c[0].startsWith('#')) {
-                const int n = c[0].mid(1).toInt(&ok);
-                if (ok && n < marcatore && (n < PosMarcatoreSchermate || n > PosMarcatoreSchermate + 20))
-                    voci[static_cast<size_t>(n)] = c[1];
-            }
-        }
-        voci[PosMarcatoreSchermate] = "[FrmSchermate]";
-        QByteArray diz = "###\r\n#English\r\n";
-        for (const QByteArray& v : voci)
-            diz += v + "\r\n";
-        ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(dir.filePath("diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-    }
-};
+class FrmParamMdi : public FixtureMdi {};
 
 TEST_F(FrmParamMdi, SelezioneLampadeEPaginaADueSchermi)
 {
-    DizionarioSpedito();
+    DizionarioSpedito("[Frm_Param]", 40, true);
     MatSoglie[15] = 0x90;
     MatSoglie[6] = 20; // 1000 rpm
     Messaggi[15].Valore[0] = 900;

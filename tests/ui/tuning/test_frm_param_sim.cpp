@@ -33,29 +33,17 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliScritture();
-        ReimpostaGlobaliMappa();
-        ReimpostaConfigScale();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma(); // the decimal point "."
         ASSERT_TRUE(dir.isValid());
-        QByteArray diz = "###\r\n#English\r\n";
-        for (int i = 0; i < 400; ++i)
-            diz += (i == 300 ? QByteArray("[Frm_Param]") : "Voce " + QByteArray::number(i)) + "\r\n";
-        CaricaDizionarioProva(dir.path(), diz);
-        SeparatoreDecimale = QStringLiteral(".");
-        LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        CaricaDizionarioProva(dir.path(), LinguaProva("English", 400, "Voce", 300, "[Frm_Param]"));
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
     }
     void TearDown() override
     {
         pagina.reset();
         banco.reset();
-        Pagine = ServiziPagine();
-        ReimpostaGlobaliCiclo();
-        ReimpostaConfigScale();
+        ReimpostaGlobaliProgramma();
     }
 
     // Connected with the petrol strategy at low speed and the contribution
