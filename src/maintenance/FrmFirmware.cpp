@@ -26,6 +26,9 @@ const QColor VerdeBarra(0x00, 0x40, 0x00);
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 
+// "The ECU is in boot mode: it holds no working firmware."
+constexpr int VoceModoBoot = 33;
+
 void Sfondo(QWidget* w, const QColor& colore)
 {
     QPalette p = w->palette();
@@ -185,7 +188,14 @@ void FrmFirmware::ImpostaBarra(int twips)
 void FrmFirmware::CaricaVersioneCentralina(const QByteArray& ecu, const QByteArray& immagine)
 {
     decisione = ::CaricaVersioneCentralina(ecu, immagine, AggiornamentoIncompiuto(), CmdUpdate->text());
-    LblRelEcu_Val->setText(decisione.versioneEcu);
+    // An ECU in boot mode has no firmware to name, and without a record there
+    // is no version: a made-up "00.00" would read as one.
+    if (ecu == RecordModoBoot())
+        LblRelEcu_Val->setText(T(VoceModoBoot));
+    else if (ecu.isEmpty())
+        LblRelEcu_Val->setText(QStringLiteral("---"));
+    else
+        LblRelEcu_Val->setText(decisione.versioneEcu);
     LblRelFle_Val->setText(decisione.versioneImmagine);
     // Ready or failed in state 6: only Ok or Cancel may move on from here.
     if (StatoComunicazione == 6)

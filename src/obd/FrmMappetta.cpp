@@ -152,12 +152,19 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
         for (int c = 0; c < 9; ++c) {
             auto* i = new QTableWidgetItem;
             i->setTextAlignment(Qt::AlignCenter);
-            if (r == 0 || c == 0)
+            if (r == 0 || c == 0) {
+                // Header cells are never selected: a highlighted corner "0"
+                // reads as the first column's engine speed.
                 i->setBackground(tavolozza.color(QPalette::Button));
-            else
+                i->setFlags(i->flags() & ~Qt::ItemIsSelectable);
+            } else {
                 i->setBackground(tavolozza.color(QPalette::Base));
+            }
             GrdMappetta->setItem(r, c, i);
         }
+    // The current cell starts on the first value cell, not on the corner
+    // that a grid takes by default when it gets the focus.
+    GrdMappetta->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
     const QColor colori[3] = {QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 0, 0)};
     for (int k = 0; k < 3; ++k) {
         auto* s = new QWidget(this);

@@ -274,6 +274,7 @@ void FrmObd::CaricaLingua()
     ChkBankB2->setText(voce(29));
     LblStatusB1->setText(voce(30));
     LblStatusB2->setText(voce(31));
+    AdattaDidascalieBanco();
     const bool blocco = BloccoClickObd;
     BloccoClickObd = true;
     CmbAbilObd->clear();
@@ -638,5 +639,18 @@ void FrmObd::DisponiStatoObd()
     ShpBack->setGeometry(bar.x(), bar.y(), bar.width() + BarraMediaObd::LarghezzaMarcatore(), bar.height());
     LblMediaObd->setGeometry(RettangoloPixel(d.LblMediaObd));
     CmdMappetta->setGeometry(RettangoloPixel(d.CmdMappetta));
+    AdattaDidascalieBanco();
     DisegnaScalaMediaObd(true);
+}
+
+// The bank captions are narrow: "Bank" over "1" reads badly beside the
+// status text, so they take a smaller font where their text would wrap.
+void FrmObd::AdattaDidascalieBanco()
+{
+    for (QLabel* l : {LblStatusB1, LblStatusB2}) {
+        QFont f = FrmPid->font();
+        f.setPointSizeF(DimFontSuUnaRiga(f, l->text(), l->width()));
+        if (l->font() != f)
+            l->setFont(f);
+    }
 }

@@ -87,6 +87,7 @@ private:
     void ServiMessaggio12();
     void Disponi();
     void DisponiStatoObd();
+    void AdattaDidascalieBanco();
     void DisegnaScalaMediaObd(bool forza = false);
     void DisegnaPuntoMediaObd();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QFontMetrics>
 
 namespace {
 int Intero(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -118,4 +119,21 @@ double SinistraMarcatoreObd(const QString& testoMedia, int target, double larghe
         return x;
     x += double(media - target) * (larghezzaBarra / 120.0);
     return std::clamp(x, 0.0, std::max(0.0, larghezzaBarra));
+}
+
+double DimFontSuUnaRiga(const QFont& base, const QString& testo, int larghezzaPixel)
+{
+    const double dimBase = base.pointSizeF();
+    if (dimBase <= 0)
+        return dimBase;
+    const double minimo = std::max(1.0, std::floor(dimBase * 0.7 * 2) / 2);
+    // A QLabel keeps a pixel or two of its width for the frame and margin.
+    const int disponibile = larghezzaPixel - 4;
+    QFont f = base;
+    for (double dim = dimBase; dim > minimo; dim = std::floor(dim * 2 - 1) / 2) {
+        f.setPointSizeF(dim);
+        if (QFontMetrics(f).horizontalAdvance(testo) <= disponibile)
+            return dim;
+    }
+    return minimo;
 }

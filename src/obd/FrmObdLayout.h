@@ -2,6 +2,7 @@
 // Layout arithmetic of the OBD page, in twips, without widgets: the two
 // frames and the settings controls, the picture and the information box, the
 // rows of the fuel data, and the average bar with its scale and marker.
+#include <QFont>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -72,3 +73,10 @@ std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::
 // centred for " - - " (or any text that is not a number), moved by
 // (average - target) x bar / 120, held between 0 and the bar's width.
 double SinistraMarcatoreObd(const QString& testoMedia, int target, double larghezzaBarra, double larghezzaMarcatore);
+
+// Point size for a short caption that must read on one line in a narrow
+// label (the bank captions beside the status texts): the base size when the
+// text fits the width (pixels, less a small margin), else the largest size
+// in half points down to 70 % of the base that fits. When even that does not
+// fit, that smallest size, and the label wraps as its last resort.
+double DimFontSuUnaRiga(const QFont& base, const QString& testo, int larghezzaPixel);

@@ -144,6 +144,12 @@ TEST_F(PaginaFirmware, OfferedLeavesNavigationFreeAndOfflineOffersNothing)
     StatoComunicazione = 4;
     Seleziona();
     EXPECT_FALSE(pagina->CmdUpdate->isEnabled());
+
+    // Offline with no record kept: no version is made up for the ECU.
+    Messaggi[MsgIdFirmware].Risposta.clear();
+    Seleziona();
+    EXPECT_EQ(pagina->LblRelEcu_Val->text(), "---");
+    EXPECT_EQ(pagina->LblRelFle_Val->text(), "04.68 - 15/02/2011");
 }
 
 TEST_F(PaginaFirmware, ABootModeEcuIsBroughtBackWithTheDefaultTemplate)
@@ -152,6 +158,11 @@ TEST_F(PaginaFirmware, ABootModeEcuIsBroughtBackWithTheDefaultTemplate)
     s.boot = true;
     Avvia(s);
     EXPECT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
+    // The ECU's release says boot mode, not a version "00.00".
+    Seleziona();
+    EXPECT_EQ(pagina->LblRelEcu_Val->text(), T(33));
+    EXPECT_FALSE(pagina->LblRelEcu_Val->text().isEmpty());
+    EXPECT_FALSE(pagina->LblRelEcu_Val->text().contains("00.00"));
     const QByteArray produzione = ecu().messageData(5);
     const EsitoAggiornamento e = Aggiorna();
     ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);

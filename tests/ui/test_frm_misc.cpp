@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,34 @@ TEST_F(FrmMiscTest, LaPaginaDisponeIControlliEFrmLottoInBassoADestra)
     // The panel's captions keep their width: none is cut.
     for (QLabel* l : pagina->Label1)
         EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+}
+
+// The developer panel over a low page: the export button shows its whole
+// text at every font size, and the information box's border does not run
+// through the panel's rows.
+TEST_F(FrmMiscTest, PannelloNascostoLeggibileSopraLeInformazioni)
+{
+    for (int dimensione : {9, 10, 12}) {
+        SCOPED_TRACE(dimensione);
+        DimFontSchede = dimensione;
+        pagina->resize(900, 480 + dimensione); // a resize lays the page out again
+        EXPECT_GE(pagina->CmdExport->width(), pagina->CmdExport->sizeHint().width());
+        EXPECT_GT(pagina->CmdExport->width(),
+                  QFontMetrics(pagina->CmdExport->font()).horizontalAdvance(pagina->CmdExport->text()));
+    }
+    DimFontSchede = 0;
+
+    pagina->resize(900, 480);
+    pagina->FrmLotto->show();
+    const QRect lotto = pagina->FrmLotto->geometry();
+    const int bordo = pagina->LblInfo->geometry().bottom(); // the box's lower border line
+    ASSERT_GT(bordo, lotto.top() + 2) << "the panel must lie over the box here";
+    const QImage info = pagina->FrmInfo->grab().toImage();
+    const qreal scala = info.devicePixelRatio();
+    const QColor sotto = info.pixelColor(int((lotto.left() + 3) * scala), int(bordo * scala));
+    EXPECT_NE(sotto, QColor(Qt::black)) << qPrintable(sotto.name());
+    // The same as the panel's ground just above: no line runs through it.
+    EXPECT_EQ(sotto, info.pixelColor(int((lotto.left() + 3) * scala), int((bordo - 3) * scala)));
 }
 
 // --- ECU information ------------------------------------------------------------------------

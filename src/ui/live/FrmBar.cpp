@@ -70,6 +70,17 @@ QString Intero(std::optional<int32_t> v) { return v ? QString::number(*v) : NonV
 
 bool Bit(std::optional<int32_t> v, int32_t maschera) { return v && (*v & maschera) != 0; }
 
+// Live values stand for the car only while a live block has been decoded and
+// a source for it is there: an ECU connected, offline work or a trace. After
+// a search that found the ECU in boot mode or with another firmware version
+// the live block was never taken in (or is one of an earlier connection), so
+// its zeros are no readings.
+bool ValoriVivi()
+{
+    const Messaggio* live = MsgLive < static_cast<int>(Messaggi.size()) ? &Messaggi[MsgLive] : nullptr;
+    return StatoComunicazione != 0 && live && !live->Risposta.isEmpty();
+}
+
 // The text of a named caption of the general page: through its hook when it
 // has registered one, otherwise by name among the main window's children.
 std::optional<QString> TestoGenerale(const QWidget* barra, const char* nome)
@@ -462,8 +473,9 @@ void FrmBar::AggiornaIndicatore(ImmagineBarra* img, DidascaliaBarra* lbl, bool m
 
 void FrmBar::VisulizzaBarraVariabili()
 {
+    const bool vivi = ValoriVivi();
     const auto flag37 = Campo(MsgLive, 37);
-    const bool chiave = Bit(flag37, 0x1);
+    const bool chiave = vivi && Bit(flag37, 0x1);
     const bool paginaErrori = SchedaCorrente == 11;
 
     if (chiave) {
@@ -529,11 +541,12 @@ void FrmBar::VisulizzaBarraVariabili()
         }
     } else {
         TxtBarRpm->ImpostaTesto(NonValido);
-        TxtBarPre->ImpostaTesto(paginaErrori ? Millesimi(Filtrato(33), 2) : NonValido);
+        TxtBarPre->ImpostaTesto(vivi && paginaErrori ? Millesimi(Filtrato(33), 2) : NonValido);
         TxtBarVac->ImpostaTesto(NonValido);
         TxtBarLam->ImpostaTesto(NonValido);
-        TxtBarlTVa->ImpostaTesto(Intero(Campo(MsgLive, 42)));
-        TxtBarlTGa->ImpostaTesto(Intero(Campo(MsgLive, 43)));
+        // With the key off the ECU still measures the temperatures.
+        TxtBarlTVa->ImpostaTesto(vivi ? Intero(Campo(MsgLive, 42)) : NonValido);
+        TxtBarlTGa->ImpostaTesto(vivi ? Intero(Campo(MsgLive, 43)) : NonValido);
         TxtBarLam1->ImpostaTesto(NonValido);
         TxtBarIpt->ImpostaTesto(NonValido);
         TxtBarIGa->ImpostaTesto(NonValido);

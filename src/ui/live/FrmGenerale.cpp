@@ -19,7 +19,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 
 // The pictures live in the program library: registered once, at the first page.
@@ -84,6 +86,29 @@ QLabel* NuovaEtichetta(const QString& nome, QWidget* genitore)
     l->setObjectName(nome);
     return l;
 }
+
+// A state lamp. The page is disabled while a pop-up lies over it, yet it
+// goes on showing the live state: its lamps keep their colours instead of
+// the greyed picture a disabled label would draw.
+class LampadaStato : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override
+    {
+        if (isEnabled()) {
+            QLabel::paintEvent(evento);
+            return;
+        }
+        const QPixmap immagine = pixmap();
+        if (immagine.isNull())
+            return;
+        QPainter p(this);
+        const QSize lato = immagine.deviceIndependentSize().toSize();
+        p.drawPixmap(QStyle::alignedRect(layoutDirection(), alignment(), lato, contentsRect()), immagine);
+    }
+};
 
 void ColoraEtichetta(QLabel* l, uint32_t sfondo, QColor testo)
 {
@@ -171,7 +196,8 @@ void FrmGenerale::CreaControlli()
     FrmStatus = new QGroupBox(this);
     FrmStatus->setObjectName(QStringLiteral("FrmStatus"));
     for (int r = 0; r < RigheStato; ++r) {
-        Img[r] = NuovaEtichetta(QLatin1String(NomiRighe[r].img), FrmStatus);
+        Img[r] = new LampadaStato(FrmStatus);
+        Img[r]->setObjectName(QLatin1String(NomiRighe[r].img));
         Img[r]->setPixmap(QPixmap(QLatin1String(ImmagineProgetto(r))));
         Img[r]->setAlignment(Qt::AlignCenter);
         Lbl[r] = NuovaEtichetta(QLatin1String(NomiRighe[r].lbl), FrmStatus);

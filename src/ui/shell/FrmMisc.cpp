@@ -357,12 +357,16 @@ void FrmMisc::CreaControlli()
         });
         Text1[size_t(k)] = t;
     }
+    // The panel lies over the lower part of the information text on a low
+    // page: it covers what is under it instead of letting its border show
+    // through its rows.
+    FrmLotto->setAutoFillBackground(true);
     FrmLotto->hide();
 
     CmdExport = new QPushButton(QStringLiteral("Export config"), this);
     CmdExport->setObjectName(QStringLiteral("CmdExport"));
     CmdExport->setStyleSheet(QStringLiteral("#CmdExport { background-color: #FF0000; color: black; "
-                                            "border: 1px solid #800000; }"));
+                                            "border: 1px solid #800000; padding: 0px 6px; }"));
     CmdExport->hide();
     connect(CmdExport, &QPushButton::clicked, this, [this] { CmdExport_Click(); });
 }
@@ -916,7 +920,9 @@ void FrmMisc::Form_Resize()
     ApplicaCarattere();
     // Its place is fixed; at the larger fonts its text needs more than the
     // designed width, so it grows to the right rather than cut the text.
-    const int testo = QFontMetrics(CmdExport->font()).horizontalAdvance(CmdExport->text()) + 12;
+    // The style's own margins count too: the bare text width cuts the last letter.
+    const int testo = std::max(CmdExport->sizeHint().width(),
+                               QFontMetrics(CmdExport->font()).horizontalAdvance(CmdExport->text()) + 16);
     CmdExport->resize(std::max(CmdExport->width(), testo), CmdExport->height());
 }
 

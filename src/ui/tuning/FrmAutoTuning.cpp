@@ -36,15 +36,24 @@ const QColor VerdeChiaro(128, 255, 128);
 
 int Px(double twips) { return Pixel(static_cast<int>(ArrotondaPari(twips))); }
 
+// Inside a bordered box (the bars' and the scale's pictures) positions count
+// from within its border, so that a control at its top edge lies under the
+// border instead of across it.
+QPoint Origine(const QWidget* w)
+{
+    const auto* scatola = qobject_cast<const QFrame*>(w->parentWidget());
+    return scatola ? scatola->contentsRect().topLeft() : QPoint();
+}
+
 void Metti(QWidget* w, const Rett& r)
 {
-    w->setGeometry(Px(r.sinistra), Px(r.alto), Px(r.larghezza), Px(r.altezza));
+    w->setGeometry(QRect(Px(r.sinistra), Px(r.alto), Px(r.larghezza), Px(r.altezza)).translated(Origine(w)));
 }
 
 void MettiTacca(QWidget* w, const Tacca& t)
 {
     const int y1 = Px(t.y1), y2 = Px(t.y2);
-    w->setGeometry(Px(t.x), y1, 1, std::max(0, y2 - y1));
+    w->setGeometry(QRect(Px(t.x), y1, 1, std::max(0, y2 - y1)).translated(Origine(w)));
 }
 
 QFont CaratterePagina()

@@ -372,6 +372,11 @@ void FrmParam::AggiornaStatoEcu_FrmParam()
                 lbl->hide();
         }
     }
+    // The strip has no caption of its own: with no strategy to show it would
+    // be an empty box across the page. It keeps its place either way.
+    const bool qualcuna = std::any_of(stato.begin(), stato.end(), [](const Lampada& l) { return l.visibile; });
+    if (FrmVisual->isHidden() == qualcuna)
+        FrmVisual->setVisible(qualcuna);
 }
 
 // --- picks -------------------------------------------------------------------

@@ -69,9 +69,12 @@ protected:
         MessaggioLiveFiltrato.Valore.assign(52, 0);
     }
 
-    // Engine running on gas, valve open, OBD present and enabled on bank 1.
+    // Engine running on gas, valve open, OBD present and enabled on bank 1;
+    // connected, with the live block read.
     static void ValoriBase()
     {
+        StatoComunicazione = 2;
+        Messaggi[MsgLive].Risposta = QByteArray(60, '\x01');
         auto& m1 = Messaggi[MsgLive].Valore;
         m1[32] = 2450;
         m1[37] = 0x3;
@@ -261,6 +264,15 @@ TEST_F(FrmBarTest, ValoriUnaTabella)
         {"PID 07 not supported", [] { Messaggi[MsgObd].Valore[20] = 0; }, {{"TxtPidVal", "6,2   - - "}}},
         {"no OBD data", [] { Messaggi[MsgObd].Valore[0] = 0; }, {{"TxtPidVal", NV}, {"TxtPidBk2Val", NV}}},
         {"negative temperature", [&] { m1[42] = -5; }, {{"TxtBarlTVa", "-5"}}},
+        // Nothing read from the ECU: its zeros (or an earlier connection's
+        // values) are no temperatures, whatever the flags left behind say.
+        {"no live block read", [&] { Messaggi[MsgLive].Risposta.clear(); m1 = std::vector<int32_t>(100, 0); },
+         {{"TxtBarRpm", NV}, {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}, {"TxtBarPre", NV}}},
+        {"no live block read, errors page", [&] { Messaggi[MsgLive].Risposta.clear(); m1[37] = 0; SchedaCorrente = 11; },
+         {{"TxtBarPre", NV}, {"TxtBarlTVa", NV}}},
+        {"search ended in boot mode or on another version", [] { StatoComunicazione = 0; },
+         {{"TxtBarRpm", NV}, {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}, {"TxtBarIpt", NV}}, -1, 2},
+        {"offline with a trace", [&] { StatoComunicazione = 4; m1[37] = 0; }, {{"TxtBarlTVa", "72"}, {"TxtBarlTGa", "38"}}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -39,6 +39,9 @@ TEST_F(FrmBarShellTest, IlTickDelDisplayAggiornaBarraELed)
     m1[37] = 0x3;
     m1[32] = 2450;
     m1[49] = 0x3;
+    // As after a poll of a connected ECU.
+    StatoComunicazione = 2;
+    Messaggi[MsgLive].Risposta = QByteArray(60, '\x01');
     MessaggioLiveFiltrato = Messaggi[MsgLive];
     Timer2Tick();
     EXPECT_EQ(barra->TxtBarRpm->Testo(), QStringLiteral("2450"));

@@ -5,6 +5,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -158,6 +159,33 @@ TEST_F(StatoEcuProva, ImmagineAssegnataSoloQuandoCambia)
     pagina->AggiornaStatoEcu();
     EXPECT_TRUE(pagina->Img[RigaMaxPwr]->isHidden());
     EXPECT_EQ(pagina->Img[RigaMaxPwr]->pixmap().cacheKey(), chiave);
+}
+
+// Under the errors or service pop-up the page is disabled yet refreshed: its
+// lamps show the live state in their own colours, not greyed out.
+TEST_F(StatoEcuProva, LampadeColorateAncheAPaginaDisabilitata)
+{
+    Base();
+    M(MsgLive, 37, 0x1);
+    pagina->AggiornaStatoEcu();
+    QLabel* connessa = pagina->Img[RigaCom];
+    ASSERT_EQ(connessa->pixmap().cacheKey(), pagina->ImgOn->pixmap().cacheKey());
+    ASSERT_GT(connessa->width(), 0);
+    const QImage abilitata = connessa->grab().toImage();
+    pagina->setEnabled(false);
+    for (int r : {RigaCom, RigaKey}) {
+        SCOPED_TRACE(r);
+        pagina->setEnabled(true);
+        const QImage prima = pagina->Img[r]->grab().toImage();
+        pagina->setEnabled(false);
+        EXPECT_EQ(pagina->Img[r]->grab().toImage(), prima);
+    }
+    const QImage disabilitata = connessa->grab().toImage();
+    EXPECT_EQ(disabilitata, abilitata);
+    // The lit lamp's centre keeps its colour.
+    const QColor centro = disabilitata.pixelColor(disabilitata.width() / 2, disabilitata.height() / 2);
+    EXPECT_GT(centro.hsvSaturation(), 60) << qPrintable(centro.name());
+    pagina->setEnabled(true);
 }
 
 TEST_F(StatoEcuProva, ColoriDeiDuePulsanti)

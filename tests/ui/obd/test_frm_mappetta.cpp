@@ -125,6 +125,41 @@ TEST_F(FrmMappettaTest, GridMarkAndHeaders)
     EXPECT_FALSE(Pagine.FrmMappetta_DisponiRegioniCarico);
 }
 
+// Each header is the lowest engine speed or load that the live cell puts
+// into its column or row, and the headers never look selected: the corner
+// "0" is no column's speed.
+TEST_F(FrmMappettaTest, HeadersNameTheLowerEdgeOfTheirCellsAndAreNeverSelected)
+{
+    QTableWidget* g = finestra->GrdMappetta;
+    for (int c = 1; c <= 8; ++c) {
+        const int giri = g->item(0, c)->text().toInt();
+        Messaggi[MsgLive].Valore[32] = giri;
+        EXPECT_EQ(ColonnaMappaAdattiva() + 1, c) << giri << " rpm";
+        Messaggi[MsgLive].Valore[32] = giri - 1;
+        EXPECT_EQ(ColonnaMappaAdattiva() + 1, std::max(1, c - 1)) << giri - 1 << " rpm";
+    }
+    for (int r = 1; r <= 15; ++r) {
+        const int carico = g->item(r, 0)->text().section(QLatin1Char(' '), 0, 0).toInt();
+        Messaggi[MsgLive].Valore[48] = carico;
+        EXPECT_EQ(RigaMappaAdattiva() + 1, r) << "load " << carico;
+    }
+    // Focus, a click on the corner, select-all: no header cell is selected
+    // or current.
+    finestra->activateWindow();
+    g->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentColumn(), 1);
+    const QRect angolo = g->visualItemRect(g->item(0, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, angolo.center());
+    QTest::keyClick(g, Qt::Key_A, Qt::ControlModifier);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_FALSE(g->item(0, k)->isSelected()) << "column header " << k;
+    for (int r = 1; r < 16; ++r)
+        EXPECT_FALSE(g->item(r, 0)->isSelected()) << "row header " << r;
+    EXPECT_TRUE(g->item(5, 5)->isSelected()) << "the values are";
+}
+
 TEST_F(FrmMappettaTest, ReReadEveryTwoSecondsNotOnPage18AndOnlyWithAnEmptySlot)
 {
     finestra->AggiornaVariabiliMappettaSatellite();

@@ -404,6 +404,15 @@ TEST_F(FrmAutoTuningProva, TheStatusFrameMidRunDrawsBarsScaleZonesAndNeedle)
     SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), QStringLiteral("V44 +1.024 ms"));
     EXPECT_TRUE(pagina->ShpMinCorr->isVisible());
     EXPECT_NEAR(pagina->LblTaraAdjust->geometry().center().x(), pagina->PctTaraAdj->width() / 2, 2);
+    // The caption hangs under the scale's top border, not across it; so do
+    // the bars inside theirs.
+    const QRect dentro = pagina->PctTaraAdj->contentsRect();
+    ASSERT_LT(dentro.top(), pagina->PctTaraAdj->height() / 2);
+    EXPECT_GT(dentro.top(), 0);
+    EXPECT_TRUE(dentro.contains(pagina->LblTaraAdjust->geometry())) << pagina->LblTaraAdjust->y();
+    EXPECT_EQ(pagina->LblTaraAdjust->y(), dentro.top());
+    EXPECT_GE(pagina->ShpTaraTbenz->y(), pagina->PctTaraTbenz->contentsRect().top());
+    EXPECT_GE(pagina->ShpTaraTbenz->x(), pagina->PctTaraTbenz->contentsRect().left());
     const QByteArray cartella = qgetenv("GRAB_DIR");
     if (!cartella.isEmpty())
         pagina->grab().save(QString::fromLocal8Bit(cartella) + "/05_FrmAutoTuning_run.png");

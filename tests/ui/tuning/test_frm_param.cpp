@@ -399,6 +399,22 @@ TEST_F(FrmParamProva, Lampade)
     EXPECT_TRUE(pagina->ImgMaxMinCon[2]->isVisible());
     EXPECT_TRUE(pagina->ImgMaxMinCon[3]->isVisible());
     EXPECT_TRUE(acceso(3));
+    EXPECT_TRUE(pagina->FrmVisual->isVisible());
+
+    // No strategy with a lamp: no empty box across the top; it keeps its place
+    // and comes back with the first lamp.
+    const QRect posto = pagina->FrmVisual->geometry();
+    MatSoglie[15] = 0x0C;
+    Campo15(5, 0x10);
+    pagina->AggiornaStatoEcu_FrmParam();
+    EXPECT_FALSE(pagina->FrmVisual->isVisible());
+    EXPECT_EQ(pagina->FrmVisual->geometry(), posto);
+    EXPECT_GT(pagina->FrmAltiRPM->geometry().top(), posto.bottom());
+    Campo15(5, 0x11);
+    pagina->AggiornaStatoEcu_FrmParam();
+    EXPECT_TRUE(pagina->FrmVisual->isVisible());
+    EXPECT_TRUE(pagina->ImgMaxMinCon[3]->isVisible());
+    EXPECT_FALSE(pagina->ImgMaxMinCon[0]->isVisible());
 }
 
 } // namespace
