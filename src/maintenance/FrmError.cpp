@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,6 +96,13 @@ LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza)
     l.colonne = {120 * w, 290 * w, 210 * w, 210 * w, 0, 0, 0, 750, 750};
     l.altezzaRiga = 8 * v;
     return l;
+}
+
+int AltezzaRigaIntera(int visibile, int minima)
+{
+    if (minima <= 0 || visibile < minima)
+        return std::max(minima, 1);
+    return visibile / (visibile / minima);
 }
 
 QPixmap ImmagineFlagAbilitato(bool acceso)
@@ -391,6 +399,13 @@ void FrmError::Disponi()
         if (k < PrimaColonnaTesti || k >= PrimaColonnaTesti + 3)
             GrdErr->setColumnWidth(k, Pixel(l.colonne[static_cast<size_t>(k)]));
     GrdErr->verticalHeader()->setMinimumSectionSize(1);
-    GrdErr->verticalHeader()->setDefaultSectionSize(Pixel(l.altezzaRiga));
-    GrdErr->horizontalHeader()->setFixedHeight(Pixel(l.altezzaRiga));
+    const int intestazione = Pixel(l.altezzaRiga);
+    GrdErr->horizontalHeader()->setFixedHeight(intestazione);
+    // The rows a little taller than their minimum where that fills the
+    // visible part of the grid with whole rows.
+    const int visibile = GrdErr->height() - 2 * GrdErr->frameWidth() - intestazione;
+    const int riga = AltezzaRigaIntera(visibile, Pixel(l.altezzaRiga));
+    GrdErr->verticalHeader()->setDefaultSectionSize(riga);
+    for (int r = 0; r < GrdErr->rowCount(); ++r)
+        GrdErr->setRowHeight(r, riga);
 }

@@ -28,6 +28,10 @@ struct LayoutFrmError {
     int altezzaRiga = 0;
 };
 LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza);
+// The row height (pixels, at least `minima`) at which the rows fill the
+// grid's visible height `visibile` whole, so that no row shows cut in half at
+// the bottom.
+int AltezzaRigaIntera(int visibile, int minima);
 
 // The four flag pictures, drawn here: bit 0 (enabled) on and off, bit 1
 // (stored) on and off.

@@ -4,6 +4,7 @@
 #include "FixtureManutenzione.h"
 
 #include "ui/shell/Aggiornamento.h"
+#include "ui/shell/Twips.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -282,3 +283,42 @@ TEST_F(ErroriProva, LanguageChangeRebuildsTheTableAndRedrawsTheStates)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AltezzaRigaIntera, WholeRowsFillTheVisibleHeight)
+{
+    const struct {
+        int visibile, minima, attesa;
+    } casi[] = {
+        {285, 31, 31},  // 9 rows of 31 leave 6: 9 rows of 31 (no tenth half row)
+        {300, 30, 30},  // exactly 10
+        {318, 31, 31},  // 10 rows of 31 leave 8 pixels, less than a row
+        {20, 31, 31},   // lower than one row: the minimum
+        {100, 0, 1},    // no minimum
+    };
+    for (const auto& c : casi) {
+        const int h = AltezzaRigaIntera(c.visibile, c.minima);
+        EXPECT_EQ(h, c.attesa) << c.visibile << "/" << c.minima;
+        if (c.visibile >= c.minima && c.minima > 0) {
+            EXPECT_LT(c.visibile % h, c.minima) << c.visibile << "/" << c.minima;
+        }
+    }
+    EXPECT_EQ(AltezzaRigaIntera(290, 31), 32); // 9 rows of 32 fill 288
+}
+
+} // namespace
+
+TEST_F(ErroriProva, NoRowCutInHalfAtTheBottomOfTheGrid)
+{
+    Errori();
+    QTableWidget* g = errori->GrdErr;
+    errori->show();
+    QApplication::processEvents();
+    const int visibile = g->viewport()->height();
+    const int riga = g->rowHeight(0);
+    ASSERT_GT(riga, 0);
+    // Whole rows fill the visible part: what is left is less than a pixel per row.
+    EXPECT_LT(visibile % riga, visibile / riga) << visibile << " / " << riga;
+    EXPECT_GE(riga, Pixel(CalcolaLayoutFrmError(Twips(errori->width()), Twips(errori->height())).altezzaRiga));
+}

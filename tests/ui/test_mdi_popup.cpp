@@ -7,6 +7,9 @@
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ui/shell/PaginaPopup.h"
+#include "ui/shell/Twips.h"
+
+#include <QApplication>
 
 #include <QTest>
 #include <QToolButton>
@@ -138,3 +141,55 @@ TEST_F(PopupMdi, F2InAPopUpGoesToPageZeroAndUnlocks)
 }
 
 } // namespace
+
+TEST(DentroPagina, MovedInByAsLittleAsNeededAndNeverLargerThanTheArea)
+{
+    const QRect pagina(10, 60, 1000, 550);
+    const struct {
+        QRect voluto, atteso;
+    } casi[] = {
+        {{100, 100, 600, 400}, {100, 100, 600, 400}}, // inside: as wanted
+        {{100, 85, 680, 569}, {100, 60, 680, 550}},   // taller than the area: as high as the area
+        {{100, 300, 600, 400}, {100, 210, 600, 400}}, // past the bottom: moved up
+        {{0, 0, 600, 400}, {10, 60, 600, 400}},       // above and left: moved in
+        {{800, 100, 1200, 300}, {10, 100, 1000, 300}}, // wider: as wide as the area
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(DentroPagina(c.voluto, pagina), c.atteso) << c.voluto.y() << " " << c.voluto.height();
+    // No area yet: as wanted.
+    EXPECT_EQ(DentroPagina(QRect(5, 5, 50, 50), QRect()), QRect(5, 5, 50, 50));
+}
+
+// Every pop-up stays inside the page area at the usual screen sizes (the
+// compensation tables are taller than the page at 1024 x 768: they share
+// the lower height and get their design height back on a larger window).
+TEST_F(PopupMdi, EveryPopUpStaysInsideThePageArea)
+{
+    MatSoglie[15] = 0x00;
+    mdi->show();
+    for (const QSize dimensione : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+        mdi->resize(dimensione);
+        QApplication::processEvents();
+        for (const CasoPopup& c : PopupTutti) {
+            SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(dimensione.width()));
+            SelezioneScheda(12);
+            SelezioneScheda(c.id);
+            RichiestaPendente = 0;
+            QApplication::processEvents();
+            QWidget* popup = CercaFinestra(QString::fromLatin1(c.nome));
+            ASSERT_TRUE(popup->isVisible());
+            const QRect pagina = Finestre.FrmGenerale->geometry();
+            EXPECT_TRUE(pagina.contains(popup->geometry()))
+                << popup->geometry().y() << "+" << popup->height() << " in " << pagina.y() << "+" << pagina.height();
+            // Its controls inside it.
+            if (c.id == 8)
+                for (QWidget* w : popup->findChildren<QWidget*>(QStringLiteral("CmdRipristinaTutto")))
+                    EXPECT_LE(w->mapTo(popup, QPoint(0, w->height())).y(), popup->height());
+            ClickChiudi(popup);
+        }
+    }
+    // Back on a large window the tables have their design height again.
+    SelezioneScheda(8);
+    EXPECT_EQ(CercaFinestra(QStringLiteral("FrmCompensa"))->height(),
+              Pixel(8205) + PaginaPopup::AltezzaTitolo + 2 * PaginaPopup::Bordo);
+}

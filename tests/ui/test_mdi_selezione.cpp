@@ -4,6 +4,7 @@
 #include "FixtureMdi.h"
 
 #include "cycle/Richieste.h"
+#include "ui/shell/PaginaPopup.h"
 
 #include <QRadioButton>
 #include <map>
@@ -175,11 +176,14 @@ TEST_F(SelezioneMdi, MapViewsCarryTheirTagAndPageEightKeepsTheViewBelow)
     EXPECT_EQ(InVista(), (std::set<std::string>{"FrmMatSim", "FrmCompensa"}));
     EXPECT_EQ(Finestre.FrmMatrix->property("Tag").toString(), QStringLiteral("0"));
     EXPECT_EQ(Finestre.FrmMatSim->property("Tag").toString(), QStringLiteral("1"));
-    // The pop-up is centred over the client area, 450 twips above centre.
+    // The pop-up is centred over the client area, 450 twips above centre,
+    // then moved in by as little as keeps it inside the page area.
     const QWidget* p = Finestre.FrmCompensa;
     const QWidget* area = mdi->AreaClient();
-    EXPECT_EQ(p->x(), std::max(0, (area->width() - p->width()) / 2));
-    EXPECT_EQ(p->y(), std::max(0, (area->height() - p->height()) / 2 - 30));
+    const QRect centrato(std::max(0, (area->width() - p->width()) / 2),
+                         std::max(0, (area->height() - p->height()) / 2 - 30), p->width(), p->height());
+    EXPECT_EQ(p->geometry(), DentroPagina(centrato, Finestre.FrmGenerale->geometry()));
+    EXPECT_TRUE(Finestre.FrmGenerale->geometry().contains(p->geometry()));
 }
 
 TEST_F(SelezioneMdi, PageThreeReReadsMessageThreeOnlyOnlineWithAnEmptySlot)

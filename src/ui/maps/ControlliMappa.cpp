@@ -1,5 +1,8 @@
 #include "ui/maps/ControlliMappa.h"
 
+#include <algorithm>
+#include <QFontMetrics>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -99,6 +102,19 @@ void Punti(QWidget* w, double punti)
         f.setPointSizeF(punti);
         w->setFont(f);
     }
+}
+
+double PuntiCheEntrano(QFont carattere, const QString& testo, int larghezza, int altezza, double massimo,
+                       int margine)
+{
+    double punti = massimo;
+    for (; punti > 6; punti -= 0.5) {
+        carattere.setPointSizeF(punti);
+        const QFontMetrics fm(carattere);
+        if (fm.horizontalAdvance(testo) + margine <= larghezza && fm.height() <= altezza)
+            break;
+    }
+    return std::max(punti, 6.0);
 }
 
 void CasellaGrafica::paintEvent(QPaintEvent*)

@@ -11,6 +11,11 @@ enum class Disegno { Su, Giu, Annulla, Retta, Tabelle, Assi, Semplice };
 QIcon Icona(Disegno d);
 QPushButton* Pulsante(const char* nome, Disegno d, QWidget* genitore);
 void Punti(QWidget* w, double punti);
+// The largest size, from `massimo` down in half points (not below 6), at
+// which `testo` in `carattere` fits a box of `larghezza` x `altezza` pixels
+// with `margine` pixels spare across.
+double PuntiCheEntrano(QFont carattere, const QString& testo, int larghezza, int altezza, double massimo,
+                       int margine = 0);
 
 // A check box drawn as a button that stays pressed while checked, the whole
 // face taking the click.

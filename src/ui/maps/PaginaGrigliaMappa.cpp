@@ -477,18 +477,15 @@ void PaginaGrigliaMappa::Disponi(const PostiPaginaMappa& l, const QStringList& c
         b->setIconSize(QSize(lato, lato));
     }
     ChkSIM->setIconSize(QSize(std::max(ChkSIM->height() - 6, 8), std::max(ChkSIM->height() - 6, 8)));
-    for (QWidget* w : std::initializer_list<QWidget*>{Lblms, LblRpm, ChkSIM, Chk64})
+    for (QWidget* w : std::initializer_list<QWidget*>{ChkSIM, Chk64})
         Punti(w, DimFontSchede);
-    // The resolution box's caption is written smaller rather than cut.
-    for (double punti = Chk64->font().pointSizeF(); punti > 6; punti -= 0.5) {
-        QFont f = Chk64->font();
-        f.setPointSizeF(punti);
-        if (QFontMetrics(f).horizontalAdvance(Chk64->text()) + 8 <= Chk64->width()
-            && QFontMetrics(f).height() <= Chk64->height()) {
-            Chk64->setFont(f);
-            break;
-        }
-    }
+    // The unit captions stand in the strip above the grid and the resolution
+    // box's caption in its box: each is written smaller rather than cut.
+    for (QLabel* e : {Lblms, LblRpm})
+        Punti(e, PuntiCheEntrano(e->font(), e->text(), e->width(), e->height(),
+                                 DimFontSchede > 0 ? DimFontSchede : e->font().pointSizeF()));
+    Punti(Chk64, PuntiCheEntrano(Chk64->font(), Chk64->text(), Chk64->width(), Chk64->height(),
+                                 Chk64->font().pointSizeF(), 8));
     Shape1->lower();
     inLayout = false;
 }

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QFontMetrics>
+#include <algorithm>
 #include <QTableWidget>
 #include <QWheelEvent>
 
@@ -715,7 +716,13 @@ void FrmConfig::Disponi()
     }
 
     const int altezzaLista = CmbNumCilindri->sizeHint().height();
-    const LayoutConfig l = CalcolaLayoutConfig(Twips(width()), Twips(height()), Twips(altezzaLista));
+    // The status box holds the wider of its two texts with a margin each side.
+    const QFontMetrics fmStato(LblStatoAnticipoVal->font());
+    const int largoStato = std::max(fmStato.horizontalAdvance(QStringLiteral("ON")),
+                                    fmStato.horizontalAdvance(QStringLiteral("OFF")))
+                           + 2 * fmStato.averageCharWidth();
+    const LayoutConfig l =
+        CalcolaLayoutConfig(Twips(width()), Twips(height()), Twips(altezzaLista), Twips(largoStato));
     for (const auto& [nome, rett] : l.controlli) {
         QWidget* w = findChild<QWidget*>(nome, Qt::FindDirectChildrenOnly);
         if (!w)

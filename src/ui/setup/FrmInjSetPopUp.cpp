@@ -258,7 +258,8 @@ void FrmInjSetPopUp::CreaControlli()
     const Voce voci[] = {{&LblMinTimePPG, &TxtMinTimePPG, "LblMinTimePPG", "TxtMinTimePPG", "MinTimePPG"},
                          {&LblPwmOff, &TxtPwmOff, "LblPwmOff", "TxtPwmOff", "PwmOff"},
                          {&LblPwmOn, &TxtPwmOn, "LblPwmOn", "TxtPwmOn", "PwmOn"}};
-    int y = 300;
+    const PannelloPilotaggio& pp = PannelloPilotaggioProgetto;
+    size_t k = 0;
     for (const Voce& v : voci) {
         *v.lbl = Nuovo<QLabel>(QLatin1String(v.nomeLbl), FrmPilotaggioInj);
         *v.txt = Nuovo<QLineEdit>(QLatin1String(v.nomeTxt), FrmPilotaggioInj);
@@ -269,11 +270,11 @@ void FrmInjSetPopUp::CreaControlli()
             w->setFont(fp);
         }
         (*v.lbl)->setText(QLatin1String(v.testo));
-        Applica(*v.lbl, {120, double(y), 1200, 300});
-        Applica(*v.txt, {1380, double(y), 1050, 315});
-        y += 390;
+        Applica(*v.lbl, pp.etichette[k]);
+        Applica(*v.txt, pp.caselle[k]);
+        ++k;
     }
-    FrmPilotaggioInj->resize(Pixel(2580), Pixel(y + 90));
+    FrmPilotaggioInj->resize(Pixel(static_cast<int>(pp.w)), Pixel(static_cast<int>(pp.h)));
     FrmPilotaggioInj->hide();
 }
 
@@ -467,6 +468,7 @@ void FrmInjSetPopUp::AggiornaSelezioni(bool tutte)
             w->setVisible(v);
         ColoraOffset(i);
     }
+    MostraStatiInj();
     PosizionaImgFlag();
     if (tutte)
         aggiornataDopoScrittura = true;
@@ -492,8 +494,17 @@ void FrmInjSetPopUp::MostraParametriInj(bool visibili)
     FrmPilotaggioInj->setVisible(visibili);
     if (visibili)
         FrmPilotaggioInj->raise();
-    for (QLabel* l : LblStatoInj)
-        l->setVisible(visibili);
+    MostraStatiInj();
+}
+
+void FrmInjSetPopUp::MostraStatiInj()
+{
+    // A row's raw state code shows with the panel, beside the rows shown:
+    // the rows past the cylinder count are hidden, and their codes would
+    // stand loose over the sensitivity row and below the window.
+    const bool pannello = !FrmPilotaggioInj->isHidden();
+    for (int i = 0; i < RigheInjSet; ++i)
+        LblStatoInj[i]->setVisible(pannello && !LblInj[i]->isHidden());
 }
 
 // --- edits ------------------------------------------------------------------------

@@ -86,6 +86,8 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    // The state codes show with the drive panel, beside the rows shown.
+    void MostraStatiInj();
     void CreaControlli();
     void RegistraServizi();
     void Carica();

@@ -13,7 +13,7 @@ constexpr double ScartoEtichetta = 60; // a caption lies this far below its list
 
 } // namespace
 
-LayoutConfig CalcolaLayoutConfig(double W, double H, double altezzaLista)
+LayoutConfig CalcolaLayoutConfig(double W, double H, double altezzaLista, double larghezzaStato)
 {
     LayoutConfig l;
     auto& c = l.controlli;
@@ -100,13 +100,15 @@ LayoutConfig CalcolaLayoutConfig(double W, double H, double altezzaLista)
     // Injection-sequence row: status box, then the button.
     top = mille(385);
     metti("LblAnticipo", xEtDx, top, lEt, hEt);
-    const double lStato = lLs * 0.22;
+    const double fineSeq = xLsDx + lLs * 0.22 + 15 + lLs * 0.75;
+    const double lStato = std::max(lLs * 0.22, larghezzaStato);
     metti("LblStatoAnticipoB", xLsDx, top, lStato, hEt);
-    metti("CmdSeqInj", xLsDx + lStato + 15, top, lLs * 0.75, hEt);
+    metti("CmdSeqInj", xLsDx + lStato + 15, top, fineSeq - (xLsDx + lStato + 15), hEt);
 
-    // Level-sensor row.
+    // Level-sensor row: caption and list as in the injector-type row.
     top = mille(610);
-    riga("CmbTipoLev", "LblTipoLev", top, xEtDx, xLsDx);
+    metti("LblTipoLev", xEtDx, top + ScartoEtichetta, lEtCorta, hEt);
+    metti("CmbTipoLev", xLsLarga, top, lLsLarga, altezzaLista);
     metti("CmdTipoLev", xEtDx, top, lLs, hEt);
 
     // Pressure and time row: four pieces side by side.

@@ -30,5 +30,10 @@ struct LayoutConfig {
 // W, H: the page's size in twips; altezzaLista: a list's height in twips at
 // the page's font. The pressure-sensor row starts no higher than the bottom
 // of the temperature-sensor list above it (the two rows lie only 35 per
-// mille of H apart, less than a list on a small screen).
-LayoutConfig CalcolaLayoutConfig(double W, double H, double altezzaLista);
+// mille of H apart, less than a list on a small screen). larghezzaStato: the
+// width (twips) the ON/OFF text of the injection-sequence status box needs
+// with its margins; the box is never narrower, the button beside it gives
+// up the difference and keeps its right edge. The level-sensor list is as
+// wide as the injector-type list (its sensor names are long), its caption
+// as short.
+LayoutConfig CalcolaLayoutConfig(double W, double H, double altezzaLista, double larghezzaStato = 0);

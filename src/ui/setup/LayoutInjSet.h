@@ -44,6 +44,18 @@ inline constexpr double AltezzaBadBitVal = 315, AltezzaSldBadBit = 405;
 // The window's designed outer size.
 inline constexpr int LarghezzaInjSet = 9390, AltezzaProgettoInjSet = 5400;
 
+// The drive panel's design (twips, inside the panel): its three captions and
+// boxes on one line, so that the panel, placed over the header row, ends
+// above the first injector row.
+struct PannelloPilotaggio {
+    double w = 0, h = 0;
+    std::array<RettInj, 3> etichette{}, caselle{};
+};
+inline constexpr PannelloPilotaggio PannelloPilotaggioProgetto{
+    5205, 555,
+    {RettInj{105, 150, 1230, 270}, RettInj{2205, 150, 780, 270}, RettInj{3735, 150, 720, 270}},
+    {RettInj{1365, 120, 720, 315}, RettInj{3015, 120, 600, 315}, RettInj{4485, 120, 600, 315}}};
+
 // The layout. W: the window's outer width; righeMostrate: the leading run of
 // rows shown (0..8); altezzaLista: the mode list's own height;
 // topBadBit: where the sensitivity caption is now (kept when no row is

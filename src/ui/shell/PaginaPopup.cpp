@@ -1,11 +1,25 @@
 #include "ui/shell/PaginaPopup.h"
 
 #include "core/Pagine.h"
+#include "ui/shell/Finestre.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+QRect DentroPagina(const QRect& voluto, const QRect& pagina)
+{
+    if (pagina.width() <= 0 || pagina.height() <= 0)
+        return voluto;
+    const int w = std::min(voluto.width(), pagina.width());
+    const int h = std::min(voluto.height(), pagina.height());
+    const int x = std::clamp(voluto.x(), pagina.x(), pagina.x() + pagina.width() - w);
+    const int y = std::clamp(voluto.y(), pagina.y(), pagina.y() + pagina.height() - h);
+    return QRect(x, y, w, h);
+}
 
 PaginaPopup::PaginaPopup(QWidget* parent) : QWidget(parent)
 {
@@ -52,9 +66,24 @@ bool PaginaPopup::QueryUnload(bool daUtente)
     return false;
 }
 
+void PaginaPopup::TieniNellaPagina()
+{
+    const QWidget* pagina = Finestre.FrmGenerale;
+    if (adattando || !pagina || pagina == this || pagina->parentWidget() != parentWidget() || isWindow())
+        return;
+    const QRect posto = DentroPagina(QRect(pos(), dimensioneVoluta.isValid() ? dimensioneVoluta : size()),
+                                     pagina->geometry());
+    if (posto == geometry())
+        return;
+    adattando = true;
+    setGeometry(posto);
+    adattando = false;
+}
+
 void PaginaPopup::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    TieniNellaPagina();
     raise();
     // The page below and the tab strip ignore the user while the pop-up is open.
     Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, false);
@@ -68,14 +97,27 @@ void PaginaPopup::closeEvent(QCloseEvent* evento)
         evento->accept();
 }
 
+void PaginaPopup::moveEvent(QMoveEvent* evento)
+{
+    QWidget::moveEvent(evento);
+    if (isVisible())
+        TieniNellaPagina();
+}
+
 void PaginaPopup::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
+    // A size the page gives itself is the one it wants; the area only
+    // limits it.
+    if (!adattando)
+        dimensioneVoluta = size();
     const int w = width() - 2 * Bordo;
     titolo->setGeometry(Bordo, Bordo, w, AltezzaTitolo);
     chiudi->setGeometry(Bordo + w - AltezzaTitolo + 2, Bordo + 2, AltezzaTitolo - 4, AltezzaTitolo - 4);
     chiudi->raise();
     contenuto->setGeometry(Bordo, Bordo + AltezzaTitolo, w, height() - 2 * Bordo - AltezzaTitolo);
+    if (isVisible())
+        TieniNellaPagina();
 }
 
 void PaginaPopup::paintEvent(QPaintEvent* evento)

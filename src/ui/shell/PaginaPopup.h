@@ -8,9 +8,15 @@
 //
 // Pop-up pages derive from this class and put their controls into
 // Contenuto(); a page with a close rule of its own overrides QueryUnload.
+#include <QRect>
 #include <QWidget>
 
 class QLabel;
+
+// Where a pop-up of the wanted place and size goes so that it stays inside
+// the page area: no larger than the area, moved in by as little as needed.
+// An empty area leaves the pop-up as wanted.
+QRect DentroPagina(const QRect& voluto, const QRect& pagina);
 class QToolButton;
 
 class PaginaPopup : public QWidget {
@@ -37,14 +43,22 @@ protected:
     virtual bool QueryUnload(bool daUtente);
 
     void showEvent(QShowEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void paintEvent(QPaintEvent* evento) override;
     void changeEvent(QEvent* evento) override;
 
 private:
+    // The pop-up is kept inside the page area (the general page's rectangle,
+    // which every page fills) at its own size, or smaller while the area is
+    // smaller; it takes its own size back when the area grows again.
+    void TieniNellaPagina();
+
     QLabel* titolo;
     QToolButton* chiudi;
     QWidget* contenuto;
     bool chiusuraUtente = false;
+    QSize dimensioneVoluta;
+    bool adattando = false;
 };

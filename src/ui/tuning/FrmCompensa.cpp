@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -305,7 +306,9 @@ void FrmCompensa::Form_Resize()
     if (inLayout)
         return;
     inLayout = true;
-    layout = LayoutCompensa(Twips(Contenuto()->width()), AltezzaCompensa);
+    // The design height, or less while the page area is lower: the pop-up
+    // never runs past the page, and the frames share what it has.
+    layout = LayoutCompensa(Twips(Contenuto()->width()), std::min(AltezzaCompensa, Twips(Contenuto()->height())));
     for (int t = 0; t < NumeroTabelle; ++t) {
         Cornici[t]->setGeometry(RettangoloPixel(layout.cornici[t]));
         Caselle[t]->setGeometry(RettangoloPixel(layout.casella));

@@ -638,6 +638,43 @@ TEST(LayoutConfigTest, LAltezzaDelleListeNonSpostaLeRighe)
     EXPECT_EQ(piccola["LblTipoSensMap"].y(), piccola["CmbTipoSensMap"].y() + 60);
 }
 
+TEST(LayoutConfigTest, StatoLargoQuantoIlTestoELivelloComeIlTipoIniettore)
+{
+    const LayoutConfig a = CalcolaLayoutConfig(12000, 9000, 315);
+    // A text wider than 22 % of the list: the box takes its width, the
+    // button starts after it and keeps its right edge.
+    const LayoutConfig b = CalcolaLayoutConfig(12000, 9000, 315, 500);
+    EXPECT_NEAR(b["LblStatoAnticipoB"].width(), 500, 1e-6);
+    EXPECT_NEAR(b["CmdSeqInj"].x(), b["LblStatoAnticipoB"].right() + 15, 1e-6);
+    EXPECT_NEAR(b["CmdSeqInj"].right(), a["CmdSeqInj"].right(), 1e-6);
+    // A narrower text leaves the row as designed.
+    const LayoutConfig c = CalcolaLayoutConfig(12000, 9000, 315, 200);
+    for (const char* n : {"LblStatoAnticipoB", "CmdSeqInj"})
+        EXPECT_EQ(c[n], a[n]) << n;
+    // The level-sensor list as wide as the injector-type list, its caption
+    // ending 30 before it; the button keeps its place over the caption.
+    EXPECT_EQ(a["CmbTipoLev"].x(), a["CmbTipoInj"].x());
+    EXPECT_EQ(a["CmbTipoLev"].width(), a["CmbTipoInj"].width());
+    EXPECT_EQ(a["LblTipoLev"].right(), a["LblTipoInj"].right());
+    EXPECT_EQ(a["CmdTipoLev"], QRectF(6240, a["CmbTipoLev"].y(), 1560, 450));
+}
+
+TEST_F(FrmConfigTest, StatoDellaSequenzaSenzaTestoStretto)
+{
+    Crea();
+    pagina->show();
+    for (int punti : {9, 10, 12}) {
+        DimFontSchede = punti;
+        pagina->resize(1246, 577);
+        pagina->resize(1246, 578);
+        const QFontMetrics fm(pagina->LblStatoAnticipoVal->font());
+        // "OFF" with at least the width of a letter to spare.
+        EXPECT_GE(pagina->LblStatoAnticipoB->width(), fm.horizontalAdvance("OFF") + fm.averageCharWidth())
+            << punti;
+        EXPECT_LE(pagina->LblStatoAnticipoB->geometry().right(), pagina->CmdSeqInj->x()) << punti;
+    }
+}
+
 TEST_F(FrmConfigTest, UnCambioDiCarattereNonSpostaLeRigheNeIlPannello)
 {
     Crea();

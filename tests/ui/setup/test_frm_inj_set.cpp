@@ -4,6 +4,8 @@
 // drive-panel chord, the language change, the marker and the layout.
 #include "test_frm_inj_set_fixture.h"
 
+#include <QFontMetrics>
+
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 
@@ -333,8 +335,20 @@ TEST_F(InjSet, ChordShowsAndHidesTheDrivePanel)
     EXPECT_EQ(pop->TxtMinTimePPG->text(), "11");
     EXPECT_EQ(pop->TxtPwmOff->text(), "22");
     EXPECT_EQ(pop->TxtPwmOn->text(), "33");
-    for (QLabel* l : pop->LblStatoInj)
-        EXPECT_TRUE(l->isVisible());
+    // The state codes beside the four rows of the cylinders, none loose below them.
+    for (int i = 0; i < RigheInjSet; ++i)
+        EXPECT_EQ(pop->LblStatoInj[i]->isVisible(), i < 4) << i;
+    // The panel lies over the header row and ends above injector 1's row.
+    EXPECT_LE(pop->FrmPilotaggioInj->geometry().bottom(), pop->LblInj[0]->y());
+    for (QLabel* l : {pop->LblMinTimePPG, pop->LblPwmOff, pop->LblPwmOn})
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+    // More cylinders while the panel is open: their codes come with their rows.
+    Messaggi[MsgConfigurazione].Valore[1] = 6;
+    pop->AggiornaSelezioni(false);
+    for (int i = 0; i < RigheInjSet; ++i)
+        EXPECT_EQ(pop->LblStatoInj[i]->isVisible(), i < 6) << i;
+    Messaggi[MsgConfigurazione].Valore[1] = 4;
+    pop->AggiornaSelezioni(false);
     QTest::keyClick(pop->CmdDefaultTime[0], Qt::Key_X, accordo);
     EXPECT_FALSE(pop->FrmPilotaggioInj->isVisible());
     EXPECT_EQ(PannelloNascostoAperto, 0);

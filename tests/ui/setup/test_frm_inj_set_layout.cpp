@@ -126,3 +126,23 @@ TEST(LayoutInjSet, OffsetStepsAndSensitivityText)
 }
 
 } // namespace
+
+TEST(LayoutInjSet, DrivePanelOnOneLineAboveTheFirstRow)
+{
+    const LayoutInjSetEsito e = CalcolaLayoutInjSet(LarghezzaInjSet, 4, 315, 0, 4);
+    const PannelloPilotaggio& p = PannelloPilotaggioProgetto;
+    // Over the header row, ending above injector 1's row.
+    EXPECT_LE(e.yPannello + p.h, e.righe[0].LblInj.y);
+    EXPECT_LE(e.xPannello + p.w, LarghezzaInjSet);
+    // Caption, box, caption, box ... left to right inside the panel.
+    double x = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        for (const RettInj* r : {&p.etichette[k], &p.caselle[k]}) {
+            EXPECT_GE(r->x, x) << k;
+            EXPECT_GE(r->y, 0);
+            EXPECT_LE(r->y + r->h, p.h) << k;
+            x = r->x + r->w;
+        }
+    }
+    EXPECT_LE(x, p.w);
+}

@@ -1,0 +1,85 @@
+// The unit captions of the map pages stand in the narrow strip above the
+// grid: at every page font they are written whole, never cut at the top.
+#include "ui/maps/ControlliMappa.h"
+#include "ui/maps/FixtureMatrix.h"
+#include "ui/maps/FrmMatSim.h"
+#include "ui/shell/LayoutPrincipale.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+
+class DidascalieMappa : public FixtureMatrix {
+protected:
+    void TearDown() override
+    {
+        DimFontSchede = salvato;
+        FixtureMatrix::TearDown();
+    }
+    static void Intere(const QLabel* l)
+    {
+        const QFontMetrics fm(l->font());
+        EXPECT_LE(fm.height(), l->height()) << l->objectName().toStdString();
+        EXPECT_LE(fm.horizontalAdvance(l->text()), l->width()) << l->objectName().toStdString();
+    }
+    int32_t salvato = DimFontSchede;
+};
+
+TEST_F(DidascalieMappa, LargestSizeThatFitsTheBox)
+{
+    QFont f = QApplication::font();
+    f.setPointSizeF(10);
+    const QFontMetrics m10(f);
+    struct Caso {
+        int larghezza, altezza;
+        double massimo;
+        bool riduce;
+    } casi[] = {
+        {400, 100, 10, false},                     // room enough: the size asked
+        {400, m10.height() - 3, 10, true},         // too low: smaller
+        {m10.horizontalAdvance("(x10 rpm)") - 5, 100, 10, true}, // too narrow: smaller
+        {2, 2, 10, true},                          // never below 6
+    };
+    for (const Caso& c : casi) {
+        const double p = PuntiCheEntrano(f, "(x10 rpm)", c.larghezza, c.altezza, c.massimo);
+        if (!c.riduce) {
+            EXPECT_EQ(p, c.massimo);
+            continue;
+        }
+        EXPECT_LT(p, c.massimo);
+        EXPECT_GE(p, 6);
+        if (p > 6) {
+            QFont g = f;
+            g.setPointSizeF(p);
+            EXPECT_LE(QFontMetrics(g).height(), c.altezza);
+            EXPECT_LE(QFontMetrics(g).horizontalAdvance("(x10 rpm)"), c.larghezza);
+        }
+    }
+}
+
+TEST_F(DidascalieMappa, UnitCaptionsWholeOnBothPagesAtEveryPageFont)
+{
+    Apri();
+    FrmMatSim sim;
+    sim.show();
+    // The page sizes of 1024 x 768 up to 1920 x 1080 with the fonts the
+    // main window gives them.
+    const struct {
+        QSize pagina;
+        int punti;
+    } casi[] = {{{996, 552}, 9}, {{1246, 578}, 10}, {{1246, 578}, 12}, {{1890, 860}, 12}};
+    for (const auto& c : casi) {
+        DimFontSchede = c.punti;
+        for (QWidget* w : {static_cast<QWidget*>(frm.get()), static_cast<QWidget*>(&sim)}) {
+            w->resize(c.pagina - QSize(1, 1));
+            w->resize(c.pagina);
+        }
+        for (const PaginaGrigliaMappa* p : {static_cast<PaginaGrigliaMappa*>(frm.get()),
+                                            static_cast<PaginaGrigliaMappa*>(&sim)}) {
+            Intere(p->Lblms);
+            Intere(p->LblRpm);
+            EXPECT_LE(p->Lblms->font().pointSizeF(), c.punti);
+            EXPECT_LE(QFontMetrics(p->Chk64->font()).horizontalAdvance(p->Chk64->text()) + 8, p->Chk64->width());
+        }
+    }
+}
