@@ -158,18 +158,15 @@ FrmLogger::FrmLogger(QWidget* parent)
     CmdSaveLogOsc->setEnabled(false);
     CmdEsporta->setEnabled(false);
 
-    connect(CmdZoomIn, &QToolButton::clicked, this, [this] { CmdZoomIn_Click(); });
-    connect(CmdZoomOut, &QToolButton::clicked, this, [this] { CmdZoomOut_Click(); });
-    connect(CmdUp, &QToolButton::clicked, this, [this] { CmdUp_Click(); });
-    connect(CmdDw, &QToolButton::clicked, this, [this] { CmdDw_Click(); });
-    connect(CmdReset, &QToolButton::clicked, this, [this] { CmdReset_Click(); });
-    connect(CmdZin, &QToolButton::clicked, this, [this] { CmdZin_Click(); });
-    connect(CmdZOut, &QToolButton::clicked, this, [this] { CmdZOut_Click(); });
-    connect(CmdNext, &QToolButton::clicked, this, [this] { CmdNext_Click(); });
-    connect(CmdPrev, &QToolButton::clicked, this, [this] { CmdPrev_Click(); });
-    connect(CmdOpen, &QToolButton::clicked, this, [this] { CmdOpen_Click(); });
-    connect(CmdSaveLogOsc, &QToolButton::clicked, this, [this] { CmdSaveLogOsc_Click(); });
-    connect(CmdEsporta, &QToolButton::clicked, this, [this] { CmdEsporta_Click(); });
+    const std::pair<QToolButton*, void (FrmLogger::*)()> clic[] = {
+        {CmdZoomIn, &FrmLogger::CmdZoomIn_Click}, {CmdZoomOut, &FrmLogger::CmdZoomOut_Click},
+        {CmdUp, &FrmLogger::CmdUp_Click},         {CmdDw, &FrmLogger::CmdDw_Click},
+        {CmdReset, &FrmLogger::CmdReset_Click},   {CmdZin, &FrmLogger::CmdZin_Click},
+        {CmdZOut, &FrmLogger::CmdZOut_Click},     {CmdNext, &FrmLogger::CmdNext_Click},
+        {CmdPrev, &FrmLogger::CmdPrev_Click},     {CmdOpen, &FrmLogger::CmdOpen_Click},
+        {CmdSaveLogOsc, &FrmLogger::CmdSaveLogOsc_Click}, {CmdEsporta, &FrmLogger::CmdEsporta_Click}};
+    for (const auto& [b, azione] : clic)
+        connect(b, &QToolButton::clicked, this, [this, azione] { (this->*azione)(); });
 
     for (int i = 0; i < NumeroCanaliLogger; ++i) {
         auto* l = new QLabel(this);
@@ -474,41 +471,29 @@ void FrmLogger::VisualizzaValoriCursore(double x)
 
 // --- navigation ---------------------------------------------------------------------
 
-void FrmLogger::CmdZoomIn_Click()
+void FrmLogger::ZoomCanale(bool ingrandisci)
 {
     CanaleLogger& c = CanaliLogger[CanaleSelezionato];
-    c.Zoom = ZoomVerticale(c.Campo, c.Zoom, true);
+    c.Zoom = ZoomVerticale(c.Campo, c.Zoom, ingrandisci);
     SalvaSetup();
     VisualizzaValoriCursore(Pct->Cursore());
     PlottaGrafico();
 }
 
-void FrmLogger::CmdZoomOut_Click()
-{
-    CanaleLogger& c = CanaliLogger[CanaleSelezionato];
-    c.Zoom = ZoomVerticale(c.Campo, c.Zoom, false);
-    SalvaSetup();
-    VisualizzaValoriCursore(Pct->Cursore());
-    PlottaGrafico();
-}
+void FrmLogger::CmdZoomIn_Click() { ZoomCanale(true); }
+void FrmLogger::CmdZoomOut_Click() { ZoomCanale(false); }
 
-void FrmLogger::CmdUp_Click()
+void FrmLogger::SpostaCanale(bool su)
 {
     CanaleLogger& c = CanaliLogger[CanaleSelezionato];
-    c.Offset = OffsetSu(c.Offset);
+    c.Offset = su ? OffsetSu(c.Offset) : OffsetGiu(c.Offset);
     SalvaSetup();
     Disponi();
     VisualizzaValoriCursore(Pct->Cursore());
 }
 
-void FrmLogger::CmdDw_Click()
-{
-    CanaleLogger& c = CanaliLogger[CanaleSelezionato];
-    c.Offset = OffsetGiu(c.Offset);
-    SalvaSetup();
-    Disponi();
-    VisualizzaValoriCursore(Pct->Cursore());
-}
+void FrmLogger::CmdUp_Click() { SpostaCanale(true); }
+void FrmLogger::CmdDw_Click() { SpostaCanale(false); }
 
 void FrmLogger::CmdReset_Click()
 {
@@ -517,9 +502,8 @@ void FrmLogger::CmdReset_Click()
     SalvaSetup();
 }
 
-void FrmLogger::CmdZin_Click()
+void FrmLogger::ApplicaZoomTempo(const PassoZoomTempo& p)
 {
-    const PassoZoomTempo p = ZoomTempoAvanti(Grafico.ZoomTempo);
     Grafico.ZoomTempo = p.zoom;
     if (p.cmdZin)
         CmdZin->setEnabled(*p.cmdZin);
@@ -529,21 +513,11 @@ void FrmLogger::CmdZin_Click()
     VisualizzaValoriCursore(Pct->Cursore());
 }
 
-void FrmLogger::CmdZOut_Click()
-{
-    const PassoZoomTempo p = ZoomTempoIndietro(Grafico.ZoomTempo);
-    Grafico.ZoomTempo = p.zoom;
-    if (p.cmdZin)
-        CmdZin->setEnabled(*p.cmdZin);
-    if (p.cmdZOut)
-        CmdZOut->setEnabled(*p.cmdZOut);
-    PlottaGrafico();
-    VisualizzaValoriCursore(Pct->Cursore());
-}
+void FrmLogger::CmdZin_Click() { ApplicaZoomTempo(ZoomTempoAvanti(Grafico.ZoomTempo)); }
+void FrmLogger::CmdZOut_Click() { ApplicaZoomTempo(ZoomTempoIndietro(Grafico.ZoomTempo)); }
 
-void FrmLogger::CmdNext_Click()
+void FrmLogger::ApplicaPassoTempo(const PassoTempo& p)
 {
-    const PassoTempo p = PassoAvanti(CampioniLive, Grafico);
     Grafico.TempoInizioGrafico = p.tempoInizio;
     Grafico.IndiceInizioGrafico = p.indiceInizio;
     PlottaGrafico();
@@ -553,17 +527,8 @@ void FrmLogger::CmdNext_Click()
     BloccoScrollTempo = false;
 }
 
-void FrmLogger::CmdPrev_Click()
-{
-    const PassoTempo p = PassoIndietro(CampioniLive, Grafico);
-    Grafico.TempoInizioGrafico = p.tempoInizio;
-    Grafico.IndiceInizioGrafico = p.indiceInizio;
-    PlottaGrafico();
-    VisualizzaValoriCursore(Pct->Cursore());
-    BloccoScrollTempo = true;
-    ScrlTime->setValue(Grafico.IndiceInizioGrafico / ValoriPerPassoScroll);
-    BloccoScrollTempo = false;
-}
+void FrmLogger::CmdNext_Click() { ApplicaPassoTempo(PassoAvanti(CampioniLive, Grafico)); }
+void FrmLogger::CmdPrev_Click() { ApplicaPassoTempo(PassoIndietro(CampioniLive, Grafico)); }
 
 void FrmLogger::ScrlTime_Scroll(int valore)
 {

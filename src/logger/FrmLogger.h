@@ -98,6 +98,12 @@ protected:
 private:
     void Disponi();
     void SalvaSetup();
+    // One step of the selected channel's zoom or base line, or of the time
+    // window; the paired buttons differ only in the step they take.
+    void ZoomCanale(bool ingrandisci);
+    void SpostaCanale(bool su);
+    void ApplicaZoomTempo(const PassoZoomTempo& p);
+    void ApplicaPassoTempo(const PassoTempo& p);
     void AggiornaEtichettaCanale(int i);
     void StileCanale(int i, bool selezionato);
     void MostraProgresso(bool visibile);

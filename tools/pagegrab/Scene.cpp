@@ -24,9 +24,10 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-
-void Scrivi(const QString& riga) { std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData()); }
+void Scrivi(const QString& riga)
+{
+    std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData());
+}
 
 void Attendi(int ms)
 {
@@ -46,6 +47,8 @@ bool AttendiFinche(const std::function<bool()>& condizione, int ms)
     }
     return true;
 }
+
+namespace {
 
 // The window of the table by name, when shown.
 QWidget* FinestraTabella(const char* nome)

@@ -12,6 +12,15 @@
 class MDIFrm;
 class QWidget;
 
+// A line on stderr.
+void Scrivi(const QString& riga);
+
+// Runs the event loop for that long (the program's timers run meanwhile).
+void Attendi(int ms);
+
+// Runs the event loop until the condition holds or the time is up.
+bool AttendiFinche(const std::function<bool()>& condizione, int ms);
+
 // Where the pictures of one window size go, and how many failed.
 struct ContestoScene {
     MDIFrm* mdi = nullptr;

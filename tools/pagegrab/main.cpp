@@ -64,8 +64,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -87,32 +85,6 @@ const int IdPagine[] = {SchedaGenerale, SchedaLogger, SchedaConfigurazione, Sche
 // Windows that stand around every page: not part of a picture's name.
 const QSet<QString> Cornice = {"Frmtasti", "FrmSchermate", "FrmCommutatore", "FrmBar", "FrmUpdate",
                                "OmbraPagina", "CornicePagina", "FrmRicercaPorta"};
-
-void Scrivi(const QString& riga)
-{
-    std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData());
-}
-
-// Runs the event loop for that long (the program's timers run meanwhile).
-void Attendi(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool AttendiFinche(const std::function<bool()>& condizione, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condizione()) {
-        if (t.elapsed() > ms)
-            return false;
-        Attendi(50);
-    }
-    return true;
-}
 
 void FinestreVisibili(QStringList& pagine, QStringList& popup);
 
