@@ -144,6 +144,24 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
     return figura;
 }
 
+namespace {
+
+// The top-level window `finestra` grabbed over the main window as
+// "<nome>_<finestra>" and closed; when it is not open, `assente` is said and
+// counted as a failure.
+void SalvaEChiudi(ContestoScene& c, const QString& finestra, const QString& nome, const char* assente)
+{
+    if (QWidget* w = FinestraAperta(finestra)) {
+        c.Salva(ConFinestre(c.mdi, {w}), nome + QLatin1Char('_') + finestra);
+        w->close();
+    } else {
+        Scrivi(assente);
+        ++c.errori;
+    }
+}
+
+} // namespace
+
 void ScenaFinestreObd(ContestoScene& c, const QString& nome)
 {
     if (!Pagine.FrmMappetta_Mostra) {
@@ -153,13 +171,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
     }
     Chiama(Pagine.FrmMappetta_Mostra);
     Attendi(600); // a few refreshes of its values
-    if (QWidget* mappetta = FinestraAperta(QStringLiteral("FrmMappetta"))) {
-        c.Salva(ConFinestre(c.mdi, {mappetta}), nome + QStringLiteral("_FrmMappetta"));
-        mappetta->close();
-    } else {
-        Scrivi("the small OBD map did not open");
-        ++c.errori;
-    }
+    SalvaEChiudi(c, QStringLiteral("FrmMappetta"), nome, "the small OBD map did not open");
 
     QWidget* colonna = FinestraTabella("FrmTuning");
     auto* info = colonna ? colonna->findChild<QAbstractButton*>(QStringLiteral("CmdInfoSogliaVac")) : nullptr;
@@ -170,13 +182,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
     }
     info->click();
     Attendi(300);
-    if (QWidget* suggerimento = FinestraAperta(QStringLiteral("FrmCalcoloVacuum"))) {
-        c.Salva(ConFinestre(c.mdi, {suggerimento}), nome + QStringLiteral("_FrmCalcoloVacuum"));
-        suggerimento->close();
-    } else {
-        Scrivi("the threshold hint did not open");
-        ++c.errori;
-    }
+    SalvaEChiudi(c, QStringLiteral("FrmCalcoloVacuum"), nome, "the threshold hint did not open");
 }
 
 void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
