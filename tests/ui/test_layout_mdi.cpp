@@ -6,7 +6,6 @@
 #include "ui/shell/FrmShape.h"
 #include "ui/shell/Frmtasti.h"
 #include "ui/shell/LayoutPrincipale.h"
-#include "ui/shell/PaginaSegnaposto.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -132,8 +131,7 @@ TEST_F(LayoutMdi, LeFinestreDiNavigazioneLavoranoNellaFinestraPrincipale)
 namespace {
 
 // Every page and panel that passes its key-ups on: F2 released in a control
-// inside it reaches the key-up handler exactly once. Windows still standing
-// in as placeholders are left out until their real class lands.
+// inside it reaches the key-up handler exactly once.
 TEST_F(LayoutMdi, F2InUnControlloDiOgniFinestraArrivaUnaVolta)
 {
     const char* const nomi[] = {"FrmBar",       "FrmGenerale",    "FrmSchermate", "Frmtasti",   "FrmMisc",
@@ -145,8 +143,6 @@ TEST_F(LayoutMdi, F2InUnControlloDiOgniFinestraArrivaUnaVolta)
     for (const char* nome : nomi) {
         QWidget* w = CercaFinestra(QString::fromLatin1(nome));
         ASSERT_TRUE(w) << nome;
-        if (qobject_cast<PaginaSegnaposto*>(w) || qobject_cast<PopupSegnaposto*>(w))
-            continue;
         ++provate;
         std::vector<int> visti;
         Pagine.GestioneTastoF2 = [&](int codice, int) { visti.push_back(codice); };
@@ -162,7 +158,7 @@ TEST_F(LayoutMdi, F2InUnControlloDiOgniFinestraArrivaUnaVolta)
         EXPECT_EQ(visti, std::vector<int>{113}) << nome;
         delete dentro;
     }
-    EXPECT_GE(provate, 2);
+    EXPECT_EQ(provate, static_cast<int>(std::size(nomi)));
 }
 
 } // namespace

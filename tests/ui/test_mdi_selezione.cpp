@@ -1,4 +1,4 @@
-// Page selection on the real main window with its placeholders: the windows
+// Page selection on the real main window with its pages: the windows
 // in sight afterwards, the calls into the pages (before or after their
 // window is shown), the tab captions, the controls made visible or enabled.
 #include "FixtureMdi.h"
@@ -222,8 +222,8 @@ TEST_F(SelezioneMdi, TabCaptionsAreEmptyWithoutTheMarker)
     EXPECT_EQ(schede[0][11], QStringLiteral("*** Free"));
 }
 
-// The controls that a selection makes visible or enabled, on placeholders
-// holding children of those names (invisible, disabled at first).
+// The controls that a selection makes visible or enabled, on the pages'
+// children of those names (invisible, disabled at first).
 struct CasoControllo {
     int id;
     const char* finestra;

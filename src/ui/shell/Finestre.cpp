@@ -26,7 +26,6 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/PaginaPopup.h"
 #include "logger/FrmLogger.h"
-#include "ui/shell/PaginaSegnaposto.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/tuning/FrmCompensa.h"
@@ -45,9 +44,6 @@ QWidget* Vera(const QString&, QWidget* parent)
 {
     return new T(parent);
 }
-// An empty page, or an empty pop-up page, standing in for one not built yet.
-QWidget* Segnaposto(const QString& nome, QWidget* parent) { return new PaginaSegnaposto(nome, parent); }
-[[maybe_unused]] QWidget* PopupVuoto(const QString& nome, QWidget* parent) { return new PopupSegnaposto(nome, parent); }
 
 using H = HandleFinestre;
 

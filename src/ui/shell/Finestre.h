@@ -6,12 +6,8 @@
 // which class makes it. The load, the page selection, the refresh, the
 // layout and the shut-down all walk it.
 //
-// Until a subsystem brings its real window, a placeholder with the window's
-// object name stands in (PaginaSegnaposto.h). To bring the real one, change
-// its one line in the table in Finestre.cpp, e.g.
-//     Segnaposto  ->  Vera<FrmConfig>
-// (every window class has the constructor `explicit FrmX(QWidget* parent)`)
-// and include its header there.
+// Every window class has the constructor `explicit FrmX(QWidget* parent)`;
+// its line in the table in Finestre.cpp names it as `Vera<FrmX>`.
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
