@@ -43,6 +43,30 @@ int32_t IndiceIniettore(const QString& famiglia)
     return -1;
 }
 
+// Esc and the two reads of a pass that waits for the engine: key off or a low
+// speed is only told on the page (`acceso` false). 0 when the pass goes on.
+EsitoTaratura LeggiMotoreAcceso(bool& acceso, const QString& testoMotoreFermo)
+{
+    if (TaraturaDaFermare())
+        return TaraturaAnnullata;
+    if (!LeggiMotoreTaratura())
+        return TaraturaErroreLink;
+    acceso = ChiaveAccesaTaratura() && !RpmBassiTaratura();
+    if (!acceso)
+        MostraMessaggio(testoMotoreFermo);
+    return TaraturaRiuscita;
+}
+
+// One pass with the engine expected running: the checks with the counted
+// speed, then a 100 ms wait. 0 when the phase goes on.
+EsitoTaratura PassoMotoreAcceso()
+{
+    if (const EsitoTaratura e = ControlliMotoreTaratura({.RpmContati = true, .CarburanteVietato = std::nullopt}))
+        return e;
+    AttesaUsec(100'000);
+    return TaraturaRiuscita;
+}
+
 } // namespace
 
 EsitoTaratura PreparaTaratura()
@@ -72,12 +96,9 @@ EsitoTaratura PreparaTaratura()
         MostraMessaggio(Lingue.Voce(16));
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
         AttesaUsec(50'000);
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        if (!ChiaveAccesaTaratura() || RpmBassiTaratura())
-            MostraMessaggio(testoMotoreFermo);
+        bool acceso = false;
+        if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
+            return e;
     }
 
     // 5
@@ -99,14 +120,11 @@ EsitoTaratura PreparaTaratura()
             AttesaUsec(2'000'000);
         }
         AttesaUsec(50'000);
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        if (!ChiaveAccesaTaratura() || RpmBassiTaratura()) {
-            MostraMessaggio(testoMotoreFermo);
+        bool acceso = false;
+        if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
+            return e;
+        if (!acceso)
             continue;
-        }
         if (CampoTaratura(MsgStato, 1) == 3)
             continue;
         break;
@@ -116,29 +134,19 @@ EsitoTaratura PreparaTaratura()
     CarburanteTaratura = -1;
     MostraMessaggio(QString());
     SuTaratura(PaginaTaratura.Visibile, QStringLiteral("FrmAlimTuning"), false);
-    if (TaraturaDaFermare())
-        return TaraturaAnnullata;
-    if (!LeggiMotoreTaratura())
-        return TaraturaErroreLink;
-    if (!ChiaveAccesaTaratura())
-        return TaraturaChiaveSpenta;
-    if (ControlloRpmContatoFallito())
-        return TaraturaRpmPersi;
-    AttesaUsec(100'000);
+    if (const EsitoTaratura e = PassoMotoreAcceso())
+        return e;
     CarburanteTaratura = CampoTaratura(MsgConfigurazione, 33) & 0x20;
     LeggiParametriTaratura(PathParaTun, CarburanteTaratura == 0x20);
 
     // 9. A warm reducer.
     while (true) {
         AttesaUsec(50'000);
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        if (!ChiaveAccesaTaratura() || RpmBassiTaratura()) {
-            MostraMessaggio(testoMotoreFermo);
+        bool acceso = false;
+        if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
+            return e;
+        if (!acceso)
             continue;
-        }
         const int32_t temperatura = ParametroInteroTaratura(QStringLiteral("Temp taratura"));
         if (CampoTaratura(MsgLive, 42) < temperatura) {
             MostraMessaggio(TestoTune(6) + QStringLiteral(" (< ") + QString::number(temperatura) + QStringLiteral(")"));
@@ -155,15 +163,8 @@ EsitoTaratura PreparaTaratura()
     SuTaratura(PaginaTaratura.CaricaFamiglieIniettori);
     const QString famiglia = PrimaFamiglia();
     while (true) {
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        if (!ChiaveAccesaTaratura())
-            return TaraturaChiaveSpenta;
-        if (ControlloRpmContatoFallito())
-            return TaraturaRpmPersi;
-        AttesaUsec(100'000);
+        if (const EsitoTaratura e = PassoMotoreAcceso())
+            return e;
         if (!famiglia.isEmpty())
             break;
     }
@@ -174,15 +175,8 @@ EsitoTaratura PreparaTaratura()
     IndiceIniettoreTaratura = IndiceIniettore(famiglia);
 
     // 12
-    if (TaraturaDaFermare())
-        return TaraturaAnnullata;
-    if (!LeggiMotoreTaratura())
-        return TaraturaErroreLink;
-    if (!ChiaveAccesaTaratura())
-        return TaraturaChiaveSpenta;
-    if (ControlloRpmContatoFallito())
-        return TaraturaRpmPersi;
-    AttesaUsec(100'000);
+    if (const EsitoTaratura e = PassoMotoreAcceso())
+        return e;
     SuTaratura(PaginaTaratura.Visibile, QStringLiteral("FrmInj"), false);
     return TaraturaRiuscita;
 }

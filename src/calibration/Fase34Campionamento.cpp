@@ -17,26 +17,31 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // The checks of every pass of both phases, in their order: Esc, the two
 // reads, key, speed (no countdown), gas commanded. 0 when the pass goes on.
-EsitoTaratura ControlliPassoBenzina()
+EsitoTaratura ControlliPassoBenzina() { return ControlliMotoreTaratura({.CarburanteVietato = 3}); }
+
+// One sample of the petrol time: added to the sum (and the speed to
+// `sommaRpm` when given), the running total in `totale`, shown, logged.
+void PrendiCampione(int64_t& sommaTempi, int32_t& totale, int64_t& n, const QString& testo,
+                    int64_t* sommaRpm = nullptr)
 {
-    if (TaraturaDaFermare())
-        return TaraturaAnnullata;
-    if (!LeggiMotoreTaratura())
-        return TaraturaErroreLink;
-    if (!ChiaveAccesaTaratura())
-        return TaraturaChiaveSpenta;
-    if (RpmBassiTaratura())
-        return TaraturaRpmPersi;
-    if (CampoTaratura(MsgStato, 0) == 3)
-        return TaraturaCarburanteErrato;
-    return TaraturaRiuscita;
+    const int32_t t = MediaTempiBenzina();
+    sommaTempi += t;
+    totale = ArrotondaTaratura(double(sommaTempi));
+    if (sommaRpm)
+        *sommaRpm += RpmTaratura();
+    ++n;
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
+    SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, t, true);
+    SuTaratura(PaginaTaratura.Testo, LblCalMsg, testo);
+    RigaCampioneTaratura(n, t, static_cast<int64_t>(TempoBenzinaTara), RpmTaratura());
 }
 
-void RigaCampione(int64_t n, int64_t t)
+// Settling: the lamp steady and the seconds left after the phase's text.
+void MostraAttesa(const QString& testo, double scadenza)
 {
-    ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), n, t, TempoBenzinaMinimo, TempoBenzinaMassimo,
-                                   static_cast<int64_t>(TempoBenzinaTara), RpmTaratura(),
-                                   CampoTaratura(MsgStato, 6)}));
+    SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
+    SuTaratura(PaginaTaratura.Testo, LblCalMsg,
+               testo + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ") + QString::number(SecondiMancanti(scadenza)));
 }
 
 } // namespace
@@ -63,21 +68,11 @@ EsitoTaratura CampionaMinimo()
             return e;
         double pausa = 10'000;
         if (TempoUsec() > scadenza) {
-            const int32_t t = MediaTempiBenzina();
-            sommaTempi += t;
-            TempoBenzinaMinimo = ArrotondaTaratura(double(sommaTempi));
-            sommaRpm += RpmTaratura();
-            ++n;
-            SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
-            SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, t, true);
-            SuTaratura(PaginaTaratura.Testo, LblCalMsg, TestoTune(8) + CrLf + CrLf + TestoTune(20));
-            RigaCampione(n, t);
+            PrendiCampione(sommaTempi, TempoBenzinaMinimo, n, TestoTune(8) + CrLf + CrLf + TestoTune(20),
+                           &sommaRpm);
             pausa = ParametroTaratura(QStringLiteral("Freq Campioni minimo ms")) * 1000.0;
         } else {
-            SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
-            SuTaratura(PaginaTaratura.Testo, LblCalMsg,
-                       TestoTune(19) + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ")
-                           + QString::number(SecondiMancanti(scadenza)));
+            MostraAttesa(TestoTune(19), scadenza);
         }
         AttesaUsec(pausa);
     } while (n <= campioni);
@@ -133,20 +128,10 @@ EsitoTaratura CampionaMassimo()
         }
         double pausa = 10'000;
         if (TempoUsec() > scadenza) {
-            const int32_t t = MediaTempiBenzina();
-            sommaTempi += t;
-            TempoBenzinaMassimo = ArrotondaTaratura(double(sommaTempi));
-            ++n;
-            SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
-            SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, t, true);
-            SuTaratura(PaginaTaratura.Testo, LblCalMsg, TestoTune(23) + obiettivo + CrLf + CrLf + TestoTune(24));
-            RigaCampione(n, t);
+            PrendiCampione(sommaTempi, TempoBenzinaMassimo, n, TestoTune(23) + obiettivo + CrLf + CrLf + TestoTune(24));
             pausa = ParametroTaratura(QStringLiteral("Freq Campioni massimo ms")) * 1000.0;
         } else {
-            SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
-            SuTaratura(PaginaTaratura.Testo, LblCalMsg,
-                       TestoTune(23) + obiettivo + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ")
-                           + QString::number(SecondiMancanti(scadenza)));
+            MostraAttesa(TestoTune(23) + obiettivo, scadenza);
         }
         AttesaUsec(pausa);
         if (n > campioni) {

@@ -7,18 +7,14 @@
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
 #include "core/Tempo.h"
-#include "ecu/Mappa.h"
 #include "ecu/SupportoTaratura.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
 const QString LblCalMsg = QStringLiteral("LblCalMsg");
 const QString CrLf = QStringLiteral("\r\n");
-
-bool ModoRetta() { return (MatSoglie[15] & 0x4) != 0; }
 
 // Injector states of message 3 for the steps: sets field 16 - k for k = 1..7
 // to `codice` where `scegli(k)` holds, writes and reads message 3 back.
@@ -51,13 +47,7 @@ EsitoTaratura TaraIniettori()
     const bool tutti = ParametroInteroTaratura(QStringLiteral("Attiva tutti i Cil")) != 0;
     const double attesaCorr = ParametroTaratura(QStringLiteral("Attesa corr inj ms")) * 1000.0;
     const double primaAttesa = ParametroTaratura(QStringLiteral("Prima attesa ms")) * 1000.0;
-    const int32_t campioni = ParametroInteroTaratura(QStringLiteral("Num Campioni corr inj"));
-    const double frequenza = ParametroTaratura(QStringLiteral("Freq Campioni corr inj ms")) * 1000.0;
-    const int32_t cicliInTolleranza = ParametroInteroTaratura(QStringLiteral("Cicli in tolleranza inj"));
-    const int32_t maxFuori = ParametroInteroTaratura(QStringLiteral("Max cicli non in tolleranza inj"));
-    const int32_t tolleranza = ParametroInteroTaratura(QStringLiteral("Tolleranza in correzione inj %"));
-    const int32_t quota = ParametroInteroTaratura(QStringLiteral("Step di Correzione inj %"));
-    const int32_t massima = ParametroInteroTaratura(QStringLiteral("Massima correzione inj us"));
+    const ParametriCorrezione p = ParametriCorrezioneIniettori();
 
     // Set-up.
     SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblCalStep"), TestoPassoTaratura());
@@ -120,18 +110,9 @@ EsitoTaratura TaraIniettori()
         int32_t s = 0, v = 0;
         bool passoFinito = false;
         while (!passoFinito) {
-            if (TaraturaDaFermare())
-                return TaraturaAnnullata;
-            if (!LeggiMotoreTaratura())
-                return TaraturaErroreLink;
-            SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), TestoCorrezioneTaratura());
-            if (!ChiaveAccesaTaratura())
-                return TaraturaChiaveSpenta;
+            if (const EsitoTaratura e = ControlliMotoreTaratura({.MostraCorrezione = true, .CarburanteVietato = 0}))
+                return e;
             v = RpmTaratura();
-            if (RpmBassiTaratura())
-                return TaraturaRpmPersi;
-            if (CampoTaratura(MsgStato, 0) == 0)
-                return TaraturaCarburanteErrato;
             double pausa = 10'000;
             if (TempoUsec() > scadenza) {
                 s = MediaTempiBenzina();
@@ -140,10 +121,8 @@ EsitoTaratura TaraIniettori()
                 SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
                 SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, s, true);
                 SuTaratura(PaginaTaratura.Testo, LblCalMsg, TestoTune(26) + CrLf + CrLf + testoPasso);
-                ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), k, s, TempoBenzinaMinimo, TempoBenzinaMassimo,
-                                               static_cast<int64_t>(TempoBenzinaTara), v,
-                                               CampoTaratura(MsgStato, 6)}));
-                pausa = frequenza;
+                RigaCampioneTaratura(k, s, static_cast<int64_t>(TempoBenzinaTara), v);
+                pausa = p.Frequenza;
             } else {
                 SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
                 SuTaratura(PaginaTaratura.Testo, LblCalMsg,
@@ -151,7 +130,7 @@ EsitoTaratura TaraIniettori()
                                + QString::number(SecondiMancanti(scadenza)));
             }
             AttesaUsec(pausa);
-            if (k <= campioni)
+            if (k <= p.Campioni)
                 continue;
 
             // Evaluation of the cycle.
@@ -159,31 +138,24 @@ EsitoTaratura TaraIniettori()
             TempoBenzinaTara = ArrotondaTaratura(TempoBenzinaTara / k);
             SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, ArrotondaTaratura(TempoBenzinaTara), false);
             const double scarto = std::fabs(TempoBenzinaTara - TempoBenzinaMassimo);
-            if (scarto <= tolleranza / 100.0 * TempoBenzinaTara) {
+            if (scarto <= p.Tolleranza / 100.0 * TempoBenzinaTara) {
                 ++r;
-                if (r >= cicliInTolleranza) {
+                if (r >= p.CicliInTolleranza) {
                     passoFinito = true;
                     break;
                 }
             } else {
-                if (j > maxFuori)
+                if (j > p.MaxFuori)
                     return TaraturaFuoriTolleranza;
                 r = 0;
-                int32_t c = ArrotondaTaratura(quota / 100.0 * (TempoBenzinaTara - TempoBenzinaMassimo));
-                if (std::abs(int64_t(c)) > massima)
-                    c = c < 0 ? -massima : massima;
-                if (ModoRetta() && int64_t(c) + CampoTaratura(MsgStato, 6) < 0)
-                    c = -CampoTaratura(MsgStato, 6);
-                c = CorrezioneAPassi(c);
+                int32_t c = CorrezioneProposta(p, TempoBenzinaMassimo);
                 if (!ControllaMinimaApertura(c))
-                    r = cicliInTolleranza;
+                    r = p.CicliInTolleranza;
                 ImpostaCampoTaratura(MsgStato, 6, CampoTaratura(MsgStato, 6) + c);
                 if (!ScriviTaratura(MsgStato, 0x10))
                     return TaraturaErroreLink;
-                ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), k, s, TempoBenzinaMinimo, TempoBenzinaMassimo,
-                                               static_cast<int64_t>(TempoBenzinaTara), v,
-                                               CampoTaratura(MsgStato, 6)}));
-                if (r == cicliInTolleranza) {
+                RigaCampioneTaratura(k, s, static_cast<int64_t>(TempoBenzinaTara), v);
+                if (r == p.CicliInTolleranza) {
                     passoFinito = true;
                     break;
                 }

@@ -14,7 +14,6 @@
 #include "ecu/TabelleAdattive.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -23,9 +22,21 @@ const QString CmdCalOk = QStringLiteral("CmdCalOk");
 const QString CmdCalCancel = QStringLiteral("CmdCalCancel");
 const QString CrLf = QStringLiteral("\r\n");
 
-bool ModoRetta() { return (MatSoglie[15] & 0x4) != 0; }
-
 void Testo(const QString& testo) { SuTaratura(PaginaTaratura.Testo, LblCalMsg, testo); }
+
+// Message 2 read and, when it commands fuel `da`, fuel `a` written: false
+// when the link failed.
+bool CambiaCarburanteComandato(int32_t da, int32_t a)
+{
+    if (!LeggiTaratura(MsgStato))
+        return false;
+    if (CampoTaratura(MsgStato, 0) == da) {
+        ImpostaCampoTaratura(MsgStato, 0, a);
+        if (!ScriviTaratura(MsgStato, 0x10))
+            return false;
+    }
+    return true;
+}
 
 // Message 2 field 2 as the closing step leaves it: the calibration's bits
 // clear, the suspended functions on again.
@@ -80,13 +91,7 @@ EsitoTaratura TaraMinimo()
     const double attesaRitorno = ParametroTaratura(QStringLiteral("Attesa ritorno minimo ms")) * 1000.0;
     const double attesaCorrMinimo = ParametroTaratura(QStringLiteral("Attesa corr minimo ms")) * 1000.0;
     const double attesaCorrInj = ParametroTaratura(QStringLiteral("Attesa corr inj ms")) * 1000.0;
-    const int32_t campioni = ParametroInteroTaratura(QStringLiteral("Num Campioni corr minimo"));
-    const double frequenza = ParametroTaratura(QStringLiteral("Freq Campioni corr minimo ms")) * 1000.0;
-    const int32_t cicliInTolleranza = ParametroInteroTaratura(QStringLiteral("Cicli in tolleranza minimo"));
-    const int32_t maxFuori = ParametroInteroTaratura(QStringLiteral("Max cicli non in tolleranza minimo"));
-    const int32_t tolleranza = ParametroInteroTaratura(QStringLiteral("Tolleranza in correzine minimo %"));
-    const int32_t quota = ParametroInteroTaratura(QStringLiteral("Step di Correzione minimo %"));
-    const int32_t massima = ParametroInteroTaratura(QStringLiteral("Massima correzione minimo us"));
+    const ParametriCorrezione p = ParametriCorrezioneMinimo();
 
     // 1
     SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblCalStep"), TestoPassoTaratura());
@@ -94,15 +99,8 @@ EsitoTaratura TaraMinimo()
     SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoBenzina, 0, false);
 
     // 2. Petrol while the engine returns to idle.
-    if (tutti) {
-        if (!LeggiTaratura(MsgStato))
-            return TaraturaErroreLink;
-        if (CampoTaratura(MsgStato, 0) == 3) {
-            ImpostaCampoTaratura(MsgStato, 0, 0);
-            if (!ScriviTaratura(MsgStato, 0x10))
-                return TaraturaErroreLink;
-        }
-    }
+    if (tutti && !CambiaCarburanteComandato(3, 0))
+        return TaraturaErroreLink;
 
     // 3. Back at idle.
     double scadenza = 0;
@@ -130,18 +128,12 @@ EsitoTaratura TaraMinimo()
         AttesaUsec(50'000);
     }
 
-    // 4. Settling.
+    // 4. Settling. With all injectors petrol is commanded for the return to
+    // idle, so only a single injector's step must find gas.
+    const std::optional<int32_t> vietato = tutti ? std::nullopt : std::optional<int32_t>(0);
     while (true) {
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        if (!ChiaveAccesaTaratura())
-            return TaraturaChiaveSpenta;
-        if (ControlloRpmContatoFallito())
-            return TaraturaRpmPersi;
-        if (CampoTaratura(MsgStato, 0) == 0 && !tutti)
-            return TaraturaCarburanteErrato;
+        if (const EsitoTaratura e = ControlliMotoreTaratura({.RpmContati = true, .CarburanteVietato = vietato}))
+            return e;
         if (TempoUsec() > scadenza)
             break;
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
@@ -157,33 +149,18 @@ EsitoTaratura TaraMinimo()
     TempoBenzinaTara = 0;
     int64_t sommaPressione = 0, contaPressione = 0;
     scadenza = TempoUsec() + attesaCorrMinimo;
-    if (tutti) {
-        if (!LeggiTaratura(MsgStato))
-            return TaraturaErroreLink;
-        if (CampoTaratura(MsgStato, 0) == 0) {
-            ImpostaCampoTaratura(MsgStato, 0, 3);
-            if (!ScriviTaratura(MsgStato, 0x10))
-                return TaraturaErroreLink;
-        }
-    }
+    if (tutti && !CambiaCarburanteComandato(0, 3))
+        return TaraturaErroreLink;
 
     // 6-7. Cycles of samples and their evaluation.
     bool limitata = false;
     int32_t t = 0, v = 0;
     while (true) {
-        if (TaraturaDaFermare())
-            return TaraturaAnnullata;
-        if (!LeggiMotoreTaratura())
-            return TaraturaErroreLink;
-        SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), TestoCorrezioneTaratura());
-        if (!ChiaveAccesaTaratura())
-            return TaraturaChiaveSpenta;
-        if (ControlloRpmContatoFallito())
-            return TaraturaRpmPersi;
         // From here on the engine must be on gas: a map built from petrol
         // samples would be reported as a success.
-        if (CampoTaratura(MsgStato, 0) == 0)
-            return TaraturaCarburanteErrato;
+        if (const EsitoTaratura e =
+                ControlliMotoreTaratura({.RpmContati = true, .MostraCorrezione = true, .CarburanteVietato = 0}))
+            return e;
         v = RpmTaratura();
         double pausa = 10'000;
         if (TempoUsec() > scadenza && CampoTaratura(MsgStato, 1) == 3) {
@@ -194,14 +171,13 @@ EsitoTaratura TaraMinimo()
             ++contaPressione;
             SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, t, true);
             Testo(TestoTune(26) + CrLf + CrLf + TestoTune(20));
-            ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), k, t, TempoBenzinaMinimo, TempoBenzinaMassimo,
-                                           static_cast<int64_t>(TempoBenzinaTara), v, CampoTaratura(MsgStato, 6)}));
-            pausa = frequenza;
+            RigaCampioneTaratura(k, t, static_cast<int64_t>(TempoBenzinaTara), v);
+            pausa = p.Frequenza;
         } else {
             Testo(TestoTune(26) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
         }
         AttesaUsec(pausa);
-        if (k <= campioni)
+        if (k <= p.Campioni)
             continue;
 
         // 7. Evaluation.
@@ -210,28 +186,22 @@ EsitoTaratura TaraMinimo()
         PressioneMediaTaratura = ArrotondaTaratura(double(sommaPressione) / double(contaPressione));
         SuTaratura(PaginaTaratura.VisualizzaTempiCampionamentoGas, ArrotondaTaratura(TempoBenzinaTara), false);
         const double scarto = std::fabs(TempoBenzinaTara - TempoBenzinaMinimo);
-        if (tolleranza / 100.0 * TempoBenzinaTara >= scarto) {
+        if (p.Tolleranza / 100.0 * TempoBenzinaTara >= scarto) {
             ++j;
-            if (j >= cicliInTolleranza)
+            if (j >= p.CicliInTolleranza)
                 break;
         } else {
             j = 0;
             ++i;
-            if (i > maxFuori)
+            if (i > p.MaxFuori)
                 return TaraturaFuoriTolleranza;
-            int32_t c = ArrotondaTaratura(quota / 100.0 * (TempoBenzinaTara - TempoBenzinaMinimo));
-            if (std::abs(int64_t(c)) > massima)
-                c = c < 0 ? -massima : massima;
-            if (ModoRetta() && int64_t(c) + CampoTaratura(MsgStato, 6) < 0)
-                c = -CampoTaratura(MsgStato, 6);
-            c = CorrezioneAPassi(c);
+            int32_t c = CorrezioneProposta(p, TempoBenzinaMinimo);
             limitata = !ControllaMinimaApertura(c);
             ImpostaCampoTaratura(MsgStato, 6, CampoTaratura(MsgStato, 6) + c);
             if (!ScriviTaratura(MsgStato, 0x10))
                 return TaraturaErroreLink;
             scadenza = TempoUsec() + attesaCorrInj;
-            ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), 0, t, TempoBenzinaMinimo, TempoBenzinaMassimo, 0, v,
-                                           CampoTaratura(MsgStato, 6)}));
+            RigaCampioneTaratura(0, t, 0, v);
             if (limitata)
                 break;
         }

@@ -7,10 +7,12 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/Tempo.h"
+#include "ecu/Mappa.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 int32_t CampoTaratura(int messaggio, int campo)
@@ -63,6 +65,67 @@ bool ControlloRpmContatoFallito()
         return true;
     --TentativiRpmTaratura;
     return false;
+}
+
+EsitoTaratura ControlliMotoreTaratura(const ControlliPasso& controlli)
+{
+    if (TaraturaDaFermare())
+        return TaraturaAnnullata;
+    if (!LeggiMotoreTaratura())
+        return TaraturaErroreLink;
+    if (controlli.MostraCorrezione)
+        SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblTaraAdjust"), TestoCorrezioneTaratura());
+    if (!ChiaveAccesaTaratura())
+        return TaraturaChiaveSpenta;
+    if (controlli.RpmContati ? ControlloRpmContatoFallito() : RpmBassiTaratura())
+        return TaraturaRpmPersi;
+    if (controlli.CarburanteVietato && CampoTaratura(MsgStato, 0) == *controlli.CarburanteVietato)
+        return TaraturaCarburanteErrato;
+    return TaraturaRiuscita;
+}
+
+void RigaCampioneTaratura(int64_t n, int64_t tempo, int64_t tara, int64_t rpm)
+{
+    ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), n, tempo, TempoBenzinaMinimo, TempoBenzinaMassimo, tara, rpm,
+                                   CampoTaratura(MsgStato, 6)}));
+}
+
+ParametriCorrezione ParametriCorrezioneIniettori()
+{
+    ParametriCorrezione p;
+    p.Campioni = ParametroInteroTaratura(QStringLiteral("Num Campioni corr inj"));
+    p.Frequenza = ParametroTaratura(QStringLiteral("Freq Campioni corr inj ms")) * 1000.0;
+    p.CicliInTolleranza = ParametroInteroTaratura(QStringLiteral("Cicli in tolleranza inj"));
+    p.MaxFuori = ParametroInteroTaratura(QStringLiteral("Max cicli non in tolleranza inj"));
+    p.Tolleranza = ParametroInteroTaratura(QStringLiteral("Tolleranza in correzione inj %"));
+    p.Quota = ParametroInteroTaratura(QStringLiteral("Step di Correzione inj %"));
+    p.Massima = ParametroInteroTaratura(QStringLiteral("Massima correzione inj us"));
+    return p;
+}
+
+ParametriCorrezione ParametriCorrezioneMinimo()
+{
+    ParametriCorrezione p;
+    p.Campioni = ParametroInteroTaratura(QStringLiteral("Num Campioni corr minimo"));
+    p.Frequenza = ParametroTaratura(QStringLiteral("Freq Campioni corr minimo ms")) * 1000.0;
+    p.CicliInTolleranza = ParametroInteroTaratura(QStringLiteral("Cicli in tolleranza minimo"));
+    p.MaxFuori = ParametroInteroTaratura(QStringLiteral("Max cicli non in tolleranza minimo"));
+    // The parameter file spells this key so.
+    p.Tolleranza = ParametroInteroTaratura(QStringLiteral("Tolleranza in correzine minimo %"));
+    p.Quota = ParametroInteroTaratura(QStringLiteral("Step di Correzione minimo %"));
+    p.Massima = ParametroInteroTaratura(QStringLiteral("Massima correzione minimo us"));
+    return p;
+}
+
+int32_t CorrezioneProposta(const ParametriCorrezione& p, double riferimento)
+{
+    int32_t c = ArrotondaTaratura(p.Quota / 100.0 * (TempoBenzinaTara - riferimento));
+    if (std::abs(int64_t(c)) > p.Massima)
+        c = c < 0 ? -p.Massima : p.Massima;
+    const bool modoRetta = (MatSoglie[15] & 0x4) != 0;
+    if (modoRetta && int64_t(c) + CampoTaratura(MsgStato, 6) < 0)
+        c = -CampoTaratura(MsgStato, 6);
+    return CorrezioneAPassi(c);
 }
 
 QString TestoPassoTaratura()

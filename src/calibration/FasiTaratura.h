@@ -33,6 +33,40 @@ bool RpmBassiTaratura();
 // back to 10; a low one counts down and fails (true) once it is below 0.
 bool ControlloRpmContatoFallito();
 
+// The engine checks of one pass, in their order: Esc, messages 1 and 2 read,
+// (the correction caption), key on, speed (counted or not) and, when given,
+// the fuel value of message 2 field 0 the pass must not find.
+struct ControlliPasso {
+    bool RpmContati = false;
+    bool MostraCorrezione = false;
+    std::optional<int32_t> CarburanteVietato;
+};
+// TaraturaRiuscita (0) when the pass goes on; otherwise the run's result:
+// TaraturaAnnullata, TaraturaErroreLink, TaraturaChiaveSpenta,
+// TaraturaRpmPersi or TaraturaCarburanteErrato.
+EsitoTaratura ControlliMotoreTaratura(const ControlliPasso& controlli);
+
+// The data line of one sample: clock, sample number, its time, the petrol
+// references, the sum (or average) so far, the speed and the correction.
+void RigaCampioneTaratura(int64_t n, int64_t tempo, int64_t tara, int64_t rpm);
+
+// The parameters of a correction loop (phase 5 "inj", phase 6 "minimo").
+struct ParametriCorrezione {
+    int32_t Campioni = 0;
+    double Frequenza = 0; // µs
+    int32_t CicliInTolleranza = 0;
+    int32_t MaxFuori = 0;
+    int32_t Tolleranza = 0; // %
+    int32_t Quota = 0;      // %
+    int32_t Massima = 0;    // µs
+};
+ParametriCorrezione ParametriCorrezioneIniettori();
+ParametriCorrezione ParametriCorrezioneMinimo();
+// The change of message 2 field 6 a cycle out of tolerance proposes: the
+// share of the gap to the reference, limited to the maximum, never taking the
+// correction below 0 in straight-line mode, in whole steps.
+int32_t CorrezioneProposta(const ParametriCorrezione& p, double riferimento);
+
 // CR LF, absolute entry 44 and the phase number: the step caption.
 QString TestoPassoTaratura();
 // The correction caption of LblTaraAdjust: its Tag and message 2 field 6 in
