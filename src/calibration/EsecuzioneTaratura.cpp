@@ -440,7 +440,8 @@ void Concludi()
     StatoComunicazione = 2;
     if (chiusuraUtente || chiusuraLink)
         FlagChiusura = 1;
-    runInCorso = false;
+    // Nothing of this run's ending may stop a later one.
+    runInCorso = chiusuraUtente = chiusuraLink = false;
 }
 
 } // namespace
