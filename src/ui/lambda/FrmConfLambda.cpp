@@ -474,16 +474,19 @@ void FrmConfLambda::ClickRitardo(int indice)
            indice);
 }
 
-void FrmConfLambda::ClickFiltro(int indice)
+void FrmConfLambda::ScriviCampo70(int32_t (*unisci)(int32_t, int), QComboBox* lista, QLabel* didascalia,
+                                  int indice)
 {
     if (Bloccato())
         return;
     const auto campo70 = ValoreCampo(MsgLambda, CampoSonda2Filtro);
     if (!campo70)
         return;
-    Scrivi(MsgLambda, {Modifica{UnisciFiltro(*campo70, indice), CampoSonda2Filtro, 0}},
-           RichiestaScriviEmulazioneLambda, CmbFiltro, LblFiltro, indice);
+    Scrivi(MsgLambda, {Modifica{unisci(*campo70, indice), CampoSonda2Filtro, 0}}, RichiestaScriviEmulazioneLambda,
+           lista, didascalia, indice);
 }
+
+void FrmConfLambda::ClickFiltro(int indice) { ScriviCampo70(UnisciFiltro, CmbFiltro, LblFiltro, indice); }
 
 void FrmConfLambda::ClickSonda1(int indice)
 {
@@ -493,16 +496,7 @@ void FrmConfLambda::ClickSonda1(int indice)
            indice);
 }
 
-void FrmConfLambda::ClickSonda2(int indice)
-{
-    if (Bloccato())
-        return;
-    const auto campo70 = ValoreCampo(MsgLambda, CampoSonda2Filtro);
-    if (!campo70)
-        return;
-    Scrivi(MsgLambda, {Modifica{UnisciSonda2(*campo70, indice), CampoSonda2Filtro, 0}},
-           RichiestaScriviEmulazioneLambda, CmbSonda2, LblSonda2, indice);
-}
+void FrmConfLambda::ClickSonda2(int indice) { ScriviCampo70(UnisciSonda2, CmbSonda2, LblSonda2, indice); }
 
 void FrmConfLambda::ClickSondaSel(int indice)
 {

@@ -85,6 +85,10 @@ private:
     // their fields (the box says which did not). True: taken.
     bool Scrivi(int messaggio, const ListaModifiche& modifiche, int32_t richiesta, QComboBox* lista,
                 QLabel* didascalia, int indice);
+    // A pick of one of the two lists that share field 70 (second probe and
+    // filter): the list's bits merged into the field as the ECU holds it.
+    void ScriviCampo70(int32_t (*unisci)(int32_t campo70, int indice), QComboBox* lista, QLabel* didascalia,
+                       int indice);
     // True while a pick must do nothing: the page is filling or refreshing
     // its controls, or a request is pending.
     bool Bloccato() const;
