@@ -16,9 +16,9 @@
 #include "core/SetCom.h"
 #include "files/FileConfigurazione.h"
 #include "logger/FileTraccia.h"
-#include "logger/FrmLogger.h"
+#include "ui/logger/FrmLogger.h"
 #include "logger/GraficoLogger.h"
-#include "logger/PctGrafico.h"
+#include "ui/logger/PctGrafico.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

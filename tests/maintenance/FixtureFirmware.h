@@ -20,7 +20,7 @@
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 #include "maintenance/AggiornamentoFirmware.h"
-#include "maintenance/FrmFirmware.h"
+#include "ui/maintenance/FrmFirmware.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"

@@ -1,7 +1,7 @@
 // The arithmetic of the error and service windows: the error list, the state
 // cells, the flag switch, the hours texts and the edits of message 2.
-#include "maintenance/FrmError.h"
-#include "maintenance/FrmService.h"
+#include "ui/maintenance/FrmError.h"
+#include "ui/maintenance/FrmService.h"
 #include "maintenance/Manutenzione.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "core/ConfigScale.h"
 #include "cycle/Richieste.h"
-#include "maintenance/FrmError.h"
-#include "maintenance/FrmService.h"
+#include "ui/maintenance/FrmError.h"
+#include "ui/maintenance/FrmService.h"
 #include "ui/live/FrmGenerale.h"
 
 #include <QComboBox>

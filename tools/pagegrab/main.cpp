@@ -53,7 +53,7 @@
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
 #include "files/Archivio.h"
-#include "logger/FrmLogger.h"
+#include "ui/logger/FrmLogger.h"
 #include "logger/Registrazione.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"

@@ -6,7 +6,7 @@
 #include "core/Pagine.h"
 #include "core/SetCom.h"
 #include "files/Archivio.h"
-#include "logger/FrmLogger.h"
+#include "ui/logger/FrmLogger.h"
 #include "logger/GraficoLogger.h"
 #include "logger/Registrazione.h"
 #include "support/FileProva.h"

@@ -3,8 +3,8 @@
 // (without redrawing the chart), the buttons, the signal list and the
 // visibility boxes, the scroll bar and a setup file that cannot be written.
 #include "FixtureLogger.h"
-#include "logger/LayoutLogger.h"
-#include "logger/PctGrafico.h"
+#include "ui/logger/LayoutLogger.h"
+#include "ui/logger/PctGrafico.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Twips.h"
 

@@ -9,7 +9,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/Transazione.h"
-#include "logger/FrmReplay.h"
+#include "ui/logger/FrmReplay.h"
 #include "logger/Replay.h"
 #include "sim/SimEcu.h"
 #include "ui/shell/FrmMisc.h"

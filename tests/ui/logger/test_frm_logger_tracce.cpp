@@ -13,8 +13,8 @@
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 #include "logger/FileTraccia.h"
-#include "logger/FrmReplay.h"
-#include "logger/PctGrafico.h"
+#include "ui/logger/FrmReplay.h"
+#include "ui/logger/PctGrafico.h"
 #include "logger/Replay.h"
 #include "ui/shell/Twips.h"
 

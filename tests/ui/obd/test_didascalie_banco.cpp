@@ -1,7 +1,7 @@
 // The bank captions of the OBD page are narrow: their text keeps to one line
 // by taking a smaller font, never below 70 % of the page's size.
 #include "FixtureObd.h"
-#include "obd/FrmObdLayout.h"
+#include "ui/obd/FrmObdLayout.h"
 #include "ui/shell/Aspetto.h"
 
 #include <QFontMetrics>

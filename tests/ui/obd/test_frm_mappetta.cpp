@@ -5,8 +5,8 @@
 // the hints; and end to end beside page 12 while the plant learns on gas.
 #include "FixtureAdattivo.h"
 #include "core/ModGlobFunct.h"
-#include "obd/FrmCalcoloVacuum.h"
-#include "obd/FrmMappetta.h"
+#include "ui/obd/FrmCalcoloVacuum.h"
+#include "ui/obd/FrmMappetta.h"
 #include "obd/ModelloMappetta.h"
 
 #include <QClipboard>

@@ -6,8 +6,8 @@
 
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
-#include "obd/FrmObd.h"
-#include "obd/FrmObdBarra.h"
+#include "ui/obd/FrmObd.h"
+#include "ui/obd/FrmObdBarra.h"
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/LayoutPrincipale.h"
 

@@ -7,7 +7,7 @@
 #include "cycle/Polling.h"
 #include "cycle/Richieste.h"
 #include "ecu/Transazione.h"
-#include "obd/FrmInitObd.h"
+#include "ui/obd/FrmInitObd.h"
 #include "obd/InizializzaObd.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"

@@ -2,9 +2,9 @@
 // it owned by the main window; it stays open on any page, the 100 ms refresh
 // reaches it on every page, and the map writes lay its bands out again.
 #include "../FixtureMdi.h"
-#include "obd/FrmMappetta.h"
+#include "ui/obd/FrmMappetta.h"
 #include "cycle/Richieste.h"
-#include "obd/FrmTuning.h"
+#include "ui/obd/FrmTuning.h"
 
 #include <QCoreApplication>
 #include <QEvent>

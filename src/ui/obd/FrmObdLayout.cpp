@@ -1,4 +1,4 @@
-#include "obd/FrmObdLayout.h"
+#include "ui/obd/FrmObdLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "logger/FrmReplay.h"
+#include "ui/logger/FrmReplay.h"
 
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"

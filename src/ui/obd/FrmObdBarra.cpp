@@ -1,4 +1,4 @@
-#include "obd/FrmObdBarra.h"
+#include "ui/obd/FrmObdBarra.h"
 
 #include "ui/shell/Twips.h"
 

@@ -1,11 +1,11 @@
-#include "obd/FrmCalcoloVacuum.h"
+#include "ui/obd/FrmCalcoloVacuum.h"
 
 #include "core/Dialoghi.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
 #include "ecu/TabelleAdattive.h"
-#include "obd/FrmTuning.h"
+#include "ui/obd/FrmTuning.h"
 #include "obd/ModelloMappetta.h"
 #include "ui/shell/Twips.h"
 

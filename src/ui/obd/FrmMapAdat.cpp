@@ -1,4 +1,4 @@
-#include "obd/FrmMapAdat.h"
+#include "ui/obd/FrmMapAdat.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"

@@ -1,7 +1,7 @@
 // The error window with real clicks: its table from the shipped dictionary,
 // the state cells from message 4, the flag clicks and the clear button turned
 // into requests by the periodic procedure, and its close rule.
-#include "FixtureManutenzione.h"
+#include "maintenance/FixtureManutenzione.h"
 
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Twips.h"

@@ -1,4 +1,4 @@
-#include "maintenance/FrmService.h"
+#include "ui/maintenance/FrmService.h"
 
 #include "core/ConfigScale.h"
 #include "core/Dialoghi.h"

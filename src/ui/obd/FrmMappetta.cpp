@@ -1,4 +1,4 @@
-#include "obd/FrmMappetta.h"
+#include "ui/obd/FrmMappetta.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"

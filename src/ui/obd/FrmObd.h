@@ -10,7 +10,7 @@
 // marked control of a fixed order as one request while the request slot is
 // free. Setting the controls from the ECU's values never marks them
 // (BloccoClickObd).
-#include "obd/FrmObdLayout.h"
+#include "ui/obd/FrmObdLayout.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "obd/FrmTuning.h"
+#include "ui/obd/FrmTuning.h"
 
 #include "core/ConfigScale.h"
 #include "core/Dialoghi.h"
@@ -14,8 +14,8 @@
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
 #include "ecu/TabelleAdattive.h"
-#include "obd/FrmCalcoloVacuum.h"
-#include "obd/FrmMappetta.h"
+#include "ui/obd/FrmCalcoloVacuum.h"
+#include "ui/obd/FrmMappetta.h"
 #include "obd/ModelloMappetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"

@@ -1,4 +1,4 @@
-#include "logger/LayoutLogger.h"
+#include "ui/logger/LayoutLogger.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "maintenance/FrmError.h"
+#include "ui/maintenance/FrmError.h"
 
 #include "core/Codec.h"
 #include "core/Dialoghi.h"

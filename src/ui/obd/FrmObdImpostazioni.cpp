@@ -1,4 +1,4 @@
-#include "obd/FrmObdImpostazioni.h"
+#include "ui/obd/FrmObdImpostazioni.h"
 
 int VoceTipoObd(int32_t campo2, int32_t campo49)
 {

@@ -1,7 +1,7 @@
 // The service window with real clicks: the counters from message 2, the
 // blinking time to service, the interval list, the erase buttons behind their
 // Yes/No question, and the offline erase down to a saved file.
-#include "FixtureManutenzione.h"
+#include "maintenance/FixtureManutenzione.h"
 
 #include "files/FileConfigurazione.h"
 #include "ui/shell/Aggiornamento.h"

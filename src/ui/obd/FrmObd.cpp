@@ -1,4 +1,4 @@
-#include "obd/FrmObd.h"
+#include "ui/obd/FrmObd.h"
 
 #include "core/ConfigScale.h"
 #include "core/Dialoghi.h"
@@ -9,9 +9,9 @@
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
-#include "obd/FrmInitObd.h"
-#include "obd/FrmObdBarra.h"
-#include "obd/FrmObdImpostazioni.h"
+#include "ui/obd/FrmInitObd.h"
+#include "ui/obd/FrmObdBarra.h"
+#include "ui/obd/FrmObdImpostazioni.h"
 #include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Aspetto.h"

@@ -1,7 +1,7 @@
 // Layout arithmetic of the OBD page: frames, picture choice, rows of the
 // fuel data, the average bar's scale, its labels and its marker.
-#include "obd/FrmObdImpostazioni.h"
-#include "obd/FrmObdLayout.h"
+#include "ui/obd/FrmObdImpostazioni.h"
+#include "ui/obd/FrmObdLayout.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

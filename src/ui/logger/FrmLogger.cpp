@@ -1,4 +1,4 @@
-#include "logger/FrmLogger.h"
+#include "ui/logger/FrmLogger.h"
 
 #include "core/Dialoghi.h"
 #include "core/FiltroLive.h"
@@ -10,9 +10,9 @@
 #include "core/ModGlobFunct.h"
 #include "files/Archivio.h"
 #include "logger/FileTraccia.h"
-#include "logger/FrmReplay.h"
-#include "logger/LayoutLogger.h"
-#include "logger/PctGrafico.h"
+#include "ui/logger/FrmReplay.h"
+#include "ui/logger/LayoutLogger.h"
+#include "ui/logger/PctGrafico.h"
 #include "logger/Registrazione.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"

@@ -1,4 +1,4 @@
-#include "obd/FrmInitObd.h"
+#include "ui/obd/FrmInitObd.h"
 
 #include "core/Dialoghi.h"
 #include "core/Lingue.h"

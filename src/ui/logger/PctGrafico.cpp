@@ -1,4 +1,4 @@
-#include "logger/PctGrafico.h"
+#include "ui/logger/PctGrafico.h"
 
 #include "ui/shell/Twips.h"
 

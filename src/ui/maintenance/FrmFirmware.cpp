@@ -1,4 +1,4 @@
-#include "maintenance/FrmFirmware.h"
+#include "ui/maintenance/FrmFirmware.h"
 
 #include "core/Globali.h"
 #include "core/Lingue.h"
