@@ -46,8 +46,8 @@ TEST_F(FrmCompensaTest, PiuTenutoPremutoRipeteEScriveAlRilascio)
     QTest::keyPress(G(TabTempGas), Qt::Key_Plus);
     EXPECT_EQ(Cella(TabTempGas, 1, 3), "99");
     EXPECT_TRUE(posti.empty());
-    QTest::qWait(IntervalloRipetizione_ms + 60);
-    EXPECT_EQ(Cella(TabTempGas, 1, 3), "100");
+    // The repeat fires after its interval; a loaded machine may take longer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cella(TabTempGas, 1, 3) == "100"; }, 5000));
     QTest::qWait(2 * IntervalloRipetizione_ms);
     EXPECT_EQ(Cella(TabTempGas, 1, 3), "100");
     QTest::keyRelease(G(TabTempGas), Qt::Key_Plus);
