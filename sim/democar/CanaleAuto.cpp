@@ -16,6 +16,12 @@ CarChannel::CarChannel(QString path, QObject* parent) : QObject(parent), socketP
     connectNow();
 }
 
+CarChannel::~CarChannel()
+{
+    // The socket closes after the timer is gone: its last signals find no one.
+    socket.disconnect(this);
+}
+
 void CarChannel::connectNow()
 {
     if (connected || socket.state() != QLocalSocket::UnconnectedState || socketPath.isEmpty())

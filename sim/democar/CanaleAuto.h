@@ -13,6 +13,7 @@ class CarChannel : public QObject {
     Q_OBJECT
 public:
     explicit CarChannel(QString path, QObject* parent = nullptr);
+    ~CarChannel() override;
     QString path() const { return socketPath; }
     bool isConnected() const { return connected; }
     // Sends one command line. False, and nothing sent, while the channel is

@@ -11,6 +11,7 @@
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>

@@ -57,6 +57,7 @@ protected:
         LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
         ASSERT_GE(Messaggi.size(), 16u);
         PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
+        IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
         PathPortCom = dir.filePath("PortCom.ini");
         // The demo car as the run command starts it, with a socket of the
         // test's own.
@@ -116,9 +117,9 @@ protected:
         return false;
     }
     static int32_t Live(int f) { return Messaggi[MsgLive].Valore[std::size_t(f)]; }
-    // The true speed from the period of the speed signal (the demo car's
-    // coils are its cylinders: 15 000 000 / period).
-    static double RpmLetti() { return Live(32) ? 15e6 / Live(32) : 0; }
+    // The engine speed as the program reads it (field 32 after its
+    // post-processing).
+    static double RpmLetti() { return Live(32); }
     // What the window shows after it asked the car once more.
     QString Riportato(const char* nome)
     {

@@ -151,7 +151,7 @@ TEST_F(CanaleDemo, TheStateLineFollowsTheModel)
     EXPECT_TRUE(s.contains(" unplugged=1 ")) << s.toStdString();
 }
 
-TEST_F(CanaleDemo, ASocketStillServedIsNotTakenBySecondCar)
+TEST_F(CanaleDemo, ASocketStillServedIsNotTakenByASecondCar)
 {
     sim::SimEcu altra(scenario);
     sim::ControlServer seconda(altra);
