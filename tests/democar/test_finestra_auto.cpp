@@ -46,16 +46,9 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(trelvo)) << "build the Trelvo target";
         AssicuraApplicazione();
         ImpostaOrologio(nullptr);
-        ReimpostaGlobaliCore();
-        ReimpostaGlobaliCiclo();
-        ReimpostaGlobaliRicerca();
-        ReimpostaGlobaliMappa();
-        ReimpostaGlobaliAssi();
-        ReimpostaImmagineFirmware();
-        Pagine = ServiziPagine();
+        ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
-        LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
-        ASSERT_GE(Messaggi.size(), 16u);
+        ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
         IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
         PathPortCom = dir.filePath("PortCom.ini");
