@@ -1,12 +1,37 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the program and starts it against
-# the simulated ECU.
+# the simulated demo car, with the demo car's window beside it.
+#
+#   ./run.sh             the demo car (build/app/bin/Demo.sim)
+#   ./run.sh <variant>   a variant of it (build/app/bin/Demo-<variant>.sim),
+#                        e.g. old-firmware: an ECU built before the program's
+#                        firmware image, so that the firmware page offers the
+#                        update
 set -euo pipefail
 cd "$(dirname "$0")"
+variant="${1:-}"
+if [ -n "$variant" ] && [ ! -f "data/bin/Demo-$variant.sim" ]; then
+  echo "run.sh: there is no demo car '$variant'. The variants are:" >&2
+  for f in data/bin/Demo-*.sim; do
+    n="${f##*/Demo-}"
+    echo "  ${n%.sim}" >&2
+  done
+  exit 2
+fi
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF
 cmake --build build -j"$(nproc)"
-export LINK_INI="$PWD/build/app/bin/LinkDemo.ini"
+bin="$PWD/build/app/bin"
+export LINK_INI="$bin/LinkDemo.ini"
+scenario="$bin/Demo.sim"
+scratch=""
+if [ -n "$variant" ]; then
+  # The demo settings with the variant behind port 0, in a private folder.
+  scenario="$bin/Demo-$variant.sim"
+  scratch="$(mktemp -d)"
+  sed "s|^sim:Demo\.sim\$|sim:$scenario|" "$bin/LinkDemo.ini" > "$scratch/LinkDemo.ini"
+  export LINK_INI="$scratch/LinkDemo.ini"
+fi
 # A few windows (the splash, the raw live-data window, the shrunk adaptivity
 # warning) are placed on screen beside the main window. Wayland compositors
 # ignore where a program puts its windows, so with an X display at hand
@@ -14,4 +39,14 @@ export LINK_INI="$PWD/build/app/bin/LinkDemo.ini"
 if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -n "${DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=xcb
 fi
-exec build/app/bin/servicetool
+# The demo car's window drives the simulated car through its control
+# channel; it finds the car once the program has connected to it, and
+# closes with the program.
+build/tools/democar --scenario "$scenario" &
+car=$!
+cleanup() {
+  kill "$car" 2>/dev/null || true
+  [ -z "$scratch" ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+build/app/bin/servicetool

@@ -27,6 +27,12 @@ bool ControlServer::listen(const QString& path, QString* error)
             if (error) *error = QStringLiteral("%1 exists and is not a socket").arg(path);
             return false;
         }
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(200)) {
+            if (error) *error = QStringLiteral("%1 is served by another simulated ECU").arg(path);
+            return false;
+        }
         QLocalServer::removeServer(path);
     }
     server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -47,7 +53,10 @@ void ControlServer::onConnection()
                 const QString line = QString::fromUtf8(s->readLine()).trimmed();
                 if (line.isEmpty()) continue;
                 if (before) before();
-                s->write(ecu.control(line).toUtf8() + '\n');
+                const QString reply = ecu.control(line);
+                if (!SimEcu::isReadCommand(line) && !reply.startsWith(QLatin1String("error")))
+                    ecu.endTimeline();
+                s->write(reply.toUtf8() + '\n');
             }
             // A client that never ends its line cannot grow the buffer without bound.
             if (s->bytesAvailable() > 4096) s->abort();

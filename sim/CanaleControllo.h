@@ -2,6 +2,10 @@
 // The control channel of the simulated ECU: a Unix socket that takes one
 // command per line ("key on", "get 1 32", ...) and answers each with one
 // line (SimEcu::control).
+//
+// The channel is a driver's: the first command it takes that is not a read
+// (SimEcu::isReadCommand) and is not refused ends the scenario's timeline,
+// so a car that drives on its own is handed over to whoever drives it.
 #include <QLocalServer>
 #include <QObject>
 #include <functional>
@@ -17,8 +21,9 @@ public:
     // up to its present time).
     explicit ControlServer(SimEcu& ecu, std::function<void()> beforeCommand = {}, QObject* parent = nullptr);
     ~ControlServer() override;
-    // Listens on `path`. A stale socket at that path is replaced; any other
-    // kind of file there is left alone and the call fails.
+    // Listens on `path`. A stale socket at that path is replaced; one that
+    // another simulated ECU still serves, or any other kind of file, is left
+    // alone and the call fails.
     bool listen(const QString& path, QString* error = nullptr);
     QString path() const { return socketPath; }
 

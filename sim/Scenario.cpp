@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace sim {
 
@@ -20,9 +21,52 @@ bool toNumber(const QString& s, double& v)
 
 } // namespace
 
-bool parseScenario(const QString& text, Scenario& out, QString* error, const QString& baseDir)
+QString controlSocketPath(const QString& value)
+{
+    if (value.isEmpty() || value.contains(QLatin1Char('/')))
+        return value;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir(QDir::tempPath()).filePath(value) : QDir(folder).filePath(value);
+}
+
+namespace {
+
+bool parseLayer(const QString& text, Scenario& out, QString* error, const QString& baseDir, int depth);
+
+// "[BASE]" of a scenario's text, resolved (empty: none).
+QString baseOf(const QStringList& lines, const QString& baseDir)
+{
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trimmed().toUpper() == QLatin1String("[BASE]")) {
+            const QString name = lines[i + 1].trimmed();
+            return baseDir.isEmpty() || QFileInfo(name).isAbsolute() ? name : QDir(baseDir).filePath(name);
+        }
+    return QString();
+}
+
+bool readLayer(const QString& path, Scenario& out, QString* error, int depth)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read scenario %1").arg(path);
+        return false;
+    }
+    return parseLayer(QString::fromUtf8(f.readAll()), out, error, QFileInfo(path).absolutePath(), depth);
+}
+
+bool parseLayer(const QString& text, Scenario& out, QString* error, const QString& baseDir, int depth)
 {
     QStringList lines = text.split(QRegularExpression(QStringLiteral("\r?\n")));
+    const QString base = baseOf(lines, baseDir);
+    if (!base.isEmpty()) {
+        // A scenario that names itself, directly or not, would never end.
+        if (depth >= 8) {
+            if (error) *error = QStringLiteral("[BASE] goes round in a circle at %1").arg(base);
+            return false;
+        }
+        if (!readLayer(base, out, error, depth + 1))
+            return false;
+    }
     auto fail = [&](const QString& key, const QString& value) {
         if (error) *error = QStringLiteral("bad value for %1: '%2'").arg(key, value);
         return false;
@@ -88,7 +132,8 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
             ok = sp > 0 && toNumber(value.left(sp), n);
             if (ok) out.timeline.emplace_back(n, value.mid(sp + 1).trimmed());
         } else if (key == "[FAULT]") out.faults << value;
-        else if (key == "[CONTROL]") out.control = value;
+        else if (key == "[CONTROL]") out.control = controlSocketPath(value);
+        else if (key == "[BASE]") {} // read first, above
         else if (key == "[OBD CAR]") {
             ObdCar car;
             ok = parseObdCar(value, car);
@@ -114,14 +159,16 @@ bool parseScenario(const QString& text, Scenario& out, QString* error, const QSt
     return true;
 }
 
+} // namespace
+
+bool parseScenario(const QString& text, Scenario& out, QString* error, const QString& baseDir)
+{
+    return parseLayer(text, out, error, baseDir, 0);
+}
+
 bool readScenario(const QString& path, Scenario& out, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read scenario %1").arg(path);
-        return false;
-    }
-    return parseScenario(QString::fromUtf8(f.readAll()), out, error, QFileInfo(path).absolutePath());
+    return readLayer(path, out, error, 0);
 }
 
 } // namespace sim

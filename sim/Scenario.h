@@ -36,7 +36,8 @@ struct Scenario {
     double hoursScale = 1;         // "[HOURS SCALE]"
     std::vector<std::pair<double, QString>> timeline; // "[TIME]": model ms, command
     QStringList faults;          // "[FAULT]"
-    QString control;             // "[CONTROL]": control socket path
+    QString control;             // "[CONTROL]": control socket path (a bare file
+                                 // name: in the user's own runtime folder)
     QString obdCar;              // "[OBD CAR]" (kept raw)
     QString hiddenMap;           // "[HIDDEN MAP]" (kept raw; files resolved)
     double deadTimeUs = -1;      // "[DEAD TIME]" (-1: the configuration's m15 f0)
@@ -47,8 +48,15 @@ struct Scenario {
 
 // Reads a scenario file. False (with a reason) when it cannot be read or a
 // value is malformed; unknown keys are not an error. Relative file names in
-// it are taken from the scenario's folder.
+// it are taken from the scenario's folder. "[BASE]" names a scenario read
+// first, whatever the key's place: this file's keys are laid over it, its
+// timeline lines and faults are added to the base's.
 bool readScenario(const QString& path, Scenario& out, QString* error = nullptr);
+// Where a "[CONTROL]" value puts the socket: a bare file name goes into the
+// user's own runtime folder ($XDG_RUNTIME_DIR, else a folder of the user's
+// own in the temporary folder), so two users of one machine do not share a
+// socket; a path with a folder stays as it is.
+QString controlSocketPath(const QString& value);
 // The same from text already in memory.
 bool parseScenario(const QString& text, Scenario& out, QString* error = nullptr,
                    const QString& baseDir = QString());

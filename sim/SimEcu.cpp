@@ -476,7 +476,8 @@ QString SimEcu::control(const QString& line)
         w[1] == "on" ? keyOn() : keyOff();
         return ok;
     }
-    if (c == "start" && w.size() == 1) return start() ? ok : QStringLiteral("error key off");
+    if (c == "start" && w.size() == 1)
+        return start() ? ok : inBoot ? QStringLiteral("error boot mode") : QStringLiteral("error key off");
     if (c == "stop" && w.size() == 1) { stop(); return ok; }
     if (c == "rpm" && num(1, a)) { setRpm(a); return ok; }
     if (c == "throttle" && num(1, a)) { setThrottle(a); return ok; }
@@ -505,7 +506,33 @@ QString SimEcu::control(const QString& line)
         return hex.isEmpty() ? QStringLiteral("error no such area") : QString::fromLatin1(hex);
     }
     if (c == "time") return QString::number(qint64(now / 1000));
+    if (c == "state" && w.size() == 1) return stateLine();
     return QStringLiteral("error unknown command");
+}
+
+bool SimEcu::isReadCommand(const QString& line)
+{
+    const QString c = line.simplified().section(' ', 0, 0).toLower();
+    return c == "get" || c == "area" || c == "time" || c == "state";
+}
+
+QString SimEcu::stateLine() const
+{
+    auto on = [](bool b) { return b ? 1 : 0; };
+    return QStringLiteral("key=%1 engine=%2 rpm=%3 fuel=%4 requested=%5 throttle=%6 level=%7 ambient=%8 "
+                          "reducer=%9 boot=%10 unplugged=%11 timeline=%12")
+        .arg(on(eng.key))
+        .arg(on(eng.running))
+        .arg(qRound(eng.running ? eng.rpm : 0.0))
+        .arg(field(2, 1))
+        .arg(field(2, 0))
+        .arg(qRound(eng.throttle))
+        .arg(qRound(eng.level))
+        .arg(qRound(eng.ambient))
+        .arg(qRound(eng.tReducer))
+        .arg(on(inBoot))
+        .arg(on(isUnplugged))
+        .arg(on(timelineRunning()));
 }
 
 } // namespace sim

@@ -146,6 +146,16 @@ public:
     // One control line ("key on", "get 1 32", ...) -> its one-line reply:
     // "ok", the value, or "error <why>".
     QString control(const QString& line);
+    // Whether a control line only reads ("get", "area", "time", "state").
+    static bool isReadCommand(const QString& line);
+    // A driver took over: the lines of the timeline not yet run are dropped.
+    void endTimeline() { timelineNext = scen.timeline.size(); }
+    bool timelineRunning() const { return timelineNext < scen.timeline.size(); }
+    // The car as a driver sees it, one line of name=value pairs: key, engine
+    // (running), rpm (true speed), fuel (m2 f1: 0 petrol, 1 changing over,
+    // 3 gas), requested (m2 f0), throttle, level, ambient, reducer (°C),
+    // boot, unplugged, timeline (still running on its own).
+    QString stateLine() const;
 
     // --- Read access for assertions --------------------------------------
     // Field F of message M as a read would return it now (raw, unscaled;

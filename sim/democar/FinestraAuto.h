@@ -1,0 +1,58 @@
+#pragma once
+// The demo car's window: the ignition key, the starter, the driver's foot
+// (engine speed steps and throttle), the tank level and the weather, and a
+// few faults for the maintenance pages, sent to the simulated ECU through
+// its control channel; below them what the car reports, asked once a second.
+// A tool of the simulated car beside the program, never part of it.
+#include <QList>
+#include <QMap>
+#include <QTimer>
+#include <QWidget>
+
+class CarChannel;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+class CarWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The engine-speed steps (0 = idle). A calibration that asks for a
+    // speed counts every reading below it as not there yet: the step above
+    // the asked one holds the engine safely beyond it.
+    static QList<int> speedSteps();
+
+    explicit CarWindow(CarChannel& channel, QWidget* parent = nullptr);
+    // Asks the car for its state now (the window does it once a second).
+    void refresh();
+    // The last state the car reported, by name ("key", "rpm", "fuel", ...;
+    // empty before the first one and while the channel is not reached).
+    const QMap<QString, QString>& reported() const { return state; }
+
+    QPushButton *keyOn, *keyOff, *start, *stop;
+    QList<QPushButton*> speed; // one per step
+    QSlider *throttle, *level;
+    QSpinBox *ambient, *errorCode;
+    QComboBox* errorState;
+    QPushButton *errorSet, *errorClear, *unplug, *replug;
+    QLabel *channelLine, *lastReply, *throttleShown, *levelShown;
+    QLabel *keyValue, *engineValue, *rpmValue, *fuelValue, *levelValue, *reducerValue, *ecuValue, *lineValue,
+        *driverValue;
+
+private:
+    void command(const QString& line);
+    void onConnected(bool connected);
+    void onReply(const QString& command, const QString& reply);
+    void showState(const QMap<QString, QString>& s);
+    // The driver's controls set to what the car holds (first state after a connection).
+    void takeInputs(const QMap<QString, QString>& s);
+
+    CarChannel& channel;
+    QTimer readTimer;
+    bool stateAsked = false;
+    bool inputsTaken = false;
+    QMap<QString, QString> state;
+    QList<QWidget*> controls;
+};
