@@ -61,7 +61,9 @@ TEST_F(FrmRettaControlli, ResetLoadsOnlyALineTemplate)
             EXPECT_EQ(frm->TxtXPos[1]->text(), "3.8");
             EXPECT_EQ(frm->TxtYPos[1]->text(), "0.18");
             EXPECT_EQ(frm->GetSelPunto(), -1);
-            EXPECT_TRUE(frm->FrmModPnt->isEnabled()); // the frames stay enabled
+            // The frames rest while the line is written, as after a move.
+            EXPECT_FALSE(frm->FrmModPnt->isEnabled());
+            EXPECT_FALSE(frm->FrmModLine->isEnabled());
         } else {
             ASSERT_EQ(box.size(), 2u) << c.nome;
             EXPECT_TRUE(box[1].testo.startsWith(c.messaggio)) << c.nome << ": " << box[1].testo.toStdString();
