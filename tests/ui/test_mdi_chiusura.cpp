@@ -15,6 +15,7 @@
 #include "ui/shell/PaginaPopup.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 

@@ -890,6 +890,14 @@ constexpr int VoceMappaAMatrice = 15;
 void Avviso(const QString& testo) { MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma()); }
 // Another request took the slot: nothing of this button was started.
 void AvvisoOperazioneInCorso() { Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceAltraOperazione)); }
+// A new line is written only into an ECU that takes one; the fitter is told otherwise.
+bool RettaAccettata()
+{
+    if (RettaScrivibile())
+        return true;
+    Avviso(Lingue.TestoSezione(MarcatoreMatrix, VoceMappaAMatrice));
+    return false;
+}
 bool Domanda(const QString& testo, const QString& titolo)
 {
     return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes;
@@ -908,12 +916,8 @@ void FrmRetta::CmdReset_Click()
 {
     // Like the map pages' buttons, nothing while a request is pending: the
     // page never shows a line that is then not written.
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !RettaAccettata())
         return;
-    if (!RettaScrivibile()) {
-        Avviso(Lingue.TestoSezione(MarcatoreMatrix, VoceMappaAMatrice));
-        return;
-    }
     if (!Domanda(CmdReset->property("Tag").toString(), QStringLiteral(" ")))
         return;
     const QString path = Pagine.FrmConfig_PercorsoConfSistema ? Pagine.FrmConfig_PercorsoConfSistema() : QString();
@@ -932,19 +936,23 @@ void FrmRetta::CmdReset_Click()
     case EsitoTemplateRetta::Letto:
         break;
     }
-    const bool presa = RichiediOperazione(RichiestaScriviRetta, true, [&] {
+    ScriviRettaNuova([&] {
         MappaCorrezione = mappa;
         TabellaCorrezioni = tabella;
         CalcolaPuntiDaTabellaCorrezioni();
         DisegnaNuovaRetta();
     });
-    if (!presa) {
+}
+
+void FrmRetta::ScriviRettaNuova(const std::function<void()>& nuovaRetta)
+{
+    if (!RichiediOperazione(RichiestaScriviRetta, true, nuovaRetta)) {
         // Taken while the question was open: the line stays as it was.
         AvvisoOperazioneInCorso();
         return;
     }
-    // The reloaded line replaces every press not yet written; the frames
-    // rest until the dispatcher has written it, as after a move.
+    // The request writes the whole line, earlier presses included; the
+    // frames rest until the dispatcher has written it, as after a move.
     scrittura.Pressione();
     FrmModLine->setEnabled(false);
     FrmModPnt->setEnabled(false);
@@ -952,26 +960,14 @@ void FrmRetta::CmdReset_Click()
 
 void FrmRetta::CmdResetLine_Click()
 {
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !RettaAccettata())
         return;
-    if (!RettaScrivibile()) {
-        Avviso(Lingue.TestoSezione(MarcatoreMatrix, VoceMappaAMatrice));
-        return;
-    }
     if (!Domanda(CmdResetLine->property("Tag").toString(), QStringLiteral(" ")))
         return;
-    const bool presa = RichiediOperazione(RichiestaScriviRetta, true, [this] {
+    ScriviRettaNuova([this] {
         DisponiPuntiSuLineaMod(Retta);
         DisegnaNuovaRetta();
     });
-    if (!presa) {
-        AvvisoOperazioneInCorso();
-        return;
-    }
-    // The request writes the whole line, earlier presses included.
-    scrittura.Pressione();
-    FrmModLine->setEnabled(false);
-    FrmModPnt->setEnabled(false);
 }
 
 void FrmRetta::CmdSwictMap_Click()

@@ -158,6 +158,19 @@ protected:
             }
         }
     }
+    static sim::Scenario ConGuasto(const char* guasto)
+    {
+        sim::Scenario s;
+        s.faults << QString::fromLatin1(guasto);
+        return s;
+    }
+    // Refreshes with the slot free send nothing: the ECU keeps its settings.
+    void NienteDopo(BancoSim& b)
+    {
+        Aggiorna(3);
+        EXPECT_TRUE(posti49.empty());
+        EXPECT_EQ(Impostazioni14(b), impostazioni14);
+    }
     bool fineAllInizio = false;
     std::vector<int32_t> impostazioni14;
     std::vector<int32_t> posti49;
@@ -165,9 +178,7 @@ protected:
 
 TEST_F(FrmMatSimPasso, AStepTheEcuRefusedNeverSendsItsSettingsLater)
 {
-    sim::Scenario s;
-    s.faults << "cmd=0x11 silent once";
-    BancoSim b(s);
+    BancoSim b(ConGuasto("cmd=0x11 silent once"));
     PreparaPasso(b);
     ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 9"});
     EXPECT_EQ((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio);
@@ -175,33 +186,24 @@ TEST_F(FrmMatSimPasso, AStepTheEcuRefusedNeverSendsItsSettingsLater)
     b.ecu().setField(3, 49, fineAllInizio ? 0 : 2);
     ASSERT_TRUE(Transazione::LeggiMessaggio(3));
     ASSERT_NE((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio);
-    Aggiorna(3);
-    EXPECT_TRUE(posti49.empty());
-    EXPECT_EQ(Impostazioni14(b), impostazioni14);
+    NienteDopo(b);
 }
 
 TEST_F(FrmMatSimPasso, AConnectionDropsTheSettingsStillWaiting)
 {
-    sim::Scenario s;
-    s.faults << "cmd=0x63 silent once";
-    BancoSim b(s);
+    BancoSim b(ConGuasto("cmd=0x63 silent once"));
     PreparaPasso(b);
     ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 33"});
     ASSERT_NE((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio) << "message 3 took the step";
-    InstallaRicercaEcu();
     RicercaEcu();
     ASSERT_EQ(StatoComunicazione, 2);
-    Aggiorna(3);
-    EXPECT_TRUE(posti49.empty());
-    EXPECT_EQ(Impostazioni14(b), impostazioni14);
+    NienteDopo(b);
 }
 
 TEST_F(FrmMatSimPasso, SettingsLeftUnwrittenGoOutOnceTheSlotIsFree)
 {
     // The case the two above must not break: same ECU, no connection between.
-    sim::Scenario s;
-    s.faults << "cmd=0x63 silent once";
-    BancoSim b(s);
+    BancoSim b(ConGuasto("cmd=0x63 silent once"));
     PreparaPasso(b);
     Aggiorna(3);
     EXPECT_EQ(posti49, (std::vector<int32_t>{RichiestaScriviMessaggio14}));

@@ -57,6 +57,20 @@ protected:
         };
     }
     static int8_t ByteEcu(BancoSim& b, int i) { return static_cast<int8_t>(b.ecu().ram().map[i]); }
+    // On the bench's clock, connected, one step up of grid cell (9, 13)
+    // written: map byte `indice` as it was before the step.
+    int8_t PassoScritto(BancoSim& b, int indice)
+    {
+        SuBanco(b);
+        Prepara(b);
+        const int8_t prima = ByteEcu(b, indice);
+        EXPECT_LT(prima, 100);
+        Seleziona(9, 13, 9, 13);
+        Clic(frm->CmdUp);
+        EseguiRichiesta();
+        EXPECT_EQ(ByteEcu(b, indice), prima + 1);
+        return prima;
+    }
     // Connects, reads the ECU's map as the connection does, shows the page.
     void Prepara(BancoSim& b)
     {
@@ -152,14 +166,8 @@ constexpr int ByteProva = 23 * 12 + 8;
 TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotIsTakenBackAloudAndTheUndoBeforeItStays)
 {
     BancoSim b;
-    SuBanco(b);
-    Prepara(b);
-    const int8_t prima = ByteEcu(b, ByteProva);
-    ASSERT_LT(prima, 100);
-    Seleziona(9, 13, 9, 13);
-    Clic(frm->CmdUp);
-    EseguiRichiesta();
-    ASSERT_EQ(ByteEcu(b, ByteProva), prima + 1);
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
 
     // While the dialog is open a tick posts a re-read; the value comes back.
     AllaFinestra([] { RichiestaPendente = RichiestaLeggiErrori; }, QStringLiteral("20"));
@@ -185,13 +193,8 @@ TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotIsTakenBackAloudAndTheUndoBeforeItSt
 TEST_F(FrmMatrixBanco, ACancelledValueKeepsTheUndoOfTheEditBefore)
 {
     BancoSim b;
-    SuBanco(b);
-    Prepara(b);
-    const int8_t prima = ByteEcu(b, ByteProva);
-    Seleziona(9, 13, 9, 13);
-    Clic(frm->CmdUp);
-    EseguiRichiesta();
-    ASSERT_EQ(ByteEcu(b, ByteProva), prima + 1);
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
 
     AllaFinestra(nullptr, QString());
     Tasto(Qt::Key_Return);
@@ -209,12 +212,8 @@ TEST_F(FrmMatrixBanco, ACancelledValueKeepsTheUndoOfTheEditBefore)
 TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotAfterAConnectionKeepsTheMapThatWasRead)
 {
     BancoSim b;
-    SuBanco(b);
-    Prepara(b);
-    const int8_t prima = ByteEcu(b, ByteProva);
-    Seleziona(9, 13, 9, 13);
-    Clic(frm->CmdUp);
-    EseguiRichiesta();
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
 
     // While the dialog is open the ECU's map changes, a connection reads it,
     // and the slot is taken.

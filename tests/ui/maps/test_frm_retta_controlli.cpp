@@ -42,6 +42,7 @@ TEST_F(FrmRettaControlli, ResetLoadsOnlyALineTemplate)
     for (const Caso& c : casi) {
         ReimpostaGlobaliRetta();
         ReimpostaGlobaliMappa();
+        MatSoglie[15] = 0x04; // the ECU in line mode
         RichiestaPendente = 0;
         posti.clear();
         box.clear();

@@ -1,6 +1,7 @@
 // End to end: the line write and the switches between matrix and line mode
 // through the real dispatcher and link to the simulated ECU; and the same
 // requests offline.
+#include "ecu/Assi.h"
 #include "ecu/Transazione.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
@@ -253,10 +254,13 @@ TEST_F(FrmRettaScritture, APressNotYetWrittenGoesIntoTheMatrixOfTheSwitch)
 {
     BancoSim b(Scenario(true));
     Prepara(b);
+    // The axes, as the connection reads them: the matrix takes the line at its breakpoints.
+    ASSERT_EQ(LeggiScriviAssi(VettoreAsseRpm, VettoreAsseTinj, false), 0);
+    ASSERT_TRUE(ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1));
     const TipoTabellaCorrezioni tabellaEcu = TabellaCorrezioni;
     ClicPunto(3);
-    Premi(frm->CmdUp);
-    Premi(frm->CmdUp);
+    for (int k = 0; k < 6; ++k)
+        Premi(frm->CmdUp);
     ASSERT_TRUE(frm->scrittura.Armata());
     const ModelloRetta premuta = Retta;
     b.box.risposte = {QMessageBox::Yes};
