@@ -61,7 +61,8 @@ struct Guardia {
 
 void GestisciRicercaEcu()
 {
-    if (FlagRicercaEcu != 1 || AggiornamentoFirmwareInCorso)
+    // A close that waits for a request comes before any new search.
+    if (FlagRicercaEcu != 1 || AggiornamentoFirmwareInCorso || ChiusuraDopoRichiesta)
         return;
     FlagRicercaEcu = 0;
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
@@ -133,6 +134,22 @@ void GestisciChiusura()
     StatoComunicazione = 5;
     TerminaProcessoCom();
     Chiama(Pagine.MDIFrm_Chiudi);
+}
+
+// The user's close that waited: once the request has ended (a request it
+// left in the slot, such as the sequence write after its measurement, runs
+// first), the close goes on as if it had just been asked for.
+void ChiusuraAttesa()
+{
+    if (!ChiusuraDopoRichiesta || (StatoComunicazione == 2 && RichiestaPendente != 0)
+        || StatoComunicazione == 3)
+        return;
+    ChiusuraDopoRichiesta = false;
+    // Nothing closes during a firmware update: the close is not remembered.
+    if (StatoComunicazione == 6)
+        return;
+    FlagChiusura = 1;
+    GestisciChiusura();
 }
 
 void LavoroDelloStato()
@@ -291,9 +308,19 @@ void Timer1Tick()
         GestisciAggiornamentoFirmware();
         GestisciChiusura();
         LavoroDelloStato();
+        ChiusuraAttesa();
     } catch (...) {
         // A run-time error of a neighbour ends this tick; the next one starts clean.
     }
+}
+
+void ChiusuraUtente()
+{
+    if (StatoComunicazione == 3 || (StatoComunicazione == 2 && RichiestaPendente != 0)) {
+        ChiusuraDopoRichiesta = true;
+        return;
+    }
+    FlagChiusura = 1;
 }
 
 void EseguiRichiestaOffline()
@@ -356,6 +383,7 @@ void ReimpostaGlobaliCiclo()
     FlagRipristinoTaratura = 0;
     ApriLoggerRichiesto = false;
     AggiornamentoFirmwareInCorso = false;
+    ChiusuraDopoRichiesta = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
 }

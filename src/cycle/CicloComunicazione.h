@@ -58,6 +58,11 @@ inline bool ApriLoggerRichiesto = false;
 // search would talk to a half-written ECU, a close would pull the page away
 // under the running update. Both happen at the first tick after it.
 inline bool AggiornamentoFirmwareInCorso = false;
+// True while the user's close waits for the end of the request that writes
+// into the ECU (or is posted to): a configuration, a map, a table cut by the
+// close would leave the ECU half written. The tick closes once the request
+// has ended.
+inline bool ChiusuraDopoRichiesta = false;
 // The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
 inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 
@@ -65,6 +70,11 @@ inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 void Timer1Tick();
 // The same tick under its descriptive name.
 inline void EseguiTickTimer1() { Timer1Tick(); }
+
+// The user's close of the main window: at once (FlagChiusura) when no
+// request runs or waits to run against the ECU, otherwise once that request
+// has ended (ChiusuraDopoRichiesta). Never cuts a write.
+void ChiusuraUtente();
 
 // The offline execution of the pending request on the local copies (state 4),
 // then the trace open asked for by the logger page. Called by the tick.

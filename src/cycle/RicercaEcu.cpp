@@ -15,6 +15,7 @@
 #include "cycle/CicloComunicazione.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
 #include "ecu/TabellaRetta.h"
 #include "ecu/Transazione.h"
 
@@ -310,6 +311,9 @@ bool LeggiPortaFissa(const QString& path, int32_t* porta)
 void RicercaEcu()
 {
     RicercaHaIdentificato = false;
+    // Settings still waiting to be written were made from the values of the
+    // ECU read before: whatever ECU this search finds, they are not sent.
+    SvuotaModifiche(ModificheMessaggio14);
     Preparazione();
     FlagOffline = 0;
 

@@ -408,9 +408,11 @@ bool Esecuzione::Esegui()
         break;
     case RichiestaScriviRisoluzione:
         // Message 14 follows the step only once message 3 took it, so that a
-        // failed first write leaves both as they were. A failed second write
+        // failed first write leaves both as they were; its settings, made for
+        // a step the ECU did not take, are dropped then. A failed second write
         // keeps its edit list: the map page posts it again (request 49).
         if (!ScriviMessaggio3()) {
+            SvuotaModifiche(ModificheMessaggio14);
             Passo(false);
         } else if (!ScriviMessaggio14()) {
             MostraBox(Lingue.TestoSezione(QStringLiteral("[Frm_Matrix]"), VoceDipendentiNonScritti),

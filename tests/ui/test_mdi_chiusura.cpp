@@ -4,11 +4,18 @@
 // firmware update.
 #include "FixtureMdi.h"
 
+#include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
+#include "ecu/Transazione.h"
+#include "files/FileConfigurazione.h"
+#include "sim/SimEcu.h"
 #include "support/BancoSim.h"
+#include "support/OrologioAzione.h"
+#include "ui/shell/FrmMisc.h"
 #include "ui/shell/PaginaPopup.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -198,6 +205,115 @@ TEST_F(ChiusuraMdi, TheCloseFromInsideAPagesWaitLetsThePageFinish)
     EXPECT_FALSE(Finestre.FrmCompensa);
     mdi.reset();
     EXPECT_FALSE(compensa);
+}
+
+// End to end: the close box pressed while "Open all" writes a configuration
+// file into the simulated ECU.
+class ChiusuraDuranteScrittura : public FixtureMdi {
+protected:
+    // Every configuration area of the ECU, in its memory and stored.
+    static std::vector<QByteArray> Aree(BancoSim& b)
+    {
+        std::vector<QByteArray> v;
+        for (const char* nome : {"map", "block", "rpmvector", "tinjvector", "petrol", "gas", "result", "histogram"})
+            for (const QString& area : {QString::fromLatin1(nome), QStringLiteral("nv:") + QLatin1String(nome)})
+                v.push_back(b.ecu().area(area));
+        for (int m : {2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15})
+            for (const QString& prefisso : {QStringLiteral("msg"), QStringLiteral("nv:msg")})
+                v.push_back(b.ecu().area(prefisso + QString::number(m)));
+        return v;
+    }
+    // Connected as the search leaves it: what the write reads of the program's copies.
+    static void Connetti(BancoSim& b)
+    {
+        ASSERT_TRUE(b.Connetti());
+        for (int m : {2, 3, 5})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+    }
+};
+
+TEST_F(ChiusuraDuranteScrittura, ACloseDuringOpenAllLetsTheWholeFileInThenCloses)
+{
+    const QString file = QStringLiteral(APP_DIR "/lng/03_cng_2bar.xar");
+    PathConfigDefault = QStringLiteral(APP_DIR "/lng/01_lpg_1bar_Rovodu34.xar");
+    // What the whole file leaves in an ECU like the one below.
+    std::vector<QByteArray> prima, attese;
+    double durata = 0;
+    {
+        BancoSim r;
+        Connetti(r);
+        prima = Aree(r);
+        RichiestaPendente = RichiestaCaricaFile;
+        const double t0 = r.orologio.Usec();
+        ASSERT_TRUE(ScriviConfigurazioneInEcu(file));
+        durata = r.orologio.Usec() - t0;
+        RichiestaPendente = 0;
+        ASSERT_TRUE(r.box.mostrati.empty());
+        attese = Aree(r);
+    }
+    ASSERT_NE(attese, prima);
+    ASSERT_GT(durata, 1e6) << "a write long enough to be closed in";
+
+    BancoSim b;
+    Carica();
+    Connetti(b);
+    FlagRicercaEcu = 0;
+    // "Open all" on the miscellaneous page with the file chosen.
+    SelezioneScheda(SchedaMisc);
+    auto* misc = qobject_cast<FrmMisc*>(Finestre.FrmMisc.data());
+    ASSERT_TRUE(misc);
+    misc->MostraArchivio = [&] { FileDaCaricare = file; };
+    QTest::mouseClick(misc->CmdApriTutto, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
+    ASSERT_TRUE(b.box.mostrati.empty());
+
+    // A third into the write the fitter presses the close box.
+    OrologioAzione orologio;
+    orologio.base = &b.orologio;
+    orologio.alPasso = -1;
+    const double inizio = b.orologio.Usec();
+    orologio.dalMomento = inizio + durata / 3;
+    bool rifiutata = false;
+    orologio.azione = [&] { rifiutata = !mdi->close(); };
+    ImpostaOrologio(&orologio);
+    mdi->Timer2.start();
+    Timer1Tick();
+    ImpostaOrologio(&b.orologio);
+
+    EXPECT_TRUE(rifiutata) << "the close came during the write";
+    EXPECT_GT(b.orologio.Usec(), inizio + durata * 0.9) << "the write went on after the close";
+    EXPECT_TRUE(b.box.mostrati.empty()) << (b.box.mostrati.empty() ? "" : b.box.mostrati[0].testo.toStdString());
+    EXPECT_EQ(Aree(b), attese);
+    // Then the program closed.
+    EXPECT_EQ(StatoComunicazione, 5);
+    EXPECT_FALSE(mdi->isVisible());
+    EXPECT_FALSE(Finestre.FrmMisc);
+    EXPECT_FALSE(mdi->Timer2.isActive());
+    EXPECT_FALSE(ChiusuraDopoRichiesta);
+}
+
+TEST_F(ChiusuraDuranteScrittura, ACloseWithAMapWritePostedLetsItGoOutFirst)
+{
+    BancoSim b;
+    Carica();
+    Connetti(b);
+    FlagRicercaEcu = 0;
+    const int byte = 23 * 5 + 3;
+    const char prima = b.ecu().ram().map[byte];
+    // A map edit posted, the close box before the tick has written it.
+    ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+    MappaCorrezioneUndo = MappaCorrezione;
+    MappaCorrezione.Byte[std::size_t(byte)] = uint8_t(prima + 1);
+    ASSERT_TRUE(RichiediOperazione(RichiestaScriviMappa, true));
+    EXPECT_FALSE(mdi->close());
+    EXPECT_EQ(FlagChiusura, 0);
+    EXPECT_TRUE(ChiusuraDopoRichiesta);
+    EXPECT_FALSE(mdi->Timer2.isActive());
+    Timer1Tick();
+    EXPECT_EQ(b.ecu().ram().map[byte], char(prima + 1));
+    EXPECT_EQ(StatoComunicazione, 5);
+    EXPECT_FALSE(mdi->isVisible());
+    EXPECT_TRUE(b.box.mostrati.empty());
 }
 
 } // namespace

@@ -49,10 +49,17 @@ bool PassaARetta()
     });
 }
 
-bool PassaAMatrice()
+bool PassaAMatrice(bool rettaNonScritta)
 {
-    return RichiediOperazione(RichiestaScriviMappaEParametri, true, [] {
-        // The table as it stands; the model is not converted again.
+    return RichiediOperazione(RichiestaScriviMappaEParametri, true, [rettaNonScritta] {
+        // The table as it stands; the model is converted again only for the
+        // changes the ECU has not been sent yet, as their write would have:
+        // into the table, packed into the map and back.
+        if (rettaNonScritta) {
+            CalcolaTabellaCorrezioni(TabellaCorrezioni, Retta);
+            ImpaccaTabellaInMappa(MappaCorrezione, TabellaCorrezioni);
+            EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+        }
         ConvertiTabellaInMatrice(AsseTinj, MappaCorrezione, TabellaCorrezioni, PassoCorrezioneAttuale());
         MatSoglieNuova = MatSoglie;
         MatSoglieNuova[15] = static_cast<uint8_t>(MatSoglieNuova[15] & ~BitRetta);

@@ -18,8 +18,10 @@ bool ConsentiCambioModo(const QString& domanda);
 // request was taken.
 bool PassaARetta();
 // Line to matrix (line page): the table into every row of the map, block
-// byte 15 bit 2 cleared, request 50. True when the request was taken.
-bool PassaAMatrice();
+// byte 15 bit 2 cleared, request 50. With `rettaNonScritta` the line model
+// (changes not yet written) first becomes the table. True when the request
+// was taken.
+bool PassaAMatrice(bool rettaNonScritta = false);
 // The correction step of the map now: 64 µs with the fine resolution
 // (message 3 field 49 bit 1), else 128.
 int PassoCorrezioneAttuale();

@@ -126,8 +126,8 @@ void FrmMatSim::InserisciValore()
         return;
     const int fact = FattoreMappa();
     CaricaMatriceInGriglia(GrdSmall, MappaCorrezione, fact);
-    // The slot may have been taken while the dialog was open.
-    if (*tipo != NessunaOperazione && RichiestaPendente == 0)
+    // A slot taken while the dialog was open is the write's to tell.
+    if (*tipo != NessunaOperazione)
         ApplicaOperazione(*tipo, ValoreInserito, fact);
     if (SchedaCorrente == PaginaMatriceSemplice)
         GrdSmall->setFocus();

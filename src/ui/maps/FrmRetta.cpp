@@ -855,13 +855,17 @@ void FrmRetta::Premi(Mossa mossa)
 
 void FrmRetta::Rilascia() { scrittura.Rilascio(TempoUsec()); }
 
+namespace {
+// Online only an ECU in line mode takes a line: in matrix mode the packed
+// table would overwrite its map (offline the write itself sets the mode).
+bool RettaScrivibile() { return StatoComunicazione == 4 || (MatSoglie[15] & 0x04) != 0; }
+} // namespace
+
 void FrmRetta::Timer1_Timer()
 {
     if (!scrittura.tick(TempoUsec(), RichiestaPendente == 0))
         return;
-    // Online only an ECU in line mode takes a line: in matrix mode the packed
-    // table would overwrite its map (offline the write itself sets the mode).
-    if (StatoComunicazione != 4 && (MatSoglie[15] & 0x04) == 0)
+    if (!RettaScrivibile())
         return;
     if (RichiediOperazione(RichiestaScriviRetta, true)) {
         FrmModLine->setEnabled(false);
@@ -879,7 +883,21 @@ const QString Accapo = QStringLiteral("\r\n");
 const QString MarcatoreMisc = QStringLiteral("[FrmMisc]");
 constexpr int VoceFirmwareDiverso = 10;
 constexpr int VoceSalvataggioNonRiuscito = 15;
+constexpr int VoceAltraOperazione = 17;
+// The map pages' section: the ECU holds a matrix, no line is written.
+const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
+constexpr int VoceMappaAMatrice = 15;
 void Avviso(const QString& testo) { MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma()); }
+// Another request took the slot: nothing of this button was started.
+void AvvisoOperazioneInCorso() { Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceAltraOperazione)); }
+// A new line is written only into an ECU that takes one; the fitter is told otherwise.
+bool RettaAccettata()
+{
+    if (RettaScrivibile())
+        return true;
+    Avviso(Lingue.TestoSezione(MarcatoreMatrix, VoceMappaAMatrice));
+    return false;
+}
 bool Domanda(const QString& testo, const QString& titolo)
 {
     return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes;
@@ -898,7 +916,7 @@ void FrmRetta::CmdReset_Click()
 {
     // Like the map pages' buttons, nothing while a request is pending: the
     // page never shows a line that is then not written.
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !RettaAccettata())
         return;
     if (!Domanda(CmdReset->property("Tag").toString(), QStringLiteral(" ")))
         return;
@@ -918,7 +936,7 @@ void FrmRetta::CmdReset_Click()
     case EsitoTemplateRetta::Letto:
         break;
     }
-    RichiediOperazione(RichiestaScriviRetta, true, [&] {
+    ScriviRettaNuova([&] {
         MappaCorrezione = mappa;
         TabellaCorrezioni = tabella;
         CalcolaPuntiDaTabellaCorrezioni();
@@ -926,13 +944,27 @@ void FrmRetta::CmdReset_Click()
     });
 }
 
+void FrmRetta::ScriviRettaNuova(const std::function<void()>& nuovaRetta)
+{
+    if (!RichiediOperazione(RichiestaScriviRetta, true, nuovaRetta)) {
+        // Taken while the question was open: the line stays as it was.
+        AvvisoOperazioneInCorso();
+        return;
+    }
+    // The request writes the whole line, earlier presses included; the
+    // frames rest until the dispatcher has written it, as after a move.
+    scrittura.Pressione();
+    FrmModLine->setEnabled(false);
+    FrmModPnt->setEnabled(false);
+}
+
 void FrmRetta::CmdResetLine_Click()
 {
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !RettaAccettata())
         return;
     if (!Domanda(CmdResetLine->property("Tag").toString(), QStringLiteral(" ")))
         return;
-    RichiediOperazione(RichiestaScriviRetta, true, [this] {
+    ScriviRettaNuova([this] {
         DisponiPuntiSuLineaMod(Retta);
         DisegnaNuovaRetta();
     });
@@ -940,10 +972,24 @@ void FrmRetta::CmdResetLine_Click()
 
 void FrmRetta::CmdSwictMap_Click()
 {
-    // Presses not yet written are given up with the line: a line write
-    // after the switch would overwrite the new matrix.
-    if (ConsentiCambioModo(CmdSwictMap->property("Tag").toString()) && PassaAMatrice())
-        scrittura.Pressione();
+    if (RichiestaPendente != 0)
+        return;
+    // Presses not yet written go into the matrix with the line they made. Their
+    // write is held while the question is open: posted meanwhile it would
+    // take the slot from the switch, and after the switch it would overwrite
+    // the new matrix.
+    const bool nonScritte = scrittura.Armata();
+    scrittura.Pressione();
+    if (!ConsentiCambioModo(CmdSwictMap->property("Tag").toString())) {
+        if (nonScritte)
+            scrittura.Rilascio(TempoUsec());
+        return;
+    }
+    if (PassaAMatrice(nonScritte))
+        return;
+    if (nonScritte)
+        scrittura.Rilascio(TempoUsec());
+    AvvisoOperazioneInCorso();
 }
 
 void FrmRetta::CmdModOpen_Click()
@@ -977,6 +1023,7 @@ void FrmRetta::CmdModOpen_Click()
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
         FileDaCaricare.clear();
         SuffissoTitolo = suffissoPrima;
+        AvvisoOperazioneInCorso();
         return;
     }
     // The file's map replaces the line: no earlier press is written over it.
@@ -993,9 +1040,11 @@ void FrmRetta::CmdModSave_Click()
     NotaFile.clear();
     ModoArchivio = 1;
     Chiama(MostraArchivio);
-    if (FileDaSalvare.isEmpty())
+    if (FileDaSalvare.isEmpty()) {
+        SuffissoTitolo = suffissoPrima;
         return;
-    RichiediOperazione(RichiestaSalvaFile, true);
+    }
+    const bool presa = RichiediOperazione(RichiestaSalvaFile, true);
     if (StatoComunicazione == 4) {
         // Offline the request has no step of its own: the file is written
         // now from the copies in memory.
@@ -1007,6 +1056,14 @@ void FrmRetta::CmdModSave_Click()
             return;
         }
         Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
+        return;
+    }
+    if (!presa) {
+        // Taken while the dialog was open: no file is saved, so the title
+        // keeps naming the file it named.
+        FileDaSalvare.clear();
+        SuffissoTitolo = suffissoPrima;
+        AvvisoOperazioneInCorso();
         return;
     }
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));

@@ -148,6 +148,10 @@ private:
     void Mostra(int elemento);
     // The new line drawn animated, its table, no selection, the straight line.
     void DisegnaNuovaRetta();
+    // A reset's line write: `nuovaRetta` (the new line) only when the slot
+    // takes the request, then the frames rest until it is written; the
+    // fitter is told when the slot was taken.
+    void ScriviRettaNuova(const std::function<void()>& nuovaRetta);
 
     std::vector<std::pair<QPushButton*, Mossa>> mossePulsanti; // the eight move buttons
     QTimer animazione;

@@ -1,5 +1,6 @@
 #include "ui/maps/PaginaGrigliaMappa.h"
 
+#include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -37,6 +38,8 @@ constexpr int MargineCella = 8;
 
 const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
 const QString MarcatoreRetta = QStringLiteral("[Frm_Retta]");
+// "[Frm_Matrix]" + 14: an edit whose write lost the request slot is taken back.
+constexpr int VoceModificaNonScritta = 14;
 
 QString Tag(const QWidget* w) { return w->property("Tag").toString(); }
 void ImpostaTag(QWidget* w, const char* v) { w->setProperty("Tag", QString::fromLatin1(v)); }
@@ -276,6 +279,7 @@ void PaginaGrigliaMappa::ReplaceUndo()
 {
     DisabilitaModifica();
     ImpostaTag(CmdUndo, "1");
+    RicordaPrima();
     ScambiaMappaUndo();
     MappaNota();
     ScriviOAnnulla();
@@ -314,6 +318,7 @@ void PaginaGrigliaMappa::IncollaBloccoGriglia()
     // samples), nothing is written.
     if (celle.empty() || griglia->currentRow() < 1 || griglia->currentColumn() < 1)
         return;
+    RicordaPrima();
     AggiornaUndo();
     for (const CellaIncollata& c : celle)
         if (QTableWidgetItem* it = griglia->item(c.riga, c.colonna))
@@ -364,7 +369,6 @@ void PaginaGrigliaMappa::CmdPasso_Click(QPushButton* pulsante, int verso)
     DisabilitaModifica();
     ImpostaTag(pulsante, "1");
     PreparaPasso(verso);
-    AggiornaUndo();
     // One press is one ECU step: half a shown unit with the fine resolution.
     const int fact = FattoreMappa();
     ApplicaOperazione(OperazioneSomma, fact == 2 ? 0.5f * verso : 1.0f * verso, fact);
@@ -392,13 +396,16 @@ std::optional<int32_t> PaginaGrigliaMappa::ChiediOperazione()
         return std::nullopt;
     if (ControllaAutoAdattamento())
         return std::nullopt;
-    // Before the dialog: a cancelled entry leaves a copy equal to the map.
-    AggiornaUndo();
+    // No undo copy yet: a cancelled entry keeps the Undo of the edit before,
+    // and the copy is taken of the map as it stands when a value comes back
+    // (a connection meanwhile has read another).
     return ChiediValore(griglia, SoglieMappa, VarianteChiamante::Mappa);
 }
 
 void PaginaGrigliaMappa::ApplicaOperazione(int32_t tipo, float valore, int fact)
 {
+    RicordaPrima();
+    AggiornaUndo();
     ModificaValoriGrigliaLibera(griglia, tipo, valore, fact);
     CaricaGrigliaInMatrice(griglia, MappaCorrezione, fact);
     ScriviOAnnulla();
@@ -410,18 +417,32 @@ void PaginaGrigliaMappa::DisabilitaModifica()
         w->setEnabled(false);
 }
 
+void PaginaGrigliaMappa::RicordaPrima()
+{
+    prima = {MappaCorrezione, MappaCorrezioneUndo, UndoDisponibile, mappaNota};
+}
+
 void PaginaGrigliaMappa::ScriviOAnnulla()
 {
     MappaNota();
     if (RichiediOperazione(RichiestaScriviMappa, true))
         return;
     // Another request took the slot while the edit was made (the value
-    // dialog lets the timers run): the edit is taken back rather than left
-    // in memory unwritten.
-    MappaCorrezione = MappaCorrezioneUndo;
-    MappaNota();
+    // dialog and the adaptivity warning let the timers run): the edit is
+    // taken back rather than left in memory unwritten, and the fitter is
+    // told. Nothing has run since the edit, so the map still holds what it
+    // produced: map, undo copy and Undo go back to what they were before it.
+    // A map that a connection read while the dialog was open is the one
+    // kept, since the edit began from it.
+    MappaCorrezione = prima.mappa;
+    MappaCorrezioneUndo = prima.undo;
+    UndoDisponibile = prima.undoDisponibile;
+    mappaNota = prima.nota;
     CaricaMatriceInGriglia(griglia, MappaCorrezione, FattoreMappa());
     AbilitaTasti();
+    Beep(600, 100);
+    MostraBox(Lingue.TestoSezione(MarcatoreMatrix, VoceModificaNonScritta), QMessageBox::Ok, QMessageBox::Warning,
+              TitoloProgramma());
 }
 
 void PaginaGrigliaMappa::resizeEvent(QResizeEvent* evento)

@@ -147,8 +147,12 @@ protected:
     // The operation on the selected block, the grid into the map, the write.
     void ApplicaOperazione(int32_t tipo, float valore, int fact);
     void DisabilitaModifica();
+    // What an edit may have to give back: map, undo copy, Undo, taken just
+    // before the edit takes its undo copy.
+    void RicordaPrima();
     // Posts the map write; when the slot was taken meanwhile, the edit is
-    // taken back (map from the undo copy, grid reloaded).
+    // taken back (map, undo copy and Undo as before it, grid reloaded), with
+    // the cancel beep and a message.
     void ScriviOAnnulla();
 
     // Undo is offered while the map is the one this page last showed after
@@ -168,4 +172,9 @@ protected:
 private:
     bool inLayout = false;
     TipoMappa mappaNota;
+    struct StatoPrima {
+        TipoMappa mappa, undo;
+        uint8_t undoDisponibile = 0;
+        TipoMappa nota;
+    } prima;
 };

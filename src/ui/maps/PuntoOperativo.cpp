@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QPainter>
 #include <QTableWidget>
+#include <algorithm>
 
 // --- cursor ------------------------------------------------------------------------
 
@@ -127,6 +128,13 @@ void AggiornaBarraDaMessaggi(PannelloBarraCorrezione* barra)
 namespace {
 constexpr uint8_t BitSemplice = 8;
 constexpr int32_t BitFine = 2;
+
+bool StessaLista(const ListaModifiche& a, const ListaModifiche& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Modifica& x, const Modifica& y) {
+        return x.Valore == y.Valore && x.Campo == y.Campo && x.Maschera == y.Maschera;
+    });
+}
 } // namespace
 
 CaselleModoMappa::CaselleModoMappa(QCheckBox* s, QCheckBox* f, int16_t* b) : sim(s), fine(f), blocca(b) {}
@@ -170,8 +178,11 @@ void CaselleModoMappa::Serve64()
     if (!marca64) {
         Segui(fine, fineEcu);
         // The step changed but its dependent settings were not written:
-        // their list stays and goes out again whenever the slot is free.
-        if (attesa14 && ModificheVuote(ModificheMessaggio14))
+        // their list stays and goes out again whenever the slot is free, as
+        // long as it is the list made for that step. A failed step change and
+        // every connection empty it, and a list another page made since is
+        // not this page's to send.
+        if (attesa14 && !StessaLista(ModificheMessaggio14, lista14))
             attesa14 = false;
         else if (attesa14 && RichiestaPendente == 0 && fineEcu == ultimoFine)
             RichiediOperazione(RichiestaScriviMessaggio14, true);
@@ -211,6 +222,7 @@ void CaselleModoMappa::Serve64()
         ModificheMessaggio14.push_back({n.campi14[std::size_t(i)], 30 + i, 0});
     if (RichiediOperazione(RichiestaScriviRisoluzione, true)) {
         attesa14 = true;
+        lista14 = ModificheMessaggio14;
         ultimoFine = voluto;
     }
 }

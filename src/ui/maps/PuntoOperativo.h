@@ -3,6 +3,7 @@
 // the operating-cell cursor (a solid red cell drawn by the grid's delegate),
 // the correction bar beside the grid, and the boxes of simplified mode and
 // fine resolution, whose clicks are posted by the page's refresh.
+#include "core/Messaggio.h"
 #include "ui/maps/CampioniMappa.h"
 
 #include <QFrame>
@@ -79,6 +80,7 @@ private:
     QCheckBox* sim;
     QCheckBox* fine;
     bool attesa14 = false;  // a resolution change whose settings may be unwritten
+    ListaModifiche lista14; // the settings list that change made
     bool ultimoFine = false;
     int16_t* blocca;
 };

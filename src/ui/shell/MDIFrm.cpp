@@ -151,8 +151,9 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         return;
     }
     if (!chiusuraDaCodice) {
-        // The user's close: the next tick closes, between two ECU operations.
-        FlagChiusura = 1;
+        // The user's close: the next tick closes, between two ECU operations;
+        // a request that is writing into the ECU is let finish first.
+        ChiusuraUtente();
         Timer2.stop();
         evento->ignore();
         return;

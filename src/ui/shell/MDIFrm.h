@@ -44,9 +44,10 @@ public:
     QTimer Timer2; // 100 ms: display refresh
 
 protected:
-    // The user's close is refused and remembered (FlagChiusura): the next
-    // tick of Timer1 closes between two ECU operations. Nothing closes the
-    // window during a firmware update.
+    // The user's close is refused and remembered (ChiusuraUtente): the next
+    // tick of Timer1 closes between two ECU operations, after the request
+    // that is writing into the ECU has ended. Nothing closes the window
+    // during a firmware update.
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 

@@ -63,8 +63,10 @@ protected:
         CartellaBase.clear();
     }
 
-    // Language 0 holds the marker at entry 30; language 1 is current and has
-    // its own texts (the page seeks the marker in language 0).
+    // Language 0 holds the marker at entry 30 (and those of the
+    // miscellaneous page at 50 and of the map pages at 60, whose messages the
+    // line page shares); language 1 is current and has its own texts (the
+    // page seeks the markers in language 0).
     void ScriviDizionario()
     {
         QByteArray diz;
@@ -74,6 +76,10 @@ protected:
                 QByteArray voce = "L" + QByteArray::number(l) + " Voce " + QByteArray::number(i);
                 if (i == 30 && l == 0)
                     voce = "[Frm_Retta]";
+                if (i == 50 && l == 0)
+                    voce = "[FrmMisc]";
+                if (i == 60 && l == 0)
+                    voce = "[Frm_Matrix]";
                 if (i == 42)
                     voce = l == 0 ? "Dead: " : "Morto: ";
                 diz += voce + "\r\n";

@@ -1,7 +1,10 @@
 // End to end against the simulated ECU: an edit on the simplified page
 // writes the whole expanded map; the simplified-mode box writes its bit and
 // brings up the matching page; the fine-step box rescales its settings.
+#include "cycle/RicercaEcu.h"
 #include "ecu/Modifiche.h"
+#include "ecu/Transazione.h"
+#include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "ui/maps/CampioniMappa.h"
@@ -114,6 +117,97 @@ TEST_F(FrmMatSimBanco, FineStepRescalesTheSettingsInTheEcu)
     EXPECT_EQ(Messaggi[3].Valore[48], atteso(v48));
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(Messaggi[14].Valore[std::size_t(30 + i)], atteso(v14[std::size_t(i)])) << 30 + i;
+}
+
+// A step change made of the program's own copies of messages 3 and 14.
+class FrmMatSimPasso : public FrmMatSimBanco {
+protected:
+    void PreparaPasso(BancoSim& b)
+    {
+        // Settings that any step change rescales.
+        for (int i = 30; i <= 44; ++i)
+            b.ecu().setField(14, i, 10 + i);
+        Prepara(b);
+        for (int m : {3, 14})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        ASSERT_GT(Messaggi[14].NumeroCampi(), 44);
+        fineAllInizio = (Messaggi[3].Valore[49] & 2) != 0;
+        impostazioni14 = Impostazioni14(b);
+        sim->AggiornaCursMappaSmall();
+        ClicBox(sim->Chk64);
+        sim->AggiornaCursMappaSmall();
+        ASSERT_EQ(RichiestaPendente, RichiestaScriviRisoluzione);
+        EseguiRichiesta();
+        ASSERT_EQ(RichiestaPendente, 0);
+    }
+    static std::vector<int32_t> Impostazioni14(BancoSim& b)
+    {
+        std::vector<int32_t> v;
+        for (int i = 30; i <= 44; ++i)
+            v.push_back(int32_t(b.ecu().get(14, i).value_or(-1)));
+        return v;
+    }
+    // Refreshes of the page with the slot free: whatever they post runs.
+    void Aggiorna(int volte)
+    {
+        for (int k = 0; k < volte; ++k) {
+            sim->AggiornaCursMappaSmall();
+            if (RichiestaPendente != 0) {
+                posti49.push_back(RichiestaPendente);
+                EseguiRichiesta();
+            }
+        }
+    }
+    static sim::Scenario ConGuasto(const char* guasto)
+    {
+        sim::Scenario s;
+        s.faults << QString::fromLatin1(guasto);
+        return s;
+    }
+    // Refreshes with the slot free send nothing: the ECU keeps its settings.
+    void NienteDopo(BancoSim& b)
+    {
+        Aggiorna(3);
+        EXPECT_TRUE(posti49.empty());
+        EXPECT_EQ(Impostazioni14(b), impostazioni14);
+    }
+    bool fineAllInizio = false;
+    std::vector<int32_t> impostazioni14;
+    std::vector<int32_t> posti49;
+};
+
+TEST_F(FrmMatSimPasso, AStepTheEcuRefusedNeverSendsItsSettingsLater)
+{
+    BancoSim b(ConGuasto("cmd=0x11 silent once"));
+    PreparaPasso(b);
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 9"});
+    EXPECT_EQ((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio);
+    // The step the fitter asked for comes into the ECU another way and is read.
+    b.ecu().setField(3, 49, fineAllInizio ? 0 : 2);
+    ASSERT_TRUE(Transazione::LeggiMessaggio(3));
+    ASSERT_NE((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio);
+    NienteDopo(b);
+}
+
+TEST_F(FrmMatSimPasso, AConnectionDropsTheSettingsStillWaiting)
+{
+    BancoSim b(ConGuasto("cmd=0x63 silent once"));
+    PreparaPasso(b);
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 33"});
+    ASSERT_NE((Messaggi[3].Valore[49] & 2) != 0, fineAllInizio) << "message 3 took the step";
+    RicercaEcu();
+    ASSERT_EQ(StatoComunicazione, 2);
+    NienteDopo(b);
+}
+
+TEST_F(FrmMatSimPasso, SettingsLeftUnwrittenGoOutOnceTheSlotIsFree)
+{
+    // The case the two above must not break: same ECU, no connection between.
+    BancoSim b(ConGuasto("cmd=0x63 silent once"));
+    PreparaPasso(b);
+    Aggiorna(3);
+    EXPECT_EQ(posti49, (std::vector<int32_t>{RichiestaScriviMessaggio14}));
+    EXPECT_NE(Impostazioni14(b), impostazioni14);
 }
 
 } // namespace

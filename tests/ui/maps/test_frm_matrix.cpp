@@ -173,7 +173,7 @@ TEST_F(FrmMatrixTest, EnterThenEscapeBeepsAndPostsNothing)
     EXPECT_EQ(beep, (std::vector<std::pair<int, int>>{{600, 100}}));
     EXPECT_TRUE(posti.empty());
     EXPECT_EQ(Cella(2, 2), "4");
-    // The copy was taken before the dialog and equals the map.
+    // No copy is taken for a cancelled entry: the page's first copy stays.
     EXPECT_EQ(MappaCorrezioneUndo, MappaCorrezione);
 }
 

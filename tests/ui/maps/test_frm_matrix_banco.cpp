@@ -29,6 +29,48 @@ std::vector<PassoEcu> PassiEcu(const BancoSim& b)
 
 class FrmMatrixBanco : public FixtureMatrix {
 protected:
+    // The fixture's acting clock runs on the bench's: the dialog can be
+    // answered while the link and the ECU move with the same time.
+    void SuBanco(BancoSim& b)
+    {
+        orologio.base = &b.orologio;
+        ImpostaOrologio(&orologio);
+    }
+    // The value dialog, when it waits: `prima` runs first (what happens
+    // while it is open), then the value is typed and Enter (or Escape) given.
+    void AllaFinestra(std::function<void()> prima, const QString& valore)
+    {
+        orologio.attese = 0;
+        orologio.azione = [prima = std::move(prima), valore] {
+            FrmEnterValue* d = FinestraEnterValue();
+            ASSERT_TRUE(d && d->isVisible());
+            if (prima)
+                prima();
+            QApplication::setActiveWindow(d);
+            d->TxtValue->setFocus();
+            if (valore.isEmpty()) {
+                QTest::keyClick(d->TxtValue, Qt::Key_Escape);
+            } else {
+                d->TxtValue->setText(valore);
+                QTest::keyClick(d->TxtValue, Qt::Key_Return);
+            }
+        };
+    }
+    static int8_t ByteEcu(BancoSim& b, int i) { return static_cast<int8_t>(b.ecu().ram().map[i]); }
+    // On the bench's clock, connected, one step up of grid cell (9, 13)
+    // written: map byte `indice` as it was before the step.
+    int8_t PassoScritto(BancoSim& b, int indice)
+    {
+        SuBanco(b);
+        Prepara(b);
+        const int8_t prima = ByteEcu(b, indice);
+        EXPECT_LT(prima, 100);
+        Seleziona(9, 13, 9, 13);
+        Clic(frm->CmdUp);
+        EseguiRichiesta();
+        EXPECT_EQ(ByteEcu(b, indice), prima + 1);
+        return prima;
+    }
     // Connects, reads the ECU's map as the connection does, shows the page.
     void Prepara(BancoSim& b)
     {
@@ -116,6 +158,80 @@ TEST_F(FrmMatrixBanco, FailedWriteShowsTheOldValue)
     Clic(frm->CmdUp);
     EseguiRichiesta();
     EXPECT_EQ(Cella(9, 13), QString::number(prima));
+}
+
+// Grid (9, 13) is map byte 23 x 12 + 8.
+constexpr int ByteProva = 23 * 12 + 8;
+
+TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotIsTakenBackAloudAndTheUndoBeforeItStays)
+{
+    BancoSim b;
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
+
+    // While the dialog is open a tick posts a re-read; the value comes back.
+    AllaFinestra([] { RichiestaPendente = RichiestaLeggiErrori; }, QStringLiteral("20"));
+    Tasto(Qt::Key_Return);
+    EXPECT_EQ(beep, (std::vector<std::pair<int, int>>{{600, 100}}));
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 34"});
+    EXPECT_EQ(RichiestaPendente, RichiestaLeggiErrori);
+    EXPECT_EQ(Byte(9, 13), prima + 1);
+    EXPECT_EQ(Cella(9, 13), QString::number(prima + 1));
+    EXPECT_TRUE(frm->CmdUp->isEnabled());
+
+    // The re-read has run; Undo still takes back the step before.
+    RichiestaPendente = 0;
+    ASSERT_TRUE(frm->CmdUndo->isEnabled());
+    Clic(frm->CmdUndo);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMappa);
+    EseguiRichiesta();
+    EXPECT_EQ(ByteEcu(b, ByteProva), prima);
+    EXPECT_EQ(Cella(9, 13), QString::number(prima));
+    EXPECT_EQ(b.TestiBox().size(), 1u);
+}
+
+TEST_F(FrmMatrixBanco, ACancelledValueKeepsTheUndoOfTheEditBefore)
+{
+    BancoSim b;
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
+
+    AllaFinestra(nullptr, QString());
+    Tasto(Qt::Key_Return);
+    EXPECT_EQ(beep, (std::vector<std::pair<int, int>>{{600, 100}}));
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_TRUE(b.TestiBox().empty());
+
+    Clic(frm->CmdUndo);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMappa);
+    EseguiRichiesta();
+    EXPECT_EQ(ByteEcu(b, ByteProva), prima);
+    EXPECT_EQ(Cella(9, 13), QString::number(prima));
+}
+
+TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotAfterAConnectionKeepsTheMapThatWasRead)
+{
+    BancoSim b;
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
+
+    // While the dialog is open the ECU's map changes, a connection reads it,
+    // and the slot is taken.
+    AllaFinestra(
+        [&] {
+            b.ecu().ram().map[ByteProva] = char(40);
+            ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+            Chiama(Pagine.FrmMatrix_MappaSostituita);
+            RichiestaPendente = RichiestaLeggiErrori;
+        },
+        QStringLiteral("-5"));
+    Tasto(Qt::Key_Return);
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 34"});
+    EXPECT_EQ(Byte(9, 13), 40);
+    EXPECT_EQ(Cella(9, 13), "40");
+    // Undo belonged to the map before the connection.
+    EXPECT_FALSE(frm->CmdUndo->isEnabled());
+    EXPECT_NE(prima, 40);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ TEST_F(FrmRettaControlli, ResetLoadsOnlyALineTemplate)
     for (const Caso& c : casi) {
         ReimpostaGlobaliRetta();
         ReimpostaGlobaliMappa();
+        MatSoglie[15] = 0x04; // the ECU in line mode
         RichiestaPendente = 0;
         posti.clear();
         box.clear();
@@ -61,7 +62,9 @@ TEST_F(FrmRettaControlli, ResetLoadsOnlyALineTemplate)
             EXPECT_EQ(frm->TxtXPos[1]->text(), "3.8");
             EXPECT_EQ(frm->TxtYPos[1]->text(), "0.18");
             EXPECT_EQ(frm->GetSelPunto(), -1);
-            EXPECT_TRUE(frm->FrmModPnt->isEnabled()); // the frames stay enabled
+            // The frames rest while the line is written, as after a move.
+            EXPECT_FALSE(frm->FrmModPnt->isEnabled());
+            EXPECT_FALSE(frm->FrmModLine->isEnabled());
         } else {
             ASSERT_EQ(box.size(), 2u) << c.nome;
             EXPECT_TRUE(box[1].testo.startsWith(c.messaggio)) << c.nome << ": " << box[1].testo.toStdString();

@@ -1,10 +1,12 @@
 // End to end: the line write and the switches between matrix and line mode
 // through the real dispatcher and link to the simulated ECU; and the same
 // requests offline.
+#include "ecu/Assi.h"
 #include "ecu/Transazione.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
+#include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/FixtureRetta.h"
 #include "ui/maps/FrmMatrix.h"
 
@@ -61,6 +63,32 @@ protected:
         ImpaccaTabellaInMappa(mappa, t);
         return QByteArray(reinterpret_cast<const char*>(mappa.Byte.data()), int(mappa.Byte.size()));
     }
+    // The matrix the switch makes of a table (the ECU's map bytes).
+    static QByteArray MatriceDi(TipoTabellaCorrezioni t)
+    {
+        TipoMappa m;
+        ConvertiTabellaInMatrice(AsseTinj, m, t, PassoCorrezioneAttuale());
+        return QByteArray(reinterpret_cast<const char*>(m.Byte.data()), int(m.Byte.size()));
+    }
+    // The table a line write would leave: the model packed and read back.
+    static TipoTabellaCorrezioni TabellaScritta(const ModelloRetta& r)
+    {
+        TipoTabellaCorrezioni t{};
+        CalcolaTabellaCorrezioni(t, r);
+        TipoMappa m;
+        ImpaccaTabellaInMappa(m, t);
+        EstraiTabellaDaMappa(m, t);
+        return t;
+    }
+    // Message boxes answered by `risposta`, which may also act while the
+    // box is open (a tick that takes the slot meanwhile).
+    void Box(std::function<QMessageBox::StandardButton(const RichiestaBox&)> risposta)
+    {
+        ImpostaGestoreBox([this, risposta](const RichiestaBox& r) {
+            testiBox.push_back(r.testo);
+            return risposta(r);
+        });
+    }
     void Esegui()
     {
         ASSERT_NE(RichiestaPendente, 0);
@@ -70,6 +98,7 @@ protected:
 
     std::unique_ptr<FrmMatrix> matrice;
     std::vector<int> selezioni;
+    std::vector<QString> testiBox;
 };
 
 TEST_F(FrmRettaScritture, TenPressesWriteTheLineOnceAndANewConnectionReadsItBack)
@@ -219,6 +248,132 @@ TEST_F(FrmRettaScritture, OfflineLineWritesSetTheModeAndMapWritesChooseThePageBy
         EXPECT_EQ(selezioni, (std::vector<int>{c.pagina})) << int(c.byte15);
         EXPECT_EQ(RichiestaPendente, 0);
     }
+}
+
+TEST_F(FrmRettaScritture, APressNotYetWrittenGoesIntoTheMatrixOfTheSwitch)
+{
+    BancoSim b(Scenario(true));
+    Prepara(b);
+    // The axes, as the connection reads them: the matrix takes the line at its breakpoints.
+    ASSERT_EQ(LeggiScriviAssi(VettoreAsseRpm, VettoreAsseTinj, false), 0);
+    ASSERT_TRUE(ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1));
+    const TipoTabellaCorrezioni tabellaEcu = TabellaCorrezioni;
+    ClicPunto(3);
+    for (int k = 0; k < 6; ++k)
+        Premi(frm->CmdUp);
+    ASSERT_TRUE(frm->scrittura.Armata());
+    const ModelloRetta premuta = Retta;
+    b.box.risposte = {QMessageBox::Yes};
+    QTest::mouseClick(frm->CmdSwictMap, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMappaEParametri);
+    Esegui();
+    EXPECT_EQ(b.box.mostrati.size(), 1u);
+    EXPECT_FALSE(BloccoEcu(b, 15) & 0x04);
+    EXPECT_EQ(MappaEcu(b).left(552), MatriceDi(TabellaScritta(premuta)));
+    EXPECT_NE(MappaEcu(b).left(552), MatriceDi(tabellaEcu)) << "the presses change the matrix";
+    // Nothing of the line is written over the matrix afterwards.
+    b.Avanza(600);
+    frm->Timer1_Timer();
+    EXPECT_EQ(RichiestaPendente, 0);
+}
+
+TEST_F(FrmRettaScritture, APressThatStaysInLineModeIsStillWrittenAfterNo)
+{
+    BancoSim b(Scenario(true));
+    Prepara(b);
+    ClicPunto(3);
+    Premi(frm->CmdUp);
+    const ModelloRetta premuta = Retta;
+    b.box.risposte = {QMessageBox::No};
+    QTest::mouseClick(frm->CmdSwictMap, Qt::LeftButton);
+    EXPECT_EQ(RichiestaPendente, 0);
+    for (int k = 0; k < 3 && RichiestaPendente == 0; ++k) {
+        b.Avanza(200);
+        frm->Timer1_Timer();
+    }
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRetta);
+    Esegui();
+    EXPECT_EQ(MappaEcu(b).left(552), Impaccata(premuta));
+}
+
+TEST_F(FrmRettaScritture, TheResetsRefuseInMatrixModeAndRestTheFramesWhileTheirWriteRuns)
+{
+    BancoSim b(Scenario(true));
+    Prepara(b);
+    const QByteArray prima = MappaEcu(b);
+    // The ECU holds a matrix (read since): no question, no write.
+    MatSoglie[15] = uint8_t(MatSoglie[15] & ~0x04);
+    QTest::mouseClick(frm->CmdResetLine, Qt::LeftButton);
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L1 Voce 75"});
+    EXPECT_EQ(RichiestaPendente, 0);
+    MatSoglie[15] = uint8_t(MatSoglie[15] | 0x04);
+
+    // A tick takes the slot while the question is open: the fitter is told,
+    // the line stays.
+    const ModelloRetta retta = Retta;
+    Box([](const RichiestaBox& r) {
+        if (r.pulsanti == (QMessageBox::Yes | QMessageBox::No)) {
+            RichiestaPendente = RichiestaLeggiErrori;
+            return QMessageBox::Yes;
+        }
+        return QMessageBox::Ok;
+    });
+    QTest::mouseClick(frm->CmdResetLine, Qt::LeftButton);
+    ASSERT_EQ(testiBox, (std::vector<QString>{"L1 Voce 40", "L1 Voce 67"}));
+    EXPECT_EQ(RichiestaPendente, RichiestaLeggiErrori);
+    EXPECT_EQ(Retta.Arricchimento, retta.Arricchimento);
+    EXPECT_TRUE(frm->FrmModPnt->isEnabled());
+
+    // Taken: the frames rest until the dispatcher has written the line.
+    RichiestaPendente = 0;
+    testiBox.clear();
+    Box([](const RichiestaBox&) { return QMessageBox::Yes; });
+    QTest::mouseClick(frm->CmdResetLine, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRetta);
+    EXPECT_FALSE(frm->FrmModPnt->isEnabled());
+    EXPECT_FALSE(frm->FrmModLine->isEnabled());
+    const ModelloRetta dritta = Retta;
+    Esegui();
+    EXPECT_TRUE(frm->FrmModPnt->isEnabled());
+    EXPECT_TRUE(frm->FrmModLine->isEnabled());
+    EXPECT_EQ(MappaEcu(b).left(552), Impaccata(dritta));
+    EXPECT_NE(MappaEcu(b), prima);
+    EXPECT_EQ(testiBox, std::vector<QString>{"L1 Voce 40"});
+}
+
+TEST_F(FrmRettaScritture, AnOnlineSaveThatLostTheSlotSaysSoAndKeepsTheTitle)
+{
+    BancoSim b(Scenario(true));
+    Prepara(b);
+    std::vector<QString> titoli;
+    Pagine.MDIFrm_ImpostaTitolo = [&](const QString& t) { titoli.push_back(t); };
+    SuffissoTitolo = QStringLiteral(" - [prima.car] ");
+    const QString file = dir.filePath("linea.car");
+    frm->MostraArchivio = [&] {
+        FileDaSalvare = file;
+        SuffissoTitolo = QStringLiteral(" - [linea.car] ");
+        RichiestaPendente = RichiestaLeggiErrori; // a tick meanwhile
+    };
+    QTest::mouseClick(frm->CmdModSave, Qt::LeftButton);
+    ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L1 Voce 67"});
+    EXPECT_TRUE(titoli.empty());
+    EXPECT_EQ(SuffissoTitolo, " - [prima.car] ");
+    EXPECT_EQ(FileDaSalvare, "");
+    EXPECT_EQ(RichiestaPendente, RichiestaLeggiErrori);
+
+    // Taken: the dispatcher saves the ECU's configuration into the file.
+    RichiestaPendente = 0;
+    frm->MostraArchivio = [&] {
+        FileDaSalvare = file;
+        SuffissoTitolo = QStringLiteral(" - [linea.car] ");
+    };
+    QTest::mouseClick(frm->CmdModSave, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaSalvaFile);
+    ASSERT_EQ(titoli.size(), 1u);
+    EXPECT_TRUE(titoli[0].endsWith(" - [linea.car] "));
+    Esegui();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(b.TestiBox().size(), 1u);
 }
 
 } // namespace
