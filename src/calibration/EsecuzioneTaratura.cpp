@@ -432,7 +432,10 @@ void Esegui()
             // The new map stands: old messages never go over it. What phase 6
             // could not close is finished by the restore instead.
             if (!PassiChiusuraMancantiTaratura.isEmpty()) {
+                // Finished by the search that follows at once (also when
+                // the ECU still answers and only refused a step).
                 FlagRipristinoTaratura = -1;
+                FlagRicercaEcu = 1;
                 dovuto = true;
                 ecuNonRipristinata = PassiChiusuraMancantiTaratura.join(Crlf);
                 testoFinale = TestoChiusuraIncompleta();

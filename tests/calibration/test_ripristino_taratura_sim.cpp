@@ -302,6 +302,28 @@ TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterG
     }
 }
 
+// A closing step the ECU refuses while it answers: the run names it and asks
+// for the search at once, whose restore finishes the step.
+TEST_F(RipristinoTaratura, AClosingStepRefusedWhileTheEcuAnswersIsFinishedByTheSearchThatFollows)
+{
+    AvviaBanco();
+    // The re-centred pressure table (the second message-9 write, after
+    // phase 2's) is refused once.
+    ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x3B nth=2 status=0x03 once")));
+    EseguiRun();
+    EXPECT_TRUE(MappaTaraturaScritta);
+    EXPECT_EQ(PassiChiusuraMancantiTaratura, QStringList{PassoChiusuraPressione});
+    EXPECT_TRUE(TestoEsito().startsWith(Voce(60))) << TestoEsito().toStdString();
+    EXPECT_EQ(FlagRicercaEcu, 1);
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    const QByteArray mappa = ecu().ram().map;
+    TickDiRicerca();
+    EXPECT_FALSE(RipristinoTaraturaDovuto());
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+    EXPECT_EQ(ecu().get(9, Messaggi[MsgCompPressione].NumeroCampi() - 2), 1);
+    EXPECT_EQ(ecu().ram().map, mappa); // the new map stands
+}
+
 // Every key at 0, very large and negative: refused at Start (naming the file,
 // the line and the key), or the run goes; a run still going after five
 // minutes of virtual time ends within seconds of Esc.
