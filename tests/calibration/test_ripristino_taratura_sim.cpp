@@ -57,6 +57,20 @@ protected:
         EXPECT_EQ(StatoComunicazione, 2);
     }
 
+    // A run whose ECU goes away as phase 5 starts: a restore is due.
+    void RunSenzaEcuInFase5()
+    {
+        bool fatto = false;
+        EseguiRun([&](const QString& c, const QString&) {
+            if (!fatto && FaseTaratura == 5 && c == QLatin1String("LblCalStep")) {
+                fatto = true;
+                ecu().unplug();
+            }
+        });
+        ASSERT_TRUE(fatto);
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+    }
+
     // The connection found again (the ECU answers, its production data read
     // as the search reads them) and the restore the cycle runs after it.
     void Riconnetti()
@@ -191,15 +205,7 @@ TEST_F(RipristinoTaratura, APendingRestoreSurvivesTheCloseAndWaitsForItsOwnCar)
 {
     AvviaBanco();
     const IstantaneaEcu prima = Istantanea(ecu());
-    bool fatto = false;
-    EseguiRun([&](const QString& c, const QString&) {
-        if (!fatto && FaseTaratura == 5 && c == QLatin1String("LblCalStep")) {
-            fatto = true;
-            ecu().unplug();
-        }
-    });
-    ASSERT_TRUE(fatto);
-    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
     EXPECT_TRUE(TestoEsito().contains(Voce(69))) << TestoEsito().toStdString();
     const IstantaneaEcu cambiata = Istantanea(ecu());
     ASSERT_FALSE(cambiata == prima);
@@ -263,15 +269,7 @@ TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterG
         Ricomincia();
         AvviaBanco();
         const IstantaneaEcu prima = Istantanea(ecu());
-        bool fatto = false;
-        EseguiRun([&](const QString& c, const QString&) {
-            if (!fatto && FaseTaratura == 5 && c == QLatin1String("LblCalStep")) {
-                fatto = true;
-                ecu().unplug();
-            }
-        });
-        ASSERT_TRUE(fatto);
-        ASSERT_TRUE(RipristinoTaraturaDovuto());
+        ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
         Riconnetti();
         // The ECU answers the first two read-backs of message 3 with a
         // refusal instead of its values: not confirmed, though it answers.
@@ -325,12 +323,12 @@ TEST_F(RipristinoTaratura, AClosingStepRefusedWhileTheEcuAnswersIsFinishedByTheS
 }
 
 // Every key at 0, very large and negative: refused at Start (naming the file,
-// the line and the key), or the run goes; a run still going after five
-// minutes of virtual time ends within seconds of Esc.
+// the line and the key), or the run goes to its end; Esc ends a run within
+// seconds of virtual time whatever it is doing.
 TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEndsIt)
 {
     const QString valori[] = {QStringLiteral("0"), QStringLiteral("99999999999"), QStringLiteral("-1")};
-    int rifiutati = 0, eseguiti = 0;
+    int rifiutati = 0, eseguiti = 0, fermatiConEsc = 0;
     for (const QString& chiave : ChiaviParametriTaratura())
         for (const QString& valore : valori) {
             SCOPED_TRACE((chiave + QLatin1Char('=') + valore).toStdString());
@@ -348,9 +346,12 @@ TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEn
             ++eseguiti;
             AvviaBanco();
             ASSERT_TRUE(CaricaParametriTaratura(PathParaTun, errore)); // as the page's Start
-            // Esc after five minutes of virtual time; then the run has ten
-            // seconds (its write-back and the blinking included).
-            const double esc = banco->orologio.Usec() + 300e6;
+            // Every other run gets Esc at some moment of its first half
+            // minute; the others after five minutes, which no run that can
+            // end by itself needs. After Esc a run has ten seconds (its
+            // write-back and the blinking included).
+            const double dopo = (eseguiti % 2) ? (5 + eseguiti % 25) * 1e6 : 300e6;
+            const double esc = banco->orologio.Usec() + dopo;
             double premuto = -1;
             limiteUsec = esc + 10e6;
             // Esc pressed by the clock: whatever the run waits for then.
@@ -379,6 +380,7 @@ TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEn
             EseguiTaratura();
             EXPECT_EQ(StatoComunicazione, 2);
             if (premuto >= 0) {
+                ++fermatiConEsc;
                 EXPECT_LT(banco->orologio.Usec() - premuto, 10e6);
             }
             ImpostaOrologio(sorvegliato.get());
@@ -389,6 +391,8 @@ TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEn
         }
     EXPECT_GT(rifiutati, 0);
     EXPECT_GT(eseguiti, 0);
+    EXPECT_GT(fermatiConEsc, 0);
+    std::printf("[ extremes ] %d refused, %d run, %d ended with Esc\n", rifiutati, eseguiti, fermatiConEsc);
 }
 
 } // namespace
