@@ -173,9 +173,14 @@ std::vector<CopiaDaScrivere> Copie()
     return v;
 }
 
-// One entry per message that may still hold the calibration's values.
+// The correction map in the lists of what the ECU still holds.
+constexpr int VoceMappa = -1;
+
+// One entry per message (or the map) that may still hold the calibration's values.
 QString VoceElenco(int messaggio)
 {
+    if (messaggio == VoceMappa)
+        return QStringLiteral("- ") + TestoTune(66);
     const QStringList voci = TestoTune(59).split(QLatin1Char('|'));
     const int i = messaggio == MsgStato ? 0 : messaggio == MsgConfigurazione ? 1 : messaggio == MsgCompPressione ? 2 : 3;
     QString voce = voci.value(i).trimmed();
@@ -200,6 +205,41 @@ std::vector<int> TuttiIMessaggi()
     return v;
 }
 
+// Everything a restore is to put back: the messages, and the map while its
+// write may have reached the ECU.
+std::vector<int> DaRipristinare()
+{
+    std::vector<int> v = TuttiIMessaggi();
+    if (MappaTaraturaToccata && CopiaMappaTaraturaPresa)
+        v.push_back(VoceMappa);
+    return v;
+}
+
+// The map and block held before the run, written whole and read back: the
+// program's copies follow what the ECU holds again.
+bool RipristinaMappa()
+{
+    TipoMappa mappa = CopiaMappaTaratura;
+    TipoMatSoglie blocco = CopiaBloccoTaratura;
+    if (!ScriviMappa(mappa, CopiaMappaTaratura, blocco, CopiaBloccoTaratura, true))
+        return false;
+    if (!(mappa == CopiaMappaTaratura) || blocco != CopiaBloccoTaratura)
+        return false;
+    MappaCorrezione = mappa;
+    MappaCorrezioneUndo = mappa;
+    MatSoglie = blocco;
+    MatSogliePrecedente = blocco;
+    MatSoglieNuova = blocco;
+    MappaTaraturaToccata = false;
+    if (MatSoglie[15] & 0x04) {
+        EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+        Chiama(Pagine.FrmRetta_MappaSostituita);
+    } else {
+        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1);
+    }
+    return true;
+}
+
 // Writes the copies back: message 2 told petrol first when the engine runs on
 // gas, then 3, 2, 9 and 15 (its "changeover now" bit clear), then all four
 // read and compared with the copies. With `primoErrore` a step fails when the
@@ -215,7 +255,7 @@ std::vector<int> ScriviCopie(bool primoErrore)
         GuardaChiusura();
         return TransazioneTaraturaRiuscita(esito);
     };
-    std::vector<int> nonRipristinati = TuttiIMessaggi();
+    std::vector<int> nonRipristinati = DaRipristinare();
     auto ferma = [&](int32_t esito) { return primoErrore && !riuscita(esito); };
     GuardaChiusura();
 
@@ -260,6 +300,14 @@ std::vector<int> ScriviCopie(bool primoErrore)
             diversi.push_back(c.messaggio);
     }
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
+    if (MappaTaraturaToccata && CopiaMappaTaraturaPresa) {
+        GuardaChiusura();
+        if (!RipristinaMappa()) {
+            diversi.push_back(VoceMappa);
+            if (primoErrore)
+                return diversi;
+        }
+    }
     return diversi;
 }
 
@@ -336,7 +384,12 @@ void Esegui()
     CopiaMessaggio9Taratura.Richiesta.clear();
     CopiaMessaggio15Taratura.Richiesta.clear();
     MappaTaraturaScritta = false;
+    MappaTaraturaToccata = false;
+    CopiaMappaTaraturaPresa = false;
     PassiChiusuraMancantiTaratura.clear();
+    // The car this run changes: a restore goes only into this ECU.
+    IdentitaEcuTaratura = IdentitaEcuCorrente();
+    RipristinoTaraturaDaFile = false;
 
     QString testoFinale; // what the fitter reads while the lamp blinks
     const bool logAperto = AvviaLog();
@@ -347,6 +400,10 @@ void Esegui()
         for (int k = 1; k <= 6; ++k) {
             FaseTaratura = k;
             esito = EseguiFase(k);
+            // From the copies on, what the ECU would need back is on disk
+            // too, should the program end before the run does.
+            if (CopieTaraturaPrese())
+                SalvaRipristinoTaratura();
             if (esito != TaraturaRiuscita)
                 break;
         }
@@ -366,13 +423,20 @@ void Esegui()
     if (AnnullaTaratura)
         Testo("LblCalMsg", TestoTune(7));
 
+    // A map write that stopped part-way is said whatever follows.
+    const bool mappaToccata = MappaTaraturaToccata && !MappaTaraturaScritta;
     QString ecuNonRipristinata;
+    bool dovuto = false;
     if (esito != TaraturaRiuscita && logAperto) {
         if (MappaTaraturaScritta) {
             // The new map stands: old messages never go over it. What phase 6
             // could not close is finished by the restore instead.
             if (!PassiChiusuraMancantiTaratura.isEmpty()) {
+                // Finished by the search that follows at once (also when
+                // the ECU still answers and only refused a step).
                 FlagRipristinoTaratura = -1;
+                FlagRicercaEcu = 1;
+                dovuto = true;
                 ecuNonRipristinata = PassiChiusuraMancantiTaratura.join(Crlf);
                 testoFinale = TestoChiusuraIncompleta();
             } else {
@@ -384,25 +448,42 @@ void Esegui()
             GuardaChiusura();
             const std::vector<int> diversi = ScriviCopie(false);
             if (!diversi.empty()) {
-                // Tried again after the next connection.
+                // Tried again by the search that follows at once.
                 FlagRipristinoTaratura = -1;
                 FlagRicercaEcu = 1;
+                dovuto = true;
                 ecuNonRipristinata = TestoTune(56) + Crlf + Elenco(diversi);
                 ScriviLogTaratura(ecuNonRipristinata);
+            } else if (mappaToccata) {
+                ecuNonRipristinata = TestoTune(68);
             }
         } else if (CopieTaraturaPrese() && chiusuraLink) {
-            const QString testo = TestoTune(58) + Crlf + Elenco(TuttiIMessaggi());
+            dovuto = true;
+            const QString testo = TestoTune(58) + Crlf + Elenco(DaRipristinare());
             ScriviLogTaratura(testo);
             MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+        } else if (CopieTaraturaPrese()) {
+            // The ECU stopped answering: it is put back at its next connection.
+            dovuto = true;
+            ecuNonRipristinata = TestoTune(69) + Crlf + Elenco(DaRipristinare());
+            ScriviLogTaratura(ecuNonRipristinata);
         }
     }
+    if (mappaToccata)
+        ScriviLogTaratura(TestoTune(67));
     ChiudiLogTaratura();
+    if (dovuto)
+        SalvaRipristinoTaratura();
+    else
+        CancellaRipristinoTaratura();
 
     const bool mostraEsito = esito != TaraturaRiuscita && esito != TaraturaAnnullata;
-    if (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty())) {
+    if (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty() || mappaToccata)) {
         QString testo = testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale;
+        if (mappaToccata)
+            testo += Crlf + Crlf + TestoTune(67);
         if (!ecuNonRipristinata.isEmpty() && !MappaTaraturaScritta)
-            testo += Crlf + Crlf + ecuNonRipristinata;
+            testo += (mappaToccata ? Crlf : Crlf + Crlf) + ecuNonRipristinata;
         Testo("LblCalMsg", testo + Crlf + Crlf + TestoTune(17));
         // Result 1 was acknowledged with its Esc already; an ECU left changed
         // still needs its own.
@@ -438,10 +519,47 @@ void Concludi()
     }
     ChiudiLogTaratura();
     StatoComunicazione = 2;
-    if (chiusuraUtente || chiusuraLink)
+    // The fitter's close comes back once the run has ended; with the ECU
+    // still changed it asks first (the link's close cannot wait).
+    if (chiusuraLink || (chiusuraUtente && ChiusuraConfermataTaratura()))
         FlagChiusura = 1;
     // Nothing of this run's ending may stop a later one.
     runInCorso = chiusuraUtente = chiusuraLink = false;
+}
+
+// One attempt at putting the ECU back: the closing steps left after the map
+// was written, or the copies (and the map) of a run that stopped before.
+// Empty when everything is back; otherwise what the ECU still holds.
+QString TentaRipristino()
+{
+    if (MappaTaraturaScritta) {
+        if (PassiChiusuraMancantiTaratura.isEmpty() || !CompletaChiusuraTaratura)
+            return QString();
+        return CompletaChiusuraTaratura() ? QString() : TestoChiusuraIncompleta();
+    }
+    if (!TransazioneTaraturaRiuscita(ModoLinkTaratura(2)))
+        return TestoTune(56) + Crlf + Elenco(DaRipristinare());
+    const std::vector<int> diversi = ScriviCopie(true);
+    if (!diversi.empty())
+        return TestoTune(56) + Crlf + Elenco(diversi);
+    ModoLinkTaratura(0);
+    return QString();
+}
+
+QString TestoIdentita(const std::array<int32_t, 4>& id)
+{
+    return TestoTune(72) + QStringLiteral(" ") + QString::number(id[0]) + QStringLiteral(", ")
+           + QString::number(id[1]) + QStringLiteral(", ") + QString::number(id[2]) + QStringLiteral("/")
+           + QString::number(id[3]);
+}
+
+// The fitter leaves the ECU as it is: told what it still holds, and the
+// restore is no longer due.
+void AbbandonaRipristino(const QString& rimasto)
+{
+    MostraBox(rimasto, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+    CancellaRipristinoTaratura();
+    FlagRipristinoTaratura = 0;
 }
 
 } // namespace
@@ -454,10 +572,18 @@ bool TaraturaDaFermare()
 
 bool AttesaTaratura(double usec)
 {
+    // Looked at on the run's own 50 ms pace, so Esc and the close end even
+    // the longest pause at once.
+    constexpr double Passo = 50'000;
     if (TaraturaDaFermare())
         return true;
-    AttesaUsec(usec);
-    return TaraturaDaFermare();
+    const double fine = TempoUsec() + usec;
+    do {
+        AttesaUsec(std::min(Passo, fine - TempoUsec()));
+        if (TaraturaDaFermare())
+            return true;
+    } while (TempoUsec() < fine);
+    return false;
 }
 
 EsitoTaratura CopiaMessaggiTaratura()
@@ -489,36 +615,62 @@ void EseguiTaratura()
 
 void RipristinaDopoTaratura()
 {
-    auto dillo = [](const std::vector<int>& messaggi) {
-        FlagRipristinoTaratura = -1;
-        MostraBox(TestoTune(56) + Crlf + Elenco(messaggi), QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
-    };
     try {
-        if (MappaTaraturaScritta) {
-            if (PassiChiusuraMancantiTaratura.isEmpty() || !CompletaChiusuraTaratura)
+        if (!RipristinoTaraturaDovuto())
+            return;
+        if (IdentitaEcuCorrente() != IdentitaEcuTaratura) {
+            // Another car: nothing is written into it; the restore waits.
+            MostraBox(TestoTune(71) + Crlf + TestoIdentita(IdentitaEcuTaratura) + Crlf + Crlf + TestoTune(58) + Crlf
+                          + ElencoRipristinoTaratura(),
+                      QMessageBox::Ok, QMessageBox::Information, TitoloBox());
+            return;
+        }
+        if (RipristinoTaraturaDaFile) {
+            // Left by an earlier session: the fitter decides.
+            const QString domanda = TestoTune(73) + Crlf + ElencoRipristinoTaratura();
+            if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, TitoloBox())
+                != QMessageBox::Yes) {
+                AbbandonaRipristino(TestoTune(56) + Crlf + ElencoRipristinoTaratura());
                 return;
-            if (!CompletaChiusuraTaratura()) {
-                FlagRipristinoTaratura = -1;
-                MostraBox(TestoChiusuraIncompleta(), QMessageBox::Ok,
-                          QMessageBox::Warning, TitoloBox());
             }
-            return;
+            RipristinoTaraturaDaFile = false;
         }
-        if (!CopieTaraturaPrese())
-            return;
-        if (!TransazioneTaraturaRiuscita(ModoLinkTaratura(2))) {
-            dillo(TuttiIMessaggi());
-            return;
+        while (true) {
+            const QString rimasto = TentaRipristino();
+            if (rimasto.isEmpty()) {
+                CancellaRipristinoTaratura();
+                return;
+            }
+            SalvaRipristinoTaratura();
+            if (StatoEcu != 1 || !ProcessoComAttivo() || !ProcessoComRisponde()) {
+                // The ECU stopped answering: the next connection tries again.
+                FlagRipristinoTaratura = -1;
+                FlagRicercaEcu = ProcessoComAttivo() ? 1 : FlagRicercaEcu;
+                MostraBox(rimasto, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+                return;
+            }
+            // The ECU answers but did not take everything: again, or give up.
+            if (MostraBox(rimasto + Crlf + Crlf + TestoTune(74), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Warning, TitoloBox())
+                != QMessageBox::Yes) {
+                AbbandonaRipristino(rimasto);
+                return;
+            }
         }
-        const std::vector<int> diversi = ScriviCopie(true);
-        if (!diversi.empty()) {
-            dillo(diversi);
-            return;
-        }
-        ModoLinkTaratura(0);
     } catch (...) {
-        dillo(TuttiIMessaggi());
+        FlagRipristinoTaratura = -1;
+        MostraBox(TestoTune(56) + Crlf + ElencoRipristinoTaratura(), QMessageBox::Ok, QMessageBox::Warning,
+                  TitoloBox());
     }
+}
+
+QString ElencoRipristinoTaratura()
+{
+    if (MappaTaraturaScritta) {
+        QString t = TestoChiusuraIncompleta();
+        return t.mid(t.indexOf(Crlf) + 2);
+    }
+    return Elenco(DaRipristinare());
 }
 
 void ScartaAvvioTaratura()
@@ -533,8 +685,10 @@ void ScartaAvvioTaratura()
 
 void AvvisaRipristinoAbbandonato()
 {
+    // Going offline does not drop the restore: it waits for the next
+    // connection of this ECU, and the fitter is told what it still holds.
     const QString testo = MappaTaraturaScritta ? TestoChiusuraIncompleta()
-                                               : TestoTune(56) + Crlf + Elenco(TuttiIMessaggi());
+                                               : TestoTune(56) + Crlf + Elenco(DaRipristinare());
     MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
 }
 
@@ -544,4 +698,8 @@ void InstallaTaratura()
     Ciclo.RipristinaDopoTaratura = [] { RipristinaDopoTaratura(); };
     Ciclo.TaraturaScartata = [] { ScartaAvvioTaratura(); };
     Ciclo.RipristinoTaraturaAbbandonato = [] { AvvisaRipristinoAbbandonato(); };
+    Ciclo.RipristinoTaraturaDovuto = [] { return RipristinoTaraturaDovuto(); };
+    // A restore left by an earlier session is offered at the ECU's next connection.
+    if (!RipristinoTaraturaDovuto() && CaricaRipristinoTaratura())
+        RipristinoTaraturaDaFile = true;
 }

@@ -63,7 +63,8 @@ EsitoTaratura PassoMotoreAcceso()
 {
     if (const EsitoTaratura e = ControlliMotoreTaratura({.RpmContati = true, .CarburanteVietato = std::nullopt}))
         return e;
-    AttesaUsec(100'000);
+    if (AttesaTaratura(100'000))
+        return TaraturaAnnullata;
     return TaraturaRiuscita;
 }
 
@@ -89,13 +90,15 @@ EsitoTaratura PreparaTaratura()
 
     // 4. The ECU set to gas but still on petrol waits for its own changeover.
     while (true) {
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
         if (CampoTaratura(MsgStato, 1) != 0 || CampoTaratura(MsgStato, 0) != 3)
             break;
         SuTaratura(PaginaTaratura.Testo, LblCalStep, TestoPassoTaratura());
         MostraMessaggio(Lingue.Voce(16));
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
         bool acceso = false;
         if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
             return e;
@@ -109,7 +112,8 @@ EsitoTaratura PreparaTaratura()
     // 6. The engine on petrol, running.
     bool rifiutata = false;
     while (true) {
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
         // A changeover the ECU did not follow (it still runs on gas) is tried
         // again; only a failed frame is a link failure.
         if (CampoTaratura(MsgStato, 0) == 3 || (rifiutata && CampoTaratura(MsgStato, 1) == 3)) {
@@ -117,9 +121,11 @@ EsitoTaratura PreparaTaratura()
             if (!fatta && !CarburanteNonCambiato)
                 return TaraturaErroreLink;
             rifiutata = !fatta;
-            AttesaUsec(2'000'000);
+            if (AttesaTaratura(2'000'000))
+                return TaraturaAnnullata;
         }
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
         bool acceso = false;
         if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
             return e;
@@ -141,7 +147,8 @@ EsitoTaratura PreparaTaratura()
 
     // 9. A warm reducer.
     while (true) {
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
         bool acceso = false;
         if (const EsitoTaratura e = LeggiMotoreAcceso(acceso, testoMotoreFermo))
             return e;

@@ -74,7 +74,8 @@ EsitoTaratura CampionaMinimo()
         } else {
             MostraAttesa(TestoTune(19), scadenza);
         }
-        AttesaUsec(pausa);
+        if (AttesaTaratura(pausa))
+            return TaraturaAnnullata;
     } while (n <= campioni);
 
     TempoBenzinaMinimo = ArrotondaTaratura(double(sommaTempi) / double(n));
@@ -123,7 +124,8 @@ EsitoTaratura CampionaMassimo()
             scadenza = TempoUsec() + attesa;
             SuTaratura(PaginaTaratura.Testo, LblCalMsg, TestoTune(22) + obiettivo);
             SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
-            AttesaUsec(50'000);
+            if (AttesaTaratura(50'000))
+                return TaraturaAnnullata;
             continue;
         }
         double pausa = 10'000;
@@ -133,7 +135,8 @@ EsitoTaratura CampionaMassimo()
         } else {
             MostraAttesa(TestoTune(23) + obiettivo, scadenza);
         }
-        AttesaUsec(pausa);
+        if (AttesaTaratura(pausa))
+            return TaraturaAnnullata;
         if (n > campioni) {
             TempoBenzinaMassimo = ArrotondaTaratura(double(sommaTempi) / double(n));
             return TaraturaRiuscita;

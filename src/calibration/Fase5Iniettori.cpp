@@ -81,7 +81,8 @@ EsitoTaratura TaraIniettori()
         if (!ScriviTaratura(MsgStato, 0x10))
             return TaraturaErroreLink;
         for (int volta = 0; volta < 3; ++volta) {
-            AttesaUsec(400'000);
+            if (AttesaTaratura(400'000))
+                return TaraturaAnnullata;
             if (!LeggiTaratura(MsgStato))
                 return TaraturaErroreLink;
         }
@@ -129,7 +130,8 @@ EsitoTaratura TaraIniettori()
                            TestoTune(26) + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ")
                                + QString::number(SecondiMancanti(scadenza)));
             }
-            AttesaUsec(pausa);
+            if (AttesaTaratura(pausa))
+                return TaraturaAnnullata;
             if (k <= p.Campioni)
                 continue;
 

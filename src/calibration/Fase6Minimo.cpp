@@ -125,7 +125,8 @@ EsitoTaratura TaraMinimo()
               + QString::number(rpmRitorno));
         // No pause in the procedure it follows; a short event-processing
         // wait keeps the loop from spinning while the engine slows down.
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            return TaraturaAnnullata;
     }
 
     // 4. Settling. With all injectors petrol is commanded for the return to
@@ -138,7 +139,8 @@ EsitoTaratura TaraMinimo()
             break;
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
         Testo(TestoTune(28) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
-        AttesaUsec(10'000);
+        if (AttesaTaratura(10'000))
+            return TaraturaAnnullata;
     }
 
     // 5. Sampling set-up (gas again when petrol was commanded for the return).
@@ -176,7 +178,8 @@ EsitoTaratura TaraMinimo()
         } else {
             Testo(TestoTune(26) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
         }
-        AttesaUsec(pausa);
+        if (AttesaTaratura(pausa))
+            return TaraturaAnnullata;
         if (k <= p.Campioni)
             continue;
 
@@ -241,13 +244,18 @@ EsitoTaratura TaraMinimo()
             SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
             return TaraturaErroreLink;
         }
-        AttesaUsec(50'000);
+        if (AttesaTaratura(50'000))
+            continue; // the check at the loop's top ends the wait
     }
     SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
     // Confirmed: from here the map is written; Esc would only undo half of it.
     SuTaratura(PaginaTaratura.Abilitato, CmdCalCancel, false);
 
-    // 9. The result map.
+    // 9. The result map. The map the ECU holds now (the run has not touched
+    // it) is kept first: a write that stops part-way is put back from it.
+    if (LeggiMappa(CopiaMappaTaratura, CopiaBloccoTaratura) != 0 || StatoEcu != 1)
+        return TaraturaErroreLink;
+    CopiaMappaTaraturaPresa = true;
     QString nota;
     if (!CostruisciMappaTaratura(&nota)) {
         ScriviLogTaratura(QStringLiteral("Result map not built: the operating point lies outside the map"));
@@ -255,10 +263,13 @@ EsitoTaratura TaraMinimo()
     }
     if (!nota.isEmpty()) {
         ScriviLogTaratura(QStringLiteral("Result map: ") + nota);
-        Testo(testo + CrLf + CrLf + TestoTune(65) + QStringLiteral(" ") + nota);
+        Testo(testo + CrLf + CrLf + nota);
     }
+    MappaTaraturaToccata = true;
+    SalvaRipristinoTaratura();
     if (!ScriviMappaTaratura())
         return TaraturaErroreLink;
+    MappaTaraturaToccata = false;
     MappaTaraturaScritta = true;
     MappaScrittaTaratura = MappaCorrezione;
     BloccoScrittoTaratura = MatSoglie;
@@ -271,9 +282,13 @@ EsitoTaratura TaraMinimo()
     Messaggio9ChiusuraTaratura = Messaggi[MsgCompPressione];
     QString notaPressione;
     RicentraTabellaPressione(PressioneMediaTaratura, Messaggio9ChiusuraTaratura, &notaPressione);
-    if (!notaPressione.isEmpty())
+    if (!notaPressione.isEmpty()) {
         ScriviLogTaratura(QStringLiteral("Pressure table: ") + notaPressione
                           + QStringLiteral("; the table the ECU held is re-centred"));
+        // The fitter reads it too, in the page's language.
+        Testo(SuTaratura(PaginaTaratura.LeggiTesto, LblCalMsg) + CrLf + CrLf
+              + TestoTune(FileConfigurazioneSistemaEcu().isEmpty() ? 77 : 78));
+    }
     PassiChiusuraMancanti = {PassoChiusuraTabelle, PassoChiusuraErrori, PassoChiusuraFunzioni,
                              PassoChiusuraPressione};
 

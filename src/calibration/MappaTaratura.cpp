@@ -7,6 +7,8 @@
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,7 +69,11 @@ bool CostruisciMappaTaratura(QString* nota)
         t.Cella.fill(b);
         QString motivo;
         if (!ApplicaProfiloCoefficienti(t, CarburanteTaratura, &motivo) && !motivo.isEmpty()) {
-            *nota = motivo;
+            // The fitter reads it in the page's language; the log keeps the detail.
+            ScriviLogTaratura(QStringLiteral("Coefficient profile refused: ") + motivo);
+            *nota = TestoTune(65) + QStringLiteral(" ")
+                    + QDir::toNativeSeparators(FileProfiloCoefficienti(CarburanteTaratura)) + QStringLiteral("\r\n")
+                    + TestoTune(76);
             t.Cella.fill(b); // a refused profile leaves the map flat at b
         }
         RiempiMappaTaratura(t, b, colonna, riga, MappaCorrezione);
@@ -80,11 +86,15 @@ bool CostruisciMappaTaratura(QString* nota)
     TipoTabellaCorrezioni tabella = TabellaCorrezioni;
     const QString file = FileConfigurazioneSistemaEcu();
     if (file.isEmpty() || !LeggiMappaDaFile(file, mappa, tabella))
-        *nota = QStringLiteral("no system configuration line");
+        *nota = TestoTune(75);
     if (!SpostaTabellaTaratura(correzione, TempoBenzinaTara, tabella))
         return false;
+    // The line page starts again from its default points, then shows the
+    // new line drawn point by point.
+    DisponiMatriceModDefault(Retta);
     TabellaCorrezioni = tabella;
     Chiama(Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni);
+    Chiama(Pagine.FrmRetta_PlottaAnimata);
     MatSoglie[15] |= 0x4;
     ImpaccaTabellaInMappa(MappaCorrezione, TabellaCorrezioni);
     return true;

@@ -30,8 +30,10 @@ bool SpostaTabellaTaratura(int32_t correzione, double tempoTara, TipoTabellaCorr
 // (fields 50, 51), TempoBenzinaTara and CarburanteTaratura; in matrix mode
 // the undo copy becomes 0xFF in every cell. False, with nothing changed,
 // when the operating point or the idle petrol time lies outside the map.
-// *nota receives what the fitter should know (a profile refused, no system
-// configuration for the line), empty otherwise.
+// *nota receives, in the page's language, what the fitter should know (a
+// profile refused, no system configuration for the line), empty otherwise.
+// In line mode the line page goes back to its default points and then draws
+// the new line animated.
 bool CostruisciMappaTaratura(QString* nota);
 
 // Writes the map and its block (every chunk, forced) and reads them back;

@@ -14,48 +14,55 @@ namespace {
 enum class Tipo { Intero, Reale, Byte };
 constexpr double MinInt = std::numeric_limits<int32_t>::min();
 constexpr double MaxInt = std::numeric_limits<int32_t>::max();
-constexpr double Infinito = std::numeric_limits<double>::infinity();
 
 // One key of the file: the type its value is read as and the range a run can
 // use. A negative count or wait would divide by zero or skip the settling a
 // customer's correction needs; a share or tolerance beyond 100 % is no share.
+// Every wait, pause, count and speed has an upper limit a real calibration
+// stays well within: beyond it a run would only wait for years.
 struct Chiave {
     const char* nome;
     Tipo tipo;
     double minimo;
     double massimo;
 };
+constexpr double MaxAttesaMs = 600'000;  // a settling wait: 10 minutes
+constexpr double MaxPausaMs = 60'000;    // a pause between samples: 1 minute
+constexpr double MaxCampioni = 1'000;    // samples of a sampling or cycle
+constexpr double MaxCicli = 1'000;       // cycles of a correction loop
+constexpr double MaxRpm = 10'000;        // engine speeds
+constexpr double MaxCorrezioneUs = 20'000; // one correction step, µs
 // The file's keys in their table order.
 const Chiave chiavi[] = {
-    {"Temp taratura", Tipo::Intero, MinInt, MaxInt},
-    {"Rpm minimi", Tipo::Intero, 0, MaxInt},
-    {"Attesa minimo ms", Tipo::Reale, 0, Infinito},
-    {"Num Campioni minimo", Tipo::Intero, 0, MaxInt},
-    {"Freq Campioni minimo ms", Tipo::Reale, 0, Infinito},
+    {"Temp taratura", Tipo::Intero, -40, 150},
+    {"Rpm minimi", Tipo::Intero, 0, MaxRpm},
+    {"Attesa minimo ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Num Campioni minimo", Tipo::Intero, 0, MaxCampioni},
+    {"Freq Campioni minimo ms", Tipo::Reale, 0, MaxPausaMs},
     {"Attiva tutti i Cil", Tipo::Byte, 0, 255},
-    {"Rpm Massimo", Tipo::Intero, 0, MaxInt},
-    {"Attesa massimo ms", Tipo::Reale, 0, Infinito},
-    {"Num Campioni massimo", Tipo::Intero, 0, MaxInt},
-    {"Freq Campioni massimo ms", Tipo::Reale, 0, Infinito},
-    {"Prima attesa ms", Tipo::Reale, 0, Infinito},
-    {"Attesa corr inj ms", Tipo::Reale, 0, Infinito},
-    {"Num Campioni corr inj", Tipo::Intero, 0, MaxInt},
-    {"Freq Campioni corr inj ms", Tipo::Reale, 0, Infinito},
-    {"Cicli in tolleranza inj", Tipo::Intero, 0, MaxInt},
-    {"Max cicli non in tolleranza inj", Tipo::Intero, 0, MaxInt},
+    {"Rpm Massimo", Tipo::Intero, 0, MaxRpm},
+    {"Attesa massimo ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Num Campioni massimo", Tipo::Intero, 0, MaxCampioni},
+    {"Freq Campioni massimo ms", Tipo::Reale, 0, MaxPausaMs},
+    {"Prima attesa ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Attesa corr inj ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Num Campioni corr inj", Tipo::Intero, 0, MaxCampioni},
+    {"Freq Campioni corr inj ms", Tipo::Reale, 0, MaxPausaMs},
+    {"Cicli in tolleranza inj", Tipo::Intero, 0, MaxCicli},
+    {"Max cicli non in tolleranza inj", Tipo::Intero, 0, MaxCicli},
     {"Tolleranza in correzione inj %", Tipo::Intero, 0, 100},
     {"Step di Correzione inj %", Tipo::Intero, 0, 100},
-    {"Massima correzione inj us", Tipo::Intero, 0, MaxInt},
-    {"Rpm ritorno minimo", Tipo::Intero, 0, MaxInt},
-    {"Attesa ritorno minimo ms", Tipo::Reale, 0, Infinito},
-    {"Attesa corr minimo ms", Tipo::Reale, 0, Infinito},
-    {"Num Campioni corr minimo", Tipo::Intero, 0, MaxInt},
-    {"Freq Campioni corr minimo ms", Tipo::Reale, 0, Infinito},
-    {"Cicli in tolleranza minimo", Tipo::Intero, 0, MaxInt},
-    {"Max cicli non in tolleranza minimo", Tipo::Intero, 0, MaxInt},
+    {"Massima correzione inj us", Tipo::Intero, 0, MaxCorrezioneUs},
+    {"Rpm ritorno minimo", Tipo::Intero, 0, MaxRpm},
+    {"Attesa ritorno minimo ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Attesa corr minimo ms", Tipo::Reale, 0, MaxAttesaMs},
+    {"Num Campioni corr minimo", Tipo::Intero, 0, MaxCampioni},
+    {"Freq Campioni corr minimo ms", Tipo::Reale, 0, MaxPausaMs},
+    {"Cicli in tolleranza minimo", Tipo::Intero, 0, MaxCicli},
+    {"Max cicli non in tolleranza minimo", Tipo::Intero, 0, MaxCicli},
     {"Tolleranza in correzine minimo %", Tipo::Intero, 0, 100},
     {"Step di Correzione minimo %", Tipo::Intero, 0, 100},
-    {"Massima correzione minimo us", Tipo::Intero, 0, MaxInt},
+    {"Massima correzione minimo us", Tipo::Intero, 0, MaxCorrezioneUs},
     {"Massima Correzione us", Tipo::Intero, MinInt, MaxInt},
     {"Minima correzione us", Tipo::Intero, MinInt, MaxInt},
     {"Soglia Rilascio %", Tipo::Intero, MinInt, MaxInt},

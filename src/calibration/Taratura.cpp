@@ -115,6 +115,12 @@ void ReimpostaTaratura()
     CopiaMessaggio9Taratura = Messaggio{};
     CopiaMessaggio15Taratura = Messaggio{};
     MappaTaraturaScritta = false;
+    MappaTaraturaToccata = false;
+    CopiaMappaTaratura = TipoMappa{};
+    CopiaBloccoTaratura = TipoMatSoglie{};
+    CopiaMappaTaraturaPresa = false;
+    IdentitaEcuTaratura = {};
+    RipristinoTaraturaDaFile = false;
     MappaScrittaTaratura = TipoMappa{};
     BloccoScrittoTaratura = TipoMatSoglie{};
     PassiChiusuraMancantiTaratura.clear();

@@ -203,6 +203,48 @@ inline QStringList& PassiChiusuraMancanti = PassiChiusuraMancantiTaratura;
 // leaves the list; false at the first that fails.
 bool CompletaPassiChiusuraTaratura();
 
+// --- the map before the run, the ECU's identity and the pending restore -----------------
+// The map and block the ECU held before phase 6 began to write its result
+// map (read just before the write: nothing of the run changes the map
+// earlier). Written back, with the four messages, when the write may have
+// reached the ECU and did not complete.
+inline TipoMappa CopiaMappaTaratura{};
+inline TipoMatSoglie CopiaBloccoTaratura{};
+inline bool CopiaMappaTaraturaPresa = false;
+// Set just before the first map chunk is sent, cleared once the whole map is
+// written and read back: while set, the ECU's map may be partly new.
+inline bool MappaTaraturaToccata = false;
+// The production data (message 5 fields 0..3: serial, batch, week, year) of
+// the ECU the run started on; a restore is written only into that ECU.
+inline std::array<int32_t, 4> IdentitaEcuTaratura{};
+// The pending restore came from the file of an earlier session: it is offered
+// before it is run.
+inline bool RipristinoTaraturaDaFile = false;
+// The file beside the calibration log that keeps a pending restore.
+QString PathRipristinoTaratura();
+// The production data of the ECU now connected (message 5 as last read).
+std::array<int32_t, 4> IdentitaEcuCorrente();
+// Writes the pending-restore file from the values above (true when written).
+bool SalvaRipristinoTaratura();
+// Nothing is due any more: the file goes, and the copies, the map copy and
+// the closing steps no longer count as a restore to do.
+void CancellaRipristinoTaratura();
+// Loads a pending restore kept by an earlier session (the main window does it
+// when it loads): the copies, the map, the identity and the closing steps.
+// False, nothing changed, when there is no such file or it is damaged.
+bool CaricaRipristinoTaratura();
+// Something of the ECU is still as the calibration left it: a restore due
+// (copies taken and not put back, or closing steps left after the map was
+// written). A run that ends with nothing to restore drops its copies. While
+// due, the copies and the closing steps are also kept in
+// PathRipristinoTaratura(), so they survive the program's close.
+bool RipristinoTaraturaDovuto();
+// The list of what the ECU still holds, one "- item" a line.
+QString ElencoRipristinoTaratura();
+// Asked before the program closes while a restore is due: true when nothing
+// is due or the fitter answers Yes.
+bool ChiusuraConfermataTaratura();
+
 // --- checked parameters ---------------------------------------------------------------------
 // Reads and checks the parameter file once for both columns (the start of a
 // run does it): every key present, every value a number in its range. On

@@ -70,7 +70,9 @@ void GestisciRicercaEcu()
     StatoComunicazione = 0;
     Chiama(Ciclo.RicercaEcu);
     Chiama(Ciclo.VerificaFirmware, IdFirmwareImmagine, RispostaIdentificazione());
-    if (FlagRipristinoTaratura == -1) {
+    const bool dovuto =
+        FlagRipristinoTaratura == -1 || (Ciclo.RipristinoTaraturaDovuto && Ciclo.RipristinoTaraturaDovuto());
+    if (dovuto) {
         FlagRipristinoTaratura = 0;
         if (StatoComunicazione == 2)
             Chiama(Ciclo.RipristinaDopoTaratura);

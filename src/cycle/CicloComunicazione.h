@@ -39,6 +39,10 @@ struct ServiziCiclo {
     // The switch to offline work drops a restore still due after a
     // calibration: the fitter is told once what the ECU still holds.
     std::function<void()> RipristinoTaraturaAbbandonato;
+    // A calibration's restore is still due (also one kept from an earlier
+    // session): every search that connects runs the restore, not only the
+    // first after the run.
+    std::function<bool()> RipristinoTaraturaDovuto;
 };
 
 inline ServiziCiclo Ciclo;

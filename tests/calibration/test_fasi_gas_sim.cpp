@@ -108,9 +108,10 @@ TEST_F(FasiGas, ClosingFramesInOrderAndNoSecondOkWithNothingSuspended)
     for (const PassoPipe& p : Passi(*banco))
         if (p.pipe == 6)
             ecuCmd.push_back(p.ecu);
-    // Map (five chunks, block, read-backs), tables, errors, message 2,
-    // errors, message 9.
-    const std::vector<int> atteso = {0x13, 0x13, 0x13, 0x13, 0x13, 0x32, 0x12, 0x12, 0x12, 0x12, 0x12, 0x31,
+    // The map the ECU held read first (kept for a write that stops
+    // part-way), then the map (five chunks, block, read-backs), tables,
+    // errors, message 2, errors, message 9.
+    const std::vector<int> atteso = {0x12, 0x12, 0x12, 0x12, 0x12, 0x31, 0x13, 0x13, 0x13, 0x13, 0x13, 0x32, 0x12, 0x12, 0x12, 0x12, 0x12, 0x31,
                                      0x1E, 0x40, 0x3F, 0x14, 0x0F, 0x0D, 0x10, 0x0D, 0x14, 0x0F, 0x3B, 0x38};
     EXPECT_EQ(ecuCmd, atteso);
     EXPECT_EQ(testi["LblCalMsg"], Voce(32) + "\r\n\r\n" + Voce(45));

@@ -7,11 +7,13 @@
 #include "calibration/MappaTaratura.h"
 #include "calibration/Taratura.h"
 #include "core/Globali.h"
+#include "core/Pagine.h"
 #include "core/SetCom.h"
 #include "ecu/Mappa.h"
 #include "ecu/TabellaRetta.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "support/TracciaEcu.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -175,9 +177,14 @@ TEST_F(RisultatoTaratura, RefusedProfileLeavesTheMapFlatWithoutABox)
     Live(51, 4);
     ImpostaCampoTaratura(MsgStato, 6, 256);
     PassoCorrezione = 128;
+    CaricaDizionarioNumerato(base);
+    OffsetLinguaTune = 0;
     QString nota;
     ASSERT_TRUE(CostruisciMappaTaratura(&nota));
-    EXPECT_FALSE(nota.isEmpty());
+    // The page's text from the dictionary: the refusal, the file, the reason.
+    EXPECT_TRUE(nota.startsWith(QStringLiteral("V65 "))) << nota.toStdString();
+    EXPECT_TRUE(nota.contains(QStringLiteral("PROFI_GPL.coe"))) << nota.toStdString();
+    EXPECT_TRUE(nota.endsWith(QStringLiteral("\r\nV76"))) << nota.toStdString();
     EXPECT_TRUE(box.mostrati.empty());
     for (uint8_t b : MappaCorrezione.Byte)
         ASSERT_EQ(int8_t(b), 2);
@@ -190,9 +197,29 @@ TEST_F(RisultatoTaratura, LineModeKeepsTheLineBitAndPacksTheShiftedTable)
         TabellaCorrezioni[std::size_t(k)] = 0.2f;
     TempoBenzinaTara = 2770;
     ImpostaCampoTaratura(MsgStato, 6, 384);
+    QTemporaryDir diz;
+    CaricaDizionarioNumerato(diz);
+    OffsetLinguaTune = 0;
+    // The line page: back on its default points, then the new line drawn animated.
+    Retta.X.fill(9.0f);
+    Retta.Arricchimento.fill(1.0f);
+    ModelloRetta standard;
+    DisponiMatriceModDefault(standard);
+    std::vector<std::string> pagina;
+    Pagine = ServiziPagine{};
+    Pagine.FrmRetta_CalcolaPuntiDaTabellaCorrezioni = [&pagina, standard] {
+        EXPECT_EQ(Retta.X, standard.X);
+        EXPECT_EQ(Retta.Arricchimento, standard.Arricchimento);
+        pagina.push_back("points");
+    };
+    Pagine.FrmRetta_PlottaAnimata = [&pagina] { pagina.push_back("animated"); };
     QString nota;
     ASSERT_TRUE(CostruisciMappaTaratura(&nota));
-    EXPECT_FALSE(nota.isEmpty()); // no system configuration: the table in memory was shifted
+    Pagine = ServiziPagine{};
+    EXPECT_EQ(pagina, (std::vector<std::string>{"points", "animated"}));
+    // No system configuration: the table in memory was shifted, and the
+    // note says the line-mode reason.
+    EXPECT_EQ(nota, QStringLiteral("V75"));
     EXPECT_EQ(MatSoglie[15], 0x4 | 0x8);
     TipoTabellaCorrezioni letta{};
     EstraiTabellaDaMappa(MappaCorrezione, letta);

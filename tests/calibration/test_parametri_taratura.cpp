@@ -149,3 +149,62 @@ TEST_F(ParametriTaratura, ARefusedFileNamesLineAndKeyAndChangesNothing)
         EXPECT_EQ(ParametroInteroTaratura(QStringLiteral("Rpm minimi")), 200);
     }
 }
+
+// Every wait, pause, count, speed and step has an upper limit a real
+// calibration stays within: the limit itself is taken, one above it is
+// refused naming the file, the line and the key; a pause of years too.
+TEST_F(ParametriTaratura, EveryTimeCountAndSpeedHasAnUpperLimit)
+{
+    struct Limite {
+        const char* chiave;
+        const char* massimo;
+        const char* oltre;
+    };
+    const Limite limiti[] = {
+        {"Temp taratura", "150", "151"},
+        {"Rpm minimi", "10000", "10001"},
+        {"Attesa minimo ms", "600000", "600000.5"},
+        {"Num Campioni minimo", "1000", "1001"},
+        {"Freq Campioni minimo ms", "60000", "99999999999"},
+        {"Rpm Massimo", "10000", "10001"},
+        {"Attesa massimo ms", "600000", "600001"},
+        {"Num Campioni massimo", "1000", "1001"},
+        {"Freq Campioni massimo ms", "60000", "60001"},
+        {"Prima attesa ms", "600000", "600001"},
+        {"Attesa corr inj ms", "600000", "600001"},
+        {"Num Campioni corr inj", "1000", "1001"},
+        {"Freq Campioni corr inj ms", "60000", "60001"},
+        {"Cicli in tolleranza inj", "1000", "1001"},
+        {"Max cicli non in tolleranza inj", "1000", "1001"},
+        {"Massima correzione inj us", "20000", "20001"},
+        {"Rpm ritorno minimo", "10000", "10001"},
+        {"Attesa ritorno minimo ms", "600000", "600001"},
+        {"Attesa corr minimo ms", "600000", "600001"},
+        {"Num Campioni corr minimo", "1000", "1001"},
+        {"Freq Campioni corr minimo ms", "60000", "60001"},
+        {"Cicli in tolleranza minimo", "1000", "1001"},
+        {"Max cicli non in tolleranza minimo", "1000", "1001"},
+        {"Massima correzione minimo us", "20000", "20001"},
+    };
+    // The line of each key in the fast file (a replaced line keeps its place).
+    const QList<QByteArray> righe = Leggi(Cartella + "fast.txt").split('\n');
+    auto linea = [&righe](const QString& chiave) {
+        for (int i = 0; i < righe.size(); ++i)
+            if (righe[i].startsWith(chiave.toUtf8() + "="))
+                return i + 1;
+        return -1;
+    };
+    for (const Limite& l : limiti) {
+        const QString chiave = QString::fromUtf8(l.chiave);
+        SCOPED_TRACE(l.chiave);
+        ReimpostaTaratura();
+        QString errore;
+        const QString alLimite = Variante(chiave, chiave + "=" + l.massimo + "=" + l.massimo);
+        EXPECT_TRUE(CaricaParametriTaratura(alLimite, errore)) << errore.toStdString();
+        const QString oltre = Variante(chiave, chiave + "=" + l.oltre + "=" + l.massimo);
+        EXPECT_FALSE(CaricaParametriTaratura(oltre, errore));
+        for (const QString& t : {oltre, QStringLiteral("V48"), QStringLiteral("V53"),
+                                 QStringLiteral("V49 %1: \"%2\" (V1)").arg(linea(chiave)).arg(chiave)})
+            EXPECT_TRUE(errore.contains(t)) << errore.toStdString() << " lacks " << t.toStdString();
+    }
+}

@@ -150,6 +150,12 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    // A calibration's restore still due: the fitter confirms before the car
+    // is left changed (during a run the run itself puts the ECU back first).
+    if (!chiusuraDaCodice && StatoComunicazione != 7 && !ChiusuraConfermataTaratura()) {
+        evento->ignore();
+        return;
+    }
     if (!chiusuraDaCodice) {
         // The user's close: the next tick closes, between two ECU operations;
         // a request that is writing into the ECU is let finish first.

@@ -66,3 +66,41 @@ TEST_F(AutoTuningMdi, StartLocksTheNavigationUntilTheRunEnds)
     EXPECT_FALSE(pagina->CmdCalCancel->isEnabled());
     EXPECT_TRUE(QFile::exists(PathSatoTun));
 }
+
+// While a calibration's restore is due the close of the main window asks
+// first, naming what the ECU still holds; No keeps the program open, Yes
+// closes it with the restore kept for the next start. Nothing due: no question.
+TEST_F(AutoTuningMdi, ClosingWithARestoreDueAsksFirst)
+{
+    ImpostaPercorsi(dir.path());
+    ASSERT_NO_FATAL_FAILURE(DizionarioSpedito("[Frm_AutoTuning]", 80, false));
+    Carica();
+    RegistroBox box;
+    StatoComunicazione = 2;
+    EXPECT_FALSE(mdi->close()); // nothing due: deferred to the tick as always
+    EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_EQ(FlagChiusura, 1);
+    FlagChiusura = 0;
+
+    CopiaMessaggio2Taratura = Messaggi[MsgStato];
+    CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
+    CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    box.risposte = {QMessageBox::No};
+    EXPECT_FALSE(mdi->close());
+    EXPECT_TRUE(mdi->isVisible());
+    EXPECT_EQ(FlagChiusura, 0);
+    ASSERT_EQ(box.mostrati.size(), 1u);
+    const RichiestaBox& domanda = box.mostrati[0];
+    EXPECT_EQ(domanda.pulsanti, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(domanda.testo.startsWith(QStringLiteral("The program closes with the ECU still in the calibration")))
+        << domanda.testo.toStdString();
+    EXPECT_TRUE(domanda.testo.contains(QStringLiteral("- pressure compensation")));
+    EXPECT_TRUE(domanda.testo.contains(QStringLiteral("Close the program anyway?")));
+
+    box.risposte = {QMessageBox::Yes};
+    EXPECT_FALSE(mdi->close());
+    EXPECT_EQ(FlagChiusura, 1);
+    EXPECT_EQ(box.mostrati.size(), 2u);
+    EXPECT_TRUE(QFile::exists(PathRipristinoTaratura())); // offered at the next start
+}

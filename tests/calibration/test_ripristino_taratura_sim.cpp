@@ -1,0 +1,398 @@
+// The run itself (EseguiTaratura, RipristinaDopoTaratura) against the
+// simulated engine: every way a run is stopped leaves the ECU's messages and
+// map as they were once the write-back or the restore has run; a map write
+// that stops part-way is said and undone; a restore survives the program's
+// close and is written only into its own car; extreme parameter values are
+// refused at Start or end, and Esc ends any run within seconds.
+#include "calibration/BancoTaratura.h"
+#include "cycle/CicloComunicazione.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class RipristinoTaratura : public BancoTaratura {
+protected:
+    void SetUp() override
+    {
+        BancoTaratura::SetUp();
+        InstallaTaratura(); // the main window registers the run and its restore
+    }
+    // The next case of a table starts from the shipped fast parameter file
+    // and without a restore kept by the case before.
+    void Ricomincia()
+    {
+        QFile::remove(dir.filePath(QStringLiteral("lng/ParaTun.txt")));
+        QFile::remove(dir.filePath(QStringLiteral("Tune/RipTun.txt")));
+        Azzera();
+        SetUp();
+    }
+    void TearDown() override
+    {
+        ReimpostaGlobaliCiclo();
+        BancoTaratura::TearDown();
+    }
+
+    // The bench with the engine warm, connected as the search connects: the
+    // production data read too (the run keeps them as its car's identity).
+    void AvviaBanco()
+    {
+        Avvia(ScenarioTarato());
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgProduzione));
+    }
+
+    // The run as the tick calls it: Ok pressed whenever it is shown, Esc
+    // whenever the page asks for it (after a result text), `azione` at
+    // every caption the run writes.
+    void EseguiRun(std::function<void(const QString&, const QString&)> azione = nullptr)
+    {
+        ChiudiLogTaratura();
+        PremiOk();
+        suTesto = azione;
+        EscSuRichiesta();
+        AnnullaTaratura = false;
+        StatoComunicazione = 7;
+        EseguiTaratura();
+        suTesto = nullptr;
+        EXPECT_EQ(StatoComunicazione, 2);
+    }
+
+    // A run whose ECU goes away as phase 5 starts: a restore is due.
+    void RunSenzaEcuInFase5()
+    {
+        bool fatto = false;
+        EseguiRun([&](const QString& c, const QString&) {
+            if (!fatto && FaseTaratura == 5 && c == QLatin1String("LblCalStep")) {
+                fatto = true;
+                ecu().unplug();
+            }
+        });
+        ASSERT_TRUE(fatto);
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+    }
+
+    // The connection found again (the ECU answers, its production data read
+    // as the search reads them) and the restore the cycle runs after it.
+    void Riconnetti()
+    {
+        ecu().clearFaults();
+        if (ecu().unplugged())
+            ecu().replug();
+        ecu().keyOn();
+        banco->Avanza(1000);
+        ASSERT_TRUE(banco->Connetti());
+        ASSERT_TRUE(Transazione::LeggiMessaggio(MsgProduzione));
+    }
+
+    // The tick that runs a search: the search connects, then the cycle runs
+    // the restore when one is due.
+    void TickDiRicerca()
+    {
+        Ciclo.RicercaEcu = [this] {
+            Riconnetti();
+            StatoComunicazione = 2;
+        };
+        FlagRicercaEcu = 1;
+        Timer1Tick();
+    }
+
+    // Esc pressed while the lamp blinks under a result text that asks for it.
+    void EscSuRichiesta()
+    {
+        PaginaTaratura.LampeggioInTaratura = [this](bool spento) {
+            lampade.push_back(spento);
+            if (!spento && testi[QStringLiteral("LblCalMsg")].contains(Voce(17)))
+                AnnullaTaratura = true;
+        };
+    }
+
+    // The text the page showed last before it went back to idle.
+    QString TestoEsito() const
+    {
+        for (auto it = messaggi.rbegin(); it != messaggi.rend(); ++it)
+            if (it->contains(Voce(17)))
+                return *it;
+        return QString();
+    }
+};
+
+// Phase by phase, every way a run is stopped: after the run's own write-back
+// or, when the ECU was gone, the restore at the next connection, the ECU holds
+// what it held before.
+TEST_F(RipristinoTaratura, EveryStopOfEveryPhaseLeavesTheEcuAsItWasAfterTheRun)
+{
+    enum Stop { LineaPersa, ChiaveSpenta, Esc, Chiusura };
+    const char* nomi[] = {"line lost", "key off", "Esc", "program close"};
+    for (int fase = 1; fase <= 6; ++fase)
+        for (Stop stop : {LineaPersa, ChiaveSpenta, Esc, Chiusura}) {
+            SCOPED_TRACE("phase " + std::to_string(fase) + ", " + nomi[stop]);
+            Ricomincia();
+            CambiaParametro(QStringLiteral("Rpm Massimo"), QStringLiteral("600"));
+            AvviaBanco();
+            const IstantaneaEcu prima = Istantanea(ecu());
+            bool fatto = false;
+            EseguiRun([&](const QString& c, const QString& t) {
+                if (fatto || FaseTaratura != fase)
+                    return;
+                const bool momento = fase == 1 ? (c == QLatin1String("LblCalMsg") && t == Voce(9))
+                                               : c == QLatin1String("LblCalStep");
+                if (!momento)
+                    return;
+                fatto = true;
+                switch (stop) {
+                case LineaPersa: ecu().unplug(); break;
+                case ChiaveSpenta: ecu().keyOff(); break;
+                case Esc: AnnullaTaratura = true; break;
+                case Chiusura: FlagChiusura = 1; break;
+                }
+            });
+            EXPECT_TRUE(fatto);
+            EXPECT_FALSE(MappaTaraturaScritta);
+            EXPECT_EQ(FlagChiusura, stop == Chiusura ? 1 : 0);
+            FlagChiusura = 0;
+            if (RipristinoTaraturaDovuto()) {
+                EXPECT_TRUE(QFileInfo::exists(PathRipristinoTaratura()));
+                TickDiRicerca();
+            }
+            EXPECT_FALSE(RipristinoTaraturaDovuto());
+            EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+            const IstantaneaEcu dopo = Istantanea(ecu());
+            EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+            banco.reset();
+            TearDown();
+        }
+}
+
+// A fault at each of the five map chunks of phase 6, with the line gone, the
+// frame lost or the chunk refused: the page says the map may be partly new,
+// and once the write-back or the restore has run the map is the old one.
+TEST_F(RipristinoTaratura, AFaultAtEachMapChunkIsSaidAndTheOldMapComesBack)
+{
+    const char* guasti[] = {"unplug", "silent once", "status=0x03 once"};
+    for (int blocco = 1; blocco <= 5; ++blocco)
+        for (const char* guasto : guasti) {
+            SCOPED_TRACE("chunk " + std::to_string(blocco) + ", " + guasto);
+            Ricomincia();
+            AvviaBanco();
+            const IstantaneaEcu prima = Istantanea(ecu());
+            ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x13 nth=%1 %2").arg(blocco).arg(guasto)));
+            EseguiRun();
+            EXPECT_FALSE(MappaTaraturaScritta);
+            const QString testo = TestoEsito();
+            EXPECT_TRUE(testo.startsWith(Voce(12))) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(Voce(67))) << testo.toStdString();
+            if (RipristinoTaraturaDovuto()) {
+                // Not put back yet: the list names the map with the messages.
+                EXPECT_TRUE(testo.contains(QStringLiteral("- ") + Voce(66))) << testo.toStdString();
+                EXPECT_NE(std::string(guasto), "status=0x03 once");
+                TickDiRicerca();
+            } else {
+                EXPECT_TRUE(testo.contains(Voce(68))) << testo.toStdString();
+            }
+            EXPECT_FALSE(RipristinoTaraturaDovuto());
+            const IstantaneaEcu dopo = Istantanea(ecu());
+            EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+            EXPECT_EQ(MappaInByte(MappaCorrezione), prima.mappa);
+            banco.reset();
+            TearDown();
+        }
+}
+
+// A run that lost its ECU; the program closed (it asked) and started again:
+// at the next connection of the same ECU the restore is offered and puts it
+// back; another ECU found instead is not touched and told to wait.
+TEST_F(RipristinoTaratura, APendingRestoreSurvivesTheCloseAndWaitsForItsOwnCar)
+{
+    AvviaBanco();
+    const IstantaneaEcu prima = Istantanea(ecu());
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    EXPECT_TRUE(TestoEsito().contains(Voce(69))) << TestoEsito().toStdString();
+    const IstantaneaEcu cambiata = Istantanea(ecu());
+    ASSERT_FALSE(cambiata == prima);
+
+    // The close asks first, naming what the ECU still holds; No keeps it open.
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::No, QMessageBox::Yes};
+    EXPECT_FALSE(ChiusuraConfermataTaratura());
+    EXPECT_TRUE(ChiusuraConfermataTaratura());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const RichiestaBox domanda = banco->box.mostrati[0];
+    EXPECT_EQ(domanda.pulsanti, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(domanda.testo.startsWith(Voce(58))) << domanda.testo.toStdString();
+    EXPECT_TRUE(domanda.testo.contains(Voce(70)));
+    EXPECT_TRUE(domanda.testo.contains(QStringLiteral("- ")));
+    ASSERT_TRUE(QFileInfo::exists(PathRipristinoTaratura()));
+
+    // Started again: nothing of the run is left in memory but the file.
+    const std::array<int32_t, 4> identita = IdentitaEcuTaratura;
+    ReimpostaTaratura();
+    RegistraPagina();
+    ASSERT_FALSE(RipristinoTaraturaDovuto());
+    InstallaTaratura();
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    EXPECT_EQ(IdentitaEcuTaratura, identita);
+
+    // Another car answers at the connection: untouched, the restore waits.
+    const qint64 matricola = *ecu().get(MsgProduzione, 0);
+    ecu().setField(MsgProduzione, 0, matricola + 1);
+    banco->box.mostrati.clear();
+    TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_TRUE(banco->box.mostrati[0].testo.contains(QString::number(matricola)));
+    const IstantaneaEcu altra = Istantanea(ecu());
+    EXPECT_TRUE(altra == cambiata) << Descrivi(cambiata, altra);
+    EXPECT_TRUE(RipristinoTaraturaDovuto());
+    EXPECT_TRUE(QFileInfo::exists(PathRipristinoTaratura()));
+
+    // Its own car again: offered, accepted, put back.
+    ecu().setField(MsgProduzione, 0, matricola);
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::Yes};
+    TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+    EXPECT_EQ(banco->box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+    const IstantaneaEcu dopo = Istantanea(ecu());
+    EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+    EXPECT_FALSE(RipristinoTaraturaDovuto());
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+    EXPECT_TRUE(ChiusuraConfermataTaratura()) << "nothing due: no question";
+}
+
+// A restore the ECU does not take while it answers is offered again until it
+// succeeds; given up, a box names what is left and nothing is due any more.
+TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterGivesUp)
+{
+    for (const bool arrende : {false, true}) {
+        SCOPED_TRACE(arrende ? "given up" : "tried again");
+        Ricomincia();
+        AvviaBanco();
+        const IstantaneaEcu prima = Istantanea(ecu());
+        ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+        Riconnetti();
+        // The ECU answers the first two read-backs of message 3 with a
+        // refusal instead of its values: not confirmed, though it answers.
+        ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x0E status=0x03 times 2")));
+        banco->box.mostrati.clear();
+        banco->box.risposte = arrende ? std::vector{QMessageBox::No}
+                                      : std::vector{QMessageBox::Yes, QMessageBox::Yes};
+        RipristinaDopoTaratura();
+        if (arrende) {
+            ASSERT_EQ(banco->box.mostrati.size(), 2u);
+            EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(74)));
+            EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(56)));
+            EXPECT_FALSE(RipristinoTaraturaDovuto());
+            EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+            EXPECT_TRUE(banco->box.mostrati[1].testo.contains(QStringLiteral("- "))); // what is left, named
+        } else {
+            ASSERT_EQ(banco->box.mostrati.size(), 2u);
+            for (const RichiestaBox& b : banco->box.mostrati) {
+                EXPECT_TRUE(b.testo.startsWith(Voce(56)));
+                EXPECT_TRUE(b.testo.contains(Voce(74)));
+            }
+            EXPECT_FALSE(RipristinoTaraturaDovuto());
+            const IstantaneaEcu dopo = Istantanea(ecu());
+            EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+        }
+        banco.reset();
+        TearDown();
+    }
+}
+
+// A closing step the ECU refuses while it answers: the run names it and asks
+// for the search at once, whose restore finishes the step.
+TEST_F(RipristinoTaratura, AClosingStepRefusedWhileTheEcuAnswersIsFinishedByTheSearchThatFollows)
+{
+    AvviaBanco();
+    // The re-centred pressure table (the second message-9 write, after
+    // phase 2's) is refused once.
+    ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x3B nth=2 status=0x03 once")));
+    EseguiRun();
+    EXPECT_TRUE(MappaTaraturaScritta);
+    EXPECT_EQ(PassiChiusuraMancantiTaratura, QStringList{PassoChiusuraPressione});
+    EXPECT_TRUE(TestoEsito().startsWith(Voce(60))) << TestoEsito().toStdString();
+    EXPECT_EQ(FlagRicercaEcu, 1);
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    const QByteArray mappa = ecu().ram().map;
+    TickDiRicerca();
+    EXPECT_FALSE(RipristinoTaraturaDovuto());
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+    EXPECT_EQ(ecu().get(9, Messaggi[MsgCompPressione].NumeroCampi() - 2), 1);
+    EXPECT_EQ(ecu().ram().map, mappa); // the new map stands
+}
+
+// Every key at 0, very large and negative: refused at Start (naming the file,
+// the line and the key), or the run goes to its end; Esc ends a run within
+// seconds of virtual time whatever it is doing.
+TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEndsIt)
+{
+    const QString valori[] = {QStringLiteral("0"), QStringLiteral("99999999999"), QStringLiteral("-1")};
+    int rifiutati = 0, eseguiti = 0, fermatiConEsc = 0;
+    for (const QString& chiave : ChiaviParametriTaratura())
+        for (const QString& valore : valori) {
+            SCOPED_TRACE((chiave + QLatin1Char('=') + valore).toStdString());
+            Ricomincia();
+            CambiaParametro(chiave, valore);
+            QString errore;
+            if (!CaricaParametriTaratura(PathParaTun, errore)) {
+                ++rifiutati;
+                EXPECT_TRUE(errore.contains(PathParaTun)) << errore.toStdString();
+                EXPECT_TRUE(errore.contains(QLatin1Char('"') + chiave + QLatin1Char('"'))) << errore.toStdString();
+                EXPECT_TRUE(errore.contains(Voce(49) + QLatin1Char(' '))) << errore.toStdString();
+                TearDown();
+                continue;
+            }
+            ++eseguiti;
+            AvviaBanco();
+            ASSERT_TRUE(CaricaParametriTaratura(PathParaTun, errore)); // as the page's Start
+            // Every other run gets Esc at some moment of its first half
+            // minute; the others after five minutes, which no run that can
+            // end by itself needs. After Esc a run has ten seconds (its
+            // write-back and the blinking included).
+            const double dopo = (eseguiti % 2) ? (5 + eseguiti % 25) * 1e6 : 300e6;
+            const double esc = banco->orologio.Usec() + dopo;
+            double premuto = -1;
+            limiteUsec = esc + 10e6;
+            // Esc pressed by the clock: whatever the run waits for then.
+            class OrologioEsc : public Orologio {
+            public:
+                OrologioEsc(Orologio& o, double e, double& p) : dentro(o), esc(e), premuto(p) {}
+                double Usec() override { return dentro.Usec(); }
+                void AttendiFino(double s) override
+                {
+                    dentro.AttendiFino(s);
+                    if (premuto < 0 && dentro.Usec() > esc) {
+                        premuto = dentro.Usec();
+                        AnnullaTaratura = true;
+                    }
+                }
+                Orologio& dentro;
+                double esc;
+                double& premuto;
+            } orologioEsc(*sorvegliato, esc, premuto);
+            ImpostaOrologio(&orologioEsc);
+            ChiudiLogTaratura();
+            PremiOk();
+            EscSuRichiesta();
+            AnnullaTaratura = false;
+            StatoComunicazione = 7;
+            EseguiTaratura();
+            EXPECT_EQ(StatoComunicazione, 2);
+            if (premuto >= 0) {
+                ++fermatiConEsc;
+                EXPECT_LT(banco->orologio.Usec() - premuto, 10e6);
+            }
+            ImpostaOrologio(sorvegliato.get());
+            suTesto = nullptr;
+            suVisibile = nullptr;
+            banco.reset();
+            TearDown();
+        }
+    EXPECT_GT(rifiutati, 0);
+    EXPECT_GT(eseguiti, 0);
+    EXPECT_GT(fermatiConEsc, 0);
+    std::printf("[ extremes ] %d refused, %d run, %d ended with Esc\n", rifiutati, eseguiti, fermatiConEsc);
+}
+
+} // namespace
