@@ -1,5 +1,6 @@
 #include "ui/shell/FrmSchermate.h"
 
+#include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
@@ -214,7 +215,7 @@ void StrisciaSchede::mousePressEvent(QMouseEvent* evento)
         if (RettangoloScheda(k).contains(evento->position().toPoint())) {
             setFocus(Qt::MouseFocusReason);
             if (k == tab_) {
-                emit Click(); // the user's choice of the current tab
+                emit ClickSuCorrente();
             } else {
                 ImpostaTab(k);
             }
@@ -260,6 +261,7 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
     f.setPointSizeF(8.25);
     SSTab1->setFont(f);
     connect(SSTab1, &StrisciaSchede::Click, this, &FrmSchermate::SSTab1_Click);
+    connect(SSTab1, &StrisciaSchede::ClickSuCorrente, this, &FrmSchermate::SSTab1_ClickSuCorrente);
 
     // Load
     CaricaLingua();
@@ -332,6 +334,12 @@ void FrmSchermate::SSTab1_Click()
     if (pagina < 0)
         return;
     Chiama(Pagine.MDIFrm_SelezioneScheda, pagina);
+}
+
+void FrmSchermate::SSTab1_ClickSuCorrente()
+{
+    if (PaginaDellaScheda(SSTab1->Tab(), MatSoglie[15]) != SchedaCorrente)
+        SSTab1_Click();
 }
 
 void FrmSchermate::resizeEvent(QResizeEvent* evento)

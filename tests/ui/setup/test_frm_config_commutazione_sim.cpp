@@ -69,6 +69,52 @@ TEST_F(CommutazioneSim, TemperaturaDiCommutazione)
     }
 }
 
+TEST_F(CommutazioneSim, TemperaturaOfflineArrivaAllaTabellaEAllaModificaSeguente)
+{
+    // The configuration read from the ECU, then worked on offline.
+    Avvia();
+    const std::array<int, 8> t{0, 10, 30, 50, 60, 70, 80, 90};
+    for (int k = 0; k < 8; ++k)
+        banco->ecu().setField(6, 2 * k, t[static_cast<size_t>(k)]);
+    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgRitardiCommutazione));
+    pagina->AggiornaSelezioni();
+    banco->PulisciTraccia();
+    StatoComunicazione = 4;
+    PrimoAvvio = 0;
+    const std::array<int32_t, 8> spostate{10, 20, 40, 60, 70, 80, 90, 100};
+
+    Scegli(pagina->CmbSwtchTemp, "40");
+    Esegui();
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[2], 40);
+    // The grid shows the moved temperatures at once.
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(pagina->GrdTemp->item(0, k + 1)->text(), QString::number(spostate[static_cast<size_t>(k)]))
+            << "pair " << k;
+        EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[static_cast<size_t>(2 * k)], spostate[static_cast<size_t>(k)]);
+    }
+
+    // A delay edit that follows keeps them.
+    const int secondi = pagina->GrdTemp->item(1, 4)->text().toInt();
+    ASSERT_LT(secondi, 180);
+    pagina->FrmRitardoCommutazione->show();
+    QApplication::setActiveWindow(pagina.get());
+    pagina->GrdTemp->setFocus();
+    pagina->GrdTemp->setCurrentCell(1, 4);
+    OrologioFinto orologio;
+    ImpostaOrologio(&orologio);
+    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
+    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
+    ImpostaOrologio(nullptr);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
+    Esegui();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[static_cast<size_t>(2 * k)], spostate[static_cast<size_t>(k)])
+            << "pair " << k;
+    EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[7], (secondi + 1) * 1000);
+    EXPECT_TRUE(ComandiEcu().empty()) << "offline: nothing reaches the ECU";
+    EXPECT_TRUE(Box().empty());
+}
+
 TEST_F(CommutazioneSim, TemperaturaNonPresaDallaEcu)
 {
     Avvia();
