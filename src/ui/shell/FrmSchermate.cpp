@@ -56,7 +56,10 @@ int LarghezzaMassimaScheda(int w)
 
 StrisciaSchede::StrisciaSchede(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The focus comes with a click that changes the tab (mousePressEvent), not
+    // with every click: a click on the tab already in front leaves the page's
+    // field its focus and what is typed there.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void StrisciaSchede::ImpostaSchede(int numero)
@@ -213,10 +216,10 @@ void StrisciaSchede::mousePressEvent(QMouseEvent* evento)
     }
     for (int k = 0; k < Schede(); ++k) {
         if (RettangoloScheda(k).contains(evento->position().toPoint())) {
-            setFocus(Qt::MouseFocusReason);
             if (k == tab_) {
                 emit ClickSuCorrente();
             } else {
+                setFocus(Qt::MouseFocusReason);
                 ImpostaTab(k);
             }
             return;
@@ -338,8 +341,10 @@ void FrmSchermate::SSTab1_Click()
 
 void FrmSchermate::SSTab1_ClickSuCorrente()
 {
-    if (PaginaDellaScheda(SSTab1->Tab(), MatSoglie[15]) != SchedaCorrente)
-        SSTab1_Click();
+    if (PaginaDellaScheda(SSTab1->Tab(), MatSoglie[15]) == SchedaCorrente)
+        return;
+    SSTab1->setFocus(Qt::MouseFocusReason);
+    SSTab1_Click();
 }
 
 void FrmSchermate::resizeEvent(QResizeEvent* evento)

@@ -318,7 +318,8 @@ TEST_F(LoggerTracce, SaveAndExportAddTheFiltersExtensionToANameTypedWithout)
     // The file is one the Open and play-back dialogs list.
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.vfl")}), QStringList{QStringLiteral("giro.vfl")});
 
-    // The export of the trace shown.
+    // The export of a trace shown.
+    p.MostraTraccia(TracciaSintetica(3, 50, [](int k, int v) { return 10 * k + v; }), std::vector<int32_t>(27, 4));
     digitato = dir.filePath("tabella");
     QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
     EXPECT_TRUE(box.mostrati.empty());

@@ -14,6 +14,7 @@
 #include "ui/setup/FrmLevelPopUp.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>

@@ -162,6 +162,9 @@ TEST_F(FrmCompensaSim, UnaRiletturaFallitaTieneLaTabellaScrittaEQuellaSeguenteNo
         EXPECT_EQ(G(TabPressione)->item(1, 3)->text(), QString::number(a2));
         EXPECT_EQ(Messaggi[9].Valore[5], a2);
         EXPECT_TRUE(Transazione::DaRileggere(9));
+        // The search that a silent ECU raises is the cycle's matter: the
+        // bench stays connected.
+        FlagRicercaEcu = 0;
         // The next edit builds on it: the first edit stays in the ECU.
         Passo(TabPressione, 1, 4, p3 < 100 ? Qt::Key_Plus : Qt::Key_Minus);
         Esegui();
@@ -170,7 +173,7 @@ TEST_F(FrmCompensaSim, UnaRiletturaFallitaTieneLaTabellaScrittaEQuellaSeguenteNo
         EXPECT_EQ(Ecu(9, 7), a3);
         EXPECT_EQ(G(TabPressione)->item(1, 3)->text(), QString::number(a2));
         EXPECT_EQ(G(TabPressione)->item(1, 4)->text(), QString::number(a3));
-        EXPECT_FALSE(Transazione::DaRileggere(9)) << "read back with the second write";
+        EXPECT_FALSE(Transazione::DaRileggere(9)) << "read back since";
     }
 }
 
