@@ -40,6 +40,21 @@ namespace {
 
 class CommutazioneSim : public FixtureConfigSim {};
 
+// One press of plus on a cell of the delay grid, released while the first
+// step waits: the fake clock does not run the loop's wait itself.
+void PiuSullaCella(FrmConfig& pagina, int riga, int colonna)
+{
+    pagina.FrmRitardoCommutazione->show();
+    QApplication::setActiveWindow(&pagina);
+    pagina.GrdTemp->setFocus();
+    pagina.GrdTemp->setCurrentCell(riga, colonna);
+    OrologioFinto orologio;
+    ImpostaOrologio(&orologio);
+    QTimer::singleShot(0, &pagina, [&pagina] { QTest::keyRelease(pagina.GrdTemp, Qt::Key_Plus); });
+    QTest::keyPress(pagina.GrdTemp, Qt::Key_Plus);
+    ImpostaOrologio(nullptr);
+}
+
 TEST_F(CommutazioneSim, TemperaturaDiCommutazione)
 {
     Avvia();
@@ -96,15 +111,7 @@ TEST_F(CommutazioneSim, TemperaturaOfflineArrivaAllaTabellaEAllaModificaSeguente
     // A delay edit that follows keeps them.
     const int secondi = pagina->GrdTemp->item(1, 4)->text().toInt();
     ASSERT_LT(secondi, 180);
-    pagina->FrmRitardoCommutazione->show();
-    QApplication::setActiveWindow(pagina.get());
-    pagina->GrdTemp->setFocus();
-    pagina->GrdTemp->setCurrentCell(1, 4);
-    OrologioFinto orologio;
-    ImpostaOrologio(&orologio);
-    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
-    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
-    ImpostaOrologio(nullptr);
+    PiuSullaCella(*pagina, 1, 4);
     ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
     Esegui();
     for (int k = 0; k < 8; ++k)
@@ -137,16 +144,7 @@ TEST_F(CommutazioneSim, PiuSuUnRitardoArrivaAllaEcu)
         banco->ecu().setField(6, 2 * k + 1, ms[static_cast<size_t>(k)] / 100); // the ECU counts 100 ms
     ASSERT_TRUE(Transazione::LeggiMessaggio(MsgRitardiCommutazione));
     pagina->AggiornaSelezioni();
-    pagina->FrmRitardoCommutazione->show();
-    QApplication::setActiveWindow(pagina.get());
-    pagina->GrdTemp->setFocus();
-    pagina->GrdTemp->setCurrentCell(1, 4);
-    OrologioFinto orologio;
-    ImpostaOrologio(&orologio);
-    // Released while the first step waits: the fake clock does not run the loop's wait itself.
-    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
-    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
-    ImpostaOrologio(nullptr);
+    PiuSullaCella(*pagina, 1, 4);
     ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
     Esegui();
     EXPECT_TRUE(Box().empty());
@@ -156,11 +154,7 @@ TEST_F(CommutazioneSim, PiuSuUnRitardoArrivaAllaEcu)
 
     // The frame not taken: one box, the ECU unchanged.
     ASSERT_TRUE(banco->ecu().addFault(QStringLiteral("cmd=0x3D silent")));
-    pagina->GrdTemp->setCurrentCell(1, 5);
-    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
-    ImpostaOrologio(&orologio);
-    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
-    ImpostaOrologio(nullptr);
+    PiuSullaCella(*pagina, 1, 5);
     Esegui();
     EXPECT_EQ(Box().size(), 1u);
     EXPECT_EQ(Ecu(6, 9), 40);
