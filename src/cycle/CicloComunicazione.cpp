@@ -216,6 +216,12 @@ void PassiOffline(int32_t codice)
     default:
         break;
     }
+    // A changeover temperature carries its shifted delay table, as request 14.
+    // It is applied before message 3, whose edits refresh the setup page: the
+    // grid then shows the moved temperatures, and the next delay edit, built
+    // from the grid, keeps them.
+    if (codice == RichiestaScriviTempCommutazione)
+        TramePreparateOffline(RichiestaScriviRitardi);
     if (codice == RichiestaScriviMessaggio3 || codice == RichiestaScriviTempCommutazione
         || codice == RichiestaScriviSondaLambda)
         ModificheOffline(MsgConfigurazione);
@@ -227,9 +233,6 @@ void PassiOffline(int32_t codice)
         ModificheOffline(MsgLambda);
     if (codice == RichiestaScriviRitardi || codice == RichiestaScriviCompensazioni)
         TramePreparateOffline(codice);
-    // A changeover temperature carries its shifted delay table, as request 14.
-    if (codice == RichiestaScriviTempCommutazione)
-        TramePreparateOffline(RichiestaScriviRitardi);
     if (codice == RichiestaImpostaIniettori) {
         // The cylinder count prepared by the setup page, only for a count
         // change: a copy left from an earlier change must not undo a coil

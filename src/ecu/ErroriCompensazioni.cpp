@@ -4,6 +4,7 @@
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
 #include "core/Tempo.h"
+#include "ecu/RisposteSimulate.h"
 #include "ecu/Transazione.h"
 
 using namespace Transazione;
@@ -56,20 +57,32 @@ bool ScriviCompensazioni()
     for (const Voce& v : voci) {
         if (CompensazioneScelta != 0 && CompensazioneScelta != v.scelta)
             continue;
-        if (!InviaTrama(*v.trama, true))
+        const bool suMessaggio = v.messaggio < static_cast<int>(Messaggi.size());
+        if (!InviaTrama(*v.trama, true)) {
+            // A reply lost on its way back may hide a write the ECU did take.
+            if (suMessaggio)
+                SegnaDaRileggere(v.messaggio);
             return false;
-        if (v.messaggio >= static_cast<int>(Messaggi.size()))
+        }
+        if (!suMessaggio)
             continue;
-        // The table is written; a read-back that the link carried but that
-        // does not hold the whole message is not stored and does not stop
-        // the remaining tables.
-        if (!InviaTrama(HexInStringa(Messaggi[v.messaggio].Richiesta)))
-            return false;
-        if (CopreMessaggio(DatiRisposta, v.messaggio)) {
+        // The table is written. A read-back that fails or that does not hold
+        // the whole message leaves the table as it was written, so that the
+        // page and the next edit build on it and never send the old points
+        // back; the message is read again at the next polling step or
+        // connection. A short read-back does not stop the remaining tables.
+        const bool letta = InviaTrama(HexInStringa(Messaggi[v.messaggio].Richiesta));
+        if (letta && CopreMessaggio(DatiRisposta, v.messaggio)) {
             const QByteArray r = DatiRisposta;
             Messaggi[v.messaggio].Risposta = r;
             DecodificaRisposta(r, Messaggi[v.messaggio]);
+            SegnaRiletto(v.messaggio);
+        } else {
+            ValoriDaTramaScritta(*v.trama, Messaggi[v.messaggio]);
+            SegnaDaRileggere(v.messaggio);
         }
+        if (!letta)
+            return false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Globali.h"
+#include "core/ModGlobFunct.h"
 #include "ecu/ErroriCompensazioni.h"
 #include "ecu/Modifiche.h"
 
@@ -58,17 +59,40 @@ bool ApplicaModificheOffline(int n)
     return true;
 }
 
+namespace {
+// 41 02 L cmd payload X: the payload alone becomes the data of a reply.
+QByteArray RispostaDaTrama(const QByteArray& trama, uint8_t comandoLettura)
+{
+    if (trama.size() < 6)
+        return QByteArray();
+    return Risposta(comandoLettura, trama.mid(4, trama.size() - 5));
+}
+} // namespace
+
 bool TramaPreparataInRisposta(QByteArray& trama, int n, uint8_t comandoLettura)
 {
-    if (trama.size() < 6 || n < 0 || n >= static_cast<int>(Messaggi.size()))
+    if (n < 0 || n >= static_cast<int>(Messaggi.size()))
         return false;
-    // 41 02 L cmd payload X: the payload alone becomes the reply's data.
-    const QByteArray r = Risposta(comandoLettura, trama.mid(4, trama.size() - 5));
+    const QByteArray r = RispostaDaTrama(trama, comandoLettura);
     if (r.isEmpty())
         return false;
     Messaggi[n].Risposta = r;
     trama.clear();
     DecodificaRisposta(r, Messaggi[n]);
+    return true;
+}
+
+bool ValoriDaTramaScritta(const QByteArray& trama, Messaggio& msg)
+{
+    // The read command of the message's own request frame (41 02 L cmd ...).
+    const QByteArray lettura = HexInStringa(msg.Richiesta);
+    const QByteArray r = RispostaDaTrama(trama, lettura.size() > 3 ? static_cast<uint8_t>(lettura[3]) : 0);
+    if (r.isEmpty() || !RispostaCopreCampi(r, msg))
+        return false;
+    // Values only: the stored reply stays the last one the ECU sent.
+    Messaggio copia = msg;
+    DecodificaRisposta(r, copia);
+    msg.Valore = copia.Valore;
     return true;
 }
 

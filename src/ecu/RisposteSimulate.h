@@ -28,6 +28,11 @@ bool ApplicaModificheOffline(int numeroMessaggio);
 // nothing changed) when the frame is too short to hold a payload.
 bool TramaPreparataInRisposta(QByteArray& trama, int numeroMessaggio, uint8_t comandoLettura);
 
+// The values a write frame (41 02 L cmd payload X) carried, decoded into
+// msg as the message's own reply would be; its stored reply is left as it
+// is. False (and nothing changed) when the frame does not hold every field.
+bool ValoriDaTramaScritta(const QByteArray& trama, Messaggio& msg);
+
 // The offline step of requests 14 and 15: 14 turns TramaRitCom into the reply
 // of message 6; 15 turns the compensation frames that CompensazioneScelta
 // selects (0 all) into the replies of messages 8, 7, 9 and 13. A delay frame

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -198,13 +199,26 @@ bool LeggiIdConfigurazione(const QString& path, int32_t& id)
     return false;
 }
 
+QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro)
+{
+    if (percorso.isEmpty() || !QFileInfo(percorso).suffix().isEmpty())
+        return percorso;
+    // The first pattern of the filter, "*.vfl" in "View Files  (*.vfl)".
+    static const QRegularExpression modello(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+    const QRegularExpressionMatch m = modello.match(filtro);
+    return m.hasMatch() ? percorso + QLatin1Char('.') + m.captured(1) : percorso;
+}
+
 QString MostraDialogoFile(QWidget* owner, const RichiestaDialogoFile& r)
 {
-    if (DialogoFile)
-        return DialogoFile(owner, r);
     QString filtroScelto = r.filtri.section(QStringLiteral(";;"), 0, 0);
-    if (r.salva)
-        return QFileDialog::getSaveFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto,
-                                            QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getOpenFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto);
+    QString percorso;
+    if (DialogoFile)
+        percorso = DialogoFile(owner, r);
+    else if (r.salva)
+        percorso = QFileDialog::getSaveFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto,
+                                                QFileDialog::DontConfirmOverwrite);
+    else
+        percorso = QFileDialog::getOpenFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto);
+    return r.salva && r.estensioneDelFiltro ? ConEstensioneDelFiltro(percorso, filtroScelto) : percorso;
 }

@@ -87,7 +87,13 @@ struct RichiestaDialogoFile {
     bool salva = false;      // save-as dialog, otherwise open
     QString cartella;        // start folder
     QString filtri;          // Qt filter list, first one selected
+    // Save: a name typed without extension takes the chosen filter's, so the
+    // file shows in the dialogs that list that filter.
+    bool estensioneDelFiltro = false;
 };
+// `percorso` with the extension of the filter's first pattern ("*.vfl") when
+// its file name has none; unchanged otherwise, and for a filter of "*.*".
+QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro);
 // Shows the system file dialog; returns the chosen full path, empty when the
 // user cancels. Tests replace it to answer without a window.
 using GestoreDialogoFile = std::function<QString(QWidget* owner, const RichiestaDialogoFile&)>;

@@ -147,3 +147,21 @@ TEST_F(Archivio, ElencoTemplateInUnSoloOrdine)
     EXPECT_EQ(IndiceConfigurazionePerId(elenco, 3), 3);
     EXPECT_EQ(IndiceConfigurazionePerId(elenco, 9), -1);
 }
+
+TEST(EstensioneDelFiltro, SoloAUnNomeSenzaEstensione)
+{
+    const struct {
+        const char *percorso, *filtro, *atteso;
+    } casi[] = {
+        {"/d/giro", "View Files  (*.vfl)", "/d/giro.vfl"},
+        {"/d/giro.vfl", "View Files  (*.vfl)", "/d/giro.vfl"},
+        {"/d/giro.old", "View Files  (*.vfl)", "/d/giro.old"},
+        {"/d.x/giro", "Mod Files (*.txt)", "/d.x/giro.txt"},
+        {"/d/giro", "All Files  (*.*)", "/d/giro"},
+        {"", "View Files  (*.vfl)", ""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(ConEstensioneDelFiltro(QString::fromLatin1(c.percorso), QString::fromLatin1(c.filtro)),
+                  QString::fromLatin1(c.atteso))
+            << c.percorso << " " << c.filtro;
+}

@@ -15,6 +15,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/shell/FrmMisc.h"
+#include "ui/shell/FrmSchermate.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -711,6 +712,40 @@ TEST_F(FrmMiscInMdi, LaPagina10MostraLaPaginaVeraConLaPortaInUsoEleInformazioni)
 
     SelezioneScheda(0);
     EXPECT_FALSE(pagina->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMiscInMdi, UnClicSullaSchedaGiaDavantiNonCancellaUnValoreNonInviato)
+{
+    Carica();
+    mdi->show();
+    auto* pagina = qobject_cast<FrmMisc*>(Finestre.FrmMisc.data());
+    auto* schermate = qobject_cast<FrmSchermate*>(Finestre.FrmSchermate.data());
+    ASSERT_NE(pagina, nullptr);
+    ASSERT_NE(schermate, nullptr);
+    Messaggi[MsgProduzione].Valore.assign(10, 0);
+    Messaggi[MsgProduzione].Valore[2] = 42;
+    auto clicScheda = [&](int k) {
+        const QRect r = schermate->SSTab1->RettangoloScheda(k);
+        ASSERT_FALSE(r.isEmpty()) << k;
+        QTest::mouseClick(schermate->SSTab1, Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+    ASSERT_NO_FATAL_FAILURE(clicScheda(10));
+    ASSERT_EQ(SchedaCorrente, 10);
+    ASSERT_TRUE(pagina->isVisible());
+    ASSERT_EQ(pagina->Text1[2]->text(), "42");
+
+    // Typed, not yet sent with Enter; then the tab already in front clicked.
+    QTest::mouseClick(pagina->Text1[2], Qt::LeftButton);
+    pagina->Text1[2]->selectAll();
+    QTest::keyClicks(pagina->Text1[2], "77");
+    ASSERT_NO_FATAL_FAILURE(clicScheda(10));
+    EXPECT_EQ(SchedaCorrente, 10);
+    EXPECT_EQ(pagina->Text1[2]->text(), "77");
+    EXPECT_EQ(RichiestaPendente, 0);
 }
 
 } // namespace

@@ -47,8 +47,14 @@ TEST_F(FrmSchermateTest, UnClicSuUnaSchedaMostraLaSuaPagina)
         EXPECT_EQ(schermate->SSTab1->Tab(), c.tab);
         EXPECT_EQ(pagine, std::vector<int>{c.pagina}) << c.tab;
     }
-    // The user's click on the current tab chooses it again.
+    // The user's click on the current tab, its page in front: nothing runs
+    // again (what the page holds unsent stays).
     pagine.clear();
+    ClickScheda(schermate->SSTab1, 6);
+    EXPECT_TRUE(pagine.empty());
+    // Another page in front (as a key-column button leaves it): the click on
+    // the current tab brings the tab's page.
+    SchedaCorrente = 21;
     ClickScheda(schermate->SSTab1, 6);
     EXPECT_EQ(pagine, std::vector<int>{12});
     // The key column is untouched.

@@ -793,7 +793,8 @@ void FrmLogger::CmdSaveLogOsc_Click()
 {
     if (StatoLogger != 2)
         return;
-    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("View Files  (*.vfl)")});
+    const QString path =
+        MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("View Files  (*.vfl)"), true});
     if (path.isEmpty())
         return;
     MostraProgresso(true);
@@ -818,7 +819,7 @@ void FrmLogger::CmdSaveLogOsc_Click()
 void FrmLogger::CmdEsporta_Click()
 {
     QApplication::processEvents();
-    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("Mod Files (*.txt)")});
+    const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("Mod Files (*.txt)"), true});
     if (path.isEmpty())
         return;
     QSaveFile f(path);

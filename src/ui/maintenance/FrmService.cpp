@@ -25,8 +25,10 @@ constexpr int LarghezzaProgetto = 7245, AltezzaProgetto = 3105;
 constexpr double PuntiProgetto = 12;
 // Dictionary entry of the list's first item (no interval).
 constexpr int VoceNessunIntervallo = 19;
-// Offset of the erase confirmation in the window's section.
+// Offsets of the erase confirmations in the window's section: a counter set
+// to zero, and the time to service started again from the interval.
 constexpr int OffsetConfermaCancella = 7;
+constexpr int OffsetConfermaRipartenza = 8;
 
 const QColor GialloChiaro(0xFF, 0xFF, 0xC0);
 const QColor Arancio(0xFF, 0x80, 0x00); // &H80FF
@@ -253,7 +255,10 @@ void FrmService::Cancella(Contatore contatore)
     if (RichiestaPendente != 0)
         return;
     const int marcatore = Lingue.CercaMarcatore(MarcatoreFrmService);
-    const QString domanda = Lingue.VoceDizionario(Lingue.IdLingua(), marcatore + OffsetConfermaCancella);
+    // The question says what the button does: the time to service is not
+    // zeroed but restarts the interval.
+    const int offset = contatore == Contatore::AlServizio ? OffsetConfermaRipartenza : OffsetConfermaCancella;
+    const QString domanda = Lingue.VoceDizionario(Lingue.IdLingua(), marcatore + offset);
     if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, TitoloProgramma())
         != QMessageBox::Yes)
         return;

@@ -194,8 +194,9 @@ private:
     // The delay table: refresh from message 6, the write of the whole table
     // (request 14, only when the slot is free; otherwise the table shows
     // message 6 again), the single list, the held plus and minus keys, Enter.
+    // `ogniRitardo`: every pair takes its delay cell, as the single list asks.
     void AggiornaRitardi();
-    bool ScriviTabellaRitardi();
+    bool ScriviTabellaRitardi(bool ogniRitardo = false);
     void SceltaRitardoUnico(int indice);
     bool FiltroGrigliaRitardi(QEvent* evento);
     void VariaCella(bool piu, bool dieci);

@@ -151,14 +151,14 @@ void FrmConfig::CollegaCommutazione()
 
     // --- refresh steps ----------------------------------------------------------------
     PassiAggiornamento[PassoSwtchTemp] = [this] {
+        // A missing flag fails the test of its bit, a missing temperature the
+        // scan's first comparison: either counts as held, item 0.
         const auto flag = ValoreCampo(MsgConfigurazione, 33);
-        if (!flag)
-            return;
-        if ((*flag & 4) == 0) {
+        const auto t = ValoreCampo(MsgConfigurazione, 2);
+        if (!flag || (*flag & 4) == 0 || !t)
             CmbSwtchTemp->setCurrentIndex(0);
-        } else if (const auto t = ValoreCampo(MsgConfigurazione, 2)) {
+        else
             CmbSwtchTemp->setCurrentIndex(Cerca(CmbSwtchTemp, 0, *t, 1.0, false));
-        }
     };
     PassiAggiornamento[PassoSwtchForce] = [this] {
         if (const auto ms = ValoreCampo(MsgConfigurazione, 37))
@@ -221,7 +221,7 @@ void FrmConfig::AggiornaRitardi()
     AggiornamentoInCorso = giaInCorso;
 }
 
-bool FrmConfig::ScriviTabellaRitardi()
+bool FrmConfig::ScriviTabellaRitardi(bool ogniRitardo)
 {
     QStringList temperature, ritardi;
     for (int c = 1; c <= CoppieRitardi; ++c) {
@@ -230,7 +230,7 @@ bool FrmConfig::ScriviTabellaRitardi()
     }
     std::optional<Messaggio> m6;
     if (MsgRitardiCommutazione < static_cast<int>(Messaggi.size()))
-        m6 = MessaggioDaTabella(Messaggi[MsgRitardiCommutazione], temperature, ritardi);
+        m6 = MessaggioDaTabella(Messaggi[MsgRitardiCommutazione], temperature, ritardi, ogniRitardo);
     // The frame is stored only when the slot takes the request: a request
     // still waiting keeps its own frame.
     const QByteArray trama = m6 ? TramaRitardi(*m6) : QByteArray();
@@ -259,7 +259,9 @@ void FrmConfig::SceltaRitardoUnico(int indice)
     }
     for (int c = 1; c <= CoppieRitardi; ++c)
         GrdTemp->item(1, c)->setText(CmbSwtchRitardo->itemText(indice).trimmed());
-    ScriviTabellaRitardi();
+    // The value chosen goes to every pair, also to one whose stored delay
+    // merely rounds to it.
+    ScriviTabellaRitardi(true);
 }
 
 bool FrmConfig::FiltroGrigliaRitardi(QEvent* evento)

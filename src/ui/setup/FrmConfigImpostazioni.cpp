@@ -364,9 +364,15 @@ void FrmConfig::CollegaImpostazioni()
         SelezionaPrimoAlmeno(CmbNumCilindri, ValoreCampo(MsgConfigurazione, 1));
     };
     PassiAggiornamento[PassoSwtchRpm] = [this] {
-        if (const auto periodo = ValoreCampo(MsgConfigurazione, 3))
-            SelezionaPrimoAlmeno(CmbSwtchRpm, RpmMostrato(*periodo, Campo(MsgConfigurazione, 1),
-                                                          Campo(MsgConfigurazione, 0)));
+        const auto periodo = ValoreCampo(MsgConfigurazione, 3);
+        const auto cilindri = ValoreCampo(MsgConfigurazione, 1);
+        const auto bobine = ValoreCampo(MsgConfigurazione, 0);
+        // Without the speed the scan's first comparison fails, which counts
+        // as a match: the first item.
+        if (!periodo || !cilindri || !bobine)
+            CmbSwtchRpm->setCurrentIndex(0);
+        else
+            SelezionaPrimoAlmeno(CmbSwtchRpm, RpmMostrato(*periodo, *cilindri, *bobine));
     };
     PassiAggiornamento[PassoswitchDir] = [this] { SelezionaBit(CmbswitchDir, MsgConfigurazione, 33, 2); };
     PassiAggiornamento[PassoSwtchIsteresi] = [this] {
@@ -430,28 +436,34 @@ void FrmConfig::CollegaImpostazioni()
 
 void FrmConfig::AggiornaTipiSensori()
 {
-    if (const auto par = ValoreCampo(MsgConfigurazione, 45)) {
-        // The list's item is the type's code; of two types with one value the later decides.
-        int scelto = -1;
-        for (const TipoSensoreTemp& t : TipiSensoreTemp)
-            if (t.Par2 == *par && t.Codice >= 0 && t.Codice < CmbTipoSensTemp->count())
-                scelto = t.Codice;
-        CmbTipoSensTemp->setCurrentIndex(scelto);
-    }
+    // The list's item is the type's code; of two types with one value the
+    // later decides. Without the value every comparison fails, and a failed
+    // comparison counts as a match: the last type decides.
+    const auto par = ValoreCampo(MsgConfigurazione, 45);
+    int scelto = -1;
+    for (const TipoSensoreTemp& t : TipiSensoreTemp)
+        if ((!par || t.Par2 == *par) && t.Codice >= 0 && t.Codice < CmbTipoSensTemp->count())
+            scelto = t.Codice;
+    CmbTipoSensTemp->setCurrentIndex(scelto);
     if (const auto tipo = ValoreCampo(MsgConfigurazione, 46))
         CmbTipoSensMap->setCurrentIndex(*tipo >= 0 && *tipo < CmbTipoSensMap->count() ? *tipo : -1);
 }
 
 void FrmConfig::AggiornaMinTempGas()
 {
+    // A missing field fails its test: a failed test of the bit shows item 0
+    // (off), a failed comparison of a scan counts as a match on the scan's
+    // first item.
     const auto flag = ValoreCampo(MsgStrategia, 5);
     const auto gradi = ValoreCampo(MsgStrategia, 3);
-    if (flag && (*flag & 2) == 0)
+    if (!flag || (*flag & 2) == 0)
         CmbMinTempGas->setCurrentIndex(0);
-    else if (flag && gradi)
+    else if (!gradi)
+        CmbMinTempGas->setCurrentIndex(CmbMinTempGas->count() > 1 ? 1 : -1);
+    else
         CmbMinTempGas->setCurrentIndex(IndiceUguale(CmbMinTempGas, 1, *gradi));
-    if (const auto delta = ValoreCampo(MsgStrategia, 4))
-        CmbDeltaMinTempGas->setCurrentIndex(IndiceUguale(CmbDeltaMinTempGas, 0, *delta));
+    const auto delta = ValoreCampo(MsgStrategia, 4);
+    CmbDeltaMinTempGas->setCurrentIndex(delta ? IndiceUguale(CmbDeltaMinTempGas, 0, *delta) : 0);
 }
 
 void FrmConfig::AggiornaStatoAnticipo() { MostraStatoAnticipo(SequenzaAnticipata()); }

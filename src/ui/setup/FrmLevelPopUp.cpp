@@ -250,6 +250,7 @@ void FrmLevelPopUp::Abilita(bool abilitato)
 
 void FrmLevelPopUp::CaricaSoglieLivello()
 {
+    aggiornataDopoScrittura = true;
     AggiornamentoInCorso = true;
     const QString massimo = CmdMassimo->property("Tag").toString();
     const QString minimo = CmdMinimo->property("Tag").toString();
@@ -290,6 +291,13 @@ void FrmLevelPopUp::AccendiSpia(QLabel* etichetta, bool accesa)
 
 void FrmLevelPopUp::CaricaLivelliAttuale()
 {
+    // Our bar's write ended without the refresh a good write brings: the
+    // ECU did not take it, and the bar shows again what the ECU holds.
+    if (scritturaInAttesa && RichiestaPendente == 0) {
+        scritturaInAttesa = false;
+        if (!aggiornataDopoScrittura)
+            CaricaSoglieLivello();
+    }
     const auto stato = ValoreCampo(MsgLive, 37);
     const auto filtrato = ValoreCampo(MsgLive, 40);
     const auto grezzo = ValoreCampo(MsgLive, 41);
@@ -325,8 +333,13 @@ bool FrmLevelPopUp::Occupato() const { return AggiornamentoInCorso || RichiestaP
 
 void FrmLevelPopUp::HScrLevel_Change(int indice)
 {
-    if (Occupato())
+    if (AggiornamentoInCorso)
         return;
+    if (RichiestaPendente != 0) {
+        // Refused while another request waits: the bar goes back.
+        CaricaSoglieLivello();
+        return;
+    }
     const TipoSensoreLivello* tipo = TipoAttuale();
     if (!tipo)
         return;
@@ -341,9 +354,16 @@ void FrmLevelPopUp::HScrLevel_Change(int indice)
     LblLevelVal[indice]->setText(TestoSogliaVolt(s.valore, SeparatoreDecimale));
     barra->setEnabled(true);
     barra->setFocus();
-    RichiediOperazione(RichiestaScriviMessaggio3, true,
-                       [s] { ModificheMessaggio3 = ListaModifiche{Modifica{s.valore, s.campo, 0}}; });
+    const bool preso = RichiediOperazione(RichiestaScriviMessaggio3, true, [s] {
+        ModificheMessaggio3 = ListaModifiche{Modifica{s.valore, s.campo, 0}};
+    });
     AggiornamentoInCorso = false;
+    if (preso) {
+        scritturaInAttesa = true;
+        aggiornataDopoScrittura = false;
+    } else {
+        CaricaSoglieLivello();
+    }
 }
 
 void FrmLevelPopUp::ScriviParametri(const std::array<int32_t, 6>& valori)

@@ -73,4 +73,10 @@ private:
     bool Occupato() const;
     void Abilita(bool abilitato);
     void AccendiSpia(QLabel* etichetta, bool accesa);
+
+    // A bar's write posted and not yet ended, and whether the rows have been
+    // set from message 3 since it was posted: a write that ends without that
+    // refresh was refused, and the rows go back to what the ECU holds.
+    bool scritturaInAttesa = false;
+    bool aggiornataDopoScrittura = false;
 };

@@ -54,7 +54,7 @@ QString TestoRitardo(int32_t millisecondi)
 }
 
 std::optional<Messaggio> MessaggioDaTabella(const Messaggio& m6, const QStringList& temperature,
-                                            const QStringList& ritardi)
+                                            const QStringList& ritardi, bool ogniRitardo)
 {
     if (m6.NumeroCampi() < 2 * CoppieRitardi || temperature.size() < CoppieRitardi || ritardi.size() < CoppieRitardi)
         return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<Messaggio> MessaggioDaTabella(const Messaggio& m6, const QStringLi
             return std::nullopt;
         const size_t campo = static_cast<size_t>(2 * k);
         copia.Valore[campo] = *t;
-        if (ritardi[k].trimmed() != TestoRitardo(m6.Valore[campo + 1])) {
+        if (ogniRitardo || ritardi[k].trimmed() != TestoRitardo(m6.Valore[campo + 1])) {
             const double ms = ArrotondaPari(*s * 1000.0);
             if (ms < std::numeric_limits<int32_t>::min() || ms > std::numeric_limits<int32_t>::max())
                 return std::nullopt;

@@ -34,11 +34,12 @@ QString TestoRitardo(int32_t millisecondi);
 
 // Message 6 as the grid shows it: `temperature` and `ritardi` are the texts of
 // the two rows (pair 0 first). A delay cell that still shows the stored
-// delay keeps its milliseconds; a changed one travels as whole seconds.
-// Fields after the table travel unchanged. No value when the message has
-// fewer than 16 fields or a cell is no number.
+// delay keeps its milliseconds, unless `ogniRitardo` (a value chosen for
+// every pair: each pair takes it, to the millisecond); a changed one travels
+// as whole seconds. Fields after the table travel unchanged. No value when
+// the message has fewer than 16 fields or a cell is no number.
 std::optional<Messaggio> MessaggioDaTabella(const Messaggio& m6, const QStringList& temperature,
-                                            const QStringList& ritardi);
+                                            const QStringList& ritardi, bool ogniRitardo = false);
 
 // One step of a held plus or minus key: +/-10 with Shift alone, +/-1
 // otherwise, clamped to the row's limits (row 0 temperatures, row 1 delays).

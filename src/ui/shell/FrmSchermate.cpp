@@ -1,5 +1,6 @@
 #include "ui/shell/FrmSchermate.h"
 
+#include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
@@ -55,7 +56,10 @@ int LarghezzaMassimaScheda(int w)
 
 StrisciaSchede::StrisciaSchede(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The focus comes with a click that changes the tab (mousePressEvent), not
+    // with every click: a click on the tab already in front leaves the page's
+    // field its focus and what is typed there.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void StrisciaSchede::ImpostaSchede(int numero)
@@ -212,10 +216,10 @@ void StrisciaSchede::mousePressEvent(QMouseEvent* evento)
     }
     for (int k = 0; k < Schede(); ++k) {
         if (RettangoloScheda(k).contains(evento->position().toPoint())) {
-            setFocus(Qt::MouseFocusReason);
             if (k == tab_) {
-                emit Click(); // the user's choice of the current tab
+                emit ClickSuCorrente();
             } else {
+                setFocus(Qt::MouseFocusReason);
                 ImpostaTab(k);
             }
             return;
@@ -260,6 +264,7 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
     f.setPointSizeF(8.25);
     SSTab1->setFont(f);
     connect(SSTab1, &StrisciaSchede::Click, this, &FrmSchermate::SSTab1_Click);
+    connect(SSTab1, &StrisciaSchede::ClickSuCorrente, this, &FrmSchermate::SSTab1_ClickSuCorrente);
 
     // Load
     CaricaLingua();
@@ -332,6 +337,14 @@ void FrmSchermate::SSTab1_Click()
     if (pagina < 0)
         return;
     Chiama(Pagine.MDIFrm_SelezioneScheda, pagina);
+}
+
+void FrmSchermate::SSTab1_ClickSuCorrente()
+{
+    if (PaginaDellaScheda(SSTab1->Tab(), MatSoglie[15]) == SchedaCorrente)
+        return;
+    SSTab1->setFocus(Qt::MouseFocusReason);
+    SSTab1_Click();
 }
 
 void FrmSchermate::resizeEvent(QResizeEvent* evento)

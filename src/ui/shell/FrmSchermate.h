@@ -52,9 +52,10 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // The current tab was chosen: by the user (also the tab already current)
-    // or changed by code.
+    // The current tab was chosen: by the user or changed by code.
     void Click();
+    // The user clicked the tab that was already current.
+    void ClickSuCorrente();
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
@@ -96,6 +97,11 @@ public:
     // The Click of SSTab1: selects the current tab's page unless a key-column
     // button is moving the strip (BloccaClickTab).
     void SSTab1_Click();
+    // The user's click on the tab already current: the tab's page is selected
+    // only when another page is in front (a key-column button leaves the strip
+    // at tab 0 whatever the page). Selecting the page in front again would
+    // refresh away what the fitter typed there and has not sent yet.
+    void SSTab1_ClickSuCorrente();
 
     // True once the window has received its first key-up (which it ignores).
     bool PrimoTastoRicevuto() const { return primoTastoSu_; }

@@ -628,7 +628,9 @@ void FrmCompensa::ScriviTabella(int tabella)
 void FrmCompensa::ControllaScritture()
 {
     // Our request has run (the slot no longer holds it): the table shows
-    // what the ECU holds now, the read-back or, after a failure, the old one.
+    // the message's copy, which is the read-back, the table as written when the
+    // ECU took it but the read-back failed, or the old one when the ECU did
+    // not take it.
     if (InScrittura >= 0 && RichiestaPendente != RichiestaScriviCompensazioni) {
         const int t = InScrittura;
         InScrittura = -1;

@@ -18,6 +18,7 @@
 #include "logger/Replay.h"
 #include "ui/shell/Twips.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -292,6 +293,47 @@ TEST_F(LoggerTracce, ExportWritesTheShownTrace)
     DialogoFile = [](QWidget*, const RichiestaDialogoFile&) { return QString(); }; // cancelled: nothing
     QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
     EXPECT_TRUE(box.mostrati.empty());
+}
+
+TEST_F(LoggerTracce, SaveAndExportAddTheFiltersExtensionToANameTypedWithout)
+{
+    FrmLogger& p = Pagina();
+    StatoComunicazione = 4; // only the trace is written
+    QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
+    for (int k = 0; k < 5; ++k) {
+        orologio.Avanza(50'000);
+        Decodifica(Live(k), MsgLive);
+    }
+    QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
+    std::vector<RichiestaDialogoFile> chieste;
+    QString digitato = dir.filePath("giro");
+    DialogoFile = [&](QWidget*, const RichiestaDialogoFile& r) {
+        chieste.push_back(r);
+        return digitato;
+    };
+    QTest::mouseClick(p.CmdSaveLogOsc, Qt::LeftButton);
+    EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_EQ(p.PathTraccia, dir.filePath("giro.vfl"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("giro")));
+    // The file is one the Open and play-back dialogs list.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.vfl")}), QStringList{QStringLiteral("giro.vfl")});
+
+    // The export of a trace shown.
+    p.MostraTraccia(TracciaSintetica(3, 50, [](int k, int v) { return 10 * k + v; }), std::vector<int32_t>(27, 4));
+    digitato = dir.filePath("tabella");
+    QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
+    EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("tabella.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("tabella")));
+
+    // A name typed with an extension of its own keeps it.
+    digitato = dir.filePath("tabella.csv");
+    QTest::mouseClick(p.CmdEsporta, Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(dir.filePath("tabella.csv")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("tabella.csv.txt")));
+    ASSERT_EQ(chieste.size(), 3u);
+    for (const RichiestaDialogoFile& r : chieste)
+        EXPECT_TRUE(r.salva);
 }
 
 TEST_F(LoggerTracce, ReplayWindowClosedDuringFastPlay)

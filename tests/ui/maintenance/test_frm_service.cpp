@@ -101,21 +101,30 @@ TEST_F(ServizioProva, ChoicesAndErasesSendOneEditOfMessage2)
     Ore(3, 0, 4, 0, 20, 500);
     servizio->AggiornaVisualizzazioni(true);
     ASSERT_EQ(servizio->CmbService->itemText(6), "1000");
+    // Two questions, in each language their own text.
+    for (int lingua : {0, 1}) {
+        const int m = Lingue.CercaMarcatore(QStringLiteral("[FrmService]"));
+        const QString azzera = Lingue.VoceDizionario(lingua, m + 7), riparte = Lingue.VoceDizionario(lingua, m + 8);
+        EXPECT_FALSE(riparte.isEmpty()) << lingua;
+        EXPECT_NE(azzera, riparte) << lingua;
+    }
 
     struct Caso {
         const char* nome;
         std::function<void()> azione;
         QMessageBox::StandardButton risposta; // NoButton: no question
         int32_t campo, valore;
+        int domanda = 0; // the question's entry in the window's section
     };
     const std::vector<Caso> casi = {
         {"item 0", [&] { Scegli(0); }, QMessageBox::NoButton, 9, 32768},
         {"item 1000", [&] { Scegli(6); }, QMessageBox::NoButton, 9, 33768},
-        {"interval erase, Yes", [&] { QTest::mouseClick(servizio->CmdToService, Qt::LeftButton); }, QMessageBox::Yes, 9, 33268},
-        {"gas erase, Yes", [&] { QTest::mouseClick(servizio->CmdTGas, Qt::LeftButton); }, QMessageBox::Yes, 3, 65535},
-        {"petrol erase, Yes", [&] { QTest::mouseClick(servizio->CmdTPetrol, Qt::LeftButton); }, QMessageBox::Yes, 4, 65535},
-        {"gas erase, No", [&] { QTest::mouseClick(servizio->CmdTGas, Qt::LeftButton); }, QMessageBox::No, -1, 0},
-        {"interval erase, No", [&] { QTest::mouseClick(servizio->CmdToService, Qt::LeftButton); }, QMessageBox::No, -1, 0},
+        // The time to service restarts the interval; the other counters go to zero.
+        {"interval erase, Yes", [&] { QTest::mouseClick(servizio->CmdToService, Qt::LeftButton); }, QMessageBox::Yes, 9, 33268, 8},
+        {"gas erase, Yes", [&] { QTest::mouseClick(servizio->CmdTGas, Qt::LeftButton); }, QMessageBox::Yes, 3, 65535, 7},
+        {"petrol erase, Yes", [&] { QTest::mouseClick(servizio->CmdTPetrol, Qt::LeftButton); }, QMessageBox::Yes, 4, 65535, 7},
+        {"gas erase, No", [&] { QTest::mouseClick(servizio->CmdTGas, Qt::LeftButton); }, QMessageBox::No, -1, 0, 7},
+        {"interval erase, No", [&] { QTest::mouseClick(servizio->CmdToService, Qt::LeftButton); }, QMessageBox::No, -1, 0, 8},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -127,7 +136,7 @@ TEST_F(ServizioProva, ChoicesAndErasesSendOneEditOfMessage2)
         c.azione();
         if (c.risposta != QMessageBox::NoButton) {
             ASSERT_EQ(box.mostrati.size(), 1u);
-            EXPECT_EQ(box.mostrati[0].testo, Lingue.TestoSezione("[FrmService]", 7));
+            EXPECT_EQ(box.mostrati[0].testo, Lingue.TestoSezione("[FrmService]", c.domanda));
             EXPECT_EQ(box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
         } else {
             EXPECT_TRUE(box.mostrati.empty());

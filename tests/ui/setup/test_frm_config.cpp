@@ -366,6 +366,46 @@ TEST_F(FrmConfigTest, MessaggiCortiGliAltriControlliImpostatiCheck4Fermo)
     EXPECT_EQ(RichiestaPendente, 0) << "a refresh posts nothing";
 }
 
+TEST_F(FrmConfigTest, CampiMancantiContanoComeUnaCorrispondenza)
+{
+    // Of two temperature sensors the later has code 1: with no field 45 every
+    // type matches and the later decides.
+    TipiSensoreTemp = {TipoSensoreTemp{"T1", 0, 5}, TipoSensoreTemp{"T2", 1, 7}};
+    Crea();
+    Messaggi[3].Valore[45] = 5;
+    Messaggi[3].Valore[33] = 0x04;
+    Messaggi[3].Valore[2] = 30;
+    Messaggi[15].Valore[5] = 0x02;
+    Messaggi[15].Valore[3] = 0;
+    Messaggi[15].Valore[4] = 2;
+    pagina->AggiornaSelezioni();
+    ASSERT_EQ(pagina->CmbSwtchTemp->currentText(), "30");
+    ASSERT_EQ(pagina->CmbMinTempGas->currentText(), "0");
+    ASSERT_EQ(pagina->CmbDeltaMinTempGas->currentText(), "2");
+    ASSERT_EQ(pagina->CmbTipoSensTemp->currentIndex(), 0);
+    pagina->CmbSwtchRpm->setCurrentIndex(2);
+
+    // Message 3 without field 3 (the speed) and beyond; message 15 without
+    // fields 3 to 5.
+    Messaggi[3].Valore.resize(3);
+    Messaggi[15].Valore.resize(3);
+    pagina->AggiornaSelezioni();
+    const struct {
+        QComboBox* lista;
+        int indice;
+    } casi[] = {
+        {pagina->CmbSwtchRpm, 0},        // the scan's first comparison fails: first item
+        {pagina->CmbSwtchTemp, 0},       // the test of bit 2 of field 33 fails: item 0
+        {pagina->CmbMinTempGas, 0},      // the test of bit 1 of field 5 fails: item 0 (off)
+        {pagina->CmbDeltaMinTempGas, 0}, // the scan's first comparison fails: first item
+        {pagina->CmbTipoSensTemp, 1},    // every comparison fails: the last type decides
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(c.lista->currentIndex(), c.indice) << c.lista->objectName().toStdString();
+    EXPECT_FALSE(pagina->AggiornamentoInCorso);
+    EXPECT_EQ(RichiestaPendente, 0) << "a refresh posts nothing";
+}
+
 TEST_F(FrmConfigTest, PannelloDaiCampi)
 {
     Crea();

@@ -12,6 +12,7 @@
 #include "ecu/Modifiche.h"
 #include "ecu/RisposteSimulate.h"
 #include "FixturePaginaConfig.h"
+#include "support/Supporto.h"
 #include "ui/setup/RitardiCommutazione.h"
 #include "ui/shell/FrmEnterValue.h"
 
@@ -435,6 +436,26 @@ TEST_F(Commutazione, ListaUnicaERinfresco)
     EXPECT_EQ(Cella(1, 1), "3");
     EXPECT_EQ(pagina->CmbSwtchRitardo->currentText(), "2");
     EXPECT_TRUE(TramaRitCom.isEmpty());
+}
+
+TEST_F(Commutazione, ListaUnicaScriveIlValoreAOgniCoppia)
+{
+    // Pairs whose stored delay only rounds to the item picked: each takes the
+    // item to the millisecond, as every other pair does.
+    RigheConfigScale << "[Ritardo commutazione s]" << "1|2|5";
+    Crea();
+    Tabella({0, 10, 30, 50, 60, 70, 80, 90}, {2500, 2000, 1600, 2400, 5000, 1000, 2499, 0});
+    pagina->AggiornaSelezioni();
+    ASSERT_EQ(Cella(1, 1), "2") << "2500 ms shows as 2";
+    ASSERT_EQ(pagina->CmbSwtchRitardo->currentText(), "2");
+    Libera();
+    // The fitter opens the list and picks "2", the item already shown.
+    ScegliConClic(pagina->CmbSwtchRitardo, 1);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
+    EXPECT_EQ(TramaRitCom, Atteso([](Messaggio& m) {
+        for (int k = 0; k < 8; ++k)
+            m.Valore[static_cast<size_t>(2 * k + 1)] = 2000;
+    }));
 }
 
 TEST_F(Commutazione, SceltaDellaPresentazione)

@@ -40,6 +40,21 @@ namespace {
 
 class CommutazioneSim : public FixtureConfigSim {};
 
+// One press of plus on a cell of the delay grid, released while the first
+// step waits: the fake clock does not run the loop's wait itself.
+void PiuSullaCella(FrmConfig& pagina, int riga, int colonna)
+{
+    pagina.FrmRitardoCommutazione->show();
+    QApplication::setActiveWindow(&pagina);
+    pagina.GrdTemp->setFocus();
+    pagina.GrdTemp->setCurrentCell(riga, colonna);
+    OrologioFinto orologio;
+    ImpostaOrologio(&orologio);
+    QTimer::singleShot(0, &pagina, [&pagina] { QTest::keyRelease(pagina.GrdTemp, Qt::Key_Plus); });
+    QTest::keyPress(pagina.GrdTemp, Qt::Key_Plus);
+    ImpostaOrologio(nullptr);
+}
+
 TEST_F(CommutazioneSim, TemperaturaDiCommutazione)
 {
     Avvia();
@@ -69,6 +84,44 @@ TEST_F(CommutazioneSim, TemperaturaDiCommutazione)
     }
 }
 
+TEST_F(CommutazioneSim, TemperaturaOfflineArrivaAllaTabellaEAllaModificaSeguente)
+{
+    // The configuration read from the ECU, then worked on offline.
+    Avvia();
+    const std::array<int, 8> t{0, 10, 30, 50, 60, 70, 80, 90};
+    for (int k = 0; k < 8; ++k)
+        banco->ecu().setField(6, 2 * k, t[static_cast<size_t>(k)]);
+    ASSERT_TRUE(Transazione::LeggiMessaggio(MsgRitardiCommutazione));
+    pagina->AggiornaSelezioni();
+    banco->PulisciTraccia();
+    StatoComunicazione = 4;
+    PrimoAvvio = 0;
+    const std::array<int32_t, 8> spostate{10, 20, 40, 60, 70, 80, 90, 100};
+
+    Scegli(pagina->CmbSwtchTemp, "40");
+    Esegui();
+    EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[2], 40);
+    // The grid shows the moved temperatures at once.
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(pagina->GrdTemp->item(0, k + 1)->text(), QString::number(spostate[static_cast<size_t>(k)]))
+            << "pair " << k;
+        EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[static_cast<size_t>(2 * k)], spostate[static_cast<size_t>(k)]);
+    }
+
+    // A delay edit that follows keeps them.
+    const int secondi = pagina->GrdTemp->item(1, 4)->text().toInt();
+    ASSERT_LT(secondi, 180);
+    PiuSullaCella(*pagina, 1, 4);
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
+    Esegui();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[static_cast<size_t>(2 * k)], spostate[static_cast<size_t>(k)])
+            << "pair " << k;
+    EXPECT_EQ(Messaggi[MsgRitardiCommutazione].Valore[7], (secondi + 1) * 1000);
+    EXPECT_TRUE(ComandiEcu().empty()) << "offline: nothing reaches the ECU";
+    EXPECT_TRUE(Box().empty());
+}
+
 TEST_F(CommutazioneSim, TemperaturaNonPresaDallaEcu)
 {
     Avvia();
@@ -91,16 +144,7 @@ TEST_F(CommutazioneSim, PiuSuUnRitardoArrivaAllaEcu)
         banco->ecu().setField(6, 2 * k + 1, ms[static_cast<size_t>(k)] / 100); // the ECU counts 100 ms
     ASSERT_TRUE(Transazione::LeggiMessaggio(MsgRitardiCommutazione));
     pagina->AggiornaSelezioni();
-    pagina->FrmRitardoCommutazione->show();
-    QApplication::setActiveWindow(pagina.get());
-    pagina->GrdTemp->setFocus();
-    pagina->GrdTemp->setCurrentCell(1, 4);
-    OrologioFinto orologio;
-    ImpostaOrologio(&orologio);
-    // Released while the first step waits: the fake clock does not run the loop's wait itself.
-    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
-    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
-    ImpostaOrologio(nullptr);
+    PiuSullaCella(*pagina, 1, 4);
     ASSERT_EQ(RichiestaPendente, RichiestaScriviRitardi);
     Esegui();
     EXPECT_TRUE(Box().empty());
@@ -110,11 +154,7 @@ TEST_F(CommutazioneSim, PiuSuUnRitardoArrivaAllaEcu)
 
     // The frame not taken: one box, the ECU unchanged.
     ASSERT_TRUE(banco->ecu().addFault(QStringLiteral("cmd=0x3D silent")));
-    pagina->GrdTemp->setCurrentCell(1, 5);
-    QTimer::singleShot(0, pagina.get(), [this] { QTest::keyRelease(pagina->GrdTemp, Qt::Key_Plus); });
-    ImpostaOrologio(&orologio);
-    QTest::keyPress(pagina->GrdTemp, Qt::Key_Plus);
-    ImpostaOrologio(nullptr);
+    PiuSullaCella(*pagina, 1, 5);
     Esegui();
     EXPECT_EQ(Box().size(), 1u);
     EXPECT_EQ(Ecu(6, 9), 40);

@@ -139,6 +139,44 @@ TEST_F(FrmCompensaSim, ScritturaFallitaMostraLaVoce29ELaTabellaDellEcu)
     EXPECT_EQ(G(TabSmagrimento)->item(1, 4)->text(), prima);
 }
 
+TEST_F(FrmCompensaSim, UnaRiletturaFallitaTieneLaTabellaScrittaEQuellaSeguenteNonLaDisfa)
+{
+    Avvia();
+    // The pressure table (message 9, read with 0x38): the ECU takes the write
+    // and then does not answer the read-back, or answers it without data.
+    const struct {
+        const char* guasto;
+        size_t box;
+    } casi[] = {{"cmd=0x38 silent once", 1}, {"cmd=0x38 status=0x00 once", 0}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.guasto);
+        banco->box.mostrati.clear();
+        const int64_t p2 = Ecu(9, 5), p3 = Ecu(9, 7);
+        const int64_t a2 = p2 < 100 ? p2 + 1 : p2 - 1, a3 = p3 < 100 ? p3 + 1 : p3 - 1;
+        ASSERT_TRUE(banco->ecu().addFault(QString::fromLatin1(c.guasto)));
+        Passo(TabPressione, 1, 3, p2 < 100 ? Qt::Key_Plus : Qt::Key_Minus);
+        Esegui();
+        EXPECT_EQ(banco->box.mostrati.size(), c.box);
+        EXPECT_EQ(Ecu(9, 5), a2);
+        // The page keeps the table as written; its copy is read again later.
+        EXPECT_EQ(G(TabPressione)->item(1, 3)->text(), QString::number(a2));
+        EXPECT_EQ(Messaggi[9].Valore[5], a2);
+        EXPECT_TRUE(Transazione::DaRileggere(9));
+        // The search that a silent ECU raises is the cycle's matter: the
+        // bench stays connected.
+        FlagRicercaEcu = 0;
+        // The next edit builds on it: the first edit stays in the ECU.
+        Passo(TabPressione, 1, 4, p3 < 100 ? Qt::Key_Plus : Qt::Key_Minus);
+        Esegui();
+        EXPECT_EQ(banco->box.mostrati.size(), c.box);
+        EXPECT_EQ(Ecu(9, 5), a2);
+        EXPECT_EQ(Ecu(9, 7), a3);
+        EXPECT_EQ(G(TabPressione)->item(1, 3)->text(), QString::number(a2));
+        EXPECT_EQ(G(TabPressione)->item(1, 4)->text(), QString::number(a3));
+        EXPECT_FALSE(Transazione::DaRileggere(9)) << "read back since";
+    }
+}
+
 TEST_F(FrmCompensaSim, RipristinoDaUnModelloScriveLeQuattroTabelleERiconnette)
 {
     Avvia();
