@@ -457,11 +457,14 @@ int32_t ConteggioDaVolt(double volt)
     return static_cast<int32_t>(std::clamp(ArrotondaPari(mv / MillivoltPerConteggio), 0.0, 255.0));
 }
 
+bool LivelloOltreCompagno(double livello, double compagno, bool alto)
+{
+    return alto ? compagno > livello : compagno < livello;
+}
+
 int32_t ConteggioLivelloConfermato(double livello, double compagno, bool alto)
 {
-    if ((alto && compagno > livello) || (!alto && compagno < livello))
-        livello = compagno;
-    return ConteggioDaVolt(livello);
+    return ConteggioDaVolt(LivelloOltreCompagno(livello, compagno, alto) ? compagno : livello);
 }
 
 ListeScalaLambda LeggiListeScalaLambda(const QStringList& righe)

@@ -196,9 +196,11 @@ int32_t CapLivelloMv(int preset);
 std::optional<QString> ControllaTestoLivello(const QString& testo, int preset, const QString& separatore);
 // A typed voltage as a count: Round(Round(V x 1000) / 19.6), within 0..255.
 int32_t ConteggioDaVolt(double volt);
-// The count written for a confirmed level box: a high level is never below
-// its low partner, nor a low level above its high one (the box takes the
-// partner's value then).
+// Whether a confirmed level passes its partner: a high level below its low
+// partner, or a low level above its high one.
+bool LivelloOltreCompagno(double livello, double compagno, bool alto);
+// The count written for a confirmed level box: the partner's when the level
+// passes it, else its own.
 int32_t ConteggioLivelloConfermato(double livello, double compagno, bool alto);
 // Every "," or "." in `testo` made the decimal separator (other separators:
 // unchanged).

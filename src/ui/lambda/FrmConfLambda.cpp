@@ -863,9 +863,12 @@ void FrmConfLambda::ConfermaLivello(QLineEdit* b)
     ColoraLivelloNormale(b);
     const bool alto = k % 2 == 0;
     const QLineEdit* compagno = caselle[alto ? k + 1 : k - 1];
-    const int32_t conteggio =
-        ConteggioLivelloConfermato(NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0),
-                                   NumeroTesto(compagno->text(), SeparatoreDecimale).value_or(0.0), alto);
+    const double mio = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
+    const double suo = NumeroTesto(compagno->text(), SeparatoreDecimale).value_or(0.0);
+    // A level moved to its partner's shows as edited until the box is left.
+    if (LivelloOltreCompagno(mio, suo, alto))
+        b->setText(compagno->text());
+    const int32_t conteggio = ConteggioLivelloConfermato(mio, suo, alto);
     const ListaModifiche lista{Modifica{conteggio, CampoLivelloAltoAnte + k, 0}};
     BloccaEventi = true;
     b->setText(VoltDaConteggio(conteggio, SeparatoreDecimale));

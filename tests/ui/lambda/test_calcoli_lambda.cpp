@@ -60,16 +60,19 @@ TEST(CalcoliLambda, LivelloConfermatoMaiOltreIlCompagno)
     struct Caso {
         double livello, compagno;
         bool alto;
+        bool oltre;
         int32_t conteggio;
     };
     const Caso casi[] = {
-        {0.8, 0.2, true, 41},  {0.2, 0.8, true, 41},  // a high level below its low one takes the low
-        {0.2, 0.8, false, 10}, {0.8, 0.2, false, 10}, // a low level above its high one takes the high
-        {0.5, 0.5, true, 26},  {6.0, 0.1, true, 255},
+        {0.8, 0.2, true, false, 41}, {0.2, 0.8, true, true, 41},   // a high level below its low one takes the low
+        {0.2, 0.8, false, false, 10}, {0.8, 0.2, false, true, 10}, // a low level above its high one takes the high
+        {0.5, 0.5, true, false, 26}, {0.5, 0.5, false, false, 26}, {6.0, 0.1, true, false, 255},
     };
-    for (const Caso& c : casi)
-        EXPECT_EQ(ConteggioLivelloConfermato(c.livello, c.compagno, c.alto), c.conteggio)
-            << c.livello << " " << c.compagno << " " << c.alto;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.livello << " " << c.compagno << " " << c.alto);
+        EXPECT_EQ(LivelloOltreCompagno(c.livello, c.compagno, c.alto), c.oltre);
+        EXPECT_EQ(ConteggioLivelloConfermato(c.livello, c.compagno, c.alto), c.conteggio);
+    }
 }
 
 TEST(CalcoliLambda, ListeDelFileScalaEErroriDaSegnalare)
