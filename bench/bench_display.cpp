@@ -1,29 +1,41 @@
 // The live display of the real main window against the simulated ECU in the
 // communication process: the program's own main window (every page window,
-// the status bar, the changeover-switch replica, the general page in front,
-// offscreen unless a platform is chosen) connects by its own search and polls
-// with its 50 ms cycle. First a baseline with the cycle alone (the display
-// timer stopped), then the same time again with a display tick every 100 ms.
-// Prints the program's CPU time per second of wall time for both, and the
-// median and 99th percentile of one display tick: the refresh procedures the
-// tick calls on the general page and the repaints they cause (the tick's own
-// pass over pending events, where a due cycle tick would run, is left out).
-//   bench_display [seconds]
+// the status bar, the changeover-switch replica, offscreen unless a platform
+// is chosen), its data loaded by the start-up's own steps from the base
+// folder, connects by its own search and polls with its 50 ms cycle. The
+// demo car keeps moving (engine speed and throttle change several times a
+// second, the gas level sits at the reserve so the replica blinks), so the
+// values shown change at every tick.
+//
+// Phases of the same length: the cycle alone (the display timer stopped),
+// the display tick every 100 ms with the general page in front, the same
+// with the line page in front, and the cycle alone again. Prints for each
+// the program's CPU time per second of wall time and what the display adds
+// over the cycle alone, the median and 99th percentile of one display tick
+// (the program's own tick and the repaints it causes; its first pass over
+// pending events, where a due cycle tick runs, is left out), the paints per
+// tick of the status bar, the replica, the page in front and the rest, and
+// how many ticks changed the status bar's engine speed and the replica.
+// Each phase starts with a line on standard output ("phase ..."), so that
+// a trace of the process can be cut by phase.
+//   bench_display [seconds per display phase]
+#include "core/Avvio.h"
 #include "core/CanalePipe.h"
+#include "core/ConfigScale.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
-#include "core/ImmagineFirmware.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/Pipe.h"
-#include "core/SetCom.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
+#include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
+#include "ui/shell/SelezioneScheda.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +47,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -64,41 +75,6 @@ void Attendi(int ms)
     ciclo.exec();
 }
 
-struct Fase {
-    double wall = 0;
-    double cpu = 0;
-    long liveLetti = 0;
-};
-
-// The main window's cycle runs; `display` (when given) every 100 ms.
-Fase Esegui(MDIFrm& mdi, int secondi, const std::function<void()>& display)
-{
-    Fase f;
-    // After the main window's own tick: a live block counts when the tick
-    // stored a new reply of message 1.
-    QMetaObject::Connection conta = QObject::connect(&mdi.Timer1, &QTimer::timeout, [&] {
-        if (!Messaggi[MsgLive].Risposta.isEmpty())
-            ++f.liveLetti;
-        Messaggi[MsgLive].Risposta.clear();
-    });
-    QTimer timer2;
-    timer2.setInterval(100);
-    if (display)
-        QObject::connect(&timer2, &QTimer::timeout, display);
-
-    const double cpu0 = CpuProgrammaS();
-    QElapsedTimer orologio;
-    orologio.start();
-    if (display)
-        timer2.start();
-    Attendi(secondi * 1000);
-    timer2.stop();
-    f.wall = orologio.nsecsElapsed() / 1e9;
-    f.cpu = CpuProgrammaS() - cpu0;
-    QObject::disconnect(conta);
-    return f;
-}
-
 double Percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -108,16 +84,121 @@ double Percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Counts the paints of the watched controls, to show that the ticks repaint.
+// Counts every paint of every widget, by where the widget sits.
 struct ContaPitture : QObject {
-    long n = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    enum Gruppo { Barra, Replica, Pagina, Altro, Gruppi };
+    QWidget* barra = nullptr;
+    QWidget* replica = nullptr;
+    QWidget* pagina = nullptr;
+    std::array<long, Gruppi> n{};
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            ++n;
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        auto dentro = [w](QWidget* g) { return g && (g == w || g->isAncestorOf(w)); };
+        ++n[dentro(barra) ? Barra : dentro(replica) ? Replica : dentro(pagina) ? Pagina : Altro];
         return false;
     }
 };
+
+struct Fase {
+    const char* nome = "";
+    double wall = 0;
+    double cpu = 0;
+    long liveLetti = 0;
+    std::vector<double> tickUs;
+    std::array<long, ContaPitture::Gruppi> pitture{};
+    long cambiBarra = 0;
+    long cambiReplica = 0;
+};
+
+std::vector<QColor> ColoriReplica(const FrmCommutatore* c)
+{
+    std::vector<QColor> v;
+    for (const auto* led : c->ShpLevAct)
+        v.push_back(led->Riempimento());
+    return v;
+}
+
+// The main window's cycle runs for that long; with `display` the program's
+// display tick runs every 100 ms.
+Fase Esegui(const char* nome, MDIFrm& mdi, int secondi, bool display, ContaPitture& pitture, FrmBar* barra,
+            FrmCommutatore* replica)
+{
+    std::printf("phase %s\n", nome);
+    std::fflush(stdout);
+    Fase f;
+    f.nome = nome;
+    // After the main window's own tick: a live block counts when the tick
+    // stored a reply of message 1 other than the last one (the reply stays:
+    // the status bar shows values only while there is one).
+    QByteArray ultima = Messaggi[MsgLive].Risposta;
+    QMetaObject::Connection conta = QObject::connect(&mdi.Timer1, &QTimer::timeout, [&] {
+        const QByteArray& r = Messaggi[MsgLive].Risposta;
+        if (!r.isEmpty() && r != ultima)
+            ++f.liveLetti;
+        ultima = r;
+    });
+    QString rpm = barra->TxtBarRpm->Testo();
+    std::vector<QColor> colori = ColoriReplica(replica);
+    QTimer timer2;
+    timer2.setInterval(100);
+    QElapsedTimer t;
+    QObject::connect(&timer2, &QTimer::timeout, [&] {
+        QCoreApplication::processEvents();
+        t.start();
+        Timer2Tick();
+        // The repaints the tick asked for, done now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        f.tickUs.push_back(t.nsecsElapsed() / 1e3);
+        if (barra->TxtBarRpm->Testo() != rpm)
+            ++f.cambiBarra;
+        rpm = barra->TxtBarRpm->Testo();
+        const std::vector<QColor> ora = ColoriReplica(replica);
+        if (ora != colori)
+            ++f.cambiReplica;
+        colori = ora;
+    });
+
+    pitture.n = {};
+    const double cpu0 = CpuProgrammaS();
+    QElapsedTimer orologio;
+    orologio.start();
+    if (display)
+        timer2.start();
+    Attendi(secondi * 1000);
+    timer2.stop();
+    f.wall = orologio.nsecsElapsed() / 1e9;
+    f.cpu = CpuProgrammaS() - cpu0;
+    f.pitture = pitture.n;
+    QObject::disconnect(conta);
+    return f;
+}
+
+void Stampa(const Fase& f, const Fase& base)
+{
+    const double quota = 100.0 * f.cpu / f.wall;
+    const double quotaBase = 100.0 * base.cpu / base.wall;
+    std::printf("  %-22s %5.1f s, %4ld live blocks, program CPU %5.1f ms/s = %.2f %% of one core", f.nome, f.wall,
+                f.liveLetti, 1000.0 * f.cpu / f.wall, quota);
+    if (&f != &base)
+        std::printf(", display adds %.2f %% of one core (%.2f x the cycle alone)", quota - quotaBase,
+                    quotaBase > 0 ? quota / quotaBase : 0.0);
+    std::printf("\n");
+    if (f.tickUs.empty()) {
+        std::printf("      paints: status bar %ld, replica %ld, page %ld, other %ld\n", f.pitture[0], f.pitture[1],
+                    f.pitture[2], f.pitture[3]);
+        return;
+    }
+    const double n = double(f.tickUs.size());
+    std::printf("      ticks %zu: median %.0f us, p99 %.0f us, max %.0f us\n", f.tickUs.size(),
+                Percentile(f.tickUs, 0.5), Percentile(f.tickUs, 0.99), Percentile(f.tickUs, 1.0));
+    std::printf("      paints per tick: status bar %.1f, replica %.1f, page %.1f, other %.1f\n", f.pitture[0] / n,
+                f.pitture[1] / n, f.pitture[2] / n, f.pitture[3] / n);
+    std::printf("      ticks that changed the engine speed shown %.0f %%, the replica %.0f %%\n",
+                100.0 * f.cambiBarra / n, 100.0 * f.cambiReplica / n);
+}
 
 } // namespace
 
@@ -135,13 +216,18 @@ int main(int argc, char** argv)
     std::printf("load average at start: %s\n", CaricoMedio().constData());
 
     QTemporaryDir dir;
-    // The demo car with the key on, the engine started and the speed and
-    // throttle changing every few seconds, so that the shown values move.
-    QByteArray scenario = "[SEED]\n1\n[WARMUP S]\n30\n[TIME]\n200 key on\n[TIME]\n600 start\n";
-    for (int i = 0; i < 2 * secondi; ++i) {
-        const int ms = 3000 + i * 2000;
-        scenario += "[TIME]\n" + QByteArray::number(ms) + (i % 2 ? " rpm 900\n" : " rpm 3200\n");
-        scenario += "[TIME]\n" + QByteArray::number(ms + 700) + " throttle " + QByteArray::number(10 + (i * 17) % 60) + "\n";
+    // The demo car in line mode with the key on, the engine started, the gas
+    // level at the reserve (its LED blinks), engine speed and throttle
+    // changing several times a second.
+    QByteArray scenario = "[SEED]\n1\n[WARMUP S]\n30\n[CONFIG]\n" APP_DIR "/lng/02_lpg_1bar_line.xar\n"
+                          "[TIME]\n100 level 0\n[TIME]\n200 key on\n[TIME]\n600 start\n";
+    const int durata = 3 * secondi + 2 * std::max(5, secondi / 2) + 120;
+    for (int i = 0; i < 3 * durata; ++i) {
+        const int ms = 3000 + i * 333;
+        scenario += "[TIME]\n" + QByteArray::number(ms) + " rpm " + QByteArray::number(900 + (i * 733) % 2600) + "\n";
+        if (i % 2)
+            scenario += "[TIME]\n" + QByteArray::number(ms + 150) + " throttle "
+                        + QByteArray::number(10 + (i * 17) % 60) + "\n";
     }
     const QString sim = dir.filePath("Banco.sim");
     const QString ini = dir.filePath("Link.ini");
@@ -154,18 +240,30 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The shipped data of the base folder; the port search starts at port 0.
+    // A failure box must not wait for a click nobody gives: count it instead.
+    int boxMostrati = 0;
+    ImpostaGestoreBox([&](const RichiestaBox& b) {
+        ++boxMostrati;
+        std::printf("  box: %s\n", qPrintable(QString(b.testo).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        return QMessageBox::Ok;
+    });
+
+    // The start-up's own steps on the shipped base folder, up to the main
+    // window; the dictionary with language 0 from a current-language file of
+    // its own, the port search starting at port 0.
+    const PassiAvvio passi = PassiAvvioProgramma();
     CartellaBase = QStringLiteral(APP_DIR);
+    for (const auto* passo : {&passi.Locale, &passi.Percorsi, &passi.CaricaFileScale, &passi.IdFirmware,
+                              &passi.TabellaMessaggi, &passi.TabelleTipi, &passi.FattoriK})
+        (*passo)();
+    Lingue = ClsLingue();
     Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
     Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
     Lingue.LoadDizionario();
-    LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
-    if (Messaggi.size() < 16) {
-        std::printf("message table not read\n");
+    if (Messaggi.size() < 16 || RigheConfigScale.isEmpty()) {
+        std::printf("message table or scale file not read\n");
         return 1;
     }
-    PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
-    IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
     PathPortCom = dir.filePath("PortCom.ini");
     qputenv("LINK_INI", ini.toLocal8Bit());
     auto canale = CreaCanaleProcesso();
@@ -174,18 +272,13 @@ int main(int argc, char** argv)
         std::printf("cannot start %s\n", APP_DIR "/bin/Trelvo");
         return 1;
     }
-    // A failure box must not wait for a click nobody gives: count it instead.
-    int boxMostrati = 0;
-    ImpostaGestoreBox([&](const RichiestaBox&) {
-        ++boxMostrati;
-        return QMessageBox::Ok;
-    });
 
     // The program's main window: its load creates every window and starts
     // both timers; the first cycle tick runs the connection search.
     MDIFrm mdi;
     FinestraPrincipale = &mdi;
     mdi.Carica();
+    std::printf("message boxes at window creation: %d\n", boxMostrati);
     // A common laptop screen rather than the offscreen platform's default.
     mdi.showNormal();
     mdi.resize(1280, 800);
@@ -198,11 +291,10 @@ int main(int argc, char** argv)
     }
     auto* barra = qobject_cast<FrmBar*>(Finestre.FrmBar.data());
     auto* commutatore = qobject_cast<FrmCommutatore*>(Finestre.FrmCommutatore.data());
-    if (!barra || !commutatore) {
-        std::printf("the status bar or the switch replica is not the real window\n");
+    if (!barra || !commutatore || !Finestre.FrmGenerale || !Finestre.FrmRetta) {
+        std::printf("a window of the display is not the real one\n");
         return 1;
     }
-    const bool generale = static_cast<bool>(Pagine.FrmGenerale_AggiornaStatoEcu);
 
     // The fitter presses the switch until the car runs on gas (the ECU
     // refuses while the reducer is cold), so the gas values show and move.
@@ -216,51 +308,42 @@ int main(int argc, char** argv)
     });
     pulsante.start();
 
-    // Baseline: the cycle alone, every window in place.
-    const Fase base = Esegui(mdi, std::max(5, secondi / 3), {});
-    std::printf("load average after the baseline: %s\n", CaricoMedio().constData());
-
     ContaPitture pitture;
-    for (int i = 0; i < NumElementiBarra - 1; ++i)
-        barra->Casella(i)->installEventFilter(&pitture);
-    for (auto* led : commutatore->ShpLevAct)
-        led->installEventFilter(&pitture);
-    std::vector<double> tickUs;
-    tickUs.reserve(static_cast<size_t>(secondi) * 12);
-    QElapsedTimer t;
-    const Fase misura = Esegui(mdi, secondi, [&] {
-        t.start();
-        // What the display tick draws on the general page.
-        Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
-        Chiama(Pagine.Frmtasti_VisulizzaErrori);
-        Chiama(Pagine.Frmtasti_VisualizzaPdate);
-        Chiama(Pagine.FrmCommutatore_VisualizzaStatoCommutatore);
-        Chiama(Pagine.FrmGenerale_VisualizzazioneBarreTempoInj);
-        Chiama(Pagine.FrmGenerale_AggiornaStatoEcu);
-        // The repaints the refresh asked for, done now.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        tickUs.push_back(t.nsecsElapsed() / 1e3);
-    });
+    pitture.barra = barra;
+    pitture.replica = commutatore;
+    app.installEventFilter(&pitture);
+    const int base = std::max(5, secondi / 2);
 
-    std::printf("main window against the simulated ECU in Trelvo (%s platform, %dx%d), general page %s\n",
-                qPrintable(app.platformName()), mdi.width(), mdi.height(),
-                generale ? "refreshed" : "not built yet (placeholder)");
-    std::printf("  baseline, cycle alone: %.1f s, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
-                base.wall, base.liveLetti, 1000.0 * base.cpu / base.wall, 100.0 * base.cpu / base.wall);
-    std::printf("  cycle + display:       %.1f s, %ld live blocks, program CPU %.1f ms/s = %.2f %% of one core\n",
-                misura.wall, misura.liveLetti, 1000.0 * misura.cpu / misura.wall, 100.0 * misura.cpu / misura.wall);
-    std::printf("  display ticks %zu: median %.0f us, p99 %.0f us, max %.0f us\n", tickUs.size(),
-                Percentile(tickUs, 0.5), Percentile(tickUs, 0.99), Percentile(tickUs, 1.0));
+    SelezioneScheda(SchedaGenerale);
+    pitture.pagina = Finestre.FrmGenerale;
+    const Fase prima = Esegui("cycle alone", mdi, base, false, pitture, barra, commutatore);
+    const Fase generale = Esegui("general page", mdi, secondi, true, pitture, barra, commutatore);
+    SelezioneScheda(SchedaRetta);
+    pitture.pagina = Finestre.FrmRetta;
+    QCoreApplication::processEvents();
+    const Fase retta = Esegui("line page", mdi, secondi, true, pitture, barra, commutatore);
+    const Fase dopo = Esegui("cycle alone again", mdi, base, false, pitture, barra, commutatore);
+
+    std::printf("main window against the simulated ECU in Trelvo (%s platform, %dx%d)\n",
+                qPrintable(app.platformName()), mdi.width(), mdi.height());
+    Fase insieme = prima;
+    insieme.nome = "cycle alone, both";
+    insieme.wall += dopo.wall;
+    insieme.cpu += dopo.cpu;
+    insieme.liveLetti += dopo.liveLetti;
+    for (const Fase* f : {&prima, &dopo})
+        Stampa(*f, *f);
+    Stampa(generale, insieme);
+    Stampa(retta, insieme);
     std::printf("  changeover requests %d, message boxes %d, fuel at the end %d\n", commutazioni, boxMostrati,
                 Messaggi[MsgStato].Valore.size() > 1 ? Messaggi[MsgStato].Valore[1] : -1);
-    std::printf("  bar boxes and LEDs painted %ld times (%.1f per tick)\n", pitture.n,
-                tickUs.empty() ? 0.0 : double(pitture.n) / tickUs.size());
     std::printf("  last values: rpm \"%s\", pressure \"%s\", petrol \"%s\", gas \"%s\", reducer \"%s\" C\n",
                 qPrintable(barra->TxtBarRpm->Testo()), qPrintable(barra->TxtBarPre->Testo()),
                 qPrintable(barra->TxtBarIpt->Testo()), qPrintable(barra->TxtBarIGa->Testo()),
                 qPrintable(barra->TxtBarlTVa->Testo()));
     std::printf("load average at the end: %s\n", CaricoMedio().constData());
 
+    app.removeEventFilter(&pitture);
     mdi.Timer1.stop();
     TerminaProcessoCom();
     ImpostaCanale(nullptr);

@@ -66,6 +66,13 @@ ClsLingue::ClsLingue()
 
 int16_t ClsLingue::IdLingua() const
 {
+    if (!idLingua)
+        idLingua = LeggiIdLingua();
+    return *idLingua;
+}
+
+int16_t ClsLingue::LeggiIdLingua() const
+{
     bool letto = false;
     const QStringList righe = RigheTesto(pathAttualeLingua, &letto);
     if (!letto)
@@ -83,6 +90,9 @@ int16_t ClsLingue::IdLingua() const
 
 void ClsLingue::SetIdLingua(int16_t valore)
 {
+    // Read again at the next call: a file that is gone gives -1, one that
+    // could not be written keeps what it held.
+    idLingua.reset();
     if (!EsisteFile(pathAttualeLingua))
         return;
     ScriviTesto(pathAttualeLingua, QString::number(valore) + QStringLiteral("\r\n"));
@@ -143,6 +153,7 @@ void ClsLingue::LoadDizionario()
         ultimaLingua = ultima;
     }
     this->letto = letto && ultimaLingua >= 0;
+    idLingua.reset();
 
     if (EsisteFile(pathAttualeLingua)) {
         if (IdLingua() > ultimaLingua)

@@ -3,17 +3,21 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class ClsLingue {
 public:
     ClsLingue();
 
-    // Current language, read from the current-language file on every call;
-    // -1 when the file is missing or holds no number (or a number outside
-    // the 16-bit range).
+    // Current language: read from the current-language file at the first
+    // call after the file was named or the dictionary loaded, and kept (every
+    // caption and every display tick asks for it; the file changes only
+    // through SetIdLingua). -1 when the file is missing or holds no number
+    // (or a number outside the 16-bit range).
     int16_t IdLingua() const;
-    // Rewrites the current-language file with the value, when the file exists.
+    // Rewrites the current-language file with the value, when the file
+    // exists; the kept language follows what the file then holds.
     void SetIdLingua(int16_t valore);
     // The language's name without its leading "#"; empty when out of range or
     // when the name line is not "#" followed by at least one character.
@@ -28,7 +32,11 @@ public:
     // True when the last LoadDizionario read at least one language.
     bool DizionarioLetto() const { return letto; }
     void SetPathDizionario(const QString& path) { pathDizionario = path; }
-    void SetPathAttualeLingua(const QString& path) { pathAttualeLingua = path; }
+    void SetPathAttualeLingua(const QString& path)
+    {
+        pathAttualeLingua = path;
+        idLingua.reset();
+    }
     // Entry idVoce of language idLng; empty outside the ranges.
     QString VoceDizionario(int idLng, int idVoce) const;
 
@@ -53,6 +61,8 @@ private:
     std::vector<Lingua> dizionario;
     int16_t ultimaLingua = 0;
     bool letto = false;
+    mutable std::optional<int16_t> idLingua; // the current language, once read
+    int16_t LeggiIdLingua() const;
 };
 
 // The one dictionary object.

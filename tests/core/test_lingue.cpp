@@ -146,21 +146,37 @@ TEST_F(LingueTest, CurrentLanguageFileCases)
     }
 }
 
-TEST_F(LingueTest, IdLinguaReadsTheFileEveryTimeAndWritesOnlyAnExistingFile)
+TEST_F(LingueTest, IdLinguaIsReadOnceAndKeptAndWritesOnlyAnExistingFile)
 {
     Corrente("lingua\r\n2\r\n");
     EXPECT_EQ(lingue.IdLingua(), 2); // first line that reads as a number
     Dizionario(NoveRighe);
     Corrente("0\r\n");
-    lingue.LoadDizionario();
-    lingue.SetIdLingua(1);
-    EXPECT_EQ(lingue.IdLingua(), 1);
-    Corrente("0\r\n"); // changed behind its back
+    lingue.LoadDizionario(); // a load reads the file again
     EXPECT_EQ(lingue.IdLingua(), 0);
+    lingue.SetIdLingua(1);
+    EXPECT_EQ(LeggiFileProva(con), "1\r\n");
+    EXPECT_EQ(lingue.IdLingua(), 1);
+
+    // Kept: no look-up reads the file again, so a change behind its back
+    // and even a file that is gone go unseen ...
+    Corrente("0\r\n");
+    EXPECT_EQ(lingue.IdLingua(), 1);
     QFile::remove(con);
+    EXPECT_EQ(lingue.IdLingua(), 1);
+    EXPECT_EQ(lingue.Voce(0), "Titolo");
+    EXPECT_EQ(lingue.TestoSezione("[Frm_Config]", 0), "");
+    EXPECT_EQ(lingue.IdLingua(), 1);
+
+    // ... until the language is written (nothing to write into: -1) or the
+    // file is named again.
     lingue.SetIdLingua(1);
     EXPECT_FALSE(QFile::exists(con));
     EXPECT_EQ(lingue.IdLingua(), -1);
+    Corrente("1\r\n");
+    EXPECT_EQ(lingue.IdLingua(), -1);
+    lingue.SetPathAttualeLingua(con);
+    EXPECT_EQ(lingue.IdLingua(), 1);
 }
 
 TEST_F(LingueTest, MarkerLookUps)

@@ -356,7 +356,7 @@ TEST_F(FrmEnterValueTest, SecondCallWhileOpenReturnsAtOnce)
 TEST_F(FrmEnterValueTest, CaptionsFollowALanguageChange)
 {
     Chiedi([] { Esc(); });
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
+    Lingue.SetIdLingua(1);
     Chiama(Pagine.FrmEnterValue_CaricaLingua);
     EXPECT_EQ(D()->OptTipoOper[0]->text(), QStringLiteral("Aggiungi"));
     EXPECT_EQ(D()->OptTipoOper[1]->text(), QStringLiteral("Percentuale"));

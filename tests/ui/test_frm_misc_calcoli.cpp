@@ -1,11 +1,13 @@
-// The miscellaneous page's pure parts: its layout, its port list and the
-// export text.
-#include "ui/shell/FrmMisc.h"
+// The miscellaneous page's pure parts: its layout, its port list, the
+// export text and the checks of the production fields.
+#include "ui/shell/FrmMiscCampi.h"
 #include "ui/shell/FrmMiscExport.h"
 #include "ui/shell/FrmMiscLayout.h"
 #include "ui/shell/FrmMiscPorte.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace {
@@ -150,6 +152,45 @@ TEST(CampiProduzione, IntervalloDelTipoDopoLaScala)
         EXPECT_EQ(ValoreAmmessoCampo(c.tipo, c.scala, c.valore, &intervallo), c.ammesso);
         EXPECT_EQ(intervallo, c.intervallo);
     }
+}
+
+struct CasoTesto {
+    const char* testo;
+    const char* tipo;
+    int32_t scala;
+    std::optional<int32_t> valore;
+    const char* intervallo;
+};
+
+// The text as typed, under the C locale (the user's locale is tried first,
+// "." always reads).
+TEST(CampiProduzione, TestoDaScrivereArrotondatoEControllato)
+{
+    const QLocale prima;
+    QLocale::setDefault(QLocale::c());
+    const CasoTesto casi[] = {
+        {"12", "UB", 1, 12, ""},
+        {" 7 ", "UB", 1, 7, ""},
+        {"2.5", "UB", 1, 2, ""},   // half to even
+        {"3.5", "UB", 1, 4, ""},
+        {"-1", "UB", 1, std::nullopt, "0 .. 255"},
+        {"256", "UB", 1, std::nullopt, "0 .. 255"},
+        {"2550", "UB", 10, 2550, ""},
+        {"1,000", "UW", 1, std::nullopt, "0 .. 65535"}, // a group separator is no number
+        {"abc", "UB", 1, std::nullopt, "0 .. 255"},
+        {"", "UB", 1, std::nullopt, "0 .. 255"},
+        {"inf", "SL", 1, std::nullopt, "-2147483648 .. 2147483647"},
+        {"2147483647", "SL", 1, 2147483647, ""},
+        {"2147483648", "SL", 1, std::nullopt, "-2147483648 .. 2147483647"},
+        {"-32768", "SW", 1, -32768, ""},
+    };
+    for (const CasoTesto& c : casi) {
+        SCOPED_TRACE(std::string(c.tipo) + " \"" + c.testo + "\"");
+        QString intervallo;
+        EXPECT_EQ(ValoreDaScrivereCampo(QString::fromUtf8(c.testo), c.tipo, c.scala, &intervallo), c.valore);
+        EXPECT_EQ(intervallo, c.intervallo);
+    }
+    QLocale::setDefault(prima);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(FrmRicercaPortaTest, LeDidascalieSeguonoIlCambioDiLingua)
         diz += "Testo " + QByteArray::number(i) + "\r\n";
     ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.diz"), diz));
     Lingue.LoadDizionario();
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
+    Lingue.SetIdLingua(1);
     EXPECT_EQ(finestra->CmdStop->text(), "Voce 50") << "read once at creation";
     Chiama(Pagine.FrmRicercaPorta_CaricaLingua);
     EXPECT_EQ(finestra->CmdStop->text(), "Testo 50");

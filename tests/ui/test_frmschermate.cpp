@@ -115,7 +115,7 @@ TEST_F(FrmSchermateTest, DidascalieEMarcatoreMancante)
     EXPECT_EQ(schermate->PosLingua, IndiceFrmSchermate + 1);
 
     // A language change reaches the captions at the next rebuild of the tabs.
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
+    Lingue.SetIdLingua(0);
     Chiama(Pagine.FrmSchermate_ImpostaSchede, DidascalieSchede());
     EXPECT_EQ(schermate->SSTab1->Didascalia(0), QStringLiteral("E %1").arg(IndiceFrmSchermate + 1));
 

@@ -457,6 +457,33 @@ int32_t ConteggioDaVolt(double volt)
     return static_cast<int32_t>(std::clamp(ArrotondaPari(mv / MillivoltPerConteggio), 0.0, 255.0));
 }
 
+bool LivelloOltreCompagno(double livello, double compagno, bool alto)
+{
+    return alto ? compagno > livello : compagno < livello;
+}
+
+int32_t ConteggioLivelloConfermato(double livello, double compagno, bool alto)
+{
+    return ConteggioDaVolt(LivelloOltreCompagno(livello, compagno, alto) ? compagno : livello);
+}
+
+ListeScalaLambda LeggiListeScalaLambda(const QStringList& righe)
+{
+    ListeScalaLambda l;
+    if (righe.isEmpty())
+        ++l.errori;
+    for (qsizetype n = 0; n < righe.size(); ++n) {
+        const bool ritardo = righe[n] == SezioneRitardo;
+        if (!ritardo && righe[n] != SezioneFiltro)
+            continue;
+        if (n + 1 >= righe.size())
+            ++l.errori;
+        else
+            (ritardo ? l.ritardo : l.filtro) = righe[n + 1];
+    }
+    return l;
+}
+
 QString NormalizzaSeparatore(const QString& testo, const QString& separatore)
 {
     QString t = testo;

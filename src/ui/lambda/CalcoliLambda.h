@@ -37,6 +37,9 @@ constexpr int PresetNessunaSonda = 0;
 constexpr int PresetOffset = 5;
 constexpr int MaxVociFiltro = 16;      // the filter index is one nibble
 constexpr int ProtocolloGenerico = 11; // message 12 field 1
+// The scale file's sections of the page's two lists.
+inline const QString SezioneRitardo = QStringLiteral("[Ritardo attivazione Emulaz s]");
+inline const QString SezioneFiltro = QStringLiteral("[Filtro lambda]");
 } // namespace Lambda
 
 // The text of a count in volts: the nearest whole millivolt of n x 19.6, cut
@@ -193,9 +196,26 @@ int32_t CapLivelloMv(int preset);
 std::optional<QString> ControllaTestoLivello(const QString& testo, int preset, const QString& separatore);
 // A typed voltage as a count: Round(Round(V x 1000) / 19.6), within 0..255.
 int32_t ConteggioDaVolt(double volt);
+// Whether a confirmed level passes its partner: a high level below its low
+// partner, or a low level above its high one.
+bool LivelloOltreCompagno(double livello, double compagno, bool alto);
+// The count written for a confirmed level box: the partner's when the level
+// passes it, else its own.
+int32_t ConteggioLivelloConfermato(double livello, double compagno, bool alto);
 // Every "," or "." in `testo` made the decimal separator (other separators:
 // unchanged).
 QString NormalizzaSeparatore(const QString& testo, const QString& separatore);
+
+// The page's two lists as the scale file's lines give them: the line after
+// each section marker (a section present twice: the later one). `errori`
+// counts what the filling reports: no lines at all, and each marker on the
+// last line, with no items after it.
+struct ListeScalaLambda {
+    std::optional<QString> ritardo; // Lambda::SezioneRitardo
+    std::optional<QString> filtro;  // Lambda::SezioneFiltro
+    int errori = 0;
+};
+ListeScalaLambda LeggiListeScalaLambda(const QStringList& righe);
 
 // The table cell (column, row) of the engine's speed and load: the cell of
 // the largest breakpoints not above the values, the first when below the

@@ -34,8 +34,6 @@ using namespace Lambda;
 namespace {
 
 const QString MarcatorePagina = QStringLiteral("[Frm_ConfLambda]");
-const QString SezioneRitardo = QStringLiteral("[Ritardo attivazione Emulaz s]");
-const QString SezioneFiltro = QStringLiteral("[Filtro lambda]");
 // The table frame's own left edge (twips); its width follows the page.
 constexpr int SinistraTabSoglie = 150;
 
@@ -101,6 +99,27 @@ QPixmap FiguraMarcatore()
     p.setBrush(QColor(220, 0, 0));
     p.drawEllipse(QRectF(0.5, 0.5, lato - 1.0, lato - 1.0));
     return f;
+}
+
+// The cells' texts, row by row (an axis grid: its breakpoints in order).
+QStringList Testi(const QTableWidget* g)
+{
+    QStringList t;
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+            t << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    return t;
+}
+
+// The cells a step or a typed value changes: the first selected block, the
+// current cell alone when nothing is selected (columns x, rows y).
+QRect Blocco(const QTableWidget* g)
+{
+    const auto blocchi = g->selectedRanges();
+    if (blocchi.isEmpty())
+        return QRect(g->currentColumn(), g->currentRow(), 1, 1);
+    const QTableWidgetSelectionRange& b = blocchi.front();
+    return QRect(QPoint(b.leftColumn(), b.topRow()), QPoint(b.rightColumn(), b.bottomRow()));
 }
 
 int ValoreLive(int campo)
@@ -316,24 +335,15 @@ void FrmConfLambda::CaricaLingua()
 
 void FrmConfLambda::RiempiCmbSwtch(const QStringList& righe)
 {
-    // 1. The two scale-file sections; a section present twice fills its list
-    // again, a marker on the last line has no items to give.
-    if (righe.isEmpty())
+    // 1. The two scale-file sections; each line that cannot give its list
+    // says so in a box, and the filling goes on.
+    const ListeScalaLambda liste = LeggiListeScalaLambda(righe);
+    for (int e = 0; e < liste.errori; ++e)
         ErroreListe(9, QStringLiteral("Subscript out of range"));
-    for (int n = 0; n < righe.size(); ++n) {
-        const bool ritardo = righe[n] == SezioneRitardo;
-        const bool filtro = !ritardo && righe[n] == SezioneFiltro;
-        if (!ritardo && !filtro)
-            continue;
-        if (n + 1 >= righe.size()) {
-            ErroreListe(9, QStringLiteral("Subscript out of range"));
-            continue;
-        }
-        if (ritardo)
-            RiempiComboDaLista(righe[n + 1], CmbRitardo, 0);
-        else
-            RiempiComboDaLista(Lingue.Voce(19) + QLatin1Char('|') + righe[n + 1], CmbFiltro, 0);
-    }
+    if (liste.ritardo)
+        RiempiComboDaLista(*liste.ritardo, CmbRitardo, 0);
+    if (liste.filtro)
+        RiempiComboDaLista(Lingue.Voce(19) + QLatin1Char('|') + *liste.filtro, CmbFiltro, 0);
     // The filter index is one nibble of its field: at most 16 items.
     CmbFiltro->setProperty("VociOltre", CmbFiltro->count() > MaxVociFiltro);
     while (CmbFiltro->count() > MaxVociFiltro)
@@ -670,16 +680,7 @@ void FrmConfLambda::RipristinaColoriGriglia(QTableWidget* g)
     BloccaEvidenziazione = false;
 }
 
-QStringList FrmConfLambda::CelleTabella() const
-{
-    QStringList celle;
-    for (int r = 0; r < NumRighe; ++r)
-        for (int c = 0; c < NumColonne; ++c) {
-            const QTableWidgetItem* i = GrdEmul->item(r, c);
-            celle << (i ? i->text() : QString());
-        }
-    return celle;
-}
+QStringList FrmConfLambda::CelleTabella() const { return Testi(GrdEmul); }
 
 bool FrmConfLambda::TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto)
 {
@@ -697,22 +698,13 @@ bool FrmConfLambda::TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto)
         passoGrande = passo->grande;
         passiFatti = 0;
         // The axis limits come from the neighbours as they stand now.
-        auto testo = [](QTableWidget* t, int r, int c) -> std::optional<QString> {
-            const QTableWidgetItem* i = t->item(r, c);
-            return i ? std::optional<QString>(i->text()) : std::nullopt;
-        };
-        if (g == GrdRpm) {
-            const int c = g->currentColumn();
-            const LimitiAsse l = CalcolaLimitiAsse(c > 0 ? testo(g, 0, c - 1) : std::nullopt,
-                                                   c + 1 < NumColonne ? testo(g, 0, c + 1) : std::nullopt,
-                                                   MassimoRpm, SeparatoreDecimale);
-            limiteInf = l.inferiore;
-            limiteSup = l.superiore;
-        } else if (g == GrdBar) {
-            const int r = g->currentRow();
-            const LimitiAsse l = CalcolaLimitiAsse(r > 0 ? testo(g, r - 1, 0) : std::nullopt,
-                                                   r + 1 < NumRighe ? testo(g, r + 1, 0) : std::nullopt,
-                                                   MassimoCarico, SeparatoreDecimale);
+        if (g == GrdRpm || g == GrdBar) {
+            const QStringList celle = Testi(g);
+            const int i = g == GrdRpm ? g->currentColumn() : g->currentRow();
+            const LimitiAsse l = CalcolaLimitiAsse(
+                i > 0 ? std::optional<QString>(celle.value(i - 1)) : std::nullopt,
+                i + 1 < celle.size() ? std::optional<QString>(celle.value(i + 1)) : std::nullopt,
+                g == GrdRpm ? MassimoRpm : MassimoCarico, SeparatoreDecimale);
             limiteInf = l.inferiore;
             limiteSup = l.superiore;
         }
@@ -749,18 +741,11 @@ void FrmConfLambda::PassoTastoPremuto()
     }
     // The table: every cell of the selected block (the current cell alone
     // when nothing else is selected).
-    int r0 = g->currentRow(), r1 = r0, c0 = g->currentColumn(), c1 = c0;
-    const auto blocchi = g->selectedRanges();
-    if (!blocchi.isEmpty()) {
-        r0 = blocchi.front().topRow();
-        r1 = blocchi.front().bottomRow();
-        c0 = blocchi.front().leftColumn();
-        c1 = blocchi.front().rightColumn();
-    }
+    const QRect blocco = Blocco(g);
     const QString tag = TagGrdEmul();
     const int preset = CmbSondaSel->currentIndex();
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
+    for (int r = blocco.top(); r <= blocco.bottom(); ++r)
+        for (int c = blocco.left(); c <= blocco.right(); ++c)
             if (QTableWidgetItem* i = g->item(r, c))
                 i->setText(PassoCellaEmul(i->text(), passoSu, passoGrande, tag, preset, SeparatoreDecimale));
 }
@@ -777,15 +762,9 @@ void FrmConfLambda::FinePassi()
     ListaModifiche lista;
     QString didascalia = LblTabSoglie->text();
     if (g == GrdRpm) {
-        QStringList celle;
-        for (int c = 0; c < NumColonne; ++c)
-            celle << (g->item(0, c) ? g->item(0, c)->text() : QString());
-        lista = ListaAsseRpm(celle, SeparatoreDecimale);
+        lista = ListaAsseRpm(Testi(g), SeparatoreDecimale);
     } else if (g == GrdBar) {
-        QStringList celle;
-        for (int r = 0; r < NumRighe; ++r)
-            celle << (g->item(r, 0) ? g->item(r, 0)->text() : QString());
-        lista = ListaAsseCarico(celle, SeparatoreDecimale);
+        lista = ListaAsseCarico(Testi(g), SeparatoreDecimale);
     } else {
         lista = ListaTabellaEmul(CelleTabella(), TagGrdEmul(), SeparatoreDecimale);
     }
@@ -806,18 +785,11 @@ void FrmConfLambda::ChiediValoreTabella()
     const int32_t tipo = ChiediValore(GrdEmul, SoglieEmulazioneLambda, VarianteChiamante::Lambda);
     BloccaEventi = false;
     if (tipo != NessunaOperazione) {
-        int r0 = GrdEmul->currentRow(), r1 = r0, c0 = GrdEmul->currentColumn(), c1 = c0;
-        const auto blocchi = GrdEmul->selectedRanges();
-        if (!blocchi.isEmpty()) {
-            r0 = blocchi.front().topRow();
-            r1 = blocchi.front().bottomRow();
-            c0 = blocchi.front().leftColumn();
-            c1 = blocchi.front().rightColumn();
-        }
+        const QRect blocco = Blocco(GrdEmul);
         const QString tag = TagGrdEmul();
         const int preset = CmbSondaSel->currentIndex();
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
+        for (int r = blocco.top(); r <= blocco.bottom(); ++r)
+            for (int c = blocco.left(); c <= blocco.right(); ++c)
                 if (QTableWidgetItem* i = GrdEmul->item(r, c))
                     i->setText(
                         ApplicaValoreCellaEmul(i->text(), tipo, ValoreInserito, tag, preset, SeparatoreDecimale));
@@ -890,12 +862,13 @@ void FrmConfLambda::ConfermaLivello(QLineEdit* b)
         return;
     ColoraLivelloNormale(b);
     const bool alto = k % 2 == 0;
-    QLineEdit* compagno = caselle[alto ? k + 1 : k - 1];
+    const QLineEdit* compagno = caselle[alto ? k + 1 : k - 1];
     const double mio = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
     const double suo = NumeroTesto(compagno->text(), SeparatoreDecimale).value_or(0.0);
-    if ((alto && suo > mio) || (!alto && suo < mio))
+    // A level moved to its partner's shows as edited until the box is left.
+    if (LivelloOltreCompagno(mio, suo, alto))
         b->setText(compagno->text());
-    const int32_t conteggio = ConteggioDaVolt(NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0));
+    const int32_t conteggio = ConteggioLivelloConfermato(mio, suo, alto);
     const ListaModifiche lista{Modifica{conteggio, CampoLivelloAltoAnte + k, 0}};
     BloccaEventi = true;
     b->setText(VoltDaConteggio(conteggio, SeparatoreDecimale));
@@ -940,12 +913,7 @@ void FrmConfLambda::AggiornaVisualizzazioniLambda()
     for (QWidget* w : std::initializer_list<QWidget*>{TxtLambdaOut2, LblLambdaOut1, LblLambdaOut2})
         w->setVisible(visibili);
 
-    QStringList rpm, carico;
-    for (int c = 0; c < NumColonne; ++c)
-        rpm << (GrdRpm->item(0, c) ? GrdRpm->item(0, c)->text() : QString());
-    for (int r = 0; r < NumRighe; ++r)
-        carico << (GrdBar->item(r, 0) ? GrdBar->item(r, 0)->text() : QString());
-    const auto cella = CellaMarcatore(rpm, carico, ValoreCampo(MsgLive, 32).value_or(0),
+    const auto cella = CellaMarcatore(Testi(GrdRpm), Testi(GrdBar), ValoreCampo(MsgLive, 32).value_or(0),
                                       ValoreCampo(MsgLive, 48).value_or(0), SeparatoreDecimale);
     if (!cella)
         return;

@@ -15,6 +15,7 @@
 #include "files/FrmSalvaAprifile.h"
 #include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
+#include "ui/maps/FigureRetta.h"
 #include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolTip>
 #include <QFontMetrics>
@@ -43,138 +43,6 @@ constexpr int PaginaCompensazioni = 8;
 constexpr int PassiAnimazione = 17;
 constexpr int AttesaAnimazioneMs = 40;
 constexpr int PausaPassoMs = 200;
-
-// --- the pictures of the page's buttons ---------------------------------------
-
-enum class Figura { Freccia0, Freccia90, Freccia180, Freccia270, RipristinaRetta, Ripristina, Apri, Salva, Piu, Meno,
-                    Matrice };
-
-QIcon Disegna(Figura f, QColor colore = QColor(40, 40, 40))
-{
-    QPixmap pm(48, 48);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor scuro(40, 40, 40);
-    p.setPen(QPen(scuro, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    auto freccia = [&](int gradi) {
-        p.save();
-        p.translate(24, 24);
-        p.rotate(gradi);
-        QPainterPath a;
-        a.moveTo(0, -18);
-        a.lineTo(16, 0);
-        a.lineTo(6, 0);
-        a.lineTo(6, 18);
-        a.lineTo(-6, 18);
-        a.lineTo(-6, 0);
-        a.lineTo(-16, 0);
-        a.closeSubpath();
-        p.setBrush(colore);
-        p.drawPath(a);
-        p.restore();
-    };
-    switch (f) {
-    case Figura::Freccia0:
-        freccia(0);
-        break;
-    case Figura::Freccia90:
-        freccia(90);
-        break;
-    case Figura::Freccia180:
-        freccia(180);
-        break;
-    case Figura::Freccia270:
-        freccia(270);
-        break;
-    case Figura::Piu:
-    case Figura::Meno:
-        p.setPen(QPen(colore, 6, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(10, 24, 38, 24);
-        if (f == Figura::Piu)
-            p.drawLine(24, 10, 24, 38);
-        break;
-    case Figura::RipristinaRetta:
-        p.setBrush(QColor(60, 170, 60));
-        p.drawEllipse(QRect(4, 4, 40, 40));
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(12, 34, 36, 14);
-        p.setBrush(Qt::white);
-        for (QPoint c : {QPoint(14, 32), QPoint(24, 24), QPoint(34, 16)})
-            p.drawEllipse(c, 3, 3);
-        break;
-    case Figura::Ripristina: {
-        p.setBrush(QColor(200, 40, 40));
-        p.drawEllipse(QRect(4, 4, 40, 40));
-        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRect(13, 13, 22, 22), 100 * 16, 280 * 16);
-        QPainterPath t;
-        t.moveTo(24, 8);
-        t.lineTo(30, 14);
-        t.lineTo(22, 17);
-        t.closeSubpath();
-        p.setBrush(Qt::white);
-        p.drawPath(t);
-        break;
-    }
-    case Figura::Apri: {
-        p.setBrush(QColor(240, 200, 90));
-        QPainterPath c;
-        c.moveTo(4, 12);
-        c.lineTo(18, 12);
-        c.lineTo(22, 16);
-        c.lineTo(40, 16);
-        c.lineTo(40, 40);
-        c.lineTo(4, 40);
-        c.closeSubpath();
-        p.drawPath(c);
-        p.setBrush(QColor(250, 225, 130));
-        QPainterPath a;
-        a.moveTo(10, 22);
-        a.lineTo(46, 22);
-        a.lineTo(40, 40);
-        a.lineTo(4, 40);
-        a.closeSubpath();
-        p.drawPath(a);
-        break;
-    }
-    case Figura::Matrice:
-        // A matrix of cells: the map back as a grid.
-        p.setPen(QPen(scuro, 1));
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) {
-                p.setBrush((r + c) % 2 ? QColor(120, 170, 230) : QColor(230, 240, 250));
-                p.drawRect(QRect(6 + 9 * c, 6 + 9 * r, 9, 9));
-            }
-        break;
-    case Figura::Salva:
-        p.setBrush(QColor(60, 90, 170));
-        p.drawRoundedRect(QRect(6, 6, 36, 36), 3, 3);
-        p.setBrush(Qt::white);
-        p.drawRect(QRect(13, 6, 22, 13));
-        p.setBrush(QColor(200, 200, 200));
-        p.drawRect(QRect(12, 27, 24, 15));
-        break;
-    }
-    return QIcon(pm);
-}
-
-QPushButton* PulsanteFigura(QWidget* genitore, const char* nome, Figura f, QColor colore = QColor(40, 40, 40),
-                            QColor sfondo = QColor())
-{
-    auto* b = new QPushButton(genitore);
-    b->setObjectName(QLatin1String(nome));
-    b->setIcon(Disegna(f, colore));
-    b->setProperty("Tag", QString());
-    if (sfondo.isValid()) {
-        QPalette pal = b->palette();
-        pal.setColor(QPalette::Button, sfondo);
-        b->setPalette(pal);
-        b->setAutoFillBackground(true);
-    }
-    return b;
-}
 
 QLineEdit* Casella(QWidget* genitore, const QString& nome)
 {
@@ -266,55 +134,121 @@ void GraficoRetta::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
-void GraficoRetta::paintEvent(QPaintEvent*)
+namespace {
+
+void Linea(QPainter& p, const LineaScena& l)
 {
-    QPainter p(this);
-    const auto linea = [&p](const LineaScena& l) {
-        QPen pen(l.colore, l.spessorePixel, l.tratteggiata ? Qt::DotLine : Qt::SolidLine);
-        p.setPen(pen);
-        p.drawLine(PixelF(l.a), PixelF(l.b));
-    };
-    // Background, reference line, grid.
-    p.fillRect(PixelF(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    linea(riferimento);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (const LineaScena& l : assi.verticali)
-        if (l.tratteggiata)
-            linea(l);
-    for (const LineaScena& l : assi.orizzontali)
-        if (l.tratteggiata)
-            linea(l);
-    linea(assi.asseX);
-    linea(assi.asseY);
-    if (!assi.verticali.empty())
-        linea(assi.verticali.back());
-    if (!assi.orizzontali.empty())
-        linea(assi.orizzontali.back());
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(QPen(l.colore, l.spessorePixel, l.tratteggiata ? Qt::DotLine : Qt::SolidLine));
+    p.drawLine(PixelF(l.a), PixelF(l.b));
+}
+
+// A transparent image of the widget's size at its device pixels.
+QImage ImmagineVuota(QSize dimensione, qreal dpr)
+{
+    QImage im((QSizeF(dimensione.expandedTo(QSize(1, 1))) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    im.setDevicePixelRatio(dpr);
+    im.fill(Qt::transparent);
+    return im;
+}
+
+} // namespace
+
+void GraficoRetta::PreparaImmagini()
+{
+    const qreal dpr = devicePixelRatioF();
     QFont piccolo = font();
     piccolo.setPointSizeF(7.5);
-    p.setFont(piccolo);
-    for (const TestoScena& t : assi.tacchetteX)
-        p.drawText(PixelF(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
-    for (const TestoScena& t : assi.tacchetteY)
-        p.drawText(PixelF(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
+    DatiFondo f{assi, riferimento, size(), dpr, piccolo, palette().color(QPalette::WindowText)};
+    if (fondo.isNull() || !(f == datiFondo)) {
+        datiFondo = std::move(f);
+        ++ridisegniFondo;
+        fondo = ImmagineVuota(size(), dpr);
+        QPainter p(&fondo);
+        // Background, reference line, grid.
+        p.fillRect(PixelF(assi.sfondo), QColor(0xE0, 0xE0, 0xE0));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        Linea(p, riferimento);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const LineaScena& l : assi.verticali)
+            if (l.tratteggiata)
+                Linea(p, l);
+        for (const LineaScena& l : assi.orizzontali)
+            if (l.tratteggiata)
+                Linea(p, l);
+        Linea(p, assi.asseX);
+        Linea(p, assi.asseY);
+        if (!assi.verticali.empty())
+            Linea(p, assi.verticali.back());
+        if (!assi.orizzontali.empty())
+            Linea(p, assi.orizzontali.back());
+        p.setPen(datiFondo.testo);
+        p.setFont(piccolo);
+        for (const TestoScena& t : assi.tacchetteX)
+            p.drawText(PixelF(t.rett), Qt::AlignHCenter | Qt::AlignTop, t.testo);
+        for (const TestoScena& t : assi.tacchetteY)
+            p.drawText(PixelF(t.rett), Qt::AlignRight | Qt::AlignVCenter, t.testo);
+    }
 
-    // Trail, oldest first, the newest point on top.
+    DatiLinea d{punti, segmenti, size(), dpr, piccolo};
+    if (linea.isNull() || !(d == datiLinea)) {
+        datiLinea = std::move(d);
+        ++ridisegniLinea;
+        linea = ImmagineVuota(size(), dpr);
+        QPainter p(&linea);
+        // The line's segments and points.
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(255, 0, 0), 2));
+        for (std::size_t i = 0; i < segmenti.size(); ++i)
+            if (segmenti[i].visibile)
+                p.drawLine(PixelF(QPointF(segmenti[i].a)), PixelF(QPointF(segmenti[i].b)));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setFont(piccolo);
+        for (std::size_t i = 0; i < punti.size(); ++i) {
+            if (!punti[i].visibile)
+                continue;
+            const QRectF r = PixelF(punti[i].rett);
+            p.fillRect(r, punti[i].selezionato ? ColoreSelezionato : ColoreNonSelezionato);
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, QString::number(i));
+        }
+    }
+}
+
+QRegion GraficoRetta::RegioneScia() const
+{
+    QRegion r;
+    if (!scia)
+        return r;
+    for (const CerchioScena& c : scia->Cerchi())
+        r += PixelF(c.rett).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (scia->BarraVisibile())
+        r += PixelF(scia->Barra(scala)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return r;
+}
+
+void GraficoRetta::AggiornaScia()
+{
+    update(sciaDipinta + RegioneScia());
+}
+
+void GraficoRetta::paintEvent(QPaintEvent*)
+{
+    PreparaImmagini();
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), fondo);
+
+    // Trail, oldest first, between the chart and the line.
     p.setRenderHint(QPainter::Antialiasing, true);
     if (scia) {
         const auto& c = scia->Cerchi();
+        p.setPen(QPen(Qt::black, 1));
         for (int j = ElementiScia - 1; j >= 1; --j) {
-            p.setPen(QPen(Qt::black, 1));
             p.setBrush(c[std::size_t(j)].riempimento);
             p.drawEllipse(PixelF(c[std::size_t(j)].rett));
         }
     }
-    // The line's segments and points.
-    p.setPen(QPen(QColor(255, 0, 0), 2));
-    for (std::size_t i = 0; i < segmenti.size(); ++i)
-        if (segmenti[i].visibile)
-            p.drawLine(PixelF(QPointF(segmenti[i].a)), PixelF(QPointF(segmenti[i].b)));
+    p.drawImage(QPointF(0, 0), linea);
+    // The newest point in front, with the petrol reference bar.
     if (scia) {
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(coloreMarcatore);
@@ -323,14 +257,7 @@ void GraficoRetta::paintEvent(QPaintEvent*)
             p.fillRect(PixelF(scia->Barra(scala)), Qt::black);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
-    for (std::size_t i = 0; i < punti.size(); ++i) {
-        if (!punti[i].visibile)
-            continue;
-        const QRectF r = PixelF(punti[i].rett);
-        p.fillRect(r, punti[i].selezionato ? ColoreSelezionato : ColoreNonSelezionato);
-        p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignCenter, QString::number(i));
-    }
+    sciaDipinta = RegioneScia();
     // The minimum-opening band: its colour and what lies under it combined.
     if (zona.height() > 0) {
         p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -645,11 +572,7 @@ void FrmRetta::PlottaMatricePuntiMod(bool cinema)
     }
     for (int i = 0; i < 8; ++i) {
         SegmentoScena& g = FrmMod->segmenti[std::size_t(i)];
-        const QRect& a = FrmMod->punti[std::size_t(i)].rett;
-        const QRect& b = FrmMod->punti[std::size_t(i + 1)].rett;
-        // The first label's size serves for both ends.
-        const QPoint pa(int(std::lrint(a.left() + a.width() / 2.0)), int(std::lrint(a.top() + a.height() / 2.0)));
-        const QPoint pb(int(std::lrint(b.left() + a.width() / 2.0)), int(std::lrint(b.top() + a.height() / 2.0)));
+        const auto [pa, pb] = SegmentoTraPunti(FrmMod->punti[std::size_t(i)].rett, FrmMod->punti[std::size_t(i + 1)].rett);
         if (pa == g.a && pb == g.b)
             continue;
         g.a = pa;
@@ -724,11 +647,7 @@ void FrmRetta::AggiornaStatoPuntoMod()
                 abilitata = true;
         }
     }
-    QColor& c = FrmMod->coloreMarcatore;
-    if (!abilitata && c == ColoreMarcatoreArancio)
-        c = ColoreMarcatoreBlu;
-    else if (abilitata && c == ColoreMarcatoreBlu)
-        c = ColoreMarcatoreArancio;
+    FrmMod->coloreMarcatore = ColoreMarcatoreScia(FrmMod->coloreMarcatore, abilitata);
     FrmMod->update();
 }
 
@@ -749,7 +668,7 @@ void FrmRetta::VisualizzaPuntoInjTimeMod()
     const bool chiave = (ValoreCampo(1, 37).value_or(0) & 1) != 0;
     scia.Aggiorna(FrmMod->scala, ValoreCampo(1, 15).value_or(0), ValoreCampo(1, 7).value_or(0), chiave,
                   ValoreCampo(2, 0).value_or(0), ValoreCampo(2, 1).value_or(0));
-    FrmMod->update();
+    FrmMod->AggiornaScia();
 }
 
 void FrmRetta::CalcolaPuntiDaTabellaCorrezioni() { ::CalcolaPuntiDaTabellaCorrezioni(TabellaCorrezioni, Retta); }

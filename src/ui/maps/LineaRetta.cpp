@@ -306,3 +306,20 @@ QRect ScieRetta::Barra(const ScalaRetta& s) const
     const int alto = int(CLng(s.YTwips(s.LunghezzaAsseYMod / 15.0)));
     return QRect(barraSinistra, alto, 15, int(CLng(s.ScalaYMod * s.LunghezzaAsseYMod / 15.0)));
 }
+
+std::pair<QPoint, QPoint> SegmentoTraPunti(const QRect& a, const QRect& b)
+{
+    const auto centro = [&a](const QRect& r) {
+        return QPoint(int(std::lrint(r.left() + a.width() / 2.0)), int(std::lrint(r.top() + a.height() / 2.0)));
+    };
+    return {centro(a), centro(b)};
+}
+
+QColor ColoreMarcatoreScia(const QColor& attuale, bool compensazioneAttiva)
+{
+    if (!compensazioneAttiva && attuale == ColoreMarcatoreArancio)
+        return ColoreMarcatoreBlu;
+    if (compensazioneAttiva && attuale == ColoreMarcatoreBlu)
+        return ColoreMarcatoreArancio;
+    return attuale;
+}

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // --- chart scale -----------------------------------------------------------
@@ -85,11 +86,13 @@ struct LineaScena {
     QColor colore;
     bool tratteggiata = false;
     int spessorePixel = 1;
+    bool operator==(const LineaScena&) const = default;
 };
 
 struct TestoScena {
     QRect rett; // twips
     QString testo;
+    bool operator==(const TestoScena&) const = default;
 };
 
 struct PuntoScena {
@@ -97,11 +100,13 @@ struct PuntoScena {
     QString tooltip;
     bool visibile = false;
     bool selezionato = false; // yellow back, else red
+    bool operator==(const PuntoScena&) const = default;
 };
 
 struct SegmentoScena {
     QPoint a, b;
     bool visibile = false;
+    bool operator==(const SegmentoScena&) const = default;
 };
 
 struct CerchioScena {
@@ -119,6 +124,7 @@ struct AssiScena {
     std::vector<TestoScena> tacchetteX;  // "0", "2" .. "22"
     std::vector<TestoScena> tacchetteY;  // "0", "2" .. "30"
     QRect sfondo;
+    bool operator==(const AssiScena&) const = default;
 };
 AssiScena CostruisciAssi(const ScalaRetta& s);
 
@@ -133,6 +139,13 @@ inline const QColor ColoreMarcatoreBlu{0, 0, 192};
 
 // Label rectangle of a point at petrol x, model gas y (the dead time added).
 QRect RettangoloPunto(const ScalaRetta& s, double x, double y, double tempoMortoMs);
+// The segment between two point labels, centre to centre in whole twips
+// (halves to even); the first label's size serves for both ends.
+std::pair<QPoint, QPoint> SegmentoTraPunti(const QRect& a, const QRect& b);
+// The newest trail point's colour after a refresh of the compensation
+// tables: orange while any of them is on, blue when none is; a colour that
+// is neither stays as it is.
+QColor ColoreMarcatoreScia(const QColor& attuale, bool compensazioneAttiva);
 // The straight line Alfa x + Offset + d from petrol 0 to 22.016 ms.
 LineaScena RettaRiferimento(const ScalaRetta& s, const ModelloRetta& m, double tempoMortoMs);
 // The minimum-opening band: as wide as the background, minOpenUs high on the

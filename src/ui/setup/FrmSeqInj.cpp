@@ -121,7 +121,12 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
     LblSequenza->setFrameShape(QFrame::Box);
     LblSequenza->setAlignment(Qt::AlignCenter);
     LblSequenza->setWordWrap(true);
+    // The platform's fixed font, and a fixed pitch asked for in any case: a
+    // platform whose fixed font names a family without saying so still
+    // gets a fixed-pitch face.
     QFont fisso = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fisso.setFixedPitch(true);
+    fisso.setStyleHint(QFont::Monospace, fisso.styleStrategy());
     fisso.setPointSizeF(12);
     fisso.setBold(true);
     LblSequenza->setFont(fisso);

@@ -133,12 +133,3 @@ private:
     QString titoloPrimaSalvataggio;
     QString suffissoPrimaSalvataggio;
 };
-
-// Whether a value fits a field of the message table as the codec sends it
-// (type "UB", "SB", "UW", "SW" or "SL" after division by the field's scale).
-// When it does not, *intervallo gets the values the field takes, as text.
-bool ValoreAmmessoCampo(const QString& tipo, int32_t scala, int64_t valore, QString* intervallo);
-
-// A production field's text as a number: the user's locale first, then "."
-// as the decimal point; group separators are refused.
-bool LeggiNumeroCampo(const QString& testo, double* valore);

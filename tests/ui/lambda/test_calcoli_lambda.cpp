@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,58 @@ TEST(CalcoliLambda, FiltroESonda2CondividonoIlCampo70)
     EXPECT_EQ(UnisciFiltro(0x2F, 0), 0x0F);
     EXPECT_EQ(UnisciSonda2(0xF1, 0), 0xF0);
     EXPECT_EQ(UnisciFiltro(0x02, 15), 0xF2);
+}
+
+TEST(CalcoliLambda, LivelloConfermatoMaiOltreIlCompagno)
+{
+    struct Caso {
+        double livello, compagno;
+        bool alto;
+        bool oltre;
+        int32_t conteggio;
+    };
+    const Caso casi[] = {
+        {0.8, 0.2, true, false, 41}, {0.2, 0.8, true, true, 41},   // a high level below its low one takes the low
+        {0.2, 0.8, false, false, 10}, {0.8, 0.2, false, true, 10}, // a low level above its high one takes the high
+        {0.5, 0.5, true, false, 26}, {0.5, 0.5, false, false, 26}, {6.0, 0.1, true, false, 255},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.livello << " " << c.compagno << " " << c.alto);
+        EXPECT_EQ(LivelloOltreCompagno(c.livello, c.compagno, c.alto), c.oltre);
+        EXPECT_EQ(ConteggioLivelloConfermato(c.livello, c.compagno, c.alto), c.conteggio);
+    }
+}
+
+TEST(CalcoliLambda, ListeDelFileScalaEErroriDaSegnalare)
+{
+    const QString ritardo = Lambda::SezioneRitardo;
+    const QString filtro = Lambda::SezioneFiltro;
+    struct Caso {
+        const char* nome;
+        QStringList righe;
+        std::optional<QString> ritardo, filtro;
+        int errori;
+    };
+    const Caso casi[] = {
+        {"no lines", {}, std::nullopt, std::nullopt, 1},
+        {"both", {"x", ritardo, "0|5|10", filtro, "1|2"}, "0|5|10", "1|2", 0},
+        {"neither", {"[Altro]", "1|2"}, std::nullopt, std::nullopt, 0},
+        {"twice: the later", {ritardo, "0|5", ritardo, "0|7"}, "0|7", std::nullopt, 0},
+        {"marker on the last line", {ritardo, "0|5", filtro}, "0|5", std::nullopt, 1},
+        {"marker as the item line", {filtro, ritardo}, std::nullopt, ritardo, 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const ListeScalaLambda l = LeggiListeScalaLambda(c.righe);
+        EXPECT_EQ(l.ritardo, c.ritardo);
+        EXPECT_EQ(l.filtro, c.filtro);
+        EXPECT_EQ(l.errori, c.errori);
+    }
+    // The shipped file gives both lists without a report.
+    ASSERT_NO_FATAL_FAILURE(CaricaRigheScaleSpedite());
+    const ListeScalaLambda spedite = LeggiListeScalaLambda(RigheConfigScale);
+    EXPECT_TRUE(spedite.ritardo && spedite.filtro);
+    EXPECT_EQ(spedite.errori, 0);
 }
 
 TEST(CalcoliLambda, RitardoLettoConPuntoOVirgolaInOgniLocale)

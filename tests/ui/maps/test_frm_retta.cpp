@@ -2,6 +2,8 @@
 // the selection by clicks and the move buttons.
 #include "ui/maps/FixtureRetta.h"
 
+#include <QScreen>
+
 namespace {
 
 class FrmRettaTest : public FixtureRetta {};
@@ -280,6 +282,84 @@ TEST_F(FrmRettaTest, KeysGoToThePageKeyHandlerAndTheAxisCaptionsNeverKeepTheFocu
     QTest::keyClick(frm->Text1, Qt::Key_F2);
     ASSERT_FALSE(tasti.empty());
     EXPECT_EQ(tasti.back().first, 113);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the paints a widget gets.
+struct ContaPitture : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++n;
+        return false;
+    }
+};
+
+// A scene rectangle (twips) in whole pixels.
+QRect PixelScena(const QRect& twips)
+{
+    return QRectF(twips.x() / 15.0, twips.y() / 15.0, twips.width() / 15.0, twips.height() / 15.0).toRect();
+}
+
+// The chart as it stands in the window's backing store (what the partial
+// repaints left there), not a fresh paint of the whole widget.
+QImage NelloSchermo(QWidget* w)
+{
+    QWidget* finestra = w->window();
+    const QPoint o = w->mapTo(finestra, QPoint(0, 0));
+    return finestra->screen()->grabWindow(finestra->winId(), o.x(), o.y(), w->width(), w->height()).toImage();
+}
+
+TEST_F(FrmRettaTest, TrailRefreshesDrawNoKeptImageAgainAndLeaveTheFullPicture)
+{
+    Apri();
+    QCoreApplication::processEvents();
+    GraficoRetta* g = frm->FrmMod;
+    g->repaint();
+    const int fondo = g->RidisegniFondo(), linea = g->RidisegniLinea();
+    ASSERT_GE(fondo, 1);
+    ASSERT_GE(linea, 1);
+    ContaPitture pitture;
+    g->installEventFilter(&pitture);
+
+    // The engine on petrol, then on gas: every tick moves the trail and the bar.
+    Campo(1, 37, 1);
+    for (int k = 0; k < 12; ++k) {
+        Campo(1, 15, 2500 + 900 * k);
+        Campo(1, 7, k < 6 ? 0 : 3000 + 700 * k);
+        Campo(2, 0, k < 6 ? 0 : 3);
+        Campo(2, 1, k < 6 ? 0 : 3);
+        frm->VisualizzaPuntoInjTimeMod();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    EXPECT_GE(pitture.n, 12);
+    EXPECT_EQ(g->RidisegniFondo(), fondo);
+    EXPECT_EQ(g->RidisegniLinea(), linea);
+    // The partial repaints left on the screen what a whole paint shows (on
+    // the chart's background, where nothing of the page behind shows through).
+    const QRect sfondo = PixelScena(g->assi.sfondo);
+    const QImage parziale = NelloSchermo(g).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(parziale.isNull());
+    const QImage intero = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(parziale.copy(sfondo), intero.copy(sfondo));
+    // The newest point is drawn in the marker's colour at its place.
+    EXPECT_EQ(intero.pixelColor(PixelScena(frm->scia.Cerchi()[0].rett).center()), g->coloreMarcatore);
+    EXPECT_EQ(g->RidisegniFondo(), fondo);
+
+    // A selection redraws the line's image alone; a step of the slope moves
+    // the reference line too and redraws both.
+    ClicPunto(3);
+    g->repaint();
+    EXPECT_EQ(g->RidisegniFondo(), fondo);
+    EXPECT_EQ(g->RidisegniLinea(), linea + 1);
+    Premi(frm->CmdAlfaDown);
+    g->repaint();
+    EXPECT_EQ(g->RidisegniFondo(), fondo + 1);
+    EXPECT_EQ(g->RidisegniLinea(), linea + 2);
 }
 
 } // namespace

@@ -258,6 +258,26 @@ TEST(LineaRetta, PointRectanglesAndReferenceLineCarryTheDeadTime)
     EXPECT_DOUBLE_EQ(l.a.x(), 330);
 }
 
+TEST(LineaRetta, SegmentsJoinLabelCentresMeasuredWithTheFirstLabel)
+{
+    // 165 twips: the centre lies 82.5 in, the half to even.
+    const auto [a, b] = SegmentoTraPunti(QRect(100, 200, 165, 165), QRect(1000, 50, 165, 165));
+    EXPECT_EQ(a, QPoint(182, 282));
+    EXPECT_EQ(b, QPoint(1082, 132));
+    const auto [c, d] = SegmentoTraPunti(QRect(101, 201, 165, 165), QRect(1001, 51, 200, 200));
+    EXPECT_EQ(c, QPoint(184, 284));
+    EXPECT_EQ(d, QPoint(1084, 134)); // the second label's own size does not count
+}
+
+TEST(LineaRetta, TrailMarkerColourFollowsTheCompensationTables)
+{
+    EXPECT_EQ(ColoreMarcatoreScia(ColoreMarcatoreArancio, false), ColoreMarcatoreBlu);
+    EXPECT_EQ(ColoreMarcatoreScia(ColoreMarcatoreArancio, true), ColoreMarcatoreArancio);
+    EXPECT_EQ(ColoreMarcatoreScia(ColoreMarcatoreBlu, true), ColoreMarcatoreArancio);
+    EXPECT_EQ(ColoreMarcatoreScia(ColoreMarcatoreBlu, false), ColoreMarcatoreBlu);
+    EXPECT_EQ(ColoreMarcatoreScia(Qt::green, true), QColor(Qt::green));
+}
+
 TEST(LineaRetta, LabelLookups)
 {
     QLocale::setDefault(QLocale::c());

@@ -194,7 +194,7 @@ TEST_F(FrmConfigTest, CambioLinguaRiempieSenzaSelezioneTitoliGrigliaFermi)
     pagina->CmbSwtchRpm->setCurrentIndex(1);
     pagina->CmbFiloRpm->setCurrentIndex(1);
 
-    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "1\r\n"));
+    Lingue.SetIdLingua(1);
     pagina->CaricaLingua();
     pagina->RiempiCmbSwtch(RigheConfigScale);
     EXPECT_EQ(pagina->LblServizi->text(), "I:+1");

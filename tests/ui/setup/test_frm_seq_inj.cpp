@@ -326,7 +326,10 @@ TEST_F(FrmSeqInjTest, CaptionsAndTheImpossibleText)
     EXPECT_EQ(finestra->LblInjBenz->text(), Voce("[FrmSeqInj]", 2));
     EXPECT_EQ(Pagine.FrmSeqInj_STR_IMPOSSIBILE(), Voce("[FrmSeqInj]", 17));
     EXPECT_FALSE(finestra->STR_IMPOSSIBILE.isEmpty());
-    EXPECT_TRUE(finestra->LblSequenza->font().fixedPitch() || QFontInfo(finestra->LblSequenza->font()).fixedPitch());
+    // What the page asks for, not which face this machine resolves it to.
+    const QFont f = finestra->LblSequenza->font();
+    EXPECT_TRUE(f.fixedPitch());
+    EXPECT_TRUE(f.styleHint() == QFont::Monospace || f.styleHint() == QFont::TypeWriter) << f.styleHint();
 }
 
 } // namespace
