@@ -2,6 +2,7 @@
 // firmware page's buttons against the simulated ECU on virtual time.
 #include "FixtureFirmware.h"
 
+#include "core/Codec.h"
 #include "sim/Layout.h"
 
 #include <map>
@@ -425,10 +426,12 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
                                              {Testo::Completato, T(21)}};
     EXPECT_TRUE(Msg().contains(primaRiga.at(g.testo))) << qPrintable(Msg());
     EXPECT_EQ(Msg().contains(T(33)), g.testo == Testo::Boot) << qPrintable(Msg());
-    if (Msg().contains(T(33)))
+    if (Msg().contains(T(33))) {
         EXPECT_TRUE(ecu().bootMode()) << "boot mode named for an ECU that is not in it";
-    if (g.testo == Testo::Boot || g.testo == Testo::Precedente)
+    }
+    if (g.testo == Testo::Boot || g.testo == Testo::Precedente) {
         EXPECT_TRUE(Msg().contains(T(18))) << "the advice: keep it powered, Cancel, repeat";
+    }
     if (g.atteso == StatoEcuDopo::Aggiornata) {
         // Cut within the restart pause: the identification is asked again
         // until the ECU is back.

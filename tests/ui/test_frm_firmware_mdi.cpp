@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QToolButton>
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/Frmtasti.h"
@@ -171,11 +172,11 @@ TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcu
 struct CasoUscita {
     const char* nome;
     void (*azione)(FirmwareMdi&);
+    bool offline; // where the connection ends up
 };
 
 class UscitaMdi : public FirmwareMdi, public ::testing::WithParamInterface<CasoUscita> {
 public:
-    void Fai(int ticks) { Tick(ticks); }
     void ClickStopPresto()
     {
         QPushButton* stop = Finestre.FrmRicercaPorta->findChild<QPushButton*>(QStringLiteral("CmdStop"));
@@ -187,22 +188,17 @@ public:
 };
 
 const CasoUscita CasiUscita[] = {
-    {"offline", [](FirmwareMdi&) { FlagOffline = 1; }},
-    {"line lost, then Stop in the search",
-     [](FirmwareMdi& f) {
-         auto& u = static_cast<UscitaMdi&>(f);
-         u.Ecu().unplug();
-         u.Fai(1); // the poll finds no ECU
-         u.ClickStopPresto();
-     }},
-    {"Stop in a search asked for again",
+    {"offline", [](FirmwareMdi&) { FlagOffline = 1; }, true},
+    {"line lost: the search finds no ECU, Stop",
      [](FirmwareMdi& f) {
          auto& u = static_cast<UscitaMdi&>(f);
          u.Ecu().unplug();
          FlagRicercaEcu = 1;
          u.ClickStopPresto();
-     }},
-    {"Update turned off", [](FirmwareMdi& f) { static_cast<UscitaMdi&>(f).Pagina13()->CmdUpdate->setEnabled(false); }},
+     },
+     true},
+    {"Update turned off", [](FirmwareMdi& f) { static_cast<UscitaMdi&>(f).Pagina13()->CmdUpdate->setEnabled(false); },
+     false},
 };
 
 TEST_P(UscitaMdi, ALockedPage13AlwaysLeavesAWayOff)
@@ -217,6 +213,7 @@ TEST_P(UscitaMdi, ALockedPage13AlwaysLeavesAWayOff)
     Timer2Tick();
     EXPECT_TRUE(UnaViaDUscita());
     EXPECT_TRUE(NavigazioneLibera() || pagina->CmdUpdate->isEnabled());
+    EXPECT_EQ(StatoComunicazione == 4, GetParam().offline);
     if (StatoComunicazione == 4) {
         // Offline nothing leads on from the page: the navigation is free, so
         // edits made offline can be saved from the misc page.
@@ -224,7 +221,8 @@ TEST_P(UscitaMdi, ALockedPage13AlwaysLeavesAWayOff)
         EXPECT_FALSE(pagina->CmdUpdate->isEnabled());
         mdi->SelezioneScheda(SchedaFirmware);
         EXPECT_TRUE(NavigazioneLibera()) << "selected again offline";
-        Clicca(Tasti()->OptBut[4]);
+        // The key column has no width on screen: its button is clicked as F2 would.
+        Tasti()->OptBut[4]->click();
         EXPECT_EQ(SchedaCorrente, SchedaMisc);
     }
 }
