@@ -217,6 +217,9 @@ struct ServiziPagine {
     // Firmware update: the engine checked with values read now (the start
     // step asks it after its own check; false: refused, LblMsg says why).
     std::function<bool()> FrmFirmware_MotoreFermoOra;
+    // Firmware page in front (refresh tick): a lock without an enabled way
+    // on (Update, Ok, Cancel) is released.
+    std::function<void()> FrmFirmware_ControllaUscita;
 };
 
 // The one table of window services.

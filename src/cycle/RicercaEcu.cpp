@@ -18,6 +18,7 @@
 #include "ecu/Modifiche.h"
 #include "ecu/TabellaRetta.h"
 #include "ecu/Transazione.h"
+#include "maintenance/AggiornamentoFirmware.h"
 
 #include <QFile>
 #include <array>
@@ -41,6 +42,7 @@ constexpr int TastoGenerale = 0;
 constexpr int TastoFirmware = 3;
 constexpr int TastoMisc = 4;
 constexpr int TabFirmware = 9;
+constexpr int PaginaFirmware = 13;
 constexpr int SchedaMappaCompleta = 12;
 
 // The messages the chain reads before the map, and after it.
@@ -411,6 +413,27 @@ void RicercaEcu()
     PassiDiChiusura();
 }
 
+namespace {
+
+// The firmware page to the front: F6, then its tab. A selection by code that
+// finds the key and the tab already chosen runs no click, so the page is
+// then selected here, which decides it (and its lock) anew.
+void MostraPaginaFirmware()
+{
+    bool giaScelta = false;
+    try {
+        giaScelta = TastoSelezionato(TastoFirmware) && Pagine.FrmSchermate_Tab
+                    && Pagine.FrmSchermate_Tab() == TabFirmware;
+    } catch (const std::exception&) {
+    }
+    Chiama(Pagine.Frmtasti_OptBut, TastoFirmware, true);
+    Chiama(Pagine.FrmSchermate_TabCorrente, TabFirmware);
+    if (giaScelta)
+        Chiama(Pagine.MDIFrm_SelezioneScheda, PaginaFirmware);
+}
+
+} // namespace
+
 void VerificaFirmware(const QByteArray& immagine, const QByteArray& ecu)
 {
     const int16_t maggioreEcu = FirmwareMaggiore(ecu);
@@ -419,14 +442,20 @@ void VerificaFirmware(const QByteArray& immagine, const QByteArray& ecu)
     const int16_t minoreImm = FirmwareMinore(immagine);
 
     if (ecu == TramaBoot() || (maggioreEcu == maggioreImm && minoreEcu < minoreImm) || maggioreEcu < maggioreImm) {
-        Chiama(Pagine.Frmtasti_OptBut, TastoFirmware, true);
-        Chiama(Pagine.FrmSchermate_TabCorrente, TabFirmware);
+        MostraPaginaFirmware();
         return;
     }
     if (maggioreEcu != maggioreImm || minoreEcu != minoreImm) {
         MostraBox(Lingue.Voce(VoceFirmwareNuovo1) + QStringLiteral("\r\n") + Lingue.Voce(VoceFirmwareNuovo2),
                   QMessageBox::Ok, QMessageBox::Critical, Lingue.Voce(VoceTitoloApplicazione));
         FlagChiusura = 1;
+        return;
+    }
+    // The ECU of an update that did not end (its production data in the
+    // backups): back to the firmware page as for a required update.
+    if (AggiornamentoIncompiutoQui()) {
+        Chiama(Pagine.Frmtasti_FlagLampeggioUpdate, true);
+        MostraPaginaFirmware();
         return;
     }
 

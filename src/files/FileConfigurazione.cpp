@@ -17,6 +17,8 @@
 #include "files/Archivio.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -562,6 +564,8 @@ struct TramaScrittura {
     QString sezione;
     QByteArray trama;
     bool compensazione = false;
+    QByteArray lettura; // the request that reads the section back
+    QByteArray dati;    // the data bytes written
 };
 
 int32_t ValoreCampo(int n, int campo)
@@ -597,6 +601,160 @@ void AdattaBlocco6(QByteArray& d, int32_t n)
 
 } // namespace
 
+namespace {
+
+// The sections a write sends, prepared without ECU traffic: template
+// adaptation, the fuel and OBD bytes of message 2, the OBD byte of message 12.
+// Each keeps the request that reads it back. False when "[BLK_2]" is short.
+bool PreparaTrame(const QString& path, const SezioniConfigurazione& s, std::vector<TramaScrittura>& trame,
+                  bool& flagObd, bool& modello)
+{
+    modello = EModelloDaAdattare(path);
+    const int32_t cilindri = ValoreCampo(MsgProduzione, 6);
+    auto lettura = [](const QString& h) {
+        const int n = MessaggioSezione(h);
+        return n > 0 && n < static_cast<int>(Messaggi.size()) ? HexInStringa(Messaggi[static_cast<size_t>(n)].Richiesta)
+                                                              : QByteArray();
+    };
+    auto aggiungi = [&](const QString& h, uint8_t cmd, const QByteArray& prefisso, QByteArray dati, bool comp,
+                        QByteArray letturaTrama) {
+        trame.push_back({h, CreaTrama(0x41, 0x02, cmd, prefisso + dati), comp, std::move(letturaTrama), dati});
+    };
+    QByteArray blk2 = DatiTrama(s.Linea(QStringLiteral("[BLK_2]")));
+    if (blk2.size() < 3)
+        return false;
+    blk2[0] = 0;
+    blk2[1] = 0;
+    flagObd = (static_cast<uint8_t>(blk2[2]) & 0x04) != 0;
+    blk2[2] = static_cast<char>(static_cast<uint8_t>(blk2[2]) & ~0x04);
+    aggiungi(QStringLiteral("[BLK_2]"), 0x10, {}, blk2, false, lettura(QStringLiteral("[BLK_2]")));
+    QByteArray blk3 = DatiTrama(s.Linea(QStringLiteral("[BLK_3]")));
+    if (modello)
+        AdattaBlocco3(blk3, cilindri);
+    aggiungi(QStringLiteral("[BLK_3]"), 0x11, {}, blk3, false, lettura(QStringLiteral("[BLK_3]")));
+    if (s.Ha(QStringLiteral("[BLK_6]"))) {
+        QByteArray blk6 = DatiTrama(s.Linea(QStringLiteral("[BLK_6]")));
+        if (modello)
+            AdattaBlocco6(blk6, cilindri);
+        aggiungi(QStringLiteral("[BLK_6]"), 0x6F, {}, blk6, false, lettura(QStringLiteral("[BLK_6]")));
+    }
+    auto sezione = [&](const char* h, uint8_t cmd, const QByteArray& prefisso, bool comp, QByteArray letturaTrama) {
+        if (s.Ha(QLatin1String(h)))
+            aggiungi(QLatin1String(h), cmd, prefisso, DatiTrama(s.Linea(QLatin1String(h))), comp,
+                     std::move(letturaTrama));
+    };
+    auto messaggio = [&](const char* h, uint8_t cmd, bool comp) { sezione(h, cmd, {}, comp, lettura(QLatin1String(h))); };
+    sezione("[BLK_5]", CmdScriviMatSoglie, {}, false, CreaTrama(0x41, 0x02, CmdLeggiMatSoglie, QByteArray()));
+    for (int k = 0; k < NumeroBlocchiMappa; ++k) {
+        const BloccoMappa& b = BlocchiMappa[static_cast<size_t>(k)];
+        const QByteArray a = Indirizzo(b.Indirizzo, b.Lunghezza);
+        if (s.Ha(Mappe[k]))
+            aggiungi(Mappe[k], CmdScriviMappa, a, DatiTrama(s.Linea(Mappe[k])), false,
+                     CreaTrama(0x41, 0x02, CmdLeggiMappa, a));
+    }
+    messaggio("[RIT_COM]", 0x3D, false);
+    messaggio("[COM_GAS]", 0x3A, true);
+    messaggio("[COM_RID]", 0x39, true);
+    messaggio("[COM_PRESS]", 0x3B, true);
+    messaggio("[COM_SMAG]", 0x5E, true);
+    messaggio("[EMULA_LAMBDA]", 0x42, false);
+    if (s.Ha(QStringLiteral("[OBD_DATA]"))) {
+        QByteArray obd = DatiTrama(s.Linea(QStringLiteral("[OBD_DATA]")));
+        if (obd.size() > 24)
+            obd[24] = 0;
+        aggiungi(QStringLiteral("[OBD_DATA]"), 0x45, {}, obd, false, lettura(QStringLiteral("[OBD_DATA]")));
+    }
+    messaggio("[OBD_DATA_DAT2]", 0x63, false);
+    constexpr int metaRpm = LunghezzaVettoreRpm / 2, metaTinj = LunghezzaVettoreTinj / 2;
+    auto vettore = [&](const QString& h, uint8_t scrivi, uint8_t leggi, int inizio, int lunghezza) {
+        const QByteArray a = Indirizzo(inizio, lunghezza);
+        if (s.Ha(h))
+            aggiungi(h, scrivi, a, DatiTrama(s.Linea(h)), false, CreaTrama(0x41, 0x02, leggi, a));
+    };
+    vettore(VettoriRpm[0], CmdScriviVettoreRpm, CmdLeggiVettoreRpm, 0, metaRpm);
+    vettore(VettoriRpm[1], CmdScriviVettoreRpm, CmdLeggiVettoreRpm, metaRpm, metaRpm);
+    vettore(VettoriTinj[0], CmdScriviVettoreTinj, CmdLeggiVettoreTinj, 0, metaTinj);
+    vettore(VettoriTinj[1], CmdScriviVettoreTinj, CmdLeggiVettoreTinj, metaTinj, metaTinj);
+    return true;
+}
+
+// Fields of a message the ECU keeps or changes by itself after a write: the
+// fuel in use and the running-hour counters of message 2, the OBD bit that
+// the write sets again at its end and the warning-lamp reset bit (bit 6)
+// that the ECU clears; the OBD live fields of message 12; the firing-order
+// outcome and the "change over now" order of message 15.
+bool CampoDellEcu(int n, int campo)
+{
+    switch (n) {
+    case MsgStato: return campo == 1 || campo == 3 || campo == 4 || campo == 7 || campo == 10 || campo == 11;
+    case MsgObd: return campo == 0 || campo == 26 || campo == 27 || (campo >= 30 && campo <= 45);
+    case MsgStrategia: return campo >= 78 && campo <= 86;
+    default: return false;
+    }
+}
+int32_t MascheraCampo(int n, int campo)
+{
+    if (n == MsgStato && campo == 2)
+        return ~(0x04 | 0x40);
+    if (n == MsgStrategia && campo == 5)
+        return ~0x10;
+    return ~0;
+}
+
+// A section read back equals what was written, the ECU's own fields apart.
+bool SezioneUguale(const QString& h, const QByteArray& scritti, const QByteArray& letti)
+{
+    const int n = MessaggioSezione(h);
+    if (n <= 0 || n >= static_cast<int>(Messaggi.size()))
+        return scritti == letti;
+    Messaggio a = Messaggi[static_cast<size_t>(n)], b = a;
+    auto decodifica = [&](const QByteArray& dati, Messaggio& m) {
+        if (dati.size() != scritti.size())
+            return false;
+        // The fields alone: nothing of the decoder's post-processing or logging.
+        return DecodificaCampi(TramaRisposta(ComandoLetturaMessaggio(n), dati), m) == 0;
+    };
+    if (!decodifica(scritti, a) || !decodifica(letti, b))
+        return false;
+    for (int c = 0; c < a.NumeroCampi(); ++c) {
+        if (CampoDellEcu(n, c))
+            continue;
+        const int32_t m = MascheraCampo(n, c);
+        if ((a.Valore[static_cast<size_t>(c)] & m) != (b.Valore[static_cast<size_t>(c)] & m))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool EModelloDaAdattare(const QString& path)
+{
+    // The update's own backup shares the templates' extension but holds one
+    // ECU's configuration as it was: it goes back as it stands.
+    return path.endsWith(EstensioneTemplate)
+           && QDir::cleanPath(QFileInfo(path).absoluteFilePath())
+                  != QDir::cleanPath(QFileInfo(PathBackupAggiornamento).absoluteFilePath());
+}
+
+QStringList SezioniNonRipristinate(const QString& path)
+{
+    SezioniConfigurazione s;
+    std::vector<TramaScrittura> trame;
+    bool flagObd = false, modello = false;
+    if (!LeggiSezioniConfigurazione(path, s) || !PreparaTrame(path, s, trame, flagObd, modello))
+        return {QDir::toNativeSeparators(path)};
+    QStringList diverse;
+    for (const TramaScrittura& t : trame) {
+        QByteArray r;
+        const bool letta = t.lettura.size() >= 5 && InviaComando(CmdPipeTramaEcu, t.lettura, AttesaPipe_usec, r) == PipeOk
+                           && DatiRisposta.size() >= 6 && DatiRisposta[4] == 0 && TramaValida(t.sezione, DatiRisposta);
+        if (!letta || !SezioneUguale(t.sezione, t.dati, DatiRisposta.mid(5, DatiRisposta.size() - 6)))
+            diverse << t.sezione;
+    }
+    return diverse;
+}
+
 bool ScriviConfigurazioneInEcu(const QString& path)
 {
     ErroreConfigurazioneSegnalato = false;
@@ -617,60 +775,12 @@ bool ScriviConfigurazioneInEcu(const QString& path)
     }
 
     // The frames, prepared without ECU traffic.
-    const bool modello = path.endsWith(EstensioneTemplate);
-    const int32_t cilindri = ValoreCampo(MsgProduzione, 6);
     std::vector<TramaScrittura> trame;
-    auto aggiungi = [&](const QString& h, uint8_t cmd, const QByteArray& prefisso, QByteArray dati, bool comp) {
-        trame.push_back({h, CreaTrama(0x41, 0x02, cmd, prefisso + dati), comp});
-    };
-    QByteArray blk2 = DatiTrama(s.Linea(QStringLiteral("[BLK_2]")));
-    if (blk2.size() < 3) {
+    bool flagObd = false, modello = false;
+    if (!PreparaTrame(path, s, trame, flagObd, modello)) {
         MostraFileDanneggiato(QStringLiteral("[BLK_2]"));
         return false;
     }
-    blk2[0] = 0;
-    blk2[1] = 0;
-    const bool flagObd = (static_cast<uint8_t>(blk2[2]) & 0x04) != 0;
-    blk2[2] = static_cast<char>(static_cast<uint8_t>(blk2[2]) & ~0x04);
-    aggiungi(QStringLiteral("[BLK_2]"), 0x10, {}, blk2, false);
-    QByteArray blk3 = DatiTrama(s.Linea(QStringLiteral("[BLK_3]")));
-    if (modello)
-        AdattaBlocco3(blk3, cilindri);
-    aggiungi(QStringLiteral("[BLK_3]"), 0x11, {}, blk3, false);
-    if (s.Ha(QStringLiteral("[BLK_6]"))) {
-        QByteArray blk6 = DatiTrama(s.Linea(QStringLiteral("[BLK_6]")));
-        if (modello)
-            AdattaBlocco6(blk6, cilindri);
-        aggiungi(QStringLiteral("[BLK_6]"), 0x6F, {}, blk6, false);
-    }
-    auto sezione = [&](const char* h, uint8_t cmd, const QByteArray& prefisso, bool comp) {
-        if (s.Ha(QLatin1String(h)))
-            aggiungi(QLatin1String(h), cmd, prefisso, DatiTrama(s.Linea(QLatin1String(h))), comp);
-    };
-    sezione("[BLK_5]", CmdScriviMatSoglie, {}, false);
-    for (int k = 0; k < NumeroBlocchiMappa; ++k) {
-        const BloccoMappa& b = BlocchiMappa[static_cast<size_t>(k)];
-        if (s.Ha(Mappe[k]))
-            aggiungi(Mappe[k], CmdScriviMappa, Indirizzo(b.Indirizzo, b.Lunghezza), DatiTrama(s.Linea(Mappe[k])), false);
-    }
-    sezione("[RIT_COM]", 0x3D, {}, false);
-    sezione("[COM_GAS]", 0x3A, {}, true);
-    sezione("[COM_RID]", 0x39, {}, true);
-    sezione("[COM_PRESS]", 0x3B, {}, true);
-    sezione("[COM_SMAG]", 0x5E, {}, true);
-    sezione("[EMULA_LAMBDA]", 0x42, {}, false);
-    if (s.Ha(QStringLiteral("[OBD_DATA]"))) {
-        QByteArray obd = DatiTrama(s.Linea(QStringLiteral("[OBD_DATA]")));
-        if (obd.size() > 24)
-            obd[24] = 0;
-        aggiungi(QStringLiteral("[OBD_DATA]"), 0x45, {}, obd, false);
-    }
-    sezione("[OBD_DATA_DAT2]", 0x63, {}, false);
-    constexpr int metaRpm = LunghezzaVettoreRpm / 2, metaTinj = LunghezzaVettoreTinj / 2;
-    sezione("[VET_RPM_0]", CmdScriviVettoreRpm, Indirizzo(0, metaRpm), false);
-    sezione("[VET_RPM_1]", CmdScriviVettoreRpm, Indirizzo(metaRpm, metaRpm), false);
-    sezione("[VET_TINJ_0]", CmdScriviVettoreTinj, Indirizzo(0, metaTinj), false);
-    sezione("[VET_TINJ_1]", CmdScriviVettoreTinj, Indirizzo(metaTinj, metaTinj), false);
 
     // Changeover to petrol first when the engine runs on gas.
     bool commutato = false;

@@ -11,7 +11,8 @@
 // The same format serves the vehicle archive (".car"), the system templates
 // (".xar" in "lng"), the backup before a firmware update and the ".tun" files
 // of the small OBD map. Only the writer into the ECU treats a name ending in
-// EstensioneTemplate (compared with case) as a template to adapt.
+// EstensioneTemplate (compared with case) as a template to adapt, the
+// firmware update's backup apart (EModelloDaAdattare).
 //
 // Every reader checks the whole file before it uses any of it (and the writer
 // into the ECU before any ECU traffic): a file with one bad section is
@@ -133,6 +134,19 @@ bool SalvaConfigurazioneDaMemoria(const QString& path);
 // true state is read again) and tells the fitter that the ECU holds a partial
 // configuration and which section failed.
 bool ScriviConfigurazioneInEcu(const QString& path);
+
+// True for a file the writer adapts to the ECU's cylinder count (message 5
+// field 6): a name ending in EstensioneTemplate that is not the firmware
+// update's backup PathBackupAggiornamento, which goes back as it was saved.
+bool EModelloDaAdattare(const QString& path);
+
+// After a write of path into the ECU: reads back every section the write
+// sent and compares it with what was sent, the fields the ECU keeps or
+// changes by itself apart (fuel in use and hour counters of message 2, OBD
+// live fields, firing-order outcome). The headers of the sections that
+// differ or could not be read, in write order; empty when all came back.
+// An unreadable file gives its own path.
+QStringList SezioniNonRipristinate(const QString& path);
 
 // Set by ScriviConfigurazioneInEcu when it has itself told the fitter why it
 // failed (a refused file, a partial write): the caller shows nothing more.

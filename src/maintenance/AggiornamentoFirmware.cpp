@@ -36,6 +36,9 @@ enum Voce : int {
 // Absolute entries.
 constexpr int VoceMotoreAcceso = 38;
 constexpr int VoceFirmwarePiuRecente = 41;
+constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, VoceImpostazioniDiverse = 382,
+              VoceCaricaAMano = 383, VoceAltraEcu = 384, VoceAltraEcuSostituisci = 385,
+              VoceNessunaConfigurazione = 386;
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
@@ -195,29 +198,34 @@ DecisioneVersione CaricaVersioneCentralina(const QByteArray& ecu, const QByteArr
     }
     const int maggioreEcu = FirmwareMaggiore(ecu), minoreEcu = FirmwareMinore(ecu);
     const int maggioreImm = FirmwareMaggiore(immagine), minoreImm = FirmwareMinore(immagine);
-    if (EModoBoot(ecu) || maggioreEcu < maggioreImm || (maggioreEcu == maggioreImm && minoreEcu < minoreImm)) {
+    const bool piuVecchia = maggioreEcu < maggioreImm || (maggioreEcu == maggioreImm && minoreEcu < minoreImm);
+    const bool piuNuova = !EModoBoot(ecu) && !piuVecchia && (maggioreEcu != maggioreImm || minoreEcu != minoreImm);
+    const QString offerta = T(14) + QStringLiteral(" ") + didascaliaUpdate;
+    if (incompiuto && !piuNuova) {
+        // This ECU's update did not end: it may lack its production data or
+        // configuration, so the fitter stays here until Update or Cancel.
+        d.stato = StatoVersione::Incompiuto;
+        d.messaggio = Accapo + T(VoceIncompiuto) + Accapo + Accapo + offerta;
+        d.cmdUpdate = true;
+        d.bloccaNavigazione = true;
+        return d;
+    }
+    if (EModoBoot(ecu) || piuVecchia) {
         d.stato = StatoVersione::Richiesto;
         d.messaggio = Accapo + T(26);
         d.cmdUpdate = true;
         d.bloccaNavigazione = true;
         return d;
     }
-    if (maggioreEcu != maggioreImm || minoreEcu != minoreImm) {
+    if (piuNuova) {
         d.stato = StatoVersione::EcuNuovaVersione;
         return d;
     }
     const int dataEcu = FirmwareAnno(ecu) * 10000 + FirmwareMese(ecu) * 100 + FirmwareGiorno(ecu);
     const int dataImm = FirmwareAnno(immagine) * 10000 + FirmwareMese(immagine) * 100 + FirmwareGiorno(immagine);
-    const QString offerta = T(14) + QStringLiteral(" ") + didascaliaUpdate;
     if (dataEcu < dataImm) {
         d.stato = StatoVersione::Offerto;
         d.messaggio = T(22) + Accapo + Accapo + offerta;
-        d.cmdUpdate = true;
-    } else if (incompiuto) {
-        // The ECU runs the image's firmware, but the update that put it
-        // there did not give its data back: it can be run again.
-        d.stato = StatoVersione::Offerto;
-        d.messaggio = Accapo + T(VoceIncompiuto) + Accapo + Accapo + offerta;
         d.cmdUpdate = true;
     } else if (dataEcu > dataImm) {
         d.stato = StatoVersione::EcuPiuRecente;
@@ -351,6 +359,20 @@ QByteArray LeggiBackupProduzione(const QString& path)
 
 bool AggiornamentoIncompiuto() { return EsisteFile(PathAggiornamentoIncompiuto()); }
 
+bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione)
+{
+    if (!AggiornamentoIncompiuto())
+        return false;
+    const QByteArray dati = DatiDi(rispostaProduzione);
+    return !dati.isEmpty() && DatiDi(LeggiBackupProduzione(PathBackupProduzione())) == dati;
+}
+
+bool AggiornamentoIncompiutoQui()
+{
+    const Messaggio* m5 = MessaggioN(MsgProduzione);
+    return m5 && AggiornamentoIncompiutoDi(m5->Risposta);
+}
+
 // --- steps ---------------------------------------------------------------------------
 
 bool MotoreFermoOra(const std::function<void(const QString&)>& lblMsg)
@@ -430,10 +452,11 @@ QString MessaggioSenzaConfigurazione(const QString& configurazione)
            + Nativo(configurazione);
 }
 
-// After the restart pause: the identification asked for up to 10 s. The
-// record must be the image's, byte for byte.
-enum class Identificazione { Immagine, Boot, Altro };
-Identificazione IdentificaDopoRiavvio()
+// What answers the identification, asked for up to 10 s (a restart keeps
+// the ECU silent for a while): the bootloader, the image's record byte for
+// byte, the record the ECU had before the update, another one, or nobody.
+enum class Identificazione { Immagine, Boot, Precedente, Altro, Muta };
+Identificazione Identifica(const QByteArray& recordPrima)
 {
     const double fine = TempoUsec() + 10'000'000.0;
     while (true) {
@@ -445,12 +468,40 @@ Identificazione IdentificaDopoRiavvio()
                 return Identificazione::Boot;
             if (DatiDi(DatiRisposta) == IdFirmwareImmagine)
                 return Identificazione::Immagine;
-            return Identificazione::Altro;
+            return DatiDi(DatiRisposta) == recordPrima ? Identificazione::Precedente : Identificazione::Altro;
         }
         if (FlagChiusura == 1 || TempoUsec() >= fine)
-            return Identificazione::Boot;
+            return Identificazione::Muta;
         AttesaUsec(500000);
     }
+}
+
+QString MessaggioPrecedente() { return Accapo + Lingue.Voce(VoceFirmwarePrecedente) + Accapo + T(VoceRipeti); }
+
+// A step after the prepare command failed: the message names what the ECU
+// now runs, as its answer to the identification tells. Without an answer:
+// before a confirmed erase the old firmware may still run; after it, only
+// the bootloader can.
+EsitoAggiornamento DopoGuasto(bool cancellata, const QByteArray& recordPrima, const QString& configurazione,
+                              int scritti)
+{
+    AttesaEcu(false);
+    switch (Identifica(recordPrima)) {
+    case Identificazione::Boot:
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+    case Identificazione::Immagine:
+        if (cancellata)
+            return Fallito(StatoEcuDopo::SenzaConfigurazione, MessaggioSenzaConfigurazione(configurazione), scritti);
+        return Fallito(StatoEcuDopo::FirmwarePrecedente, MessaggioPrecedente(), scritti);
+    case Identificazione::Precedente:
+        return Fallito(StatoEcuDopo::FirmwarePrecedente, MessaggioPrecedente(), scritti);
+    case Identificazione::Altro:
+        return Fallito(StatoEcuDopo::ModoBoot, Messaggio2(VoceProgrammazioneFallita, VoceRipeti), scritti);
+    case Identificazione::Muta:
+        break;
+    }
+    return cancellata ? Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti)
+                      : Fallito(StatoEcuDopo::FirmwarePrecedente, MessaggioPrecedente(), scritti);
 }
 
 EsitoAggiornamento Esegui(const Barra& barra)
@@ -492,49 +543,67 @@ EsitoAggiornamento Esegui(const Barra& barra)
     m5.Risposta = produzione;
     DecodificaRisposta(produzione, m5);
 
-    // Which production data and configuration go back after the flash.
+    // Which production data and configuration go back after the flash. The
+    // backups belong to the ECU whose production data "up.prd" holds.
     QByteArray produzioneDaScrivere = produzione;
     QString configurazione;
     const QByteArray salvata = LeggiBackupProduzione(PathBackupProduzione());
-    const bool backupCompleto = !salvata.isEmpty() && EsisteFile(PathBackupAggiornamento);
+    const bool stessaEcu = !salvata.isEmpty() && DatiDi(salvata) == DatiDi(produzione);
+    const bool incompiuto = AggiornamentoIncompiuto();
     const QString configurazioneIncompiuta = ConfigurazioneIncompiuta();
+    // Another ECU's unfinished update: its backups are its only way back,
+    // and they are not replaced without the fitter's word.
+    if (incompiuto && !stessaEcu) {
+        const QString domanda = Lingue.Voce(VoceAltraEcu) + Accapo + DescriviProduzione(salvata) + Accapo + Accapo
+                                + Lingue.Voce(VoceAltraEcuSostituisci);
+        if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
+            != QMessageBox::Yes)
+            return Fallito(StatoEcuDopo::NonIniziato, QString());
+    }
+    auto salvaProduzione = [&] {
+        return ScriviBackupProduzione(PathBackupProduzione(), produzione)
+               && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
+    };
+    const QString backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
+                                  + T(VoceInvariata);
     if (boot) {
         // No application to save from, and the backups of the update that
         // left it here are not overwritten.
         configurazione = PathConfigDefault;
-        if (backupCompleto) {
+        bool ripristina = false;
+        if (stessaEcu && EsisteFile(PathBackupAggiornamento)) {
             const QString domanda = T(VoceBackupTrovato) + Accapo + Accapo + DescriviProduzione(salvata) + Accapo
                                     + Nativo(PathBackupAggiornamento);
-            if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
-                == QMessageBox::Yes) {
-                produzioneDaScrivere = salvata;
-                configurazione = AggiornamentoIncompiuto() && !configurazioneIncompiuta.isEmpty()
-                                     ? configurazioneIncompiuta
-                                     : PathBackupAggiornamento;
-            }
+            ripristina = MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
+                         == QMessageBox::Yes;
         }
-    } else if (AggiornamentoIncompiuto() && !salvata.isEmpty() && DatiDi(salvata) == DatiDi(produzione)
-               && !configurazioneIncompiuta.isEmpty()) {
-        // The same ECU after an update that did not end: it now holds the
+        if (ripristina) {
+            produzioneDaScrivere = salvata;
+            configurazione = incompiuto && !configurazioneIncompiuta.isEmpty() ? configurazioneIncompiuta
+                                                                               : PathBackupAggiornamento;
+        } else if (!stessaEcu && !salvaProduzione()) {
+            return Fallito(StatoEcuDopo::Invariata, backupFallito);
+        }
+    } else if (incompiuto && stessaEcu && !configurazioneIncompiuta.isEmpty()) {
+        // The same ECU after an update that did not end: it may hold the
         // factory state, the backups still hold the customer's data.
         produzioneDaScrivere = salvata;
         configurazione = configurazioneIncompiuta;
     } else {
-        if (!ScriviBackupProduzione(PathBackupProduzione(), produzione)
-            || LeggiBackupProduzione(PathBackupProduzione()) != produzione)
-            return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
-                                                        + Nativo(PathBackupProduzione()) + Accapo
-                                                        + T(VoceInvariata));
+        if (!salvaProduzione())
+            return Fallito(StatoEcuDopo::Invariata, backupFallito);
         if (!SalvaConfigurazioneDaEcu(PathBackupAggiornamento))
             return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
                                                         + Nativo(PathBackupAggiornamento) + Accapo
                                                         + T(VoceInvariata));
         configurazione = cambiaVersione ? PathConfigDefault : PathBackupAggiornamento;
     }
-    // Nothing is erased that could not be given back.
-    if (configurazione.isEmpty() || !EsisteFile(configurazione))
-        return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo + Nativo(configurazione)
-                                                    + Accapo + T(VoceInvariata));
+    // Nothing is erased that could not be given back; a boot-mode ECU has
+    // nothing to lose and is flashed even without its configuration file.
+    const bool senzaConfigurazione = configurazione.isEmpty() || !EsisteFile(configurazione);
+    if (senzaConfigurazione && !boot)
+        return Fallito(StatoEcuDopo::Invariata, Accapo + Lingue.Voce(VoceConfigurazioneMancante) + Accapo
+                                                    + Nativo(configurazione) + Accapo + T(VoceInvariata));
     if (!ScriviTestoAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
         return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
                                                     + Nativo(PathAggiornamentoIncompiuto()) + Accapo
@@ -546,16 +615,18 @@ EsitoAggiornamento Esegui(const Barra& barra)
     barra.Cresci(6);
     if (!Comando(CmdPrepara, QByteArray(), AttesaPipe_usec)) {
         // A refusal (status 04) leaves the application running; without a
-        // reply the ECU may already be in its bootloader.
+        // reply the identification tells where the ECU is.
         if (StatoEcu == 1 && DatiRisposta.size() >= 6 && DatiRisposta[4] != 0)
             return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceProgrammazioneFallita));
-        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot());
+        return DopoGuasto(false, recordEcu, configurazione, 0);
     }
 
     barra.Passo(T(VoceCancellazione));
     barra.Cresci(6);
-    if (!EraseAllFlash() || !AttesaEcu(false))
-        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot());
+    if (!EraseAllFlash())
+        return DopoGuasto(false, recordEcu, configurazione, 0);
+    if (!AttesaEcu(false))
+        return DopoGuasto(true, recordEcu, configurazione, 0);
 
     barra.Passo(T(VoceScrittura));
     const int fondo = barra.Fondo();
@@ -573,19 +644,27 @@ EsitoAggiornamento Esegui(const Barra& barra)
     barra.Passo(T(VoceRiavvio));
     barra.Lampeggia(10);
     if (!blocchiOk)
-        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+        return DopoGuasto(true, recordEcu, configurazione, scritti);
 
     if (!AttesaEcu(true) || !Comando(CmdRiavvio, QByteArray(), AttesaPipe_usec) || !AttesaEcu(false))
-        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+        return DopoGuasto(true, recordEcu, configurazione, scritti);
     barra.Lampeggia(130);
     barra.Passo(T(VoceRipristino));
     barra.Imposta(45);
 
-    const Identificazione id = IdentificaDopoRiavvio();
-    if (id != Identificazione::Immagine)
-        return Fallito(StatoEcuDopo::ModoBoot,
-                       id == Identificazione::Boot ? MessaggioBoot() : Messaggio2(VoceProgrammazioneFallita, VoceRipeti),
-                       scritti);
+    // The restart was confirmed: the new firmware runs unless the
+    // bootloader (or another record) answers.
+    switch (Identifica(recordEcu)) {
+    case Identificazione::Immagine:
+        break;
+    case Identificazione::Boot:
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+    case Identificazione::Muta:
+        return Fallito(StatoEcuDopo::SenzaConfigurazione, MessaggioSenzaConfigurazione(configurazione), scritti);
+    case Identificazione::Precedente:
+    case Identificazione::Altro:
+        return Fallito(StatoEcuDopo::ModoBoot, Messaggio2(VoceProgrammazioneFallita, VoceRipeti), scritti);
+    }
 
     // Production data, stored, read back and compared.
     bool produzioneOk = Comando(CmdProduzione, DatiDi(produzioneDaScrivere), AttesaPipe_usec);
@@ -601,18 +680,24 @@ EsitoAggiornamento Esegui(const Barra& barra)
         }
     }
 
-    // The configuration, also after a failed production write.
-    RichiestaPendente = 18;
-    ErroreConfigurazioneSegnalato = false;
-    bool configurazioneOk = false;
-    try {
-        configurazioneOk = ScriviConfigurazioneInEcu(configurazione);
-    } catch (const std::exception&) {
-        configurazioneOk = false;
+    // The configuration, also after a failed production write, then read
+    // back: a setting that did not come back is never reported as success.
+    bool configurazioneOk = true;
+    QStringList diverse;
+    if (!senzaConfigurazione) {
+        RichiestaPendente = 18;
+        ErroreConfigurazioneSegnalato = false;
+        try {
+            configurazioneOk = ScriviConfigurazioneInEcu(configurazione);
+            if (configurazioneOk)
+                diverse = SezioniNonRipristinate(configurazione);
+        } catch (const std::exception&) {
+            configurazioneOk = false;
+        }
+        // Nothing waits for the dispatcher when the new connection is made: a
+        // request from before the flash would act on the new firmware's data.
+        RichiestaPendente = 0;
     }
-    // Nothing waits for the dispatcher when the new connection is made: a
-    // request from before the flash would act on the new firmware's data.
-    RichiestaPendente = 0;
 
     if (!produzioneOk)
         return Fallito(StatoEcuDopo::SenzaConfigurazione,
@@ -620,9 +705,17 @@ EsitoAggiornamento Esegui(const Barra& barra)
                        scritti);
     if (!configurazioneOk)
         return Fallito(StatoEcuDopo::SenzaConfigurazione, MessaggioSenzaConfigurazione(configurazione), scritti);
+    if (!diverse.isEmpty())
+        return Fallito(StatoEcuDopo::SenzaConfigurazione,
+                       Accapo + Lingue.Voce(VoceImpostazioniDiverse) + Accapo + diverse.join(QLatin1Char(' ')) + Accapo
+                           + Lingue.Voce(VoceCaricaAMano) + Accapo + Nativo(configurazione),
+                       scritti);
 
     QFile::remove(PathAggiornamentoIncompiuto());
-    return EsitoAggiornamento{StatoEcuDopo::Aggiornata, Accapo + T(VoceCompletato), scritti};
+    QString fatto = Accapo + T(VoceCompletato);
+    if (senzaConfigurazione)
+        fatto += Accapo + Lingue.Voce(VoceNessunaConfigurazione) + Accapo + Nativo(configurazione);
+    return EsitoAggiornamento{StatoEcuDopo::Aggiornata, fatto, scritti};
 }
 
 } // namespace

@@ -35,7 +35,8 @@ enum class StatoVersione {
     Aggiornato,      // same version and date
     EcuPiuRecente,   // same version, ECU built later
     EcuNuovaVersione,// the ECU's major or minor is newer: nothing changes on the page
-    Offerto,         // same version, image built later (or an unfinished update)
+    Offerto,         // same version, image built later
+    Incompiuto,      // this ECU's update did not end: navigation locked, +7
     Richiesto,       // boot mode or older version: navigation locked
 };
 struct DecisioneVersione {
@@ -46,9 +47,10 @@ struct DecisioneVersione {
     bool bloccaNavigazione = false;
 };
 // The page's state from the ECU record (message 0's stored reply) and the
-// image's; `incompiuto`: an earlier update stopped after the erase (the
-// marker is there), so an ECU that looks up to date is offered the update
-// again. `didascaliaUpdate` is CmdUpdate's caption (the offer's prompt ends
+// image's; `incompiuto`: an earlier update of this ECU did not end (the
+// marker is there and "up.prd" holds its production data), so the fitter is
+// held on the page until the update runs again or is cancelled, unless the
+// ECU's firmware is newer than the image. `didascaliaUpdate` is CmdUpdate's caption (the offer's prompt ends
 // with it).
 DecisioneVersione CaricaVersioneCentralina(const QByteArray& ecu, const QByteArray& immagine,
                                            bool incompiuto = false,
@@ -89,6 +91,11 @@ QString PathAggiornamentoIncompiuto();
 bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta);
 QByteArray LeggiBackupProduzione(const QString& path); // empty when missing or damaged
 bool AggiornamentoIncompiuto();
+// An unfinished update whose backups belong to the ECU with this message 5
+// reply (production data compared byte for byte with "up.prd").
+bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione);
+// The same for the ECU the program is connected to (message 5 as last read).
+bool AggiornamentoIncompiutoQui();
 
 // --- the update ----------------------------------------------------------------------
 // What the page shows while the update runs. Every member may be empty.
@@ -106,6 +113,7 @@ enum class StatoEcuDopo {
     NonIniziato,           // the fitter said No before the first frame
     Invariata,             // nothing erased
     ModoBoot,              // erased or partly written: boot mode
+    FirmwarePrecedente,    // stopped before the erase: the old firmware may still run
     SenzaConfigurazione,   // new firmware, configuration (or production data) not back
     ImmagineRifiutata,
     MotoreAcceso,          // key on or engine running: refused before anything

@@ -74,6 +74,7 @@ protected:
     // The simulated ECU, then the connection search as the first tick runs it.
     void Avvia(const sim::Scenario& scenario = ScenarioDataPrecedente())
     {
+        banco.reset(); // a bench gives its clock and channel back when it goes
         banco = std::make_unique<BancoSim>(scenario);
         InstallaRicercaEcu();
         FlagRicercaEcu = 1;

@@ -38,8 +38,20 @@ TEST_F(ControlloVersione, OneTableOfRecords)
         {"later date", Record("046801032011"), immagine, false, StatoVersione::EcuPiuRecente, Lingue.Voce(41),
          false, false},
         {"equal date", immagine, immagine, false, StatoVersione::Aggiornato, "\r\n" + T(23), false, false},
-        {"equal date, unfinished update", immagine, immagine, true, StatoVersione::Offerto,
-         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, false},
+        // This ECU's update did not end: held on the page with +7, whatever
+        // its firmware, unless that firmware is newer than the image.
+        {"equal date, unfinished update", immagine, immagine, true, StatoVersione::Incompiuto,
+         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, true},
+        {"earlier date, unfinished update", Record("046801022011"), immagine, true, StatoVersione::Incompiuto,
+         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, true},
+        {"later date, unfinished update", Record("046801032011"), immagine, true, StatoVersione::Incompiuto,
+         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, true},
+        {"older minor, unfinished update", Record("046715022011"), immagine, true, StatoVersione::Incompiuto,
+         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, true},
+        {"boot mode, unfinished update", RecordModoBoot(), immagine, true, StatoVersione::Incompiuto,
+         "\r\n" + T(7) + "\r\n\r\n" + offerta, true, true},
+        {"newer minor, unfinished update", Record("046915022011"), immagine, true, StatoVersione::EcuNuovaVersione,
+         QString(), false, false},
         {"newer major", Record("050015022011"), immagine, false, StatoVersione::EcuNuovaVersione, QString(), false,
          false},
         {"newer minor", Record("046915022011"), immagine, false, StatoVersione::EcuNuovaVersione, QString(), false,
@@ -62,6 +74,8 @@ TEST_F(ControlloVersione, OneTableOfRecords)
     for (int n : {6, 7, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39})
         EXPECT_FALSE(T(n).trimmed().isEmpty()) << n;
     EXPECT_TRUE(T(38).contains("%1") && T(38).contains("%2"));
+    for (int n = 380; n <= 386; ++n)
+        EXPECT_FALSE(Lingue.Voce(n).trimmed().isEmpty() || Lingue.Voce(n) == "-") << n;
 }
 
 // --- image check ----------------------------------------------------------------------

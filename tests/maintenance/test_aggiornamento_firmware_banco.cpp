@@ -2,7 +2,12 @@
 // firmware page's buttons against the simulated ECU on virtual time.
 #include "FixtureFirmware.h"
 
+#include "core/Codec.h"
+#include "sim/Layout.h"
+
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -163,12 +168,242 @@ TEST_F(BancoFirmware, AStatus04OnABlockIsAFailureThatNamesBootMode)
     EXPECT_TRUE(AggiornamentoIncompiuto());
 }
 
-// unplug or power-cut at each point; then the second update succeeds with
-// the customer's production data and configuration.
+// --- every setting back ------------------------------------------------------------
+
+// Fields the ECU keeps or changes by itself: fuel in use and running-hour
+// counters (message 2), OBD live fields (12), firing-order outcome (15).
+bool CampoDellEcu(int m, int f)
+{
+    switch (m) {
+    case 2: return f == 1 || f == 3 || f == 4 || f == 7 || f == 10 || f == 11;
+    case 12: return f == 0 || f == 26 || f == 27 || (f >= 30 && f <= 45);
+    case 15: return f >= 78 && f <= 86;
+    default: return false;
+    }
+}
+
+// Every configuration field the ECU holds, by name: the fields of the
+// messages a configuration file carries, the map, its block, both axis
+// vectors and the production data.
+std::map<std::string, qint64> Configurazione(sim::SimEcu& e)
+{
+    std::map<std::string, qint64> c;
+    for (int m : {2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15})
+        for (int f = 0; f < sim::fieldCount(m); ++f)
+            if (!CampoDellEcu(m, f))
+                c["m" + std::to_string(m) + ".f" + std::to_string(f)] = e.field(m, f) & (m == 2 && f == 2 ? ~0x40 : ~0);
+    auto bytes = [&](const char* nome, const QByteArray& b) {
+        for (int i = 0; i < b.size(); ++i)
+            c[std::string(nome) + "[" + std::to_string(i) + "]"] = static_cast<uint8_t>(b[i]);
+    };
+    bytes("map", e.ram().map);
+    bytes("block", e.ram().mapBlock);
+    bytes("rpm", e.ram().rpmVector);
+    bytes("tinj", e.ram().tinjVector);
+    return c;
+}
+
+// "name before -> after" for every field that differs.
+std::string Differenze(const std::map<std::string, qint64>& prima, const std::map<std::string, qint64>& dopo)
+{
+    std::string d;
+    for (const auto& [nome, v] : prima) {
+        const auto it = dopo.find(nome);
+        if (it == dopo.end() || it->second != v)
+            d += nome + " " + std::to_string(v) + " -> " + (it == dopo.end() ? "?" : std::to_string(it->second)) + "\n";
+    }
+    return d;
+}
+
+// A car the fitter has set up: map, cylinders, coils, injector type,
+// changeover, pressure table, dead time and delay table all changed.
+void PersonalizzaAuto(sim::SimEcu& e)
+{
+    e.ram().map[17] = static_cast<char>(0x5A);
+    e.ram().map[300] = 7;
+    e.setField(3, 0, 3);  // coils
+    e.setField(3, 1, 6);  // cylinders
+    e.setField(3, 11, 1); // injectors 5 and 6 in use
+    e.setField(3, 12, 1);
+    e.setField(3, 4, 301); // injector type with its drive settings
+    e.setField(3, 6, 1800);
+    e.setField(3, 7, 65);
+    e.setField(3, 8, 35);
+    e.setField(3, 36, 2400);
+    e.setField(3, 2, 40);  // changeover temperature
+    e.setField(9, 1, 25);  // pressure table
+    e.setField(9, 3, 18);
+    e.setField(15, 0, 1300); // gas dead time
+    e.setField(15, 19, 3);   // error flags of injectors 5 and 6
+    e.setField(15, 20, 3);
+    e.setField(6, 1, 1200); // changeover delays
+    e.setField(6, 3, 500);
+    e.ram().mapBlock[2] = 11;
+    e.storeRamToNv(false);
+}
+
+class TuttoIndietro : public BancoFirmware, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TuttoIndietro, EveryConfigurationFieldComesBack)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const auto prima = Configurazione(ecu());
+    const auto fabbrica = [&] {
+        sim::SimEcu nuova{sim::Scenario{}};
+        return Configurazione(nuova);
+    }();
+    ASSERT_NE(Differenze(prima, fabbrica), "") << "the car differs from the factory state";
+    const QString guasto = QString::fromLatin1(GetParam());
+    if (!guasto.isEmpty()) {
+        // Cut after the restart; the repeat restores the same backups.
+        ecu().addFault(guasto);
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione) << qPrintable(Msg());
+        ecu().clearFaults();
+        ecu().replug();
+        Riconnetti();
+        Seleziona();
+        ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Incompiuto);
+    }
+    const EsitoAggiornamento e = Aggiorna();
+    ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+    // What the ECU stored survives a restart.
+    ecu().powerCut();
+    banco->Avanza(5000);
+    EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Aggiornamenti, TuttoIndietro,
+                         ::testing::Values("", "cmd=0x13 nth=2 unplug", "cmd=0x2C nth=1 power-cut"));
+
+TEST_F(BancoFirmware, ASettingThatDidNotComeBackIsAFailureNamingItAndTheFile)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    // Message 3 is read back changed after the configuration write (the
+    // first read of 0x0E is the backup's, the second the comparison's).
+    ecu().addFault("cmd=0x0E nth=2 bad-data once");
+    const EsitoAggiornamento e = Aggiorna();
+    ASSERT_EQ(e.stato, StatoEcuDopo::SenzaConfigurazione) << qPrintable(e.messaggio);
+    EXPECT_FALSE(Msg().contains(T(21))) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains(Lingue.Voce(382))) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains("[BLK_3]")) << qPrintable(Msg());
+    EXPECT_FALSE(Msg().contains("[BLK_6]")) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains(Lingue.Voce(383)) && Msg().contains(QDir::toNativeSeparators(PathBackupAggiornamento)))
+        << qPrintable(Msg());
+    EXPECT_TRUE(AggiornamentoIncompiuto()) << "the repeat stays offered";
+    EXPECT_TRUE(pagina->CmdCancel->isEnabled());
+}
+
+// --- without the default template --------------------------------------------------
+
+TEST_F(BancoFirmware, WithoutTheDefaultTemplateBootModeIsFlashedAndARunningEcuIsLeftAlone)
+{
+    struct Caso {
+        const char* nome;
+        sim::Scenario scenario;
+        StatoEcuDopo atteso;
+        int voce;
+    };
+    sim::Scenario boot;
+    boot.boot = true;
+    sim::Scenario minore;
+    minore.idOverride = QByteArray::fromHex("046701022011");
+    const std::vector<Caso> casi{{"boot mode", boot, StatoEcuDopo::Aggiornata, 386},
+                                 {"older minor", minore, StatoEcuDopo::Invariata, 381}};
+    ASSERT_TRUE(QFile::remove(PathConfigDefault));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Avvia(c.scenario);
+        const bool eraBoot = ecu().bootMode();
+        const EsitoAggiornamento e = Aggiorna();
+        EXPECT_EQ(e.stato, c.atteso) << qPrintable(e.messaggio);
+        EXPECT_TRUE(Msg().contains(Lingue.Voce(c.voce)) && Msg().contains(QDir::toNativeSeparators(PathConfigDefault)))
+            << qPrintable(Msg());
+        EXPECT_FALSE(Msg().contains(T(32))) << "not a failed backup";
+        if (eraBoot) {
+            EXPECT_TRUE(Msg().contains(T(21)));
+            EXPECT_FALSE(ecu().bootMode());
+            EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+        } else {
+            EXPECT_TRUE(Msg().contains(T(16)));
+            EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1);
+        }
+        Riconnetti();
+        QFile::remove(PathAggiornamentoIncompiuto());
+    }
+}
+
+// --- backups belong to their ECU ---------------------------------------------------
+
+TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
+{
+    // Car A: cut after the restart, its backups kept.
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const QByteArray produzioneA = ecu().messageData(5);
+    ecu().addFault("cmd=0x2C nth=1 unplug");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione);
+    Clicca(pagina->CmdCancel);
+    const QByteArray xar = LeggiFileProva(PathBackupAggiornamento), prd = LeggiFileProva(PathBackupProduzione()),
+                     run = LeggiFileProva(PathAggiornamentoIncompiuto());
+    ASSERT_FALSE(run.isEmpty());
+
+    // Car B: other production data, built before the image.
+    Tick();
+    banco.reset();
+    sim::Scenario b = ScenarioDataPrecedente();
+    QByteArray produzioneB = produzioneA;
+    produzioneB[0] = static_cast<char>(0x42);
+    const QString fileB = dir.filePath("B.car");
+    ASSERT_TRUE(ScriviFileProva(fileB, "[COLL]\r\n" + TramaRisposta(0x30, produzioneB).toHex().toUpper() + "\r\n"));
+    b.configFile = fileB;
+    Avvia(b);
+    ASSERT_EQ(StatoComunicazione, 2);
+    ASSERT_EQ(ecu().messageData(5), produzioneB);
+    Seleziona();
+    EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << "B is not offered A's repeat";
+    EXPECT_FALSE(Msg().contains(T(7)));
+
+    // B's update asks, naming A's serial and date; No changes nothing.
+    banco->PulisciTraccia();
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
+    EXPECT_EQ(e.stato, StatoEcuDopo::NonIniziato);
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const QString domanda = banco->box.mostrati[1].testo;
+    EXPECT_TRUE(domanda.contains(Lingue.Voce(384)) && domanda.contains(Lingue.Voce(385))) << qPrintable(domanda);
+    Messaggio a = Messaggi[MsgProduzione];
+    DecodificaRisposta(TramaRisposta(0x30, produzioneA), a);
+    EXPECT_TRUE(domanda.contains(QString::number(a.Valore[0]) + ", " + QString::number(a.Valore[1])))
+        << qPrintable(domanda);
+    EXPECT_TRUE(domanda.contains(QString::number(a.Valore[2]) + "/" + QString::number(a.Valore[3])))
+        << qPrintable(domanda);
+    EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1);
+    EXPECT_EQ(LeggiFileProva(PathBackupAggiornamento), xar);
+    EXPECT_EQ(LeggiFileProva(PathBackupProduzione()), prd);
+    EXPECT_EQ(LeggiFileProva(PathAggiornamentoIncompiuto()), run);
+    EXPECT_TRUE(pagina->CmdOk->isEnabled() && pagina->CmdCancel->isEnabled());
+
+    // Yes: B is updated and its own backups take their place.
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
+    EXPECT_EQ(ecu().messageData(5), produzioneB);
+}
+
+// unplug or power-cut at each point: the message names what the ECU runs
+// (boot mode only where the simulated ECU is in boot mode); then the second
+// update succeeds with the customer's production data and configuration.
+enum class Testo { Invariata, Boot, Precedente, NuovoSenzaConfigurazione, NuovoSenzaProduzione, Completato };
 struct Guasto {
     const char* innesco;
     const char* effetto;
     StatoEcuDopo atteso;
+    Testo testo;
     bool bootDopo; // the reconnection finds boot mode
 };
 
@@ -182,14 +417,26 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     ecu().addFault(QString::fromLatin1(g.innesco) + " " + g.effetto);
     const EsitoAggiornamento e = Aggiorna();
     ASSERT_EQ(e.stato, g.atteso) << qPrintable(e.messaggio);
+    // The first line says where the ECU is; boot mode only when it is there.
+    const std::map<Testo, QString> primaRiga{{Testo::Invariata, T(16)},
+                                             {Testo::Boot, T(33)},
+                                             {Testo::Precedente, Lingue.Voce(380)},
+                                             {Testo::NuovoSenzaConfigurazione, T(34)},
+                                             {Testo::NuovoSenzaProduzione, T(19)},
+                                             {Testo::Completato, T(21)}};
+    EXPECT_TRUE(Msg().contains(primaRiga.at(g.testo))) << qPrintable(Msg());
+    EXPECT_EQ(Msg().contains(T(33)), g.testo == Testo::Boot) << qPrintable(Msg());
+    if (Msg().contains(T(33))) {
+        EXPECT_TRUE(ecu().bootMode()) << "boot mode named for an ECU that is not in it";
+    }
+    if (g.testo == Testo::Boot || g.testo == Testo::Precedente) {
+        EXPECT_TRUE(Msg().contains(T(18))) << "the advice: keep it powered, Cancel, repeat";
+    }
     if (g.atteso == StatoEcuDopo::Aggiornata) {
         // Cut within the restart pause: the identification is asked again
         // until the ECU is back.
         ControllaCliente();
         return;
-    }
-    if (g.atteso == StatoEcuDopo::ModoBoot) {
-        EXPECT_TRUE(Msg().contains(T(33)) && Msg().contains(T(18))) << qPrintable(Msg());
     }
     if (g.atteso == StatoEcuDopo::SenzaConfigurazione) {
         EXPECT_TRUE(Msg().contains(QDir::toNativeSeparators(PathBackupAggiornamento))
@@ -212,7 +459,9 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     }
     Seleziona();
     EXPECT_TRUE(pagina->CmdUpdate->isEnabled()) << qPrintable(Msg());
-    EXPECT_EQ(pagina->Decisione().stato, g.bootDopo ? StatoVersione::Richiesto : StatoVersione::Offerto);
+    // An update that got as far as its backups holds the fitter here with +7.
+    EXPECT_EQ(pagina->Decisione().stato,
+              g.atteso == StatoEcuDopo::Invariata ? StatoVersione::Offerto : StatoVersione::Incompiuto);
 
     // Boot mode asks about the backup: Yes restores it.
     std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes, QMessageBox::Yes};
@@ -227,26 +476,35 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
 
 INSTANTIATE_TEST_SUITE_P(
     Guasti, SerieGuasti,
-    ::testing::Values(Guasto{"cmd=0x08 nth=1", "unplug", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x08 nth=2", "power-cut", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x08 nth=64", "unplug", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x08 nth=128", "power-cut", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x08 nth=129", "unplug", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x08 nth=129", "power-cut", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x06 nth=1", "unplug", StatoEcuDopo::ModoBoot, false},
-                      Guasto{"cmd=0x06 nth=1", "power-cut", StatoEcuDopo::ModoBoot, false},
-                      Guasto{"cmd=0x07 nth=1", "unplug", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x07 nth=1", "power-cut", StatoEcuDopo::ModoBoot, false},
-                      Guasto{"cmd=0x0A nth=1", "unplug", StatoEcuDopo::ModoBoot, true},
-                      Guasto{"cmd=0x0A nth=1", "power-cut", StatoEcuDopo::ModoBoot, false},
-                      // The first identification is the backup's "[FW]": nothing erased.
-                      Guasto{"cmd=0x21 nth=1", "unplug", StatoEcuDopo::Invariata, false},
-                      // The second is the one after the restart pause.
-                      Guasto{"cmd=0x21 nth=2", "unplug", StatoEcuDopo::ModoBoot, false},
-                      Guasto{"cmd=0x21 nth=2", "power-cut", StatoEcuDopo::Aggiornata, false},
-                      Guasto{"cmd=0x2C nth=1", "unplug", StatoEcuDopo::SenzaConfigurazione, false},
-                      Guasto{"cmd=0x2C nth=1", "power-cut", StatoEcuDopo::SenzaConfigurazione, false},
-                      Guasto{"cmd=0x13 nth=2", "unplug", StatoEcuDopo::SenzaConfigurazione, false},
-                      Guasto{"cmd=0x13 nth=2", "power-cut", StatoEcuDopo::SenzaConfigurazione, false}));
+    ::testing::Values(
+        Guasto{"cmd=0x08 nth=1", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=2", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=64", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=128", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=129", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=129", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        // Prepare without a reply: the frame never arrived, the old firmware runs.
+        Guasto{"cmd=0x06 nth=1", "unplug", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
+        Guasto{"cmd=0x06 nth=1", "power-cut", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
+        // Erase lost with the line: the bootloader waits, unerased; nobody can tell.
+        Guasto{"cmd=0x07 nth=1", "unplug", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, true},
+        // Power cut at the erase: the old firmware starts again and answers.
+        Guasto{"cmd=0x07 nth=1", "power-cut", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
+        Guasto{"cmd=0x0A nth=1", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        // Power cut at the restart: the new firmware starts without its data.
+        Guasto{"cmd=0x0A nth=1", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
+               false},
+        // The first identification is the backup's "[FW]": nothing erased.
+        Guasto{"cmd=0x21 nth=1", "unplug", StatoEcuDopo::Invariata, Testo::Invariata, false},
+        // The second is the one after the restart: the new firmware runs.
+        Guasto{"cmd=0x21 nth=2", "unplug", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
+               false},
+        Guasto{"cmd=0x21 nth=2", "power-cut", StatoEcuDopo::Aggiornata, Testo::Completato, false},
+        Guasto{"cmd=0x2C nth=1", "unplug", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaProduzione, false},
+        Guasto{"cmd=0x2C nth=1", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaProduzione, false},
+        Guasto{"cmd=0x13 nth=2", "unplug", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
+               false},
+        Guasto{"cmd=0x13 nth=2", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
+               false}));
 
 } // namespace

@@ -45,6 +45,7 @@ protected:
         Pagine.FrmTuning_AggiornaVisualizzazioni = rec("Tuning");
         Pagine.FrmObd_AggiornaVisualizzazione = rec("Obd");
         Pagine.FrmParam_AggiornaStatoEcu_FrmParam = rec("Param");
+        Pagine.FrmFirmware_ControllaUscita = rec("Firmware");
         Pagine.FrmMappetta_AggiornaVariabiliMappettaSatellite = rec("Mappetta");
         Pagine.FrmAbilAutoAdat_Lampeggio = rec("Lampeggio");
         Messaggi[1].Valore[51] = 7;
@@ -79,7 +80,7 @@ TEST_F(AggiornamentoMdi, EachPageRefreshesItsOwnViews)
         {2, {}},
         {5, {}},
         {10, {}},
-        {13, {}},
+        {13, {"Firmware"}},
         {22, {}},
     };
     for (const Caso& c : casi) {

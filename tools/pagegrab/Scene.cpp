@@ -5,6 +5,8 @@
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
+#include "files/FileConfigurazione.h"
+#include "maintenance/AggiornamentoFirmware.h"
 #include "ui/lambda/CalcoliLambda.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
@@ -355,7 +357,23 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
     Attendi(100);
 }
 
-QStringList StatiFirmware() { return {QStringLiteral("offered"), QStringLiteral("required"), QStringLiteral("boot")}; }
+QStringList StatiFirmware()
+{
+    return {QStringLiteral("offered"), QStringLiteral("required"), QStringLiteral("boot"), QStringLiteral("unfinished")};
+}
+
+bool PreparaAggiornamentoIncompiuto(const QString& cartella)
+{
+    // The backups of an update of the connected car that did not end, in
+    // this run's folder (the shipped base folder is never written).
+    PathBackupAggiornamento = QDir(cartella).filePath(QStringLiteral("up.xar"));
+    if (!SalvaConfigurazioneDaMemoria(PathBackupAggiornamento)
+        || !ScriviBackupProduzione(PathBackupProduzione(), Messaggi[MsgProduzione].Risposta))
+        return false;
+    QFile f(PathAggiornamentoIncompiuto());
+    const QByteArray riga = QDir::toNativeSeparators(PathBackupAggiornamento).toUtf8() + "\r\n";
+    return f.open(QIODevice::WriteOnly) && f.write(riga) == riga.size();
+}
 
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato)
 {
@@ -366,7 +384,7 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
         aggiunta = QStringLiteral("[ID]\n04 67 01 02 2011\n"); // an older version
     else if (stato == QLatin1String("boot"))
         aggiunta = QStringLiteral("[BOOT]\n1\n");
-    else
+    else if (stato != QLatin1String("unfinished")) // the demo car as shipped, met again
         return false;
     // The demo car as shipped, its files named from its own folder.
     const QString cartellaDemo = QDir(base).filePath(QStringLiteral("bin"));

@@ -67,7 +67,11 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
 // A variant of the demo car for the firmware page, written into `cartella`
 // with the link settings that put it on port 0 (LINK_INI is set to them):
 // "offered" an ECU built before the carried image, "required" an older
-// version, "boot" an ECU in boot mode. False when a file cannot be written
+// version, "boot" an ECU in boot mode, "unfinished" the demo car as shipped
+// (its backups are written once it is connected). False when a file cannot be written
 // or the state is unknown.
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato);
 QStringList StatiFirmware();
+// "unfinished": the backups of an update of the connected car that did not
+// end, written into the run's folder; the next search brings page 13.
+bool PreparaAggiornamentoIncompiuto(const QString& cartella);

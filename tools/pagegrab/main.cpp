@@ -20,10 +20,11 @@
 //                                    FrmCompensa, FrmError, FrmService):
 //                                    <id>_<page windows>+<pop-up>.png
 //   pagegrab --firmware offered      the demo car with a firmware older than
-//            (required, boot)        the carried image (same version, or an
-//                                    older one) or in boot mode; page 13 only
-//                                    unless pages are named; every picture
-//                                    name ends in _<state>
+//            (required, boot,        the carried image (same version, or an
+//             unfinished)            older one), in boot mode, or met again
+//                                    after an update of it that did not end;
+//                                    page 13 only unless pages are named;
+//                                    every picture name ends in _<state>
 //   pagegrab --no-extras             only the plain page pictures
 //
 // Besides the plain picture of each page (unless --no-extras): page 19 with
@@ -220,7 +221,7 @@ bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
 int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
-           "                [--popup NAME]... [--firmware offered|required|boot] [--no-extras]\n"
+           "                [--popup NAME]... [--firmware offered|required|boot|unfinished] [--no-extras]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;
 }
@@ -399,6 +400,28 @@ int main(int argc, char** argv)
         mdi->ChiudiDalProgramma();
         delete mdi;
         return 1;
+    }
+    if (statoFirmware == QLatin1String("unfinished")) {
+        // The backups of an update of this car that did not end, then the
+        // car met again: the search brings page 13 with its navigation held.
+        if (!PreparaAggiornamentoIncompiuto(autoFirmware.path())) {
+            Scrivi("cannot write the backups of the unfinished update");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
+        FlagRicercaEcu = 1;
+        if (!AttendiFinche(
+                [] {
+                    return FlagRicercaEcu == 0 && StatoComunicazione == 2 && SchedaCorrente == SchedaFirmware
+                           && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible());
+                },
+                60000)) {
+            Scrivi("the unfinished update did not bring the firmware page within 60 s");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
     }
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is

@@ -147,6 +147,7 @@ FrmFirmware::FrmFirmware(QWidget* parent) : QWidget(parent)
     Pagine.FrmFirmware_MotoreFermoOra = [this] {
         return MotoreFermoOra([this](const QString& testo) { LblMsg->setText(testo); });
     };
+    Pagine.FrmFirmware_ControllaUscita = [this] { ControllaUscita(); };
 
     CaricaLingua();
     LblMsg->setText(T(14) + QStringLiteral(" ") + CmdUpdate->text());
@@ -159,6 +160,7 @@ FrmFirmware::~FrmFirmware()
     Pagine.FrmFirmware_CaricaVersioneCentralina = nullptr;
     Pagine.FrmFirmware_CaricaLingua = nullptr;
     Pagine.FrmFirmware_MotoreFermoOra = nullptr;
+    Pagine.FrmFirmware_ControllaUscita = nullptr;
 }
 
 void FrmFirmware::CaricaLingua()
@@ -187,7 +189,7 @@ void FrmFirmware::ImpostaBarra(int twips)
 
 void FrmFirmware::CaricaVersioneCentralina(const QByteArray& ecu, const QByteArray& immagine)
 {
-    decisione = ::CaricaVersioneCentralina(ecu, immagine, AggiornamentoIncompiuto(), CmdUpdate->text());
+    decisione = ::CaricaVersioneCentralina(ecu, immagine, AggiornamentoIncompiutoQui(), CmdUpdate->text());
     // An ECU in boot mode has no firmware to name, and without a record there
     // is no version: a made-up "00.00" would read as one.
     if (ecu == RecordModoBoot())
@@ -207,8 +209,31 @@ void FrmFirmware::CaricaVersioneCentralina(const QByteArray& ecu, const QByteArr
     CmdUpdate->setEnabled(decisione.cmdUpdate && StatoComunicazione != 4);
     CmdOk->setEnabled(false);
     CmdCancel->setEnabled(false);
-    if (decisione.bloccaNavigazione)
+    // The page holds the fitter only while Update leads on from here, and
+    // lets go only of a hold of its own.
+    if (decisione.bloccaNavigazione && CmdUpdate->isEnabled())
         Navigazione(false);
+    else if (!navigazioneLibera)
+        Navigazione(true);
+}
+
+void FrmFirmware::ControllaUscita()
+{
+    if (navigazioneLibera || StatoComunicazione == 6)
+        return;
+    if (StatoComunicazione == 4)
+        CmdUpdate->setEnabled(false);
+    if (!CmdUpdate->isEnabled() && !CmdOk->isEnabled() && !CmdCancel->isEnabled())
+        Navigazione(true);
+}
+
+void FrmFirmware::hideEvent(QHideEvent* evento)
+{
+    QWidget::hideEvent(evento);
+    // A page put out of sight (not merely its window minimised) holds
+    // nobody; selecting it again decides anew.
+    if (isHidden() && !navigazioneLibera && StatoComunicazione != 6)
+        Navigazione(true);
 }
 
 void FrmFirmware::CmdUpdate_Click() { FlagAggiornamentoFirmware = 1; }

@@ -26,6 +26,10 @@ public:
     void CmdUpdate_Click();
     void CmdOk_Click();
     void CmdCancel_Click();
+    // A lock with no enabled way on (offline, the line lost, Update off)
+    // is released: the fitter is never held on the page without a button.
+    void ControllaUscita();
+    bool NavigazioneLibera() const { return navigazioneLibera; }
 
     QLabel* LblRelEcu = nullptr;
     QLabel* LblRelEcu_Val = nullptr;
@@ -46,6 +50,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
 
 private:
     void Disponi();

@@ -89,8 +89,11 @@ void PaginaInPrimoPiano()
     case SchedaParametri:
         Chiama(Pagine.FrmParam_AggiornaStatoEcu_FrmParam);
         break;
+    case SchedaFirmware:
+        Chiama(Pagine.FrmFirmware_ControllaUscita);
+        break;
     default:
-        break; // pages 1, 2, 5, 10, 13, 22: nothing live
+        break; // pages 1, 2, 5, 10, 22: nothing live
     }
 }
 
