@@ -104,8 +104,6 @@ const QList<RepertoNoto>& RepertiNoti()
                                                "makes it; the header is wider even at 7 pt"},
         {"FrmObd/FrmInfo/CmbAbilObd[1]", "Italian: the OBD settings list is as wide as the page's layout makes "
                                          "it; the item is wider even at 7 pt"},
-        {"FrmMappetta/LblShortTerm", "Italian: the small OBD map's captions are laid out for the English texts"},
-        {"FrmMappetta/LblLongTerm", "Italian: the small OBD map's captions are laid out for the English texts"},
         {"FrmLogger/LblSignal_5", "Italian: the logger's channel caption is laid out for the English texts"},
         {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
@@ -113,8 +111,6 @@ const QList<RepertoNoto>& RepertiNoti()
                                                 "caption is in the header's tip"},
         {"FrmChangeAxis/MSFGAssi<header 0>", "the axis editor's grid headers are laid out for shorter texts"},
         {"FrmChangeAxis/MSFGAssi<header 1>", "the axis editor's grid headers are laid out for shorter texts"},
-        {"FrmMapAdat/Frm/ChkAbiltTara", "Italian: the adaptive maps page's check box is laid out for the English "
-                                        "text"},
     };
     return lista;
 }
