@@ -109,8 +109,6 @@ const QList<RepertoNoto>& RepertiNoti()
                                                 "caption is in the header's tip"},
         {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
-        {"FrmChangeAxis/MSFGAssi<header 0>", "the axis editor's grid headers are laid out for shorter texts"},
-        {"FrmChangeAxis/MSFGAssi<header 1>", "the axis editor's grid headers are laid out for shorter texts"},
     };
     return lista;
 }
@@ -447,7 +445,11 @@ private:
                 const QString testo = t->model()->headerData(s, h->orientation()).toString();
                 const QSize spazio = h->orientation() == Qt::Horizontal ? QSize(h->sectionSize(s) - margine, h->height())
                                                                         : QSize(h->width() - margine, h->sectionSize(s));
-                Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, h->font(), spazio, false);
+                // A header whose alignment asks for word wrap is drawn on as
+                // many lines as its height holds.
+                const int allineamento = t->model()->headerData(s, h->orientation(), Qt::TextAlignmentRole).toInt();
+                Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, h->font(), spazio,
+                       (allineamento & Qt::TextWordWrap) != 0);
             }
         }
     }
