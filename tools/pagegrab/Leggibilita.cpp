@@ -104,7 +104,6 @@ const QList<RepertoNoto>& RepertiNoti()
                                                "makes it; the header is wider even at 7 pt"},
         {"FrmObd/FrmInfo/CmbAbilObd[1]", "Italian: the OBD settings list is as wide as the page's layout makes "
                                          "it; the item is wider even at 7 pt"},
-        {"FrmLogger/LblSignal_5", "Italian: the logger's channel caption is laid out for the English texts"},
         {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
         {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
