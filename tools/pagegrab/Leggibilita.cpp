@@ -102,8 +102,6 @@ const QList<RepertoNoto>& RepertiNoti()
         {"FrmMatSim/Chk64", "as on the full map page"},
         {"FrmInjSetPopUp/Contenuto/LblInjNum", "the injector-number column is as narrow as the pop-up's layout "
                                                "makes it; the header is wider even at 7 pt"},
-        {"FrmObd/FrmInfo/CmbAbilObd[1]", "Italian: the OBD settings list is as wide as the page's layout makes "
-                                         "it; the item is wider even at 7 pt"},
         {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
         {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
