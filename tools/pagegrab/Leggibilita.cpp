@@ -100,8 +100,6 @@ const QList<RepertoNoto>& RepertiNoti()
         {"FrmMatrix/Chk64", "the map pages' left column is 780 twips wide by design; the caption needs more than the "
                             "button's style margins leave at 7 pt"},
         {"FrmMatSim/Chk64", "as on the full map page"},
-        {"FrmInjSetPopUp/Contenuto/LblInjNum", "the injector-number column is as narrow as the pop-up's layout "
-                                               "makes it; the header is wider even at 7 pt"},
         {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
         {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
