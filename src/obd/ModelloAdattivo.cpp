@@ -479,7 +479,8 @@ LayoutMappe CalcolaLayoutMappe(int W, int H)
     auto px = [pw](int permille) { return q(double(pw) * permille / 1000.0); };
     auto py = [ph](int permille) { return q(double(ph) * permille / 1000.0); };
     const int sinistra = px(30);
-    l.chkAbiltTara = QRect(sinistra, py(85), px(250), py(60));
+    // As wide as the gauge below it: nothing lies beside the check box.
+    l.chkAbiltTara = QRect(sinistra, py(85), px(380), py(60));
     l.lblRiempi = QRect(sinistra, py(180), px(380), py(120));
     l.lblRiempimento = QRect(sinistra, py(220), px(380), py(120));
     const int larghezzaPulsante = px(250);

@@ -114,7 +114,8 @@ std::optional<LayoutMappetta> CalcolaLayoutMappetta(int W, int H)
     for (int k = 0; k < 4; ++k)
         l.pulsanti[size_t(k)] = QRect(x(20) + k * (x(80) + x(20)), altoPulsanti, x(80), y(70));
     // Columns of the bank rows: caption, status, short trim, long trim.
-    const int larghezze[4] = {x(90), x(500), x(150), x(150)};
+    // The trim columns are wide enough for their captions in either language.
+    const int larghezze[4] = {x(90), x(450), x(175), x(175)};
     int sinistre[4];
     sinistre[0] = x(20);
     for (int k = 1; k < 4; ++k)

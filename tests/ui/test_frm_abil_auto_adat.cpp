@@ -76,6 +76,28 @@ TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
     EXPECT_TRUE(visibileDuranteLaDomanda);
 }
 
+TEST_F(FrmAbilAutoAdatTest, ShrunkWindowLiesUnderTheBarsValueBoxesCoveringNone)
+{
+    // A bar with its speed box 20 px from its top, 18 px high.
+    auto* area = new QWidget(principale.get());
+    area->setGeometry(10, 20, 900, 700);
+    Finestre.FrmBar = new QWidget(area);
+    Finestre.FrmBar->setGeometry(30, 560, 800, 120);
+    auto* rpm = new QWidget(Finestre.FrmBar);
+    rpm->setObjectName(QStringLiteral("TxtBarRpm"));
+    rpm->setGeometry(10, 20, 100, 18);
+    principale->move(100, 50);
+    Flags(0x04);
+    EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
+    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 580 + 38 + 3));
+    const QRect casella(rpm->mapToGlobal(QPoint(0, 0)), rpm->size());
+    EXPECT_FALSE(QRect(w->pos(), w->frameGeometry().size()).intersects(casella));
+    EXPECT_EQ(PosizioneAvvisoRidotto(QPoint(1500, 750), QPoint(600, 9000), 1200), QPoint(1500 + 600 + 225, 750 + 9000 + 1245));
+    RichiestaPendente = 0;
+    SvuotaModifiche(ModificheMessaggio2);
+    Clic(w->CmdReplace);
+}
+
 TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAgain)
 {
     // The status bar 40 px from the main window's left, 600 from its top.
@@ -87,7 +109,8 @@ TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAg
     Flags(0x24);
     EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
     EXPECT_EQ(fuochiAiTasti, 1);
-    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 600 + 15)) << "225 twips from the bar's corner";
+    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 600 + 60 + 3))
+        << "225 twips in from the bar's left, 45 below the bar (a bar without value boxes)";
 
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
     EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);

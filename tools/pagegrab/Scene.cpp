@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "Leggibilita.h"
+
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
@@ -97,6 +99,8 @@ bool ContestoScene::Salva(const QImage& figura, const QString& nome)
     Scrivi(buono ? file : QStringLiteral("FAILED ") + file);
     if (!buono)
         ++errori;
+    else
+        VerificaFigura(file);
     return buono;
 }
 

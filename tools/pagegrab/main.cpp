@@ -26,6 +26,19 @@
 //                                    page 13 only unless pages are named;
 //                                    every picture name ends in _<state>
 //   pagegrab --no-extras             only the plain page pictures
+//   pagegrab --lang 1                the pages in language 1 of the
+//                                    dictionary (0 English, 1 Italian)
+//   pagegrab --no-fit                pictures only: findings of the fit
+//                                    check do not fail the run
+//   pagegrab --self-test             the fit check's own test, no pictures
+//
+// The fit check (Leggibilita.h) runs on every picture: each text a fitter
+// reads fits its control at its font, no font is too small to read, and no
+// control lies over a sibling or beyond its parent unless the layout puts
+// it there (the list in Leggibilita.cpp). Its report goes beside the
+// picture as <name>.fit.txt, each finding on stderr as "UNFIT ...". The
+// design fonts resolve to DejaVu Sans (and Sans Mono) where installed, so
+// that the measures are the same on every machine.
 //
 // Besides the plain picture of each page (unless --no-extras): page 19 with
 // the small OBD map and with the threshold hint ("_FrmMappetta",
@@ -39,7 +52,8 @@
 // The logger page records while the values are polled: it is pictured
 // recording, then ("_trace") with the saved trace opened.
 //
-// Exit code 0 when every picture was written and reads back at its size.
+// Exit code 0 when every picture was written and reads back at its size,
+// and the fit check found nothing.
 #include "calibration/Taratura.h"
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
@@ -61,6 +75,7 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
 
+#include "Leggibilita.h"
 #include "Scene.h"
 
 #include <QApplication>
@@ -213,6 +228,7 @@ bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
     const QImage riletta(file);
     const bool buono = scritto && !figura.isNull() && riletta.size() == figura.size();
     Scrivi(buono ? file : QStringLiteral("FAILED ") + file);
+    VerificaFigura(file);
     editor->reject();
     delete editor;
     return buono;
@@ -222,6 +238,7 @@ int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
            "                [--popup NAME]... [--firmware offered|required|boot|unfinished] [--no-extras]\n"
+           "                [--lang N] [--no-fit] [--self-test]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;
 }
@@ -309,6 +326,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("LINK_INI"))
         qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
     QApplication app(argc, argv);
+    Scrivi(FissaCaratteri());
+    if (app.arguments().contains(QStringLiteral("--self-test")))
+        return ProvaLeggibilita() == 0 ? 0 : 1;
 
     QString uscita = QStringLiteral(PICTURES_DIR);
     QList<int> pagine;
@@ -316,6 +336,8 @@ int main(int argc, char** argv)
     int pollingMs = retta ? 14000 : 3000;
     QList<int> popupSopra;
     bool extra = true;
+    bool leggibilita = true;
+    int lingua = 0;
     const QStringList argomenti = app.arguments().mid(1);
     for (int i = 0; i < argomenti.size(); ++i) {
         const QString& a = argomenti[i];
@@ -340,6 +362,13 @@ int main(int argc, char** argv)
             popupSopra << id;
         } else if (a == QLatin1String("--no-extras")) {
             extra = false;
+        } else if (a == QLatin1String("--no-fit")) {
+            leggibilita = false;
+        } else if (a == QLatin1String("--lang") && valore) {
+            bool ok = false;
+            lingua = argomenti[++i].toInt(&ok);
+            if (!ok || lingua < 0 || lingua > 99)
+                return Uso();
         } else if (a == QLatin1String("--firmware") && valore) {
             ++i; // handled before the application started
         } else if (a == QLatin1String("--line")) {
@@ -358,7 +387,7 @@ int main(int argc, char** argv)
     if (pagine.isEmpty())
         pagine = QList<int>(std::begin(IdPagine), std::end(IdPagine));
     if (dimensioni.isEmpty())
-        dimensioni = {QSize(1280, 800), QSize(1920, 1080)};
+        dimensioni = {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)};
 
     // The shipped base folder, read as the program reads it; the language
     // choice goes to a file of this run, so the base folder is not written.
@@ -366,7 +395,8 @@ int main(int argc, char** argv)
     if (!lavoro.isValid())
         return 1;
     QFile con(lavoro.filePath("diz.con"));
-    if (!con.open(QIODevice::WriteOnly) || con.write("0\r\n") != 3)
+    const QByteArray scelta = QByteArray::number(lingua) + "\r\n";
+    if (!con.open(QIODevice::WriteOnly) || con.write(scelta) != scelta.size())
         return 1;
     con.close();
     PassiAvvio passi = PassiAvvioProgramma();
@@ -468,6 +498,7 @@ int main(int argc, char** argv)
                     ++errori;
                 } else {
                     Scrivi(file);
+                    VerificaFigura(file);
                 }
             };
             salva(QString());
@@ -497,9 +528,10 @@ int main(int argc, char** argv)
                 Attendi(400);
                 const QString conTraccia = QDir(cartella).filePath(
                     QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
-                if (mdi->grab().save(conTraccia, "PNG"))
+                if (mdi->grab().save(conTraccia, "PNG")) {
                     Scrivi(conTraccia);
-                else
+                    VerificaFigura(conTraccia);
+                } else
                     ++errori;
             }
             if (id == SchedaTaratura) {
@@ -511,6 +543,7 @@ int main(int argc, char** argv)
                     ++errori;
                 } else {
                     Scrivi(corsa);
+                    VerificaFigura(corsa);
                 }
                 MostraStatoTaratura(false);
             }
@@ -522,5 +555,6 @@ int main(int argc, char** argv)
     delete mdi;
     FinestraPrincipale = nullptr;
     Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
-    return errori == 0 ? 0 : 1;
+    Scrivi(QStringLiteral("fit check: %1 findings%2").arg(RepertiLeggibilita).arg(leggibilita ? QString() : QStringLiteral(" (not failing: --no-fit)")));
+    return errori == 0 && (!leggibilita || RepertiLeggibilita == 0) ? 0 : 1;
 }

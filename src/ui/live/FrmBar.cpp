@@ -178,8 +178,26 @@ void DidascaliaBarra::paintEvent(QPaintEvent*)
         p.fillRect(rect(), sfondo);
     p.setPen(Qt::black);
     p.setFont(font());
-    // Lines of its own are kept; a line wider than the caption wraps.
-    p.drawText(rect(), static_cast<int>(allineamento) | Qt::TextWordWrap, Righe());
+    // Lines of its own are kept; a line wider than its room wraps where the
+    // piece may wrap.
+    const Qt::Alignment orizzontale = allineamento & Qt::AlignHorizontal_Mask;
+    for (const PezzoDidascalia& pezzo : Pezzi()) {
+        const Qt::Alignment a = pezzi.isEmpty() ? allineamento : (orizzontale | Qt::AlignTop);
+        p.drawText(pezzo.rettangolo, static_cast<int>(a) | (pezzo.aCapo ? Qt::TextWordWrap : 0), pezzo.testo);
+    }
+}
+
+void DidascaliaBarra::ImpostaPezzi(const QList<PezzoDidascalia>& p)
+{
+    pezzi = p;
+    update();
+}
+
+QList<PezzoDidascalia> DidascaliaBarra::Pezzi() const
+{
+    if (!pezzi.isEmpty())
+        return pezzi;
+    return {PezzoDidascalia{rect(), Righe(), true}};
 }
 
 QString DidascaliaBarra::Righe() const
@@ -188,13 +206,16 @@ QString DidascaliaBarra::Righe() const
     return righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-QSize DidascaliaBarra::MisuraTesto(double punti, int larghezza) const
+QSize DidascaliaBarra::MisuraTesto(double punti, const QString& t, int larghezza) const
 {
     QFont f = font();
     f.setPointSizeF(punti);
-    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, Pixel(larghezza), 1 << 20),
-                                                 static_cast<int>(allineamento) | Qt::TextWordWrap, Righe());
-    return QSize(Twips(r.width()), Twips(r.height()));
+    const QFontMetrics fm(f);
+    const QSize d = larghezza > 0 ? fm.boundingRect(QRect(0, 0, Pixel(larghezza), 1 << 20),
+                                                    Qt::AlignHCenter | Qt::TextWordWrap, t)
+                                        .size()
+                                  : fm.size(0, t);
+    return QSize(Twips(d.width()), Twips(d.height()));
 }
 
 ImmagineBarra::ImmagineBarra(const QString& nome, QWidget* parent) : QWidget(parent) { setObjectName(nome); }
@@ -401,6 +422,27 @@ void FrmBar::ApplicaGeometria()
     ShpBarIpt->setGeometry(RettangoloPixel(geometria.contornoIpt));
     ShpBarIGa->setGeometry(RettangoloPixel(geometria.contornoIGa));
     SistemaDidascaliaObd();
+    SistemaDidascalieIndicatori();
+}
+
+void FrmBar::SistemaDidascalieIndicatori()
+{
+    const int pannello = geometria.elementi[ElFlag].width();
+    for (DidascaliaBarra* l : {LblMaxPwr, LblMinPwr, LblContrib}) {
+        const QString testo = l->Testo();
+        const DidascaliaIndicatoreAdattata a = AdattaDidascaliaIndicatore(
+            pannello, [&](double d) { return l->MisuraTesto(d, testo, 0).width(); });
+        QRect g = l->geometry();
+        g.setWidth(Pixel(a.larghezza));
+        l->setGeometry(g);
+        CambiaDimensione(l, a.dimensione);
+        if (a.elisa)
+            l->ImpostaPezzi({PezzoDidascalia{QRect(QPoint(), g.size()),
+                                             QFontMetrics(l->font()).elidedText(testo, Qt::ElideRight, g.width()),
+                                             false}});
+        else
+            l->ImpostaPezzi({});
+    }
 }
 
 void FrmBar::SistemaDidascaliaObd()
@@ -408,11 +450,23 @@ void FrmBar::SistemaDidascaliaObd()
     // Fonts wait for the main window's first layout, which chooses the size.
     if (DimFontSchede <= 0)
         return;
-    const DidascaliaObdAdattata a =
-        AdattaDidascaliaObd(geometria.didascalie[DidShortTerm], DimFontSchede,
-                            [this](double punti, int larghezza) { return LblShortTerm->MisuraTesto(punti, larghezza); });
+    std::vector<QRect> caselle;
+    for (int i : {ElPidVal, ElPidBk2Val})
+        if (Visibile(i))
+            caselle.push_back(geometria.elementi[static_cast<size_t>(i)]);
+    const DidascaliaObdAdattata a = AdattaDidascaliaObd(
+        geometria.didascalie[DidShortTerm], caselle, DimFontSchede, LblShortTerm->Testo(),
+        [this](double punti, const QString& t, int larghezza) { return LblShortTerm->MisuraTesto(punti, t, larghezza); });
     LblShortTerm->setGeometry(RettangoloPixel(a.rettangolo));
     CambiaDimensione(LblShortTerm, a.dimensione);
+    // Each piece in pixels from the caption's corner.
+    const QPoint angolo = RettangoloPixel(a.rettangolo).topLeft();
+    QList<PezzoDidascalia> pezzi;
+    for (const PezzoDidascalia& p : a.pezzi) {
+        const QRect r = RettangoloPixel(p.rettangolo.translated(a.rettangolo.topLeft()));
+        pezzi.push_back({r.translated(-angolo), p.testo, p.aCapo});
+    }
+    LblShortTerm->ImpostaPezzi(pezzi);
 }
 
 void FrmBar::CaricaLingua()
@@ -429,6 +483,7 @@ void FrmBar::CaricaLingua()
         LblMinPwr->ImpostaTesto(*t);
     if (auto t = TestoGenerale(this, "LblContrib"))
         LblContrib->ImpostaTesto(*t);
+    SistemaDidascalieIndicatori();
 }
 
 void FrmBar::AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo, int grezzoBreve, int grezzoLungo,

@@ -7,6 +7,7 @@
 #include "ui/live/FrmBarLayout.h"
 
 #include <QColor>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -61,8 +62,14 @@ public:
     void ImpostaTesto(const QString& testo);
     void ImpostaOpaca(bool opaca);
     const QString& Testo() const { return testo; }
-    // The size in twips of the text at a font size, wrapped at a width in twips.
-    QSize MisuraTesto(double punti, int larghezza) const;
+    // The size in twips of a text at a font size, wrapped at a width in
+    // twips (0: one line for each of its own lines).
+    QSize MisuraTesto(double punti, const QString& testo, int larghezza) const;
+    // Pieces of the text each in its own room, in pixels from the caption's
+    // corner; none: the whole text wrapped at the caption's width.
+    void ImpostaPezzi(const QList<PezzoDidascalia>& pezzi);
+    // What is drawn: the pieces, or the whole text in the whole caption.
+    QList<PezzoDidascalia> Pezzi() const;
     bool Opaca() const { return opaca; }
     const QColor& Sfondo() const { return sfondo; }
 
@@ -78,6 +85,7 @@ private:
     QColor sfondo;
     bool opaca;
     Qt::Alignment allineamento;
+    QList<PezzoDidascalia> pezzi;
 };
 
 // A picture control; the picture it shows is told by its cache key (the
@@ -148,6 +156,8 @@ private:
     void ApplicaGeometria();
     // The OBD caption's place and font size for its text (see AdattaDidascaliaObd).
     void SistemaDidascaliaObd();
+    // The indicator captions fitted to the panel's width.
+    void SistemaDidascalieIndicatori();
     void Mostra(QWidget* w, bool visibile);
     void AggiornaIndicatore(ImmagineBarra* img, DidascaliaBarra* lbl, bool mostrato, bool acceso);
     void AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo, int grezzoBreve, int grezzoLungo,

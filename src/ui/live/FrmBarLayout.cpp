@@ -2,6 +2,9 @@
 
 #include "core/ModGlobFunct.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -123,28 +126,73 @@ void StiraBarra(int W, const std::array<bool, NumElementiBarra>& visibili, Geome
     }
 }
 
-DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, int dimFontSchede,
-                                          const std::function<QSize(double, int)>& misura)
+DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, const std::vector<QRect>& caselle, int dimFontSchede,
+                                          const QString& testo,
+                                          const std::function<QSize(double, const QString&, int)>& misura)
 {
-    DidascaliaObdAdattata a{posto, static_cast<double>(dimFontSchede)};
-    if (dimFontSchede < DimMinimaDidascaliaObd)
-        return a; // no font chosen yet
+    DidascaliaObdAdattata a{posto, static_cast<double>(dimFontSchede), {}};
+    if (dimFontSchede < DimMinimaDidascaliaObd || caselle.empty())
+        return a; // no font chosen yet, or no box to stand on
+    QString righe = testo;
+    righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString titolo = righe.section(QLatin1Char('\n'), 0, 0);
+    const QString secondaRiga = righe.section(QLatin1Char('\n'), 1);
+    // The bank names, one per box that shows; a line that is not one name
+    // per box stays whole over the whole caption.
+    QStringList nomi = secondaRiga.split(QRegularExpression(QStringLiteral("\\s{2,}")), Qt::SkipEmptyParts);
+    for (QString& n : nomi)
+        n = n.trimmed();
+    std::vector<QRect> stanze;
+    if (nomi.size() >= static_cast<int>(caselle.size())) {
+        nomi = nomi.mid(0, static_cast<int>(caselle.size()));
+        for (const QRect& c : caselle)
+            stanze.push_back(QRect(c.left() - SpazioStretch / 2 - posto.left(), 0, c.width() + SpazioStretch, 0));
+    } else {
+        nomi = QStringList{secondaRiga.trimmed()};
+        stanze.push_back(QRect(0, 0, posto.width(), 0));
+    }
+
     const int fondo = posto.top() + posto.height();
     const int altezzaMassima = std::max(posto.height(), fondo - MargineAltoDidascaliaObd);
-    for (int d = dimFontSchede; d >= DimMinimaDidascaliaObd; --d) {
+    auto disponi = [&](double d, bool anche) {
+        const QSize t = titolo.isEmpty() ? QSize() : misura(d, titolo, posto.width());
+        int altoNomi = 0;
+        bool entra = t.width() <= posto.width();
+        for (int i = 0; i < nomi.size(); ++i) {
+            if (nomi[i].isEmpty())
+                continue;
+            const QSize n = misura(d, nomi[i], 0);
+            altoNomi = std::max(altoNomi, n.height());
+            entra = entra && n.width() <= stanze[static_cast<size_t>(i)].width();
+        }
+        const int totale = t.height() + altoNomi;
+        entra = entra && totale <= altezzaMassima;
+        if (!entra && !anche)
+            return false;
         a.dimensione = d;
-        const QSize t = misura(d, posto.width());
-        if (t.width() > posto.width() || t.height() > altezzaMassima)
-            continue;
+        a.rettangolo = posto;
         // Within its row it keeps the row's top, as every caption; taller, it
         // rises just as far as its lines need.
-        if (t.height() > posto.height()) {
-            a.rettangolo.setTop(fondo - t.height());
-            a.rettangolo.setHeight(t.height());
+        const int alto = std::min(std::max(posto.height(), totale), altezzaMassima);
+        a.rettangolo.setTop(fondo - alto);
+        a.rettangolo.setHeight(alto);
+        a.pezzi.clear();
+        if (!titolo.isEmpty())
+            a.pezzi.push_back({QRect(0, 0, posto.width(), t.height()), titolo, true});
+        for (int i = 0; i < nomi.size(); ++i) {
+            QRect r = stanze[static_cast<size_t>(i)];
+            r.setTop(t.height());
+            r.setHeight(altoNomi);
+            if (!nomi[i].isEmpty())
+                a.pezzi.push_back({r, nomi[i], false});
         }
-        return a;
-    }
+        return true;
+    };
+    for (int d = dimFontSchede; d >= DimMinimaDidascaliaObd; --d)
+        if (disponi(d, false))
+            return a;
     // Nothing fits: the smallest size in all the room there is.
+    disponi(DimMinimaDidascaliaObd, true);
     a.rettangolo.setTop(fondo - altezzaMassima);
     a.rettangolo.setHeight(altezzaMassima);
     return a;
@@ -164,4 +212,19 @@ CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, boo
         c.pidVal = rpmRiportata - 1;
     }
     return c;
+}
+
+DidascaliaIndicatoreAdattata AdattaDidascaliaIndicatore(int pannello, const std::function<int(double)>& misura)
+{
+    DidascaliaIndicatoreAdattata a;
+    a.larghezza = std::max(0, pannello - SinistraDidascaliaIndicatore);
+    const double dimensioni[] = {DimDidascaliaIndicatore, 9, 8, 7};
+    static_assert(DimMinimaDidascaliaObd == 7);
+    for (double d : dimensioni) {
+        a.dimensione = d;
+        if (misura(d) <= a.larghezza)
+            return a;
+    }
+    a.elisa = true;
+    return a;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The items of the bar in their left-to-right order: nine plain boxes, the two
 // OBD boxes, then the indicator panel.
@@ -83,20 +84,49 @@ struct CaratteriBarra {
 // engine reports for the speed box after it was asked for `rpm`.
 CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile);
 
-// The OBD caption carries two lines written for two boxes ("trim ST ; LT" over
-// "Bank 1 ... Bank 2"); over bank 1 alone, or in a narrow bar, they are wider
-// than the caption. It may then wrap and grow upwards into the empty strip
-// above the caption row, down to `MargineAltoDidascaliaObd` from the frame's
-// top, and its font shrinks by whole points (not below
-// `DimMinimaDidascaliaObd`) until the whole text fits.
+// The OBD caption carries two lines written for two boxes: a title ("OBD
+// trim ST ; LT (%)") and the names of the banks set apart by a run of spaces
+// ("Bank 1          Bank 2"). The title wraps at its words over the whole
+// caption; each bank name stands centred over its own box, on one line, and
+// the name of a bank whose box is hidden is left out. Taller than its row,
+// the caption grows upwards into the empty strip above the caption row, down
+// to `MargineAltoDidascaliaObd` from the frame's top; its font shrinks by
+// whole points (not below `DimMinimaDidascaliaObd`, the least a fitter reads
+// at a glance) until the whole text fits.
 constexpr int MargineAltoDidascaliaObd = 30;
-constexpr int DimMinimaDidascaliaObd = 6;
+constexpr int DimMinimaDidascaliaObd = 7;
+// A piece of a caption: its text in its own room, in twips from the
+// caption's corner; one line unless `aCapo`.
+struct PezzoDidascalia {
+    QRect rettangolo;
+    QString testo;
+    bool aCapo = false;
+};
 struct DidascaliaObdAdattata {
     QRect rettangolo;      // the caption's place, bottom on the boxes' top
     double dimensione = 0; // its font size
+    std::vector<PezzoDidascalia> pezzi; // empty: the text as one piece
 };
-// `posto` is the caption's place from the stretch; `misura(dimensione,
-// larghezza)` the size in twips of its text at that font size, wrapped at
-// `larghezza` twips.
-DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, int dimFontSchede,
-                                          const std::function<QSize(double, int)>& misura);
+// `posto` is the caption's place from the stretch, `caselle` the OBD boxes
+// that show (bank 1, then bank 2), `testo` the caption's two lines;
+// `misura(dimensione, testo, larghezza)` the size in twips of a text at that
+// font size, wrapped at `larghezza` twips (0: one line).
+DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, const std::vector<QRect>& caselle, int dimFontSchede,
+                                          const QString& testo,
+                                          const std::function<QSize(double, const QString&, int)>& misura);
+
+// The captions of the indicator panel stand right of their lamps, 180 twips
+// in, across the rest of the panel, which is as wide as a box: a caption
+// wider than that takes a smaller font, by whole points from its design size
+// 9.75 down to `DimMinimaDidascaliaObd`, and is cut short with an ellipsis
+// (`elisa`) only when even that is too wide.
+constexpr int SinistraDidascaliaIndicatore = 180;
+constexpr double DimDidascaliaIndicatore = 9.75;
+struct DidascaliaIndicatoreAdattata {
+    int larghezza = 0;     // twips
+    double dimensione = 0; // font size
+    bool elisa = false;
+};
+// `pannello` is the panel's width in twips, `misura(dimensione)` the width in
+// twips of the caption's text on one line at that size.
+DidascaliaIndicatoreAdattata AdattaDidascaliaIndicatore(int pannello, const std::function<int(double)>& misura);

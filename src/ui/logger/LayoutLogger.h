@@ -13,7 +13,7 @@ struct LayoutLogger {
 };
 
 inline constexpr int LatoPulsanteLogger = 450;
-inline constexpr int LarghezzaColonnaLogger = 4050;
+inline constexpr int LarghezzaColonnaLogger = 4200; // the longest channel name with its scale, in either language
 
 // The toolbar buttons in their order; an empty name is a gap.
 const std::vector<QString>& PulsantiBarraLogger();

@@ -1,5 +1,7 @@
 #include "ui/maintenance/FrmError.h"
 
+#include "ui/shell/AdattaLista.h"
+
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
@@ -17,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -236,6 +239,8 @@ void FrmError::CaricaLingua()
         const VoceErrore& e = (*elenco)[static_cast<size_t>(r)];
         ImpostaTesto(GrdErr, r, ColonnaEtichetta, EtichettaErrore(r));
         ImpostaTesto(GrdErr, r, ColonnaDescrizione, e.descrizione);
+        // The whole description in the cell's tip, also where it is cut.
+        Cella(GrdErr, r, ColonnaDescrizione)->setToolTip(e.descrizione);
         for (int s = 0; s < 3; ++s)
             ImpostaTesto(GrdErr, r, PrimaColonnaTesti + s, e.stati[static_cast<size_t>(s)]);
         Cella(GrdErr, r, ColonnaEtichetta)->setBackground(faccia);
@@ -267,6 +272,7 @@ void FrmError::CaricaLingua()
         h->setToolTip(h->text());
     }
     CmdErrInjCanc->setText(testo(4));
+    AdattaDescrizioni();
     // A new table shows the states and flags again at the next call.
     ultimaRisposta.clear();
     AggiornaAbilitazioni();
@@ -408,4 +414,25 @@ void FrmError::Disponi()
     GrdErr->verticalHeader()->setDefaultSectionSize(riga);
     for (int r = 0; r < GrdErr->rowCount(); ++r)
         GrdErr->setRowHeight(r, riga);
+    AdattaDescrizioni();
+}
+
+void FrmError::AdattaDescrizioni()
+{
+    // The descriptions take a smaller type, as little as makes the longest
+    // fit its column, down to the least readable size; the other columns
+    // keep the window's size.
+    QStringList descrizioni;
+    for (int r = 0; r < GrdErr->rowCount(); ++r)
+        if (!GrdErr->isRowHidden(r))
+            descrizioni << Cella(GrdErr, r, ColonnaDescrizione)->text();
+    const int margine = 2 * (GrdErr->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, GrdErr) + 1);
+    QFont f = GrdErr->font();
+    f.setPointSizeF(PuntiCheEntranoTutti(f, descrizioni, GrdErr->columnWidth(ColonnaDescrizione) - margine,
+                                         GrdErr->font().pointSizeF()));
+    for (int r = 0; r < GrdErr->rowCount(); ++r) {
+        QTableWidgetItem* c = Cella(GrdErr, r, ColonnaDescrizione);
+        if (c->font() != f)
+            c->setFont(f);
+    }
 }

@@ -86,6 +86,8 @@ private:
     void Carica();
     void RegistraServizi();
     void Disponi();
+    // The descriptions' type fitted to their column.
+    void AdattaDescrizioni();
     int Righe() const; // grid rows as the Part counts them (header included)
 
     QByteArray ultimaRisposta;

@@ -271,10 +271,10 @@ EsitoLayoutMatSim LayoutMatSim(int W, int H)
     e.CmdUp = QRect(SinistraColonnaMatrix, altoDw + hp + 30, LarghezzaColonnaComandi, hp);
     e.CmdUndo = QRect(SinistraColonnaMatrix, e.CmdUp.y() + hp + 30, LarghezzaColonnaComandi, hp);
     const LayoutBarraCorrezione b = DisponiBarra(e.CmdUndo.y(), hp, altoLblms);
-    e.PctCorr = QRect(SinistraColonnaMatrix, b.top, LarghezzaColonnaComandi, b.altezza);
-    e.ChkSIM = QRect(SinistraColonnaMatrix, b.top + b.altezza + 45, LarghezzaColonnaComandi, AltezzaCasella);
-    e.Chk64 = QRect(SinistraColonnaMatrix, e.ChkSIM.y() + AltezzaCasella + 30, LarghezzaColonnaComandi, AltezzaCasella);
-    e.CmdChgAxis =
-        QRect(SinistraColonnaMatrix, e.Chk64.y() + AltezzaCasella + 30, LarghezzaColonnaComandi, AltezzaCasella);
+    const ControlliSottoBarra sotto = DisponiSottoBarra(b.top, b.altezza, hp, H);
+    e.PctCorr = QRect(SinistraColonnaMatrix, b.top, LarghezzaColonnaComandi, sotto.altezzaBarra);
+    e.ChkSIM = sotto.ChkSIM;
+    e.Chk64 = sotto.Chk64;
+    e.CmdChgAxis = sotto.CmdChgAxis;
     return e;
 }

@@ -1,5 +1,7 @@
 #include "ui/maps/ControlliMappa.h"
 
+#include "ui/shell/AdattaLista.h"
+
 #include <algorithm>
 #include <QFontMetrics>
 
@@ -108,13 +110,13 @@ double PuntiCheEntrano(QFont carattere, const QString& testo, int larghezza, int
                        int margine)
 {
     double punti = massimo;
-    for (; punti > 6; punti -= 0.5) {
+    for (; punti > PuntiMinimiLeggibili; punti -= 0.5) {
         carattere.setPointSizeF(punti);
         const QFontMetrics fm(carattere);
         if (fm.horizontalAdvance(testo) + margine <= larghezza && fm.height() <= altezza)
             break;
     }
-    return std::max(punti, 6.0);
+    return std::max(punti, PuntiMinimiLeggibili);
 }
 
 void CasellaGrafica::paintEvent(QPaintEvent*)

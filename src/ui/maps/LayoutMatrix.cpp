@@ -57,13 +57,23 @@ EsitoLayoutMatrix LayoutMatrix(int W, int H)
     // The correction bar panel between Undo and the unit label.
     const int altoPannello = CLng(e.CmdUndo.y() + altezzaPulsante + 75);
     const int altezzaPannello = std::max(CLng(altoLblms - (altezzaPulsante + altoPannello + 60)), 0);
-    e.PctCorr = QRect(SinistraColonnaMatrix, altoPannello, LarghezzaColonnaComandi, altezzaPannello);
-
-    e.ChkSIM = QRect(SinistraColonnaMatrix, altoPannello + altezzaPannello + 45, LarghezzaColonnaComandi,
-                     AltezzaCasella);
-    e.Chk64 = QRect(SinistraColonnaMatrix, e.ChkSIM.y() + AltezzaCasella + 30, LarghezzaColonnaComandi,
-                    AltezzaCasella);
-    e.CmdChgAxis = QRect(SinistraColonnaMatrix, e.Chk64.y() + AltezzaCasella + 30, LarghezzaColonnaComandi,
-                         AltezzaCasella);
+    const ControlliSottoBarra sotto = DisponiSottoBarra(altoPannello, altezzaPannello, altezzaPulsante, H);
+    e.PctCorr = QRect(SinistraColonnaMatrix, altoPannello, LarghezzaColonnaComandi, sotto.altezzaBarra);
+    e.ChkSIM = sotto.ChkSIM;
+    e.Chk64 = sotto.Chk64;
+    e.CmdChgAxis = sotto.CmdChgAxis;
     return e;
+}
+
+ControlliSottoBarra DisponiSottoBarra(int altoBarra, int altezzaBarra, int altezzaPulsante, int H)
+{
+    ControlliSottoBarra c;
+    const int h = std::max(AltezzaCasella, altezzaPulsante * 2 / 3);
+    const int sotto = 45 + 3 * h + 2 * 30;
+    const int eccesso = altoBarra + altezzaBarra + sotto - (H - 45);
+    c.altezzaBarra = std::max(altezzaBarra - std::max(eccesso, 0), 0);
+    c.ChkSIM = QRect(SinistraColonnaMatrix, altoBarra + c.altezzaBarra + 45, LarghezzaColonnaComandi, h);
+    c.Chk64 = QRect(SinistraColonnaMatrix, c.ChkSIM.y() + h + 30, LarghezzaColonnaComandi, h);
+    c.CmdChgAxis = QRect(SinistraColonnaMatrix, c.Chk64.y() + h + 30, LarghezzaColonnaComandi, h);
+    return c;
 }

@@ -23,5 +23,16 @@ inline constexpr int AltezzaCasella = 300;        // ChkSIM, Chk64, CmdChgAxis
 // above 405, else 8.
 int PuntiGrigliaMappa(int larghezzaColonna);
 
+// The three small controls under the correction bar (`ChkSIM`, `Chk64`,
+// `CmdChgAxis`), 45 below the bar and 30 apart: two thirds of a step button
+// high and not below their design `AltezzaCasella`, so that their pictures
+// and caption read; the bar gives up what they need to stay 45 inside the
+// page's bottom (`H`), never more than its height.
+struct ControlliSottoBarra {
+    int altezzaBarra = 0;
+    QRect ChkSIM, Chk64, CmdChgAxis;
+};
+ControlliSottoBarra DisponiSottoBarra(int altoBarra, int altezzaBarra, int altezzaPulsante, int H);
+
 // The layout for a page of W x H twips (the page's client size).
 EsitoLayoutMatrix LayoutMatrix(int W, int H);

@@ -14,6 +14,7 @@
 #include "ui/obd/FrmObdImpostazioni.h"
 #include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/AdattaLista.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/LayoutPrincipale.h"
@@ -606,6 +607,10 @@ void FrmObd::Disponi()
     CmbTipoObd->setGeometry(RettangoloPixel(l.CmbTipoObd));
     CmbAbilObd->setGeometry(RettangoloPixel(l.CmbAbilObd));
     CmbGestObd->setGeometry(RettangoloPixel(l.CmbGestObd));
+    // A list narrower than its longest item shows it in a smaller font.
+    if (DimFontSchede > 0)
+        for (QComboBox* c : {CmbTipoObd, CmbAbilObd, CmbGestObd})
+            AdattaListaAlCampo(c, DimFontSchede);
     CmdRunObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     CmdStopObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     ChkSpegnispia->setGeometry(RettangoloPixel(l.ChkSpegnispia));

@@ -13,6 +13,7 @@
 #include "files/Archivio.h"
 #include "ui/setup/LayoutConfig.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/AdattaLista.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -334,7 +335,10 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     GrdTemp->horizontalHeader()->hide();
     GrdTemp->verticalHeader()->hide();
     GrdTemp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GrdTemp->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current cell shows in the colours the page gives it (black on
+    // yellow while highlighted, the window colour otherwise); a selection
+    // colour drawn over it would hide them.
+    GrdTemp->setSelectionMode(QAbstractItemView::NoSelection);
     GrdTemp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GrdTemp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < GrdTemp->rowCount(); ++r)
@@ -732,6 +736,10 @@ void FrmConfig::Disponi()
             r.setHeight(altezzaLista);
         w->setGeometry(r);
     }
+    // A list narrower than its longest item shows it in a smaller font.
+    if (DimFontSchede > 0)
+        for (QComboBox* c : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
+            AdattaListaAlCampo(c, DimFontSchede);
 
     // The ON/OFF text in the middle of its box.
     LblStatoAnticipoVal->adjustSize();

@@ -1,5 +1,7 @@
 #include "ui/setup/FrmInjSetPopUp.h"
 
+#include "ui/shell/AdattaLista.h"
+
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
@@ -113,7 +115,7 @@ void Applica(QWidget* w, const RettInj& r)
 // must fit the room it has.
 void Stringi(QWidget* w, const QStringList& testi, int spazio, double punti, bool aCapo)
 {
-    constexpr double Minimo = 6;
+    constexpr double Minimo = PuntiMinimiLeggibili;
     QFont f = w->font();
     f.setPointSizeF(punti);
     auto entra = [&](const QFont& font) {

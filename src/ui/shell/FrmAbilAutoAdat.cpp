@@ -21,6 +21,8 @@ constexpr int LarghezzaProgetto = 5880;
 constexpr int AltezzaProgetto = 2280;
 // The shrunk window's offset from the status bar's corner.
 constexpr int ScostamentoRidotta = 225;
+// Gap between the status bar's value boxes and the shrunk window below them.
+constexpr int MargineSottoCaselle = 45;
 const QColor Giallo(255, 255, 0);
 
 // The focus goes back to the main window's function-key column.
@@ -167,9 +169,9 @@ QSize DimensioneAvvisoRidotto(const QRect& replaceTwips)
     return QSize(2 * replaceTwips.x() + replaceTwips.width() + 90, 2 * replaceTwips.y() + replaceTwips.height() + 375);
 }
 
-QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips)
+QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips, int fondoCaselleTwips)
 {
-    return principaleTwips + barraTwips + QPoint(ScostamentoRidotta, ScostamentoRidotta);
+    return principaleTwips + barraTwips + QPoint(ScostamentoRidotta, fondoCaselleTwips + MargineSottoCaselle);
 }
 
 void FrmAbilAutoAdat::Si()
@@ -178,11 +180,15 @@ void FrmAbilAutoAdat::Si()
     setFixedSize(Pixel(d.width()), Pixel(d.height()));
     if (QWidget* proprietario = parentWidget()) {
         if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
-            // Over the status bar's corner: its place in the main window,
-            // the main window's place on the screen.
+            // At the status bar's left, under its value boxes: the engine
+            // speed and the other values stay in sight while it blinks (the
+            // calibration reads them). Its place in the main window, the
+            // main window's place on the screen.
             const QPoint barra = bar->mapTo(proprietario, QPoint(0, 0));
+            const QWidget* caselle = bar->findChild<QWidget*>(QStringLiteral("TxtBarRpm"));
+            const int fondo = caselle ? caselle->mapTo(bar, QPoint(0, caselle->height())).y() : bar->height();
             const QPoint p = PosizioneAvvisoRidotto(QPoint(Twips(proprietario->x()), Twips(proprietario->y())),
-                                                    QPoint(Twips(barra.x()), Twips(barra.y())));
+                                                    QPoint(Twips(barra.x()), Twips(barra.y())), Twips(fondo));
             move(Pixel(p.x()), Pixel(p.y()));
         } else {
             // No status bar yet: the main window's bottom left.

@@ -57,8 +57,10 @@ private:
 // button with the same margin on every side, the title bar below it.
 QSize DimensioneAvvisoRidotto(const QRect& replaceTwips);
 // The shrunk window's place on the screen (twips): the main window's place
-// plus the status bar's place inside it plus 225 each way.
-QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips);
+// plus the status bar's place inside it, 225 in from the bar's left and 45
+// below the bottom of its value boxes (`fondoCaselleTwips`, from the bar's
+// top), so that it covers no live value.
+QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips, int fondoCaselleTwips);
 
 // The one warning window: created with the main window as owner and its
 // services registered in Pagine (FrmAbilAutoAdat_Mostra, _Chiudi). The main

@@ -312,8 +312,10 @@ TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
 }
 
 // The OBD caption's two lines are written for two boxes; over bank 1 alone it
-// once showed only its middle ("D trim ST ; LT"). The whole text now shows,
-// inside the frame, standing on the box, at the largest size that fits.
+// once showed only its middle ("D trim ST ; LT"), later it stacked into four
+// lines with "2" alone. The title now shows whole, the name of bank 1 over its
+// box on one line (bank 2's name goes with its box), inside the frame,
+// standing on the box, at the largest size that fits.
 TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
 {
     QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
@@ -325,7 +327,6 @@ TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
     b.VisulizzaBarraVariabili();
     ASSERT_FALSE(b.LblShortTerm->isHidden());
     ASSERT_TRUE(b.TxtPidBk2Val->isHidden());
-    const QString testo = QString(b.LblShortTerm->Testo()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // The bar as the main window lays it out at 1024 x 768 and 1280 x 800.
     const struct {
         QSize barra;
@@ -337,10 +338,20 @@ TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
         b.resize(c.barra);
         Chiama(Pagine.FrmBar_Form_Resize);
         const QRect g = b.LblShortTerm->geometry();
-        const QRect r = QFontMetrics(b.LblShortTerm->font())
-                            .boundingRect(QRect(QPoint(), g.size()), Qt::AlignHCenter | Qt::TextWordWrap, testo);
-        EXPECT_LE(r.width(), g.width());
-        EXPECT_LE(r.height(), g.height());
+        const QFontMetrics fm(b.LblShortTerm->font());
+        const QList<PezzoDidascalia> pezzi = b.LblShortTerm->Pezzi();
+        ASSERT_EQ(pezzi.size(), 2);
+        EXPECT_EQ(pezzi[0].testo, QStringLiteral("OBD trim ST ; LT (%)"));
+        EXPECT_EQ(pezzi[1].testo, QStringLiteral("Bank 1"));
+        for (const PezzoDidascalia& p : pezzi) {
+            SCOPED_TRACE(p.testo.toStdString());
+            const QRect r = fm.boundingRect(QRect(QPoint(), p.rettangolo.size()),
+                                            Qt::AlignHCenter | (p.aCapo ? Qt::TextWordWrap : 0), p.testo);
+            EXPECT_LE(r.width(), p.rettangolo.width() + 1);
+            EXPECT_LE(r.height(), p.rettangolo.height() + 1);
+            EXPECT_TRUE(QRect(QPoint(), g.size()).adjusted(-1, -1, 1, 1).contains(p.rettangolo));
+        }
+        EXPECT_FALSE(pezzi[1].aCapo) << "a bank's name never wraps";
         EXPECT_LE(b.LblShortTerm->font().pointSizeF(), c.dim);
         EXPECT_GE(b.LblShortTerm->font().pointSizeF(), DimMinimaDidascaliaObd);
         EXPECT_GE(g.top(), 0);

@@ -150,45 +150,104 @@ TEST(FrmBarLayout, DidascaliaObdSopraLeCaselleObdVisibili)
     EXPECT_EQ(g.didascalie[DidShortTerm], prima);
 }
 
-// A text of two lines at 250 twips a line at size 10, sizes in proportion:
-// the first `larghezzaRiga` twips wide at size 10, wrapping into equal pieces
-// when wider than the caption; the second 1000 wide.
-QSize TestoFinto(double dim, int larghezza, int larghezzaRiga)
+// A text at 60 twips a character and 250 twips a line at size 10, sizes in
+// proportion; wrapped, it breaks into equal lines no wider than the width.
+QSize TestoFinto(double dim, const QString& testo, int larghezza)
 {
-    const int riga = static_cast<int>(larghezzaRiga * dim / 10);
+    const int largo = static_cast<int>(testo.size() * 60 * dim / 10);
     const int alto = static_cast<int>(250 * dim / 10);
-    const int pezzi = (riga + larghezza - 1) / larghezza;
-    const int largo = std::max((riga + pezzi - 1) / pezzi, static_cast<int>(1000 * dim / 10));
-    return QSize(largo, (pezzi + 1) * alto);
+    if (larghezza <= 0 || largo <= larghezza)
+        return QSize(largo, alto);
+    const int righe = (largo + larghezza - 1) / larghezza;
+    return QSize((largo + righe - 1) / righe, righe * alto);
 }
 
-TEST(FrmBarLayout, DidascaliaObdSiAdattaAlSuoTesto)
+TEST(FrmBarLayout, DidascaliaObdTitoloACapoENomiDeiBanchiSopraLeLoroCaselle)
 {
-    const QRect riga(1000, AltoDidascalie, 1500, 650); // caption row 240..890
+    // Caption row 240..890; bank 1's box alone, or both banks.
+    const QRect uno(1000, AltoDidascalie, 1500, 650), due(1000, AltoDidascalie, 3000, 650);
+    const QRect bk1(1075, 890, 1350, 270), bk2(2575, 890, 1350, 270);
+    const QString banchi = QStringLiteral("\r\nBank 1          Bank 2");
     struct Caso {
-        int larghezzaRiga; // at size 10
-        double dim;        // expected size
-        int alto;          // expected top
+        const char* nome;
+        QRect posto;
+        std::vector<QRect> caselle;
+        QString testo;
+        double dim;  // expected size
+        int alto;    // expected top
+        std::vector<PezzoDidascalia> pezzi;
     };
+    const QString corto = QStringLiteral("OBD trim ST ; LT (%)"); // 1200 at size 10
+    const QString lungo = QString(60, QLatin1Char('x'));         // 3600 at size 10
     const Caso casi[] = {
-        {1400, 10, AltoDidascalie}, // fits as designed: row and size unchanged
-        {2800, 10, 890 - 750},      // wraps into 3 lines: rises out of the row, keeps the size
-        {6000, 7, 890 - 700},       // 5 lines at 10 are too tall: 4 lines at 7
-        {40000, 6, 30},             // never fits: the smallest size in all the room
+        {"bank 1 alone: its name only, the title on one line", uno, {bk1}, corto + banchi, 10, AltoDidascalie,
+         {{QRect(0, 0, 1500, 250), corto, true}, {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false}}},
+        {"both banks: each name over its own box", due, {bk1, bk2}, corto + banchi, 10, AltoDidascalie,
+         {{QRect(0, 0, 3000, 250), corto, true},
+          {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false},
+          {QRect(1500, 250, 1500, 250), QStringLiteral("Bank 2"), false}}},
+        {"a long title wraps, its font shrinks until it fits the row", uno, {bk1}, lungo + banchi, 8, AltoDidascalie,
+         {{QRect(0, 0, 1500, 400), lungo, true}, {QRect(0, 400, 1500, 200), QStringLiteral("Bank 1"), false}}},
+        {"one name for two boxes stays whole over both", due, {bk1, bk2}, corto + QStringLiteral("\r\nBanks"), 10,
+         AltoDidascalie,
+         {{QRect(0, 0, 3000, 250), corto, true}, {QRect(0, 250, 3000, 250), QStringLiteral("Banks"), false}}},
     };
     for (const Caso& c : casi) {
-        SCOPED_TRACE(c.larghezzaRiga);
-        const DidascaliaObdAdattata a =
-            AdattaDidascaliaObd(riga, 10, [&](double d, int l) { return TestoFinto(d, l, c.larghezzaRiga); });
+        SCOPED_TRACE(c.nome);
+        const DidascaliaObdAdattata a = AdattaDidascaliaObd(c.posto, c.caselle, 10, c.testo, TestoFinto);
         EXPECT_EQ(a.dimensione, c.dim);
         EXPECT_EQ(a.rettangolo.top(), c.alto);
         EXPECT_EQ(a.rettangolo.top() + a.rettangolo.height(), 890) << "on the boxes' top";
-        EXPECT_EQ(a.rettangolo.left(), riga.left());
-        EXPECT_EQ(a.rettangolo.width(), riga.width());
+        EXPECT_EQ(a.rettangolo.left(), c.posto.left());
+        EXPECT_EQ(a.rettangolo.width(), c.posto.width());
+        ASSERT_EQ(a.pezzi.size(), c.pezzi.size());
+        for (size_t i = 0; i < c.pezzi.size(); ++i) {
+            EXPECT_EQ(a.pezzi[i].rettangolo, c.pezzi[i].rettangolo) << i;
+            EXPECT_EQ(a.pezzi[i].testo, c.pezzi[i].testo) << i;
+            EXPECT_EQ(a.pezzi[i].aCapo, c.pezzi[i].aCapo) << i;
+        }
     }
-    // No font size chosen yet: left as the stretch placed it.
-    const DidascaliaObdAdattata a = AdattaDidascaliaObd(riga, 0, [](double, int) { return QSize(1 << 20, 1 << 20); });
-    EXPECT_EQ(a.rettangolo, riga);
+    // Taller than its row at every size above the least: it rises out of the
+    // row into the strip above; a name too wide at every size leaves the
+    // least size in all the room there is.
+    const QString tre = QString(50, QLatin1Char('x')); // two lines at 10 in 1500
+    const DidascaliaObdAdattata alta = AdattaDidascaliaObd(uno, {bk1}, 10, tre + banchi, TestoFinto);
+    EXPECT_EQ(alta.dimensione, 10);
+    EXPECT_EQ(alta.rettangolo.top(), 890 - 750) << "three lines of 250 rise 100 out of the row";
+    const DidascaliaObdAdattata mai =
+        AdattaDidascaliaObd(uno, {bk1}, 10, corto + QStringLiteral("\r\n") + QString(40, QLatin1Char('x')), TestoFinto);
+    EXPECT_EQ(mai.dimensione, DimMinimaDidascaliaObd);
+    EXPECT_EQ(mai.rettangolo.top(), MargineAltoDidascaliaObd);
+    // No font size chosen yet, or no box: left as the stretch placed it.
+    EXPECT_EQ(AdattaDidascaliaObd(uno, {bk1}, 0, corto + banchi, TestoFinto).rettangolo, uno);
+    EXPECT_EQ(AdattaDidascaliaObd(uno, {}, 10, corto + banchi, TestoFinto).rettangolo, uno);
+}
+
+TEST(FrmBarLayout, DidascalieIndicatoriRimpicciolisconoPoiSiAccorciano)
+{
+    // A caption 90 twips a character at its design size, in proportion.
+    const struct {
+        int pannello;
+        int caratteri;
+        double dim;
+        bool elisa;
+    } casi[] = {
+        {1680, 13, 9.75, false}, // 1170 in 1500: the design size
+        {1300, 13, 9, false},    // 1170 is too wide for 1120, 1080 at 9 fits
+        {1080, 13, 7, false},    // 960 at 8 is too wide for 900, 840 at 7 fits
+        {300, 13, 7, true},      // too wide even at 7: cut short
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.pannello);
+        const auto misura = [&](double d) { return static_cast<int>(c.caratteri * 90 * d / 9.75); };
+        const DidascaliaIndicatoreAdattata a = AdattaDidascaliaIndicatore(c.pannello, misura);
+        EXPECT_EQ(a.larghezza, c.pannello - SinistraDidascaliaIndicatore);
+        EXPECT_EQ(a.dimensione, c.dim);
+        EXPECT_EQ(a.elisa, c.elisa);
+        if (!a.elisa)
+            EXPECT_LE(misura(a.dimensione), a.larghezza);
+    }
+    EXPECT_EQ(AdattaDidascaliaIndicatore(100, [](double) { return 1; }).larghezza, 0) << "never negative";
 }
 
 TEST(FrmBarLayout, NessunElementoVisibileNonSpostaNulla)

@@ -3,6 +3,7 @@
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/FixtureMatrix.h"
 #include "ui/maps/FrmMatSim.h"
+#include "ui/shell/AdattaLista.h"
 #include "ui/shell/LayoutPrincipale.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ TEST_F(DidascalieMappa, LargestSizeThatFitsTheBox)
         {400, 100, 10, false},                     // room enough: the size asked
         {400, m10.height() - 3, 10, true},         // too low: smaller
         {m10.horizontalAdvance("(x10 rpm)") - 5, 100, 10, true}, // too narrow: smaller
-        {2, 2, 10, true},                          // never below 6
+        {2, 2, 10, true},                          // never below the least readable size
     };
     for (const Caso& c : casi) {
         const double p = PuntiCheEntrano(f, "(x10 rpm)", c.larghezza, c.altezza, c.massimo);
@@ -47,8 +48,8 @@ TEST_F(DidascalieMappa, LargestSizeThatFitsTheBox)
             continue;
         }
         EXPECT_LT(p, c.massimo);
-        EXPECT_GE(p, 6);
-        if (p > 6) {
+        EXPECT_GE(p, PuntiMinimiLeggibili);
+        if (p > PuntiMinimiLeggibili) {
             QFont g = f;
             g.setPointSizeF(p);
             EXPECT_LE(QFontMetrics(g).height(), c.altezza);

@@ -196,6 +196,11 @@ TEST(LayoutMatrix, ColumnsRowsFontsAndTheLeftColumn)
     EXPECT_EQ(l.PctCorr.y(), l.CmdUndo.y() + 630 + 75);
     EXPECT_EQ(l.PctCorr.height(), 180 + 23 * 351 - (630 + l.PctCorr.y() + 60));
     EXPECT_EQ(l.ChkSIM.y(), l.PctCorr.bottom() + 1 + 45);
+    // The small controls two thirds of a step button high, inside the page.
+    EXPECT_EQ(l.ChkSIM.height(), 420);
+    EXPECT_EQ(l.Chk64.y(), l.ChkSIM.y() + 420 + 30);
+    EXPECT_EQ(l.CmdChgAxis.y(), l.Chk64.y() + 420 + 30);
+    EXPECT_LE(l.CmdChgAxis.bottom() + 1, 9000 - 45);
     EXPECT_EQ(l.Shape1, QRect(0, -15, 15990, 9000));
 
     EXPECT_EQ(PuntiGrigliaMappa(571), 14);
@@ -211,3 +216,27 @@ TEST(LayoutMatrix, ColumnsRowsFontsAndTheLeftColumn)
 }
 
 } // namespace
+
+TEST(LayoutMatrix, ControlliSottoBarraCresconoELaBarraCedeSoloQuantoServe)
+{
+    const struct {
+        int altoBarra, altezzaBarra, pulsante, H;
+        int altezza;      // expected height of each control
+        int altezzaBarra2; // expected bar height
+    } casi[] = {
+        {4000, 3000, 630, 9000, 420, 3000},   // room enough: the bar keeps its height
+        {4000, 3000, 300, 9000, 300, 3000},   // never below the design height
+        {4000, 4000, 630, 9000, 420, 3590},   // 410 too low: the bar gives up 410
+        {4000, 500, 630, 5000, 420, 0},       // never a negative bar
+    };
+    for (const auto& c : casi) {
+        const ControlliSottoBarra s = DisponiSottoBarra(c.altoBarra, c.altezzaBarra, c.pulsante, c.H);
+        EXPECT_EQ(s.altezzaBarra, c.altezzaBarra2);
+        EXPECT_EQ(s.ChkSIM, QRect(SinistraColonnaMatrix, c.altoBarra + s.altezzaBarra + 45, LarghezzaColonnaComandi, c.altezza));
+        EXPECT_EQ(s.Chk64.y(), s.ChkSIM.y() + c.altezza + 30);
+        EXPECT_EQ(s.CmdChgAxis.y(), s.Chk64.y() + c.altezza + 30);
+        if (s.altezzaBarra > 0) {
+            EXPECT_LE(s.CmdChgAxis.bottom() + 1, c.H - 45);
+        }
+    }
+}

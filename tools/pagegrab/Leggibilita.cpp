@@ -1,0 +1,684 @@
+#include "Leggibilita.h"
+
+#include "Scene.h"
+#include "ui/live/FrmBar.h"
+#include "ui/shell/Aspetto.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+QSize MisuraTesto(const QFont& font, const QString& testo, bool aCapo, int larghezza)
+{
+    const QFontMetrics fm(font);
+    if (!aCapo)
+        return fm.size(Qt::TextExpandTabs, testo);
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, larghezza), 1 << 20),
+                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, testo);
+    return r.size();
+}
+
+bool Entra(const QSize& serve, const QSize& spazio, const Tolleranza& t)
+{
+    return serve.width() <= spazio.width() + t.larghezza && serve.height() <= spazio.height() + t.altezza;
+}
+
+QString SenzaMnemonico(const QString& testo)
+{
+    QString s;
+    s.reserve(testo.size());
+    for (int i = 0; i < testo.size(); ++i) {
+        if (testo[i] == QLatin1Char('&') && i + 1 < testo.size()) {
+            ++i; // "&x" shows x, "&&" shows "&"
+        }
+        s += testo[i];
+    }
+    return s;
+}
+
+const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
+{
+    // Each entry: the parent, the two siblings, and why the layout lays them
+    // over each other. Kept here, in one place, so that a new overlap is a
+    // finding until it is looked at.
+    static const QList<SovrapposizionePermessa> lista = {
+        // The setup page: the injector and level buttons lie over the left
+        // part of their right-aligned labels, whose text stays beside them.
+        {"FrmConfig", "LblTipoInj", "CmdTipoInj", "the button lies over the left part of the right-aligned label"},
+        {"FrmConfig", "LblTipoLev", "CmdTipoLev", "the button lies over the left part of the right-aligned label"},
+        // The status bar: the outlines are drawn around a caption and its box.
+        {"FrmBar", "ShpBarIpt", "*", "outline around the petrol caption and box"},
+        {"FrmBar", "ShpBarIGa", "*", "outline around the gas caption and box"},
+        // The indicator panel spans the caption row and the box row.
+        {"FrmBar", "PctFlag", "Lbl*", "the indicator panel covers the caption row"},
+    };
+    return lista;
+}
+
+const QList<ElisionePermessaVoce>& ElisioniPermesse()
+{
+    static const QList<ElisionePermessaVoce> lista = {
+        {"LblMaxPwr", "the indicator panel is one box wide; the whole caption is on the general page"},
+        {"LblMinPwr", "the indicator panel is one box wide; the whole caption is on the general page"},
+        {"LblContrib", "the indicator panel is one box wide; the whole caption is on the general page"},
+    };
+    return lista;
+}
+
+const QList<RepertoNoto>& RepertiNoti()
+{
+    static const QList<RepertoNoto> lista = {
+        {"FrmMatrix/Chk64", "the map pages' left column is 780 twips wide by design; the caption needs more than the "
+                            "button's style margins leave at 7 pt"},
+        {"FrmMatSim/Chk64", "as on the full map page"},
+        {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
+                                                "caption is in the header's tip"},
+        {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
+                                                "caption is in the header's tip"},
+    };
+    return lista;
+}
+
+namespace {
+
+const RepertoNoto* Noto(const Reperto& r)
+{
+    for (const RepertoNoto& n : RepertiNoti()) {
+        // The end of the path, with or without its item, cell or header.
+        const QString c = QLatin1Char('/') + QLatin1String(n.controllo);
+        const QString percorso = QLatin1Char('/') + r.controllo;
+        const QString senzaVoce = percorso.section(QLatin1Char('['), 0, 0).section(QLatin1Char('('), 0, 0).section(QLatin1Char('<'), 0, 0);
+        if (percorso.endsWith(c) || senzaVoce.endsWith(c))
+            return &n;
+    }
+    return nullptr;
+}
+
+bool ElisionePermessa(const QString& nome)
+{
+    for (const ElisionePermessaVoce& e : ElisioniPermesse())
+        if (nome == QLatin1String(e.controllo))
+            return true;
+    return false;
+}
+
+bool Corrisponde(const char* modello, const QString& nome)
+{
+    const QString m = QLatin1String(modello);
+    if (m == QLatin1String("*"))
+        return true;
+    if (m.endsWith(QLatin1Char('*')))
+        return nome.startsWith(m.left(m.size() - 1));
+    return nome == m;
+}
+
+bool Permessa(const QString& genitore, const QString& a, const QString& b)
+{
+    for (const SovrapposizionePermessa& p : SovrapposizioniPermesse()) {
+        if (!Corrisponde(p.genitore, genitore))
+            continue;
+        if ((Corrisponde(p.a, a) && Corrisponde(p.b, b)) || (Corrisponde(p.a, b) && Corrisponde(p.b, a)))
+            return true;
+    }
+    return false;
+}
+
+QString Nome(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The Qt controls made of inner widgets of their own: looked at as one.
+bool Composto(const QWidget* w)
+{
+    return w->inherits("QAbstractScrollArea") || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox")
+           || w->inherits("QAbstractButton") || w->inherits("QLineEdit") || w->inherits("QAbstractSlider")
+           || w->inherits("QTabBar") || w->inherits("QProgressBar") || w->inherits("QCalendarWidget");
+}
+
+class Verifica {
+public:
+    Verifica(const Tolleranza& t) : tol(t) {}
+    QList<Reperto> reperti;
+    int controllati = 0;
+
+    void Visita(QWidget* w, const QString& percorso, bool nelGenitore)
+    {
+        Q_UNUSED(nelGenitore);
+        ControllaTesto(w, percorso);
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            // The contents of a scroll area may be larger than its view.
+            if (QWidget* dentro = area->widget(); dentro && dentro->isVisible())
+                Visita(dentro, percorso + QLatin1Char('/') + Nome(dentro), false);
+            return;
+        }
+        if (Composto(w))
+            return;
+        QList<QWidget*> figli;
+        for (QObject* o : w->children()) {
+            auto* f = qobject_cast<QWidget*>(o);
+            // A control with no room on screen (inside a column laid out
+            // at width 0) shows nothing to read.
+            if (f && !f->isWindow() && f->isVisible() && !f->visibleRegion().isEmpty())
+                figli << f;
+        }
+        const QRect dentro = w->rect();
+        for (int i = 0; i < figli.size(); ++i) {
+            QWidget* a = figli[i];
+            const QRect ra = a->geometry();
+            const QRect fuori = ra.united(dentro);
+            if (fuori.width() > dentro.width() + tol.larghezza || fuori.height() > dentro.height() + tol.larghezza)
+                Trovato(percorso + QLatin1Char('/') + Nome(a),
+                        QStringLiteral("lies outside its parent (%1,%2 %3x%4 in %5x%6)")
+                            .arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                            .arg(dentro.width()).arg(dentro.height()));
+            const QRect oa = Occupato(a);
+            if (oa.isEmpty())
+                continue;
+            for (int j = i + 1; j < figli.size(); ++j) {
+                QWidget* b = figli[j];
+                const QRect x = oa.intersected(Occupato(b));
+                if (x.width() <= tol.larghezza || x.height() <= tol.larghezza)
+                    continue;
+                if (Permessa(w->objectName(), a->objectName(), b->objectName()))
+                    continue;
+                Trovato(percorso + QLatin1Char('/') + Nome(a),
+                        QStringLiteral("overlaps %1 by %2x%3 px").arg(Nome(b)).arg(x.width()).arg(x.height()));
+            }
+        }
+        for (QWidget* f : figli)
+            Visita(f, percorso + QLatin1Char('/') + Nome(f), true);
+    }
+
+private:
+    Tolleranza tol;
+
+    // Where a control shows something a fitter reads or uses, in its
+    // parent's coordinates: a label's text where it is drawn, a check box's
+    // or option button's mark and text; other controls whole. Frames,
+    // pictures and other decorations: nothing (they lie behind by design).
+    static QRect Occupato(QWidget* w)
+    {
+        const QRect g = w->geometry();
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().trimmed().isEmpty() || !l->pixmap().isNull())
+                return {};
+            const QRect c = l->contentsRect();
+            const QSize t = MisuraTesto(l->font(), l->text(), l->wordWrap(), c.width());
+            const QRect r = QStyle::alignedRect(l->layoutDirection(), l->alignment(), t, c).intersected(c);
+            return r.translated(g.topLeft());
+        }
+        if ((qobject_cast<QCheckBox*>(w) && !w->inherits("CasellaGrafica")) || qobject_cast<QRadioButton*>(w)) {
+            auto* b = static_cast<QAbstractButton*>(w);
+            QStyleOptionButton o;
+            o.initFrom(b);
+            o.text = b->text();
+            const bool casella = qobject_cast<QCheckBox*>(w) != nullptr;
+            const QRect c = b->style()->subElementRect(casella ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &o, b);
+            const int fine = std::min(b->width(), c.left() + QFontMetrics(b->font()).horizontalAdvance(SenzaMnemonico(b->text())) + 2);
+            return QRect(g.left(), g.top(), b->text().isEmpty() ? c.left() : fine, g.height());
+        }
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)
+            || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+            || qobject_cast<CasellaBarra*>(w))
+            return g;
+        if (auto* d = qobject_cast<DidascaliaBarra*>(w))
+            return d->Testo().trimmed().isEmpty() ? QRect() : g;
+        return {};
+    }
+
+    void Trovato(const QString& controllo, const QString& motivo) { reperti << Reperto{controllo, motivo}; }
+
+    // One text of a control: fits its room, at a readable font.
+    void Misura(const QString& controllo, const QString& testo, const QFont& font, const QSize& spazio, bool aCapo,
+                Qt::Alignment verticale = Qt::AlignVCenter)
+    {
+        if (testo.trimmed().isEmpty())
+            return;
+        ++controllati;
+        const QString breve = testo.size() > 40 ? testo.left(37) + QStringLiteral("...") : testo;
+        const QString mostrato = QString(breve).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QString());
+        const QString nome = controllo.section(QLatin1Char('/'), -1).section(QLatin1Char('['), 0, 0).section(QLatin1Char('('), 0, 0);
+        if (testo.endsWith(QChar(0x2026)) && !ElisionePermessa(nome))
+            Trovato(controllo, QStringLiteral("\"%1\" is cut short").arg(mostrato));
+        const double punti = QFontInfo(font).pointSizeF();
+        // 7 points come out as 9 whole pixels, 6.75 points.
+        if (punti < PuntiMinimiTesto - 0.3)
+            Trovato(controllo, QStringLiteral("\"%1\" drawn at %2 pt, below %3 pt").arg(mostrato).arg(punti).arg(PuntiMinimiTesto));
+        QSize serve = MisuraTesto(font, testo, aCapo, spazio.width());
+        if (!aCapo && !testo.contains(QLatin1Char('\n'))) {
+            // One line: what is cut is the ink, placed in its room as the
+            // control places its line.
+            const QFontMetrics fm(font);
+            const QRect inchiostro = fm.tightBoundingRect(testo);
+            int linea = (spazio.height() - fm.height()) / 2;
+            if (verticale & Qt::AlignTop)
+                linea = 0;
+            else if (verticale & Qt::AlignBottom)
+                linea = spazio.height() - fm.height();
+            const int base = linea + fm.ascent();
+            const int sopra = base + inchiostro.top(), sotto = base + inchiostro.bottom() + 1;
+            const int fuori = std::max(0, -sopra) + std::max(0, sotto - spazio.height());
+            serve.setHeight(spazio.height() + (fuori > 1 ? fuori + tol.altezza : 0));
+        }
+        if (!Entra(serve, spazio, tol))
+            Trovato(controllo, QStringLiteral("\"%1\" needs %2x%3 px, has %4x%5%6")
+                                   .arg(mostrato).arg(serve.width()).arg(serve.height())
+                                   .arg(spazio.width()).arg(spazio.height())
+                                   .arg(aCapo ? QStringLiteral(" (wrapped)") : QString()));
+    }
+
+    void ControllaTesto(QWidget* w, const QString& percorso)
+    {
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->pixmap().isNull() || l->text().isEmpty())
+                return;
+            const int m = l->margin();
+            const QRect r = l->contentsRect().adjusted(m, m, -m, -m);
+            const bool ricco = l->textFormat() == Qt::RichText
+                               || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            if (ricco) {
+                QTextDocument d;
+                d.setDocumentMargin(0);
+                d.setDefaultFont(l->font());
+                d.setHtml(l->text());
+                if (l->wordWrap())
+                    d.setTextWidth(r.width());
+                ++controllati;
+                const QSize serve = d.size().toSize();
+                if (!Entra(serve, r.size(), tol))
+                    Trovato(percorso, QStringLiteral("rich text needs %1x%2 px, has %3x%4")
+                                          .arg(serve.width()).arg(serve.height()).arg(r.width()).arg(r.height()));
+                return;
+            }
+            Misura(percorso, l->text(), l->font(), r.size(), l->wordWrap(), l->alignment() & Qt::AlignVertical_Mask);
+            return;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (b->text().isEmpty())
+                return;
+            QStyleOptionButton o;
+            o.initFrom(b);
+            o.text = b->text();
+            o.icon = b->icon();
+            o.iconSize = b->iconSize();
+            QRect r;
+            if (qobject_cast<QCheckBox*>(b) && !b->inherits("CasellaGrafica"))
+                r = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, b);
+            else if (qobject_cast<QRadioButton*>(b))
+                r = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b);
+            else if (qobject_cast<QPushButton*>(b) || b->inherits("CasellaGrafica"))
+                r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
+            else
+                r = b->rect().adjusted(3, 3, -3, -3);
+            if (!b->icon().isNull() && (!qobject_cast<QCheckBox*>(b) || b->inherits("CasellaGrafica"))
+                && !qobject_cast<QRadioButton*>(b))
+                r.setWidth(r.width() - b->iconSize().width() - 4);
+            Misura(percorso, SenzaMnemonico(b->text()), b->font(), r.size(), false);
+            return;
+        }
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox o;
+            o.initFrom(c);
+            o.editable = c->isEditable();
+            o.frame = c->hasFrame();
+            const QRect campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            // The label is drawn one pixel inside the field on each side.
+            const QSize spazio(campo.width() - 2, campo.height());
+            for (int i = 0; i < c->count(); ++i)
+                Misura(percorso + QStringLiteral("[%1]").arg(i), c->itemText(i), c->font(), spazio, false);
+            return;
+        }
+        if (auto* t = qobject_cast<QTableWidget*>(w)) {
+            ControllaGriglia(t, percorso);
+            return;
+        }
+        if (auto* lw = qobject_cast<QListWidget*>(w)) {
+            const int margine = 2 * (lw->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lw) + 1);
+            const bool scorre = lw->horizontalScrollBar() && lw->horizontalScrollBar()->isVisible();
+            int alto = 0;
+            for (int i = 0; i < lw->count(); ++i) {
+                const QListWidgetItem* it = lw->item(i);
+                if (it->isHidden())
+                    continue;
+                const QRect r = lw->visualItemRect(it);
+                alto += r.height();
+                if (!scorre)
+                    Misura(percorso + QStringLiteral("[%1]").arg(i), it->text(), it->font(),
+                           QSize(lw->viewport()->width() - margine, r.height()), false);
+            }
+            if (lw->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                && alto > lw->viewport()->height() + tol.altezza)
+                Trovato(percorso, QStringLiteral("rows need %1 px, the list shows %2 px with no scroll bar")
+                                      .arg(alto).arg(lw->viewport()->height()));
+            return;
+        }
+        if (auto* d = qobject_cast<DidascaliaBarra*>(w)) {
+            // The bar's captions: each piece in its own room, wrapped where
+            // the piece may wrap.
+            for (const PezzoDidascalia& p : d->Pezzi()) {
+                Misura(percorso, p.testo, d->font(), p.rettangolo.size(), p.aCapo, Qt::AlignTop);
+            }
+            return;
+        }
+        if (auto* c = qobject_cast<CasellaBarra*>(w)) {
+            Misura(percorso, c->Testo(), c->font(), c->size() - QSize(2, 0), false, Qt::AlignVCenter);
+            return;
+        }
+    }
+
+    void ControllaGriglia(QTableWidget* t, const QString& percorso)
+    {
+        const int margine = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+        int alto = 0, largo = 0;
+        for (int r = 0; r < t->rowCount(); ++r)
+            alto += t->isRowHidden(r) ? 0 : t->rowHeight(r);
+        for (int c = 0; c < t->columnCount(); ++c)
+            largo += t->isColumnHidden(c) ? 0 : t->columnWidth(c);
+        const QSize vista = t->viewport()->size();
+        if (t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && alto > vista.height() + tol.altezza)
+            Trovato(percorso, QStringLiteral("rows need %1 px, the grid shows %2 px with no scroll bar")
+                                  .arg(alto).arg(vista.height()));
+        if (t->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && largo > vista.width() + tol.larghezza)
+            Trovato(percorso, QStringLiteral("columns need %1 px, the grid shows %2 px with no scroll bar")
+                                  .arg(largo).arg(vista.width()));
+        // The grids draw their own header row and column: their cells are
+        // the headers, and every other cell is read as well.
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->isRowHidden(r) || t->rowHeight(r) <= 0)
+                continue;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                if (t->isColumnHidden(c) || t->columnWidth(c) <= 0)
+                    continue;
+                const QTableWidgetItem* it = t->item(r, c);
+                if (!it || it->text().isEmpty())
+                    continue;
+                if (t->rowSpan(r, c) < 1 || t->columnSpan(r, c) < 1)
+                    continue;
+                const QRect cella = t->visualRect(t->model()->index(r, c));
+                if (cella.isEmpty())
+                    continue;
+                const QFont f = it->data(Qt::FontRole).isValid() ? it->font() : t->font();
+                Misura(percorso + QStringLiteral("(%1,%2)").arg(r).arg(c), it->text(), f,
+                       QSize(cella.width() - margine, cella.height()), t->wordWrap());
+            }
+        }
+        for (QHeaderView* h : {t->horizontalHeader(), t->verticalHeader()}) {
+            if (!h->isVisible())
+                continue;
+            for (int s = 0; s < h->count(); ++s) {
+                const QString testo = t->model()->headerData(s, h->orientation()).toString();
+                const QSize spazio = h->orientation() == Qt::Horizontal ? QSize(h->sectionSize(s) - margine, h->height())
+                                                                        : QSize(h->width() - margine, h->sectionSize(s));
+                // A header whose alignment asks for word wrap is drawn on as
+                // many lines as its height holds.
+                const int allineamento = t->model()->headerData(s, h->orientation(), Qt::TextAlignmentRole).toInt();
+                Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, h->font(), spazio,
+                       (allineamento & Qt::TextWordWrap) != 0);
+            }
+        }
+    }
+};
+
+} // namespace
+
+QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Tolleranza& t)
+{
+    if (!finestra || !finestra->isVisible())
+        return {};
+    Verifica v(t);
+    v.Visita(finestra, Nome(finestra), false);
+    controllati += v.controllati;
+    return v.reperti;
+}
+
+QList<Reperto> ControllaFigura(const QString& report)
+{
+    QList<Reperto> tutti, noti;
+    int controllati = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            for (const Reperto& r : ControllaFinestra(w, controllati))
+                (Noto(r) ? noti : tutti) << r;
+    QFile f(report);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QByteArray testo = QStringLiteral("%1 texts measured, %2 findings, %3 known\n")
+                               .arg(controllati).arg(tutti.size()).arg(noti.size()).toUtf8();
+        for (const Reperto& r : tutti)
+            testo += (r.controllo + QStringLiteral(": ") + r.motivo + QLatin1Char('\n')).toUtf8();
+        for (const Reperto& r : noti)
+            testo += (QStringLiteral("known: ") + r.controllo + QStringLiteral(": ") + r.motivo + QStringLiteral(" (")
+                      + QLatin1String(Noto(r)->motivo) + QStringLiteral(")\n")).toUtf8();
+        f.write(testo);
+    }
+    for (const Reperto& r : noti)
+        Scrivi(QStringLiteral("KNOWN %1: %2: %3").arg(report.section(QLatin1Char('/'), -2), r.controllo, r.motivo));
+    return tutti;
+}
+
+int VerificaFigura(const QString& figura)
+{
+    QString report = figura;
+    if (report.endsWith(QLatin1String(".png")))
+        report.chop(4);
+    report += QStringLiteral(".fit.txt");
+    const QList<Reperto> reperti = ControllaFigura(report);
+    const QString nome = figura.section(QLatin1Char('/'), -2);
+    for (const Reperto& r : reperti)
+        Scrivi(QStringLiteral("UNFIT %1: %2: %3").arg(nome, r.controllo, r.motivo));
+    RepertiLeggibilita += static_cast<int>(reperti.size());
+    return static_cast<int>(reperti.size());
+}
+
+QString FissaCaratteri()
+{
+    const QStringList famiglie = QFontDatabase::families();
+    if (famiglie.contains(QStringLiteral("DejaVu Sans")))
+        QFont::insertSubstitutions(QStringLiteral("Sans Serif"), {QStringLiteral("DejaVu Sans")});
+    if (famiglie.contains(QStringLiteral("DejaVu Sans Mono")))
+        QFont::insertSubstitutions(QStringLiteral("Monospace"), {QStringLiteral("DejaVu Sans Mono")});
+    QFont fisso(QStringLiteral("Monospace"));
+    fisso.setStyleHint(QFont::TypeWriter);
+    return QStringLiteral("fonts: \"Sans Serif\" -> %1, \"Monospace\" -> %2")
+        .arg(QFontInfo(CarattereProgetto(9)).family(), QFontInfo(fisso).family());
+}
+
+// --- the check's own test ------------------------------------------------------
+
+namespace {
+
+// Findings of the check over `finestra` that name `controllo`.
+int RepertiDi(QWidget* finestra, const QString& controllo)
+{
+    int n = 0, controllati = 0;
+    for (const Reperto& r : ControllaFinestra(finestra, controllati))
+        if (r.controllo.section(QLatin1Char('/'), -1).startsWith(controllo))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+int ProvaLeggibilita()
+{
+    int errori = 0;
+    auto verifica = [&](bool ok, const QString& cosa) {
+        if (!ok) {
+            ++errori;
+            Scrivi(QStringLiteral("FAILED fit self-test: ") + cosa);
+        }
+    };
+    QWidget finestra;
+    finestra.setObjectName(QStringLiteral("Prova"));
+    finestra.resize(900, 700);
+    finestra.show();
+
+    // A control of each kind, its width narrowed to the least at which its
+    // text fits; then the text one word longer must not fit.
+    struct Caso {
+        QString nome;
+        std::function<QWidget*(QWidget*)> crea;
+        std::function<void(QWidget*, const QString&)> testo;
+        int alto;
+    };
+    const QString frase = QStringLiteral("Injector settings");
+    const QList<Caso> casi = {
+        {QStringLiteral("Etichetta"), [](QWidget* p) { return new QLabel(p); },
+         [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); }, 20},
+        {QStringLiteral("EtichettaACapo"),
+         [](QWidget* p) {
+             auto* l = new QLabel(p);
+             l->setWordWrap(true);
+             return l;
+         },
+         [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); }, 20},
+        {QStringLiteral("Pulsante"), [](QWidget* p) { return new QPushButton(p); },
+         [](QWidget* w, const QString& t) { static_cast<QPushButton*>(w)->setText(t); }, 28},
+        {QStringLiteral("Casella"), [](QWidget* p) { return new QCheckBox(p); },
+         [](QWidget* w, const QString& t) { static_cast<QCheckBox*>(w)->setText(t); }, 22},
+        {QStringLiteral("Opzione"), [](QWidget* p) { return new QRadioButton(p); },
+         [](QWidget* w, const QString& t) { static_cast<QRadioButton*>(w)->setText(t); }, 22},
+        {QStringLiteral("Lista"), [](QWidget* p) { return new QComboBox(p); },
+         [](QWidget* w, const QString& t) {
+             auto* c = static_cast<QComboBox*>(w);
+             c->clear();
+             c->addItems({QStringLiteral("abs"), t});
+         },
+         26},
+        {QStringLiteral("Elenco"),
+         [](QWidget* p) {
+             auto* l = new QListWidget(p);
+             l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             return l;
+         },
+         [](QWidget* w, const QString& t) {
+             auto* l = static_cast<QListWidget*>(w);
+             l->clear();
+             l->addItem(t);
+         },
+         60},
+        {QStringLiteral("Griglia"),
+         [](QWidget* p) {
+             auto* g = NuovaGrigliaFissa(p, QString(), 2, 1);
+             g->setItem(0, 0, new QTableWidgetItem());
+             return g;
+         },
+         [](QWidget* w, const QString& t) {
+             auto* g = static_cast<QTableWidget*>(w);
+             g->item(0, 0)->setText(t);
+             g->setColumnWidth(0, g->viewport()->width());
+             g->setRowHeight(0, 22);
+             g->setRowHeight(1, 22);
+         },
+         50},
+        {QStringLiteral("Didascalia"),
+         [](QWidget* p) { return new DidascaliaBarra(QString(), 0, false, p); },
+         [](QWidget* w, const QString& t) { static_cast<DidascaliaBarra*>(w)->ImpostaTesto(t); }, 22},
+    };
+    int y = 0;
+    for (const Caso& c : casi) {
+        QWidget* w = c.crea(&finestra);
+        w->setObjectName(c.nome);
+        w->setFont(CarattereProgetto(9));
+        w->show();
+        auto prova = [&](int largo, const QString& t) {
+            w->setGeometry(0, y, largo, c.alto);
+            c.testo(w, t);
+            return RepertiDi(&finestra, c.nome) == 0;
+        };
+        // The least width at which the text fits.
+        int basso = 1, alto = 880;
+        if (!prova(alto, frase)) {
+            verifica(false, c.nome + QStringLiteral(": the text does not fit even 880 px"));
+            continue;
+        }
+        while (basso < alto) {
+            const int m = (basso + alto) / 2;
+            if (prova(m, frase))
+                alto = m;
+            else
+                basso = m + 1;
+        }
+        verifica(prova(alto, frase), c.nome + QStringLiteral(": fits at its least width"));
+        verifica(!prova(alto, frase + QStringLiteral(" settings")),
+                 c.nome + QStringLiteral(": one word longer is found"));
+        verifica(!prova(alto * 6 / 10, frase), c.nome + QStringLiteral(": a narrower control is found"));
+        w->hide();
+        y += c.alto + 4;
+    }
+
+    // A font below the least readable size is a finding even where the
+    // text fits.
+    auto* piccola = new QLabel(QStringLiteral("Injector"), &finestra);
+    piccola->setObjectName(QStringLiteral("Piccola"));
+    QFont f = CarattereProgetto(6);
+    piccola->setFont(f);
+    piccola->setGeometry(0, 0, 200, 30);
+    piccola->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("Piccola")) == 1, QStringLiteral("a 6 pt text is found"));
+    piccola->hide();
+
+    // Siblings over each other are found, unless the list permits them;
+    // a control beyond its parent is found.
+    auto* a = new QLabel(frase, &finestra);
+    auto* b = new QPushButton(frase, &finestra);
+    a->setObjectName(QStringLiteral("SopraA"));
+    b->setObjectName(QStringLiteral("SopraB"));
+    a->setGeometry(10, 10, a->sizeHint().width(), 24);
+    b->setGeometry(10 + a->width() / 2, 10, b->sizeHint().width(), 24);
+    a->show();
+    b->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("SopraA")) == 1, QStringLiteral("an overlap is found"));
+    // A label wider than its text: only where the text is drawn counts.
+    a->setGeometry(10, 10, 400, 24);
+    b->move(a->sizeHint().width() + 14, 10);
+    verifica(RepertiDi(&finestra, QStringLiteral("SopraA")) == 0, QStringLiteral("siblings side by side pass"));
+    a->hide();
+    b->hide();
+    QWidget barra(&finestra);
+    barra.setObjectName(QStringLiteral("FrmBar"));
+    barra.setGeometry(0, 300, 400, 100);
+    auto* contorno = new QPushButton(QStringLiteral("x"), &barra);
+    contorno->setObjectName(QStringLiteral("ShpBarIpt"));
+    contorno->setGeometry(5, 5, 100, 80);
+    auto* dentro = new QLabel(QStringLiteral("x"), &barra);
+    dentro->setObjectName(QStringLiteral("LblBarIpt"));
+    dentro->setGeometry(10, 10, 80, 20);
+    barra.show();
+    verifica(RepertiDi(&finestra, QStringLiteral("ShpBarIpt")) + RepertiDi(&finestra, QStringLiteral("LblBarIpt")) == 0,
+             QStringLiteral("a permitted overlap passes"));
+    dentro->setGeometry(350, 10, 80, 20);
+    verifica(RepertiDi(&finestra, QStringLiteral("LblBarIpt")) == 1, QStringLiteral("a control beyond its parent is found"));
+    Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
+    return errori;
+}
