@@ -32,15 +32,6 @@ std::map<std::string, QString> Impostazioni(sim::SimEcu& ecu)
     return v;
 }
 
-// The fields another change is still putting right: message 3 and message 15
-// fields 19 to 22 do not come back from the configuration the update writes
-// back (on the demo car: m3 f0, f1, f9..f12 and m15 f19..f22).
-bool RipristinoInSospeso(const std::string& campo)
-{
-    return campo.rfind("m3 f", 0) == 0 || campo == "m15 f19" || campo == "m15 f20" || campo == "m15 f21"
-           || campo == "m15 f22";
-}
-
 class FirmwareDemo : public FixtureFirmware {
 protected:
     void AvviaDemo()
@@ -101,16 +92,11 @@ TEST_F(FirmwareDemo, RefusedWithTheKeyOnThenKeyOffInTheWindowAndAWholeUpdate)
 
     // The car's settings back.
     const std::map<std::string, QString> dopo = Impostazioni(ecu);
-    std::string diversi, inSospeso;
-    for (const auto& [campo, valore] : prima) {
-        if (dopo.at(campo) == valore)
-            continue;
-        std::string& lista = RipristinoInSospeso(campo) ? inSospeso : diversi;
-        lista += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
-    }
+    std::string diversi;
+    for (const auto& [campo, valore] : prima)
+        if (dopo.at(campo) != valore)
+            diversi += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
     EXPECT_TRUE(diversi.empty()) << diversi;
-    if (!inSospeso.empty())
-        std::printf("[ awaiting the settings-restore fix ] fields not back yet:\n%s", inSospeso.c_str());
 
     // The program connects again; the key on in the window, the car starts.
     Riconnetti();
