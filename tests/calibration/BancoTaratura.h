@@ -174,6 +174,19 @@ inline void CambiaParametro(const QString& chiave, const QString& valore)
     ScriviFileProva(PathParaTun, righe.join(QStringLiteral("\r\n")).toUtf8());
 }
 
+// The run as the cycle's tick starts it (log closed, not cancelled, state 7);
+// returns the pages it brought forward at its end.
+inline std::vector<int> EseguiTaraturaDalTick()
+{
+    ChiudiLogTaratura();
+    auto pagine = std::make_shared<std::vector<int>>();
+    PaginaTaratura.MostraMappa = [pagine](int p) { pagine->push_back(p); };
+    AnnullaTaratura = false;
+    StatoComunicazione = 7;
+    EseguiTaratura();
+    return *pagine;
+}
+
 class BancoTaratura : public ::testing::Test {
 protected:
     void SetUp() override

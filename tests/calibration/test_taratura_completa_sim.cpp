@@ -208,12 +208,7 @@ TEST_F(TaraturaCompleta, TheRunFromItsTickWritesConfirmsAndShowsTheMap)
 {
     Avvia(ScenarioTarato());
     PremiOk();
-    ChiudiLogTaratura();
-    std::vector<int> pagine;
-    PaginaTaratura.MostraMappa = [&pagine](int p) { pagine.push_back(p); };
-    AnnullaTaratura = false;
-    StatoComunicazione = 7;
-    EseguiTaratura();
+    const std::vector<int> pagine = EseguiTaraturaDalTick();
     EXPECT_EQ(StatoComunicazione, 2);
     EXPECT_EQ(FlagRipristinoTaratura, 0);
     EXPECT_EQ(FaseTaratura, 6);

@@ -64,12 +64,7 @@ TEST_F(TaraturaDemo, TheFitterDrivesTheDemoCarThroughAWholeRun)
         passi.push_back(passo);
         demo->Premi(demo->Passo(passo));
     };
-    ChiudiLogTaratura();
-    std::vector<int> pagine;
-    PaginaTaratura.MostraMappa = [&pagine](int p) { pagine.push_back(p); };
-    AnnullaTaratura = false;
-    StatoComunicazione = 7;
-    EseguiTaratura();
+    const std::vector<int> pagine = EseguiTaraturaDalTick();
 
     EXPECT_EQ(passi, (std::vector<int>{3000, 0})) << "raised for phase 4, back to idle for phase 6";
     EXPECT_EQ(FaseTaratura, 6) << QString::fromUtf8(Log()).toStdString();
