@@ -3,6 +3,7 @@
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
+#include "ui/shell/Twips.h"
 
 #include <QLocale>
 #include <cmath>
@@ -99,14 +100,17 @@ std::optional<ModifichePreset> CostruisciModifichePreset(int p)
     return m;
 }
 
+std::optional<int> PosizionePreset(std::optional<int32_t> codice)
+{
+    if (!codice || *codice < std::numeric_limits<int16_t>::min() || *codice > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return CercaSondaLambda(static_cast<int16_t>(*codice));
+}
+
 ModelloLambda LambdaRefreshModel(const LettoreCampo& campo, int numeroFiltri, const QStringList& vociRitardo)
 {
     ModelloLambda m;
-    // P: the preset position of the stored code (-1 when no record has it).
-    std::optional<int> P;
-    if (const auto codice = campo(MsgConfigurazione, CampoPreset);
-        codice && *codice >= std::numeric_limits<int16_t>::min() && *codice <= std::numeric_limits<int16_t>::max())
-        P = CercaSondaLambda(static_cast<int16_t>(*codice));
+    const std::optional<int> P = PosizionePreset(campo(MsgConfigurazione, CampoPreset));
     std::optional<bool> E;
     if (const auto stato = campo(MsgStato, 2))
         E = (*stato & BitEmulazione) != 0;
@@ -233,26 +237,44 @@ LayoutLambda CalcolaLayoutLambda(int W, int H, int altezzaLista, int sinistraTab
     return l;
 }
 
+namespace {
+constexpr int BordoGriglia = 30; // twips, every grid
+} // namespace
+
 GeometriaGriglie DimensionaGriglie(int W, int L, int T, int H)
 {
-    constexpr int Bordo = 30;
     GeometriaGriglie g;
     g.larghezzaCarico = ((W * 11 / 100) / 15) * 15;
-    const int lBar = L + Bordo;
-    const int wBar = g.larghezzaCarico + Bordo;
+    const int lBar = L + BordoGriglia;
+    const int wBar = g.larghezzaCarico + BordoGriglia;
 
     g.larghezzaColonna = (((W * 88 / 100) / NumColonne) / 15) * 15;
-    const int wTabella = g.larghezzaColonna * NumColonne + Bordo;
+    const int wTabella = g.larghezzaColonna * NumColonne + BordoGriglia;
     const int lTabella = lBar + wBar;
 
     const double m = H / 1000.0 * 65.0;
     g.altezzaRiga = Arrotonda(m);
     const int topRpm = Arrotonda(T + m / 3.0 * 2.0);
-    g.GrdRpm = QRect(lTabella, topRpm, wTabella, g.altezzaRiga + Bordo);
-    g.GrdEmul = QRect(lTabella, g.GrdRpm.top() + g.GrdRpm.height(), wTabella, g.altezzaRiga * NumRighe + Bordo);
+    g.GrdRpm = QRect(lTabella, topRpm, wTabella, g.altezzaRiga + BordoGriglia);
+    g.GrdEmul = QRect(lTabella, g.GrdRpm.top() + g.GrdRpm.height(), wTabella, g.altezzaRiga * NumRighe + BordoGriglia);
     g.GrdBar = QRect(lBar, g.GrdEmul.top(), wBar, g.GrdEmul.height());
     g.GrdTitolo = QRect(g.GrdBar.left(), g.GrdRpm.top(), g.GrdBar.width(), g.GrdRpm.height());
     return g;
+}
+
+GeometriaGriglie GrigliePixel(const GeometriaGriglie& t)
+{
+    GeometriaGriglie p;
+    p.larghezzaCarico = Pixel(t.larghezzaCarico);
+    p.larghezzaColonna = Pixel(t.larghezzaColonna);
+    p.altezzaRiga = std::max(1, Pixel(t.altezzaRiga));
+    const int bordo = Pixel(BordoGriglia);
+    p.GrdRpm = QRect(Pixel(t.GrdRpm.left()), Pixel(t.GrdRpm.top()), Pixel(t.GrdRpm.width()), p.altezzaRiga + bordo);
+    p.GrdEmul = QRect(Pixel(t.GrdEmul.left()), p.GrdRpm.top() + p.GrdRpm.height(), Pixel(t.GrdEmul.width()),
+                      p.altezzaRiga * NumRighe + bordo);
+    p.GrdBar = QRect(Pixel(t.GrdBar.left()), p.GrdEmul.top(), Pixel(t.GrdBar.width()), p.GrdEmul.height());
+    p.GrdTitolo = QRect(Pixel(t.GrdTitolo.left()), p.GrdRpm.top(), Pixel(t.GrdTitolo.width()), p.GrdRpm.height());
+    return p;
 }
 
 // --- editing -------------------------------------------------------------------
@@ -334,6 +356,22 @@ LimitiAsse CalcolaLimitiAsse(const std::optional<QString>& precedente, const std
         if (const auto n = NumeroTesto(*successiva, separatore))
             l.superiore = InteroTesto(*successiva, separatore);
     return l;
+}
+
+LimitiAsse LimitiCellaAsse(const QStringList& celle, int i, int32_t massimo, const QString& separatore)
+{
+    return CalcolaLimitiAsse(i > 0 ? std::optional<QString>(celle.value(i - 1)) : std::nullopt,
+                             i + 1 < celle.size() ? std::optional<QString>(celle.value(i + 1)) : std::nullopt,
+                             massimo, separatore);
+}
+
+QString PassoCellaAsse(const QString& testo, bool rpm, bool su, bool grande, const LimitiAsse& limiti,
+                       const QString& separatore)
+{
+    // Cut toward zero, as the cell's value is read.
+    const double x = std::clamp(NumeroTesto(testo, separatore).value_or(0.0), -2147483648.0, 2147483647.0);
+    const int32_t passo = rpm ? (grande ? 1000 : 100) : (grande ? 100 : 10);
+    return QString::number(PassoAsse(static_cast<int32_t>(x), su, passo, limiti.inferiore, limiti.superiore));
 }
 
 namespace {
@@ -424,6 +462,15 @@ ListaModifiche ListaTabellaEmul(const QStringList& celle, const QString& tag, co
             l.push_back(Modifica{ConteggioCellaEmul(celle.value(r * NumColonne + c), tag, separatore),
                                  PrimoCampoTabella + c * NumRighe + r, 0});
     return l;
+}
+
+QStringList TestiTabellaEmul(const std::array<int32_t, NumCelle>& tabella, const QString& tag)
+{
+    QStringList t;
+    for (int r = 0; r < NumRighe; ++r)
+        for (int c = 0; c < NumColonne; ++c)
+            t << TestoCellaEmul(tabella[static_cast<size_t>(c * NumRighe + r)], tag);
+    return t;
 }
 
 int32_t CapLivelloMv(int preset)

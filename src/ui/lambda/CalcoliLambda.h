@@ -79,6 +79,9 @@ struct ModifichePreset {
 };
 // No value when no preset record carries the position `p` as its code.
 std::optional<ModifichePreset> CostruisciModifichePreset(int p);
+// The position in the preset list of a stored preset code, -1 when no
+// record has it; no value without a code or for one beyond 16 bits.
+std::optional<int> PosizionePreset(std::optional<int32_t> codice);
 
 // What the refresh shows, from the messages as they stand. Every member
 // without a value is a step that could not be carried out (a message or
@@ -130,6 +133,10 @@ struct GeometriaGriglie {
 // The grids inside the table frame: W, L, T its width, left and top, H the
 // page height (twips); 30 twips of border on every grid.
 GeometriaGriglie DimensionaGriglie(int W, int L, int T, int H);
+// The same grids in pixels: rows in whole pixels (at least one) and each
+// grid exactly its rows plus its border, so that no strip is left under the
+// last row; the table starts where the rpm axis ends.
+GeometriaGriglie GrigliePixel(const GeometriaGriglie& twips);
 
 // --- editing of the table, its axes and the levels ----------------------------
 namespace Lambda {
@@ -168,6 +175,14 @@ struct LimitiAsse {
 };
 LimitiAsse CalcolaLimitiAsse(const std::optional<QString>& precedente, const std::optional<QString>& successiva,
                              int32_t massimo, const QString& separatore);
+// The limits of cell `i` of an axis from its neighbours among `celle` (the
+// first cell has no lower one, the last no upper one).
+LimitiAsse LimitiCellaAsse(const QStringList& celle, int i, int32_t massimo, const QString& separatore);
+// One step of an axis cell's text: 100 rpm (1000 large) on the rpm axis, 10
+// (100 large) on the load axis, held within `limiti`; a text that is no
+// number counts as 0.
+QString PassoCellaAsse(const QString& testo, bool rpm, bool su, bool grande, const LimitiAsse& limiti,
+                       const QString& separatore);
 
 // One step of a table cell's text by display mode (`tag` "1": offset) and
 // preset list index; one count (five when large) in volts, 1 (10) as offset.
@@ -188,6 +203,18 @@ ListaModifiche ListaAsseRpm(const QStringList& celle, const QString& separatore)
 ListaModifiche ListaAsseCarico(const QStringList& celle, const QString& separatore);
 // `celle` by row then column (row r, column c at r * NumColonne + c).
 ListaModifiche ListaTabellaEmul(const QStringList& celle, const QString& tag, const QString& separatore);
+// The reverse: the texts of the table's cells by row then column, from the
+// 48 counts by field order (column c, row r at 4 c + r).
+QStringList TestiTabellaEmul(const std::array<int32_t, Lambda::NumCelle>& tabella, const QString& tag);
+// The texts of an axis's breakpoints; a null text where a value is missing.
+template <size_t N>
+QStringList TestiAsse(const std::array<std::optional<int32_t>, N>& asse)
+{
+    QStringList t;
+    for (const auto& v : asse)
+        t << (v ? QString::number(*v) : QString());
+    return t;
+}
 
 // The highest level that may be typed, millivolts, by preset list index.
 int32_t CapLivelloMv(int preset);

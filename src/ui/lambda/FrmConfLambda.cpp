@@ -28,6 +28,8 @@
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 using namespace Lambda;
 
@@ -111,15 +113,26 @@ QStringList Testi(const QTableWidget* g)
     return t;
 }
 
-// The cells a step or a typed value changes: the first selected block, the
-// current cell alone when nothing is selected (columns x, rows y).
-QRect Blocco(const QTableWidget* g)
+// Writes the cells' texts in the same order; a null text leaves its cell.
+void ScriviTesti(QTableWidget* g, const QStringList& t)
+{
+    for (int k = 0; k < t.size() && k < g->rowCount() * g->columnCount(); ++k)
+        if (QTableWidgetItem* i = g->item(k / g->columnCount(), k % g->columnCount()); i && !t[k].isNull())
+            i->setText(t[k]);
+}
+
+// Rewrites the cells a step or a typed value changes: the first selected
+// block, the current cell alone when nothing is selected.
+void CambiaBlocco(QTableWidget* g, const std::function<QString(const QString&)>& nuovo)
 {
     const auto blocchi = g->selectedRanges();
-    if (blocchi.isEmpty())
-        return QRect(g->currentColumn(), g->currentRow(), 1, 1);
-    const QTableWidgetSelectionRange& b = blocchi.front();
-    return QRect(QPoint(b.leftColumn(), b.topRow()), QPoint(b.rightColumn(), b.bottomRow()));
+    const QTableWidgetSelectionRange b = blocchi.isEmpty()
+        ? QTableWidgetSelectionRange(g->currentRow(), g->currentColumn(), g->currentRow(), g->currentColumn())
+        : blocchi.front();
+    for (int r = b.topRow(); r <= b.bottomRow(); ++r)
+        for (int c = b.leftColumn(); c <= b.rightColumn(); ++c)
+            if (QTableWidgetItem* i = g->item(r, c))
+                i->setText(nuovo(i->text()));
 }
 
 int ValoreLive(int campo)
@@ -200,7 +213,7 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     TxtEmulLevBassoPost = casella("TxtEmulLevBassoPost");
     TxtLambdaOut1 = casella("TxtLambdaOut1");
     TxtLambdaOut2 = casella("TxtLambdaOut2");
-    for (QLineEdit* b : {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost}) {
+    for (QLineEdit* b : Livelli()) {
         b->setReadOnly(false);
         b->installEventFilter(this);
         connect(b, &QLineEdit::textChanged, this, [this, b] { ColoraLivelloInModifica(b); });
@@ -305,21 +318,12 @@ void FrmConfLambda::Carica()
     colori(GrdEmul, QPalette::HighlightedText, QPalette::WindowText);
     for (QTableWidget* g : {GrdRpm, GrdBar, GrdTitolo})
         colori(g, QPalette::Button, QPalette::ButtonText);
-    for (int r = 0; r < NumRighe; ++r)
-        for (int c = 0; c < NumColonne; ++c) {
-            QTableWidgetItem* i = GrdEmul->item(r, c);
-            i->setTextAlignment(Qt::AlignCenter);
-            i->setBackground(p.color(QPalette::HighlightedText));
-        }
-    auto intestazione = [&p](QTableWidgetItem* i) {
-        i->setTextAlignment(Qt::AlignCenter);
-        i->setBackground(p.color(QPalette::Button));
-    };
-    for (int c = 0; c < NumColonne; ++c)
-        intestazione(GrdRpm->item(0, c));
-    for (int r = 0; r < NumRighe; ++r)
-        intestazione(GrdBar->item(r, 0));
-    intestazione(GrdTitolo->item(0, 0));
+    for (QTableWidget* g : {GrdEmul, GrdRpm, GrdBar, GrdTitolo})
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->columnCount(); ++c) {
+                g->item(r, c)->setTextAlignment(Qt::AlignCenter);
+                g->item(r, c)->setBackground(p.color(g == GrdEmul ? QPalette::HighlightedText : QPalette::Button));
+            }
     BloccaEventi = false;
 
     DimensionaGriglie();
@@ -402,37 +406,25 @@ void FrmConfLambda::AggiornaSelezioni()
     if (m.ritardo)
         Seleziona(CmbRitardo, *m.ritardo);
     // 10. Levels in volts.
-    QLineEdit* const livelli[4] = {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost};
     for (size_t k = 0; k < 4; ++k)
         if (m.livelli[k])
-            livelli[k]->setText(*m.livelli[k]);
+            Livelli()[k]->setText(*m.livelli[k]);
     // 11. - 12. Axes.
-    for (int i = 0; i < NumColonne && i < GrdRpm->columnCount(); ++i)
-        if (const auto v = m.assRpm[static_cast<size_t>(i)]; v && GrdRpm->item(0, i))
-            GrdRpm->item(0, i)->setText(QString::number(*v));
-    for (int i = 0; i < NumRighe && i < GrdBar->rowCount(); ++i)
-        if (const auto v = m.assCarico[static_cast<size_t>(i)]; v && GrdBar->item(i, 0))
-            GrdBar->item(i, 0)->setText(QString::number(*v));
+    ScriviTesti(GrdRpm, TestiAsse(m.assRpm));
+    ScriviTesti(GrdBar, TestiAsse(m.assCarico));
     // 13. - 14. Display mode and table.
     if (m.tag)
         ImpostaTagGrdEmul(*m.tag);
-    if (m.tabella) {
-        const QString tag = TagGrdEmul();
-        for (int c = 0; c < NumColonne; ++c)
-            for (int r = 0; r < NumRighe; ++r)
-                if (QTableWidgetItem* i = GrdEmul->item(r, c))
-                    i->setText(TestoCellaEmul((*m.tabella)[static_cast<size_t>(c * NumRighe + r)], tag));
-    }
+    if (m.tabella)
+        ScriviTesti(GrdEmul, TestiTabellaEmul(*m.tabella, TagGrdEmul()));
     // 15. Emulation switch, or the adaptive-OBD label in its place.
     if (m.emulazioneVisibile) {
         CmbAbilEmula->setVisible(*m.emulazioneVisibile);
         LblAdatAttiva->setVisible(!*m.emulazioneVisibile);
     }
     // 16. Lists that hang on the chosen preset.
-    std::optional<bool> E;
-    if (m.abilEmula)
-        E = *m.abilEmula == 1;
-    const AbilitazioniListe a = CalcolaAbilitazioniListe(CmbSondaSel->currentIndex(), E);
+    const AbilitazioniListe a = CalcolaAbilitazioniListe(
+        CmbSondaSel->currentIndex(), m.abilEmula ? std::optional<bool>(*m.abilEmula == 1) : std::nullopt);
     CmbSonda1->setEnabled(a.sondeEFiltro);
     CmbSonda2->setEnabled(a.sondeEFiltro);
     CmbFiltro->setEnabled(a.sondeEFiltro);
@@ -516,8 +508,7 @@ void FrmConfLambda::ClickSondaSel(int indice)
     if (!m) {
         // No preset carries this position as its code: its levels are
         // unknown, so nothing is written and the list shows the ECU's preset.
-        const auto codice = ValoreCampo(MsgConfigurazione, CampoPreset);
-        CmbSondaSel->setCurrentIndex(codice ? CercaSondaLambda(static_cast<int16_t>(*codice)) : -1);
+        CmbSondaSel->setCurrentIndex(PosizionePreset(ValoreCampo(MsgConfigurazione, CampoPreset)).value_or(-1));
         return;
     }
     const QString voce = CmbSondaSel->itemText(indice);
@@ -559,8 +550,7 @@ bool FrmConfLambda::eventFilter(QObject* oggetto, QEvent* evento)
             }
         }
     }
-    if (auto* b = qobject_cast<QLineEdit*>(oggetto);
-        b && (b == TxtEmulLevAltoAnte || b == TxtEmulLevBassoAnte || b == TxtEmulLevAltoPost || b == TxtEmulLevBassoPost)) {
+    if (auto* b = qobject_cast<QLineEdit*>(oggetto); b && std::ranges::count(Livelli(), b) > 0) {
         if (evento->type() == QEvent::KeyRelease)
             return TastoLivello(b, static_cast<QKeyEvent*>(evento));
         if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
@@ -627,27 +617,20 @@ void FrmConfLambda::Disponi()
 void FrmConfLambda::DimensionaGriglie()
 {
     const QRect cornice = RettangoloTwips(LblTabSoglie->geometry());
-    const GeometriaGriglie g = ::DimensionaGriglie(cornice.width(), cornice.left(), cornice.top(), Twips(height()));
-    // Rows in whole pixels; each grid is exactly its rows plus its border, so
-    // no strip is left under the last row.
-    const int riga = std::max(1, Pixel(g.altezzaRiga));
-    const int bordo = Pixel(30);
-    const QRect rpm(Pixel(g.GrdRpm.left()), Pixel(g.GrdRpm.top()), Pixel(g.GrdRpm.width()), riga + bordo);
-    const QRect emul(Pixel(g.GrdEmul.left()), rpm.top() + rpm.height(), Pixel(g.GrdEmul.width()),
-                     riga * NumRighe + bordo);
-    GrdRpm->setGeometry(rpm);
-    GrdEmul->setGeometry(emul);
-    GrdBar->setGeometry(QRect(Pixel(g.GrdBar.left()), emul.top(), Pixel(g.GrdBar.width()), emul.height()));
-    GrdTitolo->setGeometry(QRect(Pixel(g.GrdTitolo.left()), rpm.top(), Pixel(g.GrdTitolo.width()), rpm.height()));
-    for (int c = 0; c < GrdRpm->columnCount(); ++c)
-        GrdRpm->setColumnWidth(c, Pixel(g.larghezzaColonna));
-    for (int c = 0; c < GrdEmul->columnCount(); ++c)
-        GrdEmul->setColumnWidth(c, Pixel(g.larghezzaColonna));
-    GrdBar->setColumnWidth(0, Pixel(g.larghezzaCarico));
-    GrdTitolo->setColumnWidth(0, Pixel(g.larghezzaCarico));
+    const GeometriaGriglie g =
+        GrigliePixel(::DimensionaGriglie(cornice.width(), cornice.left(), cornice.top(), Twips(height())));
+    GrdRpm->setGeometry(g.GrdRpm);
+    GrdEmul->setGeometry(g.GrdEmul);
+    GrdBar->setGeometry(g.GrdBar);
+    GrdTitolo->setGeometry(g.GrdTitolo);
+    for (QTableWidget* t : {GrdRpm, GrdEmul})
+        for (int c = 0; c < t->columnCount(); ++c)
+            t->setColumnWidth(c, g.larghezzaColonna);
+    GrdBar->setColumnWidth(0, g.larghezzaCarico);
+    GrdTitolo->setColumnWidth(0, g.larghezzaCarico);
     for (QTableWidget* t : {GrdRpm, GrdEmul, GrdBar, GrdTitolo})
         for (int r = 0; r < t->rowCount(); ++r)
-            t->setRowHeight(r, riga);
+            t->setRowHeight(r, g.altezzaRiga);
 }
 
 // --- table and axes ----------------------------------------------------------
@@ -698,16 +681,9 @@ bool FrmConfLambda::TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto)
         passoGrande = passo->grande;
         passiFatti = 0;
         // The axis limits come from the neighbours as they stand now.
-        if (g == GrdRpm || g == GrdBar) {
-            const QStringList celle = Testi(g);
-            const int i = g == GrdRpm ? g->currentColumn() : g->currentRow();
-            const LimitiAsse l = CalcolaLimitiAsse(
-                i > 0 ? std::optional<QString>(celle.value(i - 1)) : std::nullopt,
-                i + 1 < celle.size() ? std::optional<QString>(celle.value(i + 1)) : std::nullopt,
-                g == GrdRpm ? MassimoRpm : MassimoCarico, SeparatoreDecimale);
-            limiteInf = l.inferiore;
-            limiteSup = l.superiore;
-        }
+        if (g == GrdRpm || g == GrdBar)
+            limitiPassi = LimitiCellaAsse(Testi(g), g == GrdRpm ? g->currentColumn() : g->currentRow(),
+                                          g == GrdRpm ? MassimoRpm : MassimoCarico, SeparatoreDecimale);
         PassoTastoPremuto(); // the first step at once
         timerPassi->start(g == GrdEmul ? MsPassoTabella : MsPassoAsse);
         return true;
@@ -731,23 +707,15 @@ void FrmConfLambda::PassoTastoPremuto()
     }
     ++passiFatti;
     if (g == GrdRpm || g == GrdBar) {
-        QTableWidgetItem* i = g->item(g->currentRow(), g->currentColumn());
-        if (!i)
-            return;
-        const int32_t v = static_cast<int32_t>(NumeroTesto(i->text(), SeparatoreDecimale).value_or(0.0));
-        const int32_t passo = g == GrdRpm ? (passoGrande ? 1000 : 100) : (passoGrande ? 100 : 10);
-        i->setText(QString::number(PassoAsse(v, passoSu, passo, limiteInf, limiteSup)));
+        if (QTableWidgetItem* i = g->item(g->currentRow(), g->currentColumn()))
+            i->setText(PassoCellaAsse(i->text(), g == GrdRpm, passoSu, passoGrande, limitiPassi, SeparatoreDecimale));
         return;
     }
-    // The table: every cell of the selected block (the current cell alone
-    // when nothing else is selected).
-    const QRect blocco = Blocco(g);
     const QString tag = TagGrdEmul();
     const int preset = CmbSondaSel->currentIndex();
-    for (int r = blocco.top(); r <= blocco.bottom(); ++r)
-        for (int c = blocco.left(); c <= blocco.right(); ++c)
-            if (QTableWidgetItem* i = g->item(r, c))
-                i->setText(PassoCellaEmul(i->text(), passoSu, passoGrande, tag, preset, SeparatoreDecimale));
+    CambiaBlocco(g, [&](const QString& t) {
+        return PassoCellaEmul(t, passoSu, passoGrande, tag, preset, SeparatoreDecimale);
+    });
 }
 
 void FrmConfLambda::FinePassi()
@@ -785,14 +753,11 @@ void FrmConfLambda::ChiediValoreTabella()
     const int32_t tipo = ChiediValore(GrdEmul, SoglieEmulazioneLambda, VarianteChiamante::Lambda);
     BloccaEventi = false;
     if (tipo != NessunaOperazione) {
-        const QRect blocco = Blocco(GrdEmul);
         const QString tag = TagGrdEmul();
         const int preset = CmbSondaSel->currentIndex();
-        for (int r = blocco.top(); r <= blocco.bottom(); ++r)
-            for (int c = blocco.left(); c <= blocco.right(); ++c)
-                if (QTableWidgetItem* i = GrdEmul->item(r, c))
-                    i->setText(
-                        ApplicaValoreCellaEmul(i->text(), tipo, ValoreInserito, tag, preset, SeparatoreDecimale));
+        CambiaBlocco(GrdEmul, [&](const QString& t) {
+            return ApplicaValoreCellaEmul(t, tipo, ValoreInserito, tag, preset, SeparatoreDecimale);
+        });
         const ListaModifiche lista = ListaTabellaEmul(CelleTabella(), tag, SeparatoreDecimale);
         if (!ControllaModifiche(MsgLambda, lista, QString(), LblTabSoglie->text())
             || !RichiediOperazione(RichiestaScriviEmulazioneLambda, true,
@@ -843,10 +808,8 @@ bool FrmConfLambda::ControllaLivello(QLineEdit* b)
 
 void FrmConfLambda::ConfermaLivello(QLineEdit* b)
 {
-    QLineEdit* const caselle[4] = {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost};
-    int k = 0;
-    while (k < 4 && caselle[k] != b)
-        ++k;
+    const auto caselle = Livelli();
+    const int k = static_cast<int>(std::ranges::find(caselle, b) - caselle.begin());
     if (k == 4)
         return;
     if (RichiestaPendente != 0) {
@@ -862,7 +825,7 @@ void FrmConfLambda::ConfermaLivello(QLineEdit* b)
         return;
     ColoraLivelloNormale(b);
     const bool alto = k % 2 == 0;
-    const QLineEdit* compagno = caselle[alto ? k + 1 : k - 1];
+    const QLineEdit* compagno = caselle[static_cast<size_t>(alto ? k + 1 : k - 1)];
     const double mio = NumeroTesto(b->text(), SeparatoreDecimale).value_or(0.0);
     const double suo = NumeroTesto(compagno->text(), SeparatoreDecimale).value_or(0.0);
     // A level moved to its partner's shows as edited until the box is left.
@@ -902,16 +865,13 @@ void FrmConfLambda::ColoraLivelloNormale(QLineEdit* b)
 void FrmConfLambda::AggiornaVisualizzazioniLambda()
 {
     const auto stato = ValoreCampo(MsgStato, 2);
-    if (stato && (*stato & BitEmulazione) != 0) {
-        TxtLambdaOut1->setVisible(true);
+    const bool emulazione = stato && (*stato & BitEmulazione) != 0;
+    if (emulazione) {
         TxtLambdaOut1->setText(FormattaMillesimi(ValoreLive(38), 3));
         TxtLambdaOut2->setText(FormattaMillesimi(ValoreLive(39), 3));
-    } else {
-        TxtLambdaOut1->setVisible(false);
     }
-    const bool visibili = !TxtLambdaOut1->isHidden();
-    for (QWidget* w : std::initializer_list<QWidget*>{TxtLambdaOut2, LblLambdaOut1, LblLambdaOut2})
-        w->setVisible(visibili);
+    for (QWidget* w : std::initializer_list<QWidget*>{TxtLambdaOut1, TxtLambdaOut2, LblLambdaOut1, LblLambdaOut2})
+        w->setVisible(emulazione);
 
     const auto cella = CellaMarcatore(Testi(GrdRpm), Testi(GrdBar), ValoreCampo(MsgLive, 32).value_or(0),
                                       ValoreCampo(MsgLive, 48).value_or(0), SeparatoreDecimale);

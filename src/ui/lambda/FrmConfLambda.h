@@ -8,10 +8,12 @@
 // sets every control from the messages after each read, write and page
 // change, with the list handlers turned away (BloccaEventi).
 #include "core/Messaggio.h"
+#include "ui/lambda/CalcoliLambda.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 
 class QComboBox;
 class QLabel;
@@ -108,12 +110,17 @@ private:
     void ConfermaLivello(QLineEdit* b);
     void ColoraLivelloInModifica(QLineEdit* b);
     void ColoraLivelloNormale(QLineEdit* b);
+    // The four level boxes: high and low front, high and low rear.
+    std::array<QLineEdit*, 4> Livelli() const
+    {
+        return {TxtEmulLevAltoAnte, TxtEmulLevBassoAnte, TxtEmulLevAltoPost, TxtEmulLevBassoPost};
+    }
 
     QTimer* timerPassi;
     QTableWidget* grigliaPassi = nullptr; // the grid a held key steps
     bool passoSu = true, passoGrande = false;
     int passiFatti = 0;
-    int limiteInf = 0, limiteSup = 0; // axis limits, read once per hold
+    LimitiAsse limitiPassi; // axis limits, read once per hold
 
     bool avvisoFiltroDato = false; // the over-long filter list was reported once
 };

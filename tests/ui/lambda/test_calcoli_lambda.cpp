@@ -220,6 +220,11 @@ TEST_F(PresetLambda, CodiceSconosciutoRifiutato)
     TipiSondaLambda = {TipoSondaLambda{"A", 0}, TipoSondaLambda{"B", 2}};
     EXPECT_TRUE(CostruisciModifichePreset(0).has_value());
     EXPECT_FALSE(CostruisciModifichePreset(1).has_value());
+    // A stored code's position in the list; 65538 must not wrap onto code 2.
+    EXPECT_EQ(PosizionePreset(2), 1);
+    EXPECT_EQ(PosizionePreset(1), -1);
+    EXPECT_FALSE(PosizionePreset(65538).has_value());
+    EXPECT_FALSE(PosizionePreset(std::nullopt).has_value());
 }
 
 // --- the refresh model ---------------------------------------------------------
@@ -404,6 +409,31 @@ TEST(LayoutLambdaTest, GriglieNellaCornice)
     const GeometriaGriglie h = DimensionaGriglie(11400, 150, 0, 7777);
     EXPECT_EQ(h.altezzaRiga, 506);                   // 505.505
     EXPECT_EQ(h.GrdRpm.top(), 337);                  // 337.003
+}
+
+TEST(LayoutLambdaTest, GriglieInPixelSenzaStriscia)
+{
+    // Rows cut to whole pixels (at least one); each grid exactly its rows
+    // plus a 2-pixel border, the columns filling it to the border.
+    struct Caso {
+        int W, H, riga;
+    };
+    for (const Caso& c : {Caso{11400, 8000, 34}, Caso{11400, 7777, 33}, Caso{19000, 11000, 47}, Caso{3000, 200, 1}}) {
+        const GeometriaGriglie t = DimensionaGriglie(c.W, 150, 4005, c.H);
+        const GeometriaGriglie p = GrigliePixel(t);
+        EXPECT_EQ(p.altezzaRiga, c.riga) << c.H;
+        EXPECT_EQ(p.GrdRpm.top(), t.GrdRpm.top() / 15) << c.H;
+        EXPECT_EQ(p.GrdRpm.height(), c.riga + 2) << c.H;
+        EXPECT_EQ(p.GrdEmul.top(), p.GrdRpm.top() + p.GrdRpm.height()) << c.H;
+        EXPECT_EQ(p.GrdEmul.height(), 4 * c.riga + 2) << c.H;
+        EXPECT_EQ(p.GrdEmul.width(), 12 * p.larghezzaColonna + 2) << c.W;
+        EXPECT_EQ(p.GrdBar.width(), p.larghezzaCarico + 2) << c.W;
+        EXPECT_EQ(p.GrdEmul.left(), p.GrdBar.left() + p.GrdBar.width()) << c.W;
+        EXPECT_EQ(p.GrdRpm.left(), p.GrdEmul.left()) << c.W;
+        EXPECT_EQ(p.GrdBar.height(), p.GrdEmul.height()) << c.H;
+        EXPECT_EQ(p.GrdBar.top(), p.GrdEmul.top()) << c.H;
+        EXPECT_EQ(p.GrdTitolo, QRect(p.GrdBar.left(), p.GrdRpm.top(), p.GrdBar.width(), p.GrdRpm.height())) << c.H;
+    }
 }
 
 } // namespace

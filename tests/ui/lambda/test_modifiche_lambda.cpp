@@ -67,6 +67,37 @@ TEST(ModificheLambda, PassiDegliAssiNeiLoroLimiti)
     EXPECT_EQ(l.superiore, Lambda::MassimoRpm);
 }
 
+TEST(ModificheLambda, PassoDiUnaCellaDAsse)
+{
+    // The neighbours of each cell: none below the first, none above the
+    // last, the default beside one that is no number.
+    const QStringList asse{"800", "1000", "x", "2000"};
+    const LimitiAsse limiti[] = {{0, 1000}, {800, Lambda::MassimoRpm}, {1000, 2000}, {0, Lambda::MassimoRpm}};
+    for (int i = 0; i < 4; ++i) {
+        const LimitiAsse l = LimitiCellaAsse(asse, i, Lambda::MassimoRpm, P);
+        EXPECT_EQ(l.inferiore, limiti[i].inferiore) << i;
+        EXPECT_EQ(l.superiore, limiti[i].superiore) << i;
+    }
+    struct Caso {
+        const char* testo;
+        bool rpm, su, grande;
+        LimitiAsse limiti;
+        const char* atteso;
+    };
+    const Caso casi[] = {
+        {"1500", true, true, false, {0, 6000}, "1600"},
+        {"1500", true, true, true, {1000, 2000}, "2000"},
+        {"1500", true, false, true, {1000, 2000}, "1000"},
+        {"60", false, false, false, {0, 200}, "50"},
+        {"60", false, false, true, {0, 200}, "0"},
+        {"4995", false, true, false, {0, 5000}, "5000"},
+        {"x", false, true, false, {0, 5000}, "10"},   // no number counts as 0
+        {"99.9", false, true, false, {0, 5000}, "109"}, // cut toward zero
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(PassoCellaAsse(c.testo, c.rpm, c.su, c.grande, c.limiti, P), c.atteso) << c.testo;
+}
+
 TEST(ModificheLambda, PassiDellaTabellaPerModoEPreset)
 {
     struct Caso {
@@ -178,6 +209,29 @@ TEST(ModificheLambda, ListeDiModifiche)
     EXPECT_EQ(t[9].Valore, 1 * 12 + 2 - 100 + 127);
     for (const Modifica& m : t)
         EXPECT_EQ(m.Maschera, 0);
+}
+
+TEST(ModificheLambda, TestiDellaTabellaERitornoAiCampi)
+{
+    std::array<int32_t, Lambda::NumCelle> t{};
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = 100 + static_cast<int32_t>(k);
+    const QStringList testi = TestiTabellaEmul(t, QStringLiteral("1"));
+    ASSERT_EQ(testi.size(), 48);
+    // By row then column: row 1, column 2 is entry 4 x 2 + 1.
+    EXPECT_EQ(testi[1 * 12 + 2], QString::number(100 + 9 - 127));
+    EXPECT_EQ(testi[3 * 12 + 11], QString::number(100 + 47 - 127));
+    // Read back from the grid, every count goes back to its own field.
+    const ListaModifiche l = ListaTabellaEmul(testi, QStringLiteral("1"), P);
+    ASSERT_EQ(l.size(), 48u);
+    for (size_t k = 0; k < l.size(); ++k) {
+        EXPECT_EQ(l[k].Campo, 16 + static_cast<int>(k));
+        EXPECT_EQ(l[k].Valore, t[k]) << k;
+    }
+    // A missing breakpoint is a null text, which the refresh leaves alone.
+    const QStringList asse = TestiAsse(std::array<std::optional<int32_t>, 3>{0, std::nullopt, 300});
+    EXPECT_EQ(asse, QStringList({"0", QString(), "300"}));
+    EXPECT_TRUE(asse[1].isNull());
 }
 
 TEST(ModificheLambda, CellaDelMarcatore)
