@@ -2,6 +2,7 @@
 
 #include "Scene.h"
 #include "ui/live/FrmBar.h"
+#include "ui/maps/ControlliMappa.h"
 #include "ui/shell/Aspetto.h"
 
 #include <QAbstractItemView>
@@ -97,9 +98,6 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse()
 const QList<RepertoNoto>& RepertiNoti()
 {
     static const QList<RepertoNoto> lista = {
-        {"FrmMatrix/Chk64", "the map pages' left column is 780 twips wide by design; the caption needs more than the "
-                            "button's style margins leave at 7 pt"},
-        {"FrmMatSim/Chk64", "as on the full map page"},
         {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
                                                 "caption is in the header's tip"},
         {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
@@ -337,7 +335,9 @@ private:
                 r = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &o, b);
             else if (qobject_cast<QRadioButton*>(b))
                 r = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, b);
-            else if (qobject_cast<QPushButton*>(b) || b->inherits("CasellaGrafica"))
+            else if (auto* g = qobject_cast<CasellaGrafica*>(b))
+                r = g->RettangoloTesto();
+            else if (qobject_cast<QPushButton*>(b))
                 r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &o, b);
             else
                 r = b->rect().adjusted(3, 3, -3, -3);

@@ -73,15 +73,23 @@ QIcon Icona(Disegno d)
         }
         break;
     }
-    case Disegno::Assi:
-        p.drawLine(8, 40, 8, 6);
-        p.drawLine(8, 40, 42, 40);
-        p.setPen(QPen(scuro, 2));
-        for (int x : {16, 22, 30, 40})
-            p.drawLine(x, 36, x, 44);
-        for (int y : {32, 24, 18, 10})
-            p.drawLine(4, y, 12, y);
+    case Disegno::Assi: {
+        // Drawn bold: the button shows it at about 20 px, where thin ticks vanish.
+        p.setPen(QPen(scuro, 5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawLine(10, 38, 10, 12);
+        p.drawLine(10, 38, 36, 38);
+        p.setPen(Qt::NoPen);
+        p.setBrush(scuro);
+        p.drawPolygon(QPolygon({QPoint(10, 2), QPoint(18, 14), QPoint(2, 14)}));
+        p.drawPolygon(QPolygon({QPoint(46, 38), QPoint(34, 30), QPoint(34, 46)}));
+        // The breakpoints the axis editor moves, as dots on each axis.
+        p.setBrush(QColor(40, 90, 200));
+        for (int x : {21, 31})
+            p.drawEllipse(QPoint(x, 38), 5, 5);
+        for (int y : {27, 17})
+            p.drawEllipse(QPoint(10, y), 5, 5);
         break;
+    }
     }
     return QIcon(pm);
 }
@@ -130,5 +138,12 @@ void CasellaGrafica::paintEvent(QPaintEvent*)
     o.state |= isChecked() ? QStyle::State_On | QStyle::State_Sunken : QStyle::State_Raised;
     if (isDown())
         o.state |= QStyle::State_Sunken;
-    p.drawControl(QStyle::CE_PushButton, o);
+    p.drawControl(QStyle::CE_PushButtonBevel, o);
+    const QRect r = RettangoloTesto();
+    if (!icon().isNull()) {
+        const QIcon::Mode modo = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        p.drawItemPixmap(r, Qt::AlignCenter, icon().pixmap(iconSize(), devicePixelRatio(), modo));
+    }
+    if (!text().isEmpty())
+        p.drawItemText(r, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(), QPalette::ButtonText);
 }

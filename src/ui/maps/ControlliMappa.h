@@ -18,10 +18,16 @@ double PuntiCheEntrano(QFont carattere, const QString& testo, int larghezza, int
                        int margine = 0);
 
 // A check box drawn as a button that stays pressed while checked, the whole
-// face taking the click.
+// face taking the click. Its caption is drawn within `RettangoloTesto`, a few
+// pixels inside the bevel: the map pages' column is narrow, and a push
+// button's usual margins would leave no room for a caption of any length.
 class CasellaGrafica : public QCheckBox {
+    Q_OBJECT
 public:
     using QCheckBox::QCheckBox;
+    // Pixels kept clear on each side between the face's edge and the caption.
+    static constexpr int MargineTesto = 4;
+    QRect RettangoloTesto() const { return rect().adjusted(MargineTesto, 0, -MargineTesto, 0); }
 
 protected:
     bool hitButton(const QPoint& p) const override { return rect().contains(p); }

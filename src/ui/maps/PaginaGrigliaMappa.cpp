@@ -494,7 +494,9 @@ void PaginaGrigliaMappa::Disponi(const PostiPaginaMappa& l, const QStringList& c
     metti(Chk64, l.Chk64);
     metti(CmdChgAxis, l.CmdChgAxis);
     for (QPushButton* b : {CmdSwictMap, CmdTableComp, CmdDw, CmdUp, CmdUndo, CmdChgAxis}) {
-        const int lato = std::max(std::min(b->width(), b->height()) - 10, 8);
+        // Small buttons keep less margin round their picture, so that it stays readable.
+        const int lato0 = std::min(b->width(), b->height());
+        const int lato = std::max(lato0 - std::max(6, lato0 / 5), 8);
         b->setIconSize(QSize(lato, lato));
     }
     ChkSIM->setIconSize(QSize(std::max(ChkSIM->height() - 6, 8), std::max(ChkSIM->height() - 6, 8)));
@@ -505,8 +507,8 @@ void PaginaGrigliaMappa::Disponi(const PostiPaginaMappa& l, const QStringList& c
     for (QLabel* e : {Lblms, LblRpm})
         Punti(e, PuntiCheEntrano(e->font(), e->text(), e->width(), e->height(),
                                  DimFontSchede > 0 ? DimFontSchede : e->font().pointSizeF()));
-    Punti(Chk64, PuntiCheEntrano(Chk64->font(), Chk64->text(), Chk64->width(), Chk64->height(),
-                                 Chk64->font().pointSizeF(), 8));
+    Punti(Chk64, PuntiCheEntrano(Chk64->font(), Chk64->text(), Chk64->RettangoloTesto().width(),
+                                 Chk64->height(), Chk64->font().pointSizeF()));
     Shape1->lower();
     inLayout = false;
 }

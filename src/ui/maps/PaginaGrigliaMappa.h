@@ -7,6 +7,7 @@
 // grid and map, its colours and its own rules, and registers its own hooks.
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "ui/maps/ControlliMappa.h"
 #include "ui/maps/PuntoOperativo.h"
 
 #include <QRect>
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QCheckBox;
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -96,8 +98,8 @@ public:
     QPushButton* CmdUp = nullptr;
     QPushButton* CmdUndo = nullptr;
     PannelloBarraCorrezione* PctCorr = nullptr;
-    QCheckBox* ChkSIM = nullptr;
-    QCheckBox* Chk64 = nullptr;
+    CasellaGrafica* ChkSIM = nullptr;
+    CasellaGrafica* Chk64 = nullptr;
     QPushButton* CmdChgAxis = nullptr;
     QLabel* Lblms = nullptr;
     QLabel* LblRpm = nullptr;

@@ -80,7 +80,7 @@ TEST_F(DidascalieMappa, UnitCaptionsWholeOnBothPagesAtEveryPageFont)
             Intere(p->Lblms);
             Intere(p->LblRpm);
             EXPECT_LE(p->Lblms->font().pointSizeF(), c.punti);
-            EXPECT_LE(QFontMetrics(p->Chk64->font()).horizontalAdvance(p->Chk64->text()) + 8, p->Chk64->width());
+            EXPECT_LE(QFontMetrics(p->Chk64->font()).horizontalAdvance(p->Chk64->text()), p->Chk64->RettangoloTesto().width());
         }
     }
 }
