@@ -4,6 +4,7 @@
 #include "ui/live/FrmBar.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/TestiDisegnati.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -173,6 +174,7 @@ public:
     {
         Q_UNUSED(nelGenitore);
         ControllaTesto(w, percorso);
+        ControllaTestiDisegnati(w, percorso);
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             // The contents of a scroll area may be larger than its view.
             if (QWidget* dentro = area->widget(); dentro && dentro->isVisible())
@@ -397,6 +399,28 @@ private:
         }
     }
 
+    // Texts a widget paints itself (the line chart's numbered points and
+    // ticks): each fits the room it is drawn in, at its font, and where it
+    // is drawn in that room lies inside the widget.
+    void ControllaTestiDisegnati(QWidget* w, const QString& percorso)
+    {
+        const auto* d = qobject_cast<TestiDisegnati*>(w);
+        if (!d)
+            return;
+        const QRect dentro = w->rect().adjusted(-tol.larghezza, -tol.larghezza, tol.larghezza, tol.larghezza);
+        for (const TestoDisegnato& t : d->Testi()) {
+            const QString controllo = percorso + QLatin1Char('/') + t.nome;
+            Misura(controllo, t.testo, t.carattere, t.rettangolo.size(), false,
+                   t.allineamento & Qt::AlignVertical_Mask);
+            const QRect r = QStyle::alignedRect(Qt::LeftToRight, t.allineamento,
+                                                MisuraTesto(t.carattere, t.testo, false, 0), t.rettangolo);
+            if (!t.testo.trimmed().isEmpty() && !dentro.contains(r))
+                Trovato(controllo, QStringLiteral("\"%1\" is drawn outside its widget (%2,%3 %4x%5 in %6x%7)")
+                                       .arg(t.testo).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                       .arg(w->width()).arg(w->height()));
+        }
+    }
+
     void ControllaGriglia(QTableWidget* t, const QString& percorso)
     {
         const int margine = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
@@ -517,6 +541,21 @@ QString FissaCaratteri()
 
 namespace {
 
+// A widget that paints one text itself, in its whole rectangle or in a room
+// of its own.
+class TestoDipinto : public QWidget, public TestiDisegnati {
+    Q_OBJECT
+    Q_INTERFACES(TestiDisegnati)
+public:
+    using QWidget::QWidget;
+    QString testo;
+    QRect stanza;
+    QList<TestoDisegnato> Testi() const override
+    {
+        return {{objectName() + QStringLiteral("(0)"), testo, stanza.isNull() ? rect() : stanza, font(), Qt::AlignCenter}};
+    }
+};
+
 // Findings of the check over `finestra` that name `controllo`.
 int RepertiDi(QWidget* finestra, const QString& controllo)
 {
@@ -604,6 +643,8 @@ int ProvaLeggibilita()
         {QStringLiteral("Didascalia"),
          [](QWidget* p) { return new DidascaliaBarra(QString(), 0, false, p); },
          [](QWidget* w, const QString& t) { static_cast<DidascaliaBarra*>(w)->ImpostaTesto(t); }, 22},
+        {QStringLiteral("Dipinto"), [](QWidget* p) { return new TestoDipinto(p); },
+         [](QWidget* w, const QString& t) { static_cast<TestoDipinto*>(w)->testo = t; }, 20},
     };
     int y = 0;
     for (const Caso& c : casi) {
@@ -648,6 +689,19 @@ int ProvaLeggibilita()
     verifica(RepertiDi(&finestra, QStringLiteral("Piccola")) == 1, QStringLiteral("a 6 pt text is found"));
     piccola->hide();
 
+    // A text painted by its widget beyond the widget's edge is found.
+    auto* dipinto = new TestoDipinto(&finestra);
+    dipinto->setObjectName(QStringLiteral("Fuori"));
+    dipinto->testo = QStringLiteral("8");
+    dipinto->setGeometry(0, 0, 100, 30);
+    dipinto->stanza = QRect(20, 0, 30, 30);
+    dipinto->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("Fuori")) == 0, QStringLiteral("a painted text inside its widget passes"));
+    dipinto->stanza = QRect(90, 0, 30, 30);
+    verifica(RepertiDi(&finestra, QStringLiteral("Fuori")) == 1,
+             QStringLiteral("a painted text beyond its widget is found"));
+    dipinto->hide();
+
     // Siblings over each other are found, unless the list permits them;
     // a control beyond its parent is found.
     auto* a = new QLabel(frase, &finestra);
@@ -682,3 +736,5 @@ int ProvaLeggibilita()
     Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
     return errori;
 }
+
+#include "Leggibilita.moc"

@@ -243,11 +243,18 @@ AssiScena CostruisciAssi(const ScalaRetta& s)
     return a;
 }
 
-QRect RettangoloPunto(const ScalaRetta& s, double x, double y, double d)
+int LatoEtichettaLeggibile(QSize testo)
 {
-    const long sinistra = CLng(s.ScalaXMod * x + s.OrigineXMod - LatoEtichettaPunto / 2.0);
-    const long alto = CLng(s.OrigineYMod - (d + y) * s.ScalaYMod - LatoEtichettaPunto / 2.0);
-    return QRect(int(sinistra), int(alto), LatoEtichettaPunto, LatoEtichettaPunto);
+    constexpr int MarginePixel = 1;
+    const int pixel = std::max(testo.width(), testo.height()) + 2 * MarginePixel;
+    return std::max(LatoEtichettaPunto, pixel * 15);
+}
+
+QRect RettangoloPunto(const ScalaRetta& s, double x, double y, double d, int lato)
+{
+    const long sinistra = CLng(s.ScalaXMod * x + s.OrigineXMod - lato / 2.0);
+    const long alto = CLng(s.OrigineYMod - (d + y) * s.ScalaYMod - lato / 2.0);
+    return QRect(int(sinistra), int(alto), lato, lato);
 }
 
 LineaScena RettaRiferimento(const ScalaRetta& s, const ModelloRetta& m, double d)

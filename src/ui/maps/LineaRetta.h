@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -96,7 +97,7 @@ struct TestoScena {
 };
 
 struct PuntoScena {
-    QRect rett;           // twips, 165 x 165
+    QRect rett;           // twips, a square of the labels' side
     QString tooltip;
     bool visibile = false;
     bool selezionato = false; // yellow back, else red
@@ -128,6 +129,7 @@ struct AssiScena {
 };
 AssiScena CostruisciAssi(const ScalaRetta& s);
 
+// The least side of a point label, twips; a label grows to hold its number.
 inline constexpr int LatoEtichettaPunto = 165;
 inline constexpr int LatoCerchioNuovo = 195;
 inline constexpr int LatoCerchioVecchio = 135;
@@ -137,8 +139,14 @@ inline const QColor ColoreNonSelezionato{255, 0, 0};
 inline const QColor ColoreMarcatoreArancio{255, 128, 0};
 inline const QColor ColoreMarcatoreBlu{0, 0, 192};
 
-// Label rectangle of a point at petrol x, model gas y (the dead time added).
-QRect RettangoloPunto(const ScalaRetta& s, double x, double y, double tempoMortoMs);
+// The side of the point labels (twips) for a number that needs that room at
+// their font (pixels: the widest number's advance, the font's line height):
+// the number with a pixel clear on each side, in whole pixels, never below
+// LatoEtichettaPunto.
+int LatoEtichettaLeggibile(QSize testoPixel);
+// Label rectangle of a point at petrol x, model gas y (the dead time added),
+// a square of that side centred on the point.
+QRect RettangoloPunto(const ScalaRetta& s, double x, double y, double tempoMortoMs, int lato = LatoEtichettaPunto);
 // The segment between two point labels, centre to centre in whole twips
 // (halves to even); the first label's size serves for both ends.
 std::pair<QPoint, QPoint> SegmentoTraPunti(const QRect& a, const QRect& b);

@@ -2,6 +2,11 @@
 // the selection by clicks and the move buttons.
 #include "ui/maps/FixtureRetta.h"
 
+#include "core/ValoreCampo.h"
+#include "ui/shell/LayoutPrincipale.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QScreen>
 
 namespace {
@@ -360,6 +365,50 @@ TEST_F(FrmRettaTest, TrailRefreshesDrawNoKeptImageAgainAndLeaveTheFullPicture)
     g->repaint();
     EXPECT_EQ(g->RidisegniFondo(), fondo + 1);
     EXPECT_EQ(g->RidisegniLinea(), linea + 2);
+}
+
+TEST_F(FrmRettaTest, PointLabelsHoldTheirNumberAtALegibleFontAndClicksFollowTheirBox)
+{
+    // The page's font follows the screen: the smallest and the largest.
+    const int32_t prima = DimFontSchede;
+    for (int dimensione : {8, 12}) {
+        SCOPED_TRACE(dimensione);
+        DimFontSchede = dimensione;
+        frm.reset();
+        Apri();
+        const double d = ValoreCampo(15, 0).value_or(0) / 1000.0;
+        GraficoRetta* g = frm->FrmMod;
+        const QFont f = g->CarattereEtichette();
+        EXPECT_GE(QFontInfo(f).pointSizeF(), 7.0);
+        const QFontMetrics fm(f);
+        // The check of the page measures what the chart says it draws.
+        const auto* disegnati = qobject_cast<TestiDisegnati*>(g);
+        ASSERT_NE(disegnati, nullptr);
+        int etichette = 0;
+        for (const TestoDisegnato& t : disegnati->Testi()) {
+            if (!t.nome.startsWith(QLatin1String("LblPntMod(")))
+                continue;
+            const int i = etichette++;
+            EXPECT_EQ(t.testo, QString::number(i));
+            EXPECT_EQ(t.carattere, f);
+            EXPECT_GE(t.rettangolo.width(), fm.horizontalAdvance(t.testo) + 2);
+            EXPECT_GE(t.rettangolo.height(), fm.height() + 2);
+            // Centred where the point is drawn, the dead time added.
+            const QRect& r = g->punti[std::size_t(i)].rett;
+            EXPECT_NEAR(r.left() + r.width() / 2.0, g->scala.XTwips(Retta.X[std::size_t(i)]), 0.5);
+            EXPECT_NEAR(r.top() + r.height() / 2.0, g->scala.YTwips(d + Retta.Y[std::size_t(i)]), 0.5);
+        }
+        EXPECT_EQ(etichette, 9);
+
+        // A click in the label's corner selects the point; just beside it, nothing.
+        frm->DeselezionaPuntiMod();
+        const QRect r4 = PixelScena(g->punti[4].rett);
+        QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(r4.right() + 3, r4.bottom() + 3));
+        EXPECT_EQ(frm->GetSelPunto(), -1);
+        QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(r4.right() - 1, r4.bottom() - 1));
+        EXPECT_EQ(frm->GetSelPunto(), 4);
+    }
+    DimFontSchede = prima;
 }
 
 } // namespace

@@ -258,6 +258,31 @@ TEST(LineaRetta, PointRectanglesAndReferenceLineCarryTheDeadTime)
     EXPECT_DOUBLE_EQ(l.a.x(), 330);
 }
 
+TEST(LineaRetta, PointLabelsGrowToTheirNumberInWholePixelsCentredOnThePoint)
+{
+    // Room the number needs (advance, line height; pixels) -> side in twips.
+    const struct {
+        QSize testo;
+        int lato;
+    } casi[] = {
+        {QSize(3, 5), LatoEtichettaPunto},  // small numbers keep the least side
+        {QSize(6, 9), LatoEtichettaPunto},  // 11 px: just the least side
+        {QSize(6, 12), 14 * 15},            // the line height, a pixel clear on each side
+        {QSize(9, 17), 19 * 15},
+        {QSize(20, 10), 22 * 15},           // a wide number: its advance
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(LatoEtichettaLeggibile(c.testo), c.lato) << c.testo.width() << "x" << c.testo.height();
+
+    // A larger label stays centred where the point is drawn: a point at gas
+    // time -d on the x axis, at petrol time 2 ms on its grid line.
+    const ScalaRetta s = InizVarMod(7005, 4860);
+    const QRect r = RettangoloPunto(s, 2, -1.25, 1.25, 210);
+    EXPECT_EQ(r.size(), QSize(210, 210));
+    EXPECT_EQ(r.top(), 4500 - 105);
+    EXPECT_EQ(r.left(), int(s.XTwips(2)) - 105);
+}
+
 TEST(LineaRetta, SegmentsJoinLabelCentresMeasuredWithTheFirstLabel)
 {
     // 165 twips: the centre lies 82.5 in, the half to even.
