@@ -5,6 +5,7 @@
 #include "maintenance/Manutenzione.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -185,6 +186,46 @@ TEST(Layout, ErrorWindowAtItsDesignSize)
         somma += c;
     EXPECT_LT(somma, l.griglia.width());
     EXPECT_LT(l.pulsante.bottom(), 5805 - 300 - 30);
+}
+
+TEST(Layout, ErrorWindowFlagColumnsWidenForTheirCaption)
+{
+    // Design size: w = 10, a grid of 10192 twips whose columns take 9800;
+    // state columns 2100 twips, flag columns 750.
+    const struct {
+        int larghezza, flag, stati, bordi;
+        int attesoStato, attesoFlag;
+    } casi[] = {
+        {10425, 0, 0, 0, 2100, 750},          // nothing measured: the plain layout
+        {10425, 600, 1500, 240, 2100, 750},   // the caption fits 750: never narrower
+        {10425, 810, 1200, 240, 2100, 810},   // the grid's empty room is enough
+        {10425, 885, 0, 0, 2100, 885},        // ... with no frame or scroll bar to keep
+        {10425, 885, 1965, 240, 2041, 885},   // 76 from the grid, 59 from each state column
+        {10425, 1200, 1965, 240, 1965, 961},  // the state texts bound what they give
+        {10425, 1200, 2400, 240, 2100, 826},  // state texts wider than their column: only the empty room
+        {10425, 1200, 2100, 392, 2100, 750},  // no room anywhere: 750 stays
+        {15500, 885, 1965, 240, 3150, 885},   // a wider window (w = 15) has room enough at the right
+    };
+    for (const auto& c : casi) {
+        const LayoutFrmError base = CalcolaLayoutFrmError(c.larghezza, 5805);
+        const LayoutFrmError l = CalcolaLayoutFrmError(c.larghezza, 5805, {c.flag, c.stati, c.bordi});
+        const std::string caso = std::to_string(c.larghezza) + "/" + std::to_string(c.flag) + "/"
+                                 + std::to_string(c.stati) + "/" + std::to_string(c.bordi);
+        EXPECT_EQ(l.colonne[2], c.attesoStato) << caso;
+        EXPECT_EQ(l.colonne[3], c.attesoStato) << caso;
+        EXPECT_EQ(l.colonne[7], c.attesoFlag) << caso;
+        EXPECT_EQ(l.colonne[8], c.attesoFlag) << caso;
+        // No other column or control moves, and the columns stay inside the
+        // grid's frame and scroll bar.
+        for (int k : {0, 1, 4, 5, 6})
+            EXPECT_EQ(l.colonne[static_cast<size_t>(k)], base.colonne[static_cast<size_t>(k)]) << caso << " " << k;
+        EXPECT_EQ(l.griglia, base.griglia) << caso;
+        EXPECT_EQ(l.pulsante, base.pulsante) << caso;
+        int somma = 0;
+        for (int k : l.colonne)
+            somma += k;
+        EXPECT_LE(somma, l.griglia.width() - c.bordi) << caso;
+    }
 }
 
 TEST(Layout, ServiceWindowRowsInsideTheWindow)

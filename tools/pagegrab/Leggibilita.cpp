@@ -98,12 +98,9 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse()
 
 const QList<RepertoNoto>& RepertiNoti()
 {
-    static const QList<RepertoNoto> lista = {
-        {"FrmError/Contenuto/GrdErr<header 7>", "the flag columns are 750 twips by the window's layout; the whole "
-                                                "caption is in the header's tip"},
-        {"FrmError/Contenuto/GrdErr<header 8>", "the flag columns are 750 twips by the window's layout; the whole "
-                                                "caption is in the header's tip"},
-    };
+    // Empty: every page fits. A finding the layout cannot mend goes here,
+    // with its reason, rather than being hidden by loosening the measure.
+    static const QList<RepertoNoto> lista = {};
     return lista;
 }
 
@@ -467,7 +464,10 @@ private:
                 // A header whose alignment asks for word wrap is drawn on as
                 // many lines as its height holds.
                 const int allineamento = t->model()->headerData(s, h->orientation(), Qt::TextAlignmentRole).toInt();
-                Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, h->font(), spazio,
+                // A section with a font of its own is drawn at that font.
+                const QVariant carattere = t->model()->headerData(s, h->orientation(), Qt::FontRole);
+                const QFont f = carattere.isValid() && carattere.canConvert<QFont>() ? carattere.value<QFont>() : h->font();
+                Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, f, spazio,
                        (allineamento & Qt::TextWordWrap) != 0);
             }
         }
@@ -640,6 +640,25 @@ int ProvaLeggibilita()
              g->setRowHeight(1, 22);
          },
          50},
+        // A header section drawn at a smaller font of its own than its
+        // header's: measured at the font it is drawn with.
+        {QStringLiteral("Intestazione"),
+         [](QWidget* p) {
+             auto* g = new QTableWidget(0, 1, p);
+             g->verticalHeader()->hide();
+             g->horizontalHeader()->setMinimumSectionSize(1);
+             g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* h = new QTableWidgetItem();
+             h->setFont(CarattereProgetto(PuntiMinimiTesto + 0.5));
+             g->setHorizontalHeaderItem(0, h);
+             return g;
+         },
+         [](QWidget* w, const QString& t) {
+             auto* g = static_cast<QTableWidget*>(w);
+             g->horizontalHeaderItem(0)->setText(t);
+             g->setColumnWidth(0, g->viewport()->width());
+         },
+         50},
         {QStringLiteral("Didascalia"),
          [](QWidget* p) { return new DidascaliaBarra(QString(), 0, false, p); },
          [](QWidget* w, const QString& t) { static_cast<DidascaliaBarra*>(w)->ImpostaTesto(t); }, 22},
@@ -674,6 +693,9 @@ int ProvaLeggibilita()
         verifica(!prova(alto, frase + QStringLiteral(" settings")),
                  c.nome + QStringLiteral(": one word longer is found"));
         verifica(!prova(alto * 6 / 10, frase), c.nome + QStringLiteral(": a narrower control is found"));
+        if (auto* g = qobject_cast<QTableWidget*>(w); g && g->horizontalHeader()->isVisible())
+            verifica(QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance(frase) > alto,
+                     c.nome + QStringLiteral(": measured at the section's font, not the header's"));
         w->hide();
         y += c.alto + 4;
     }

@@ -14,10 +14,12 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Twips.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTableWidget>
@@ -30,6 +32,10 @@ const QString MarcatoreFrmError = QStringLiteral("[FrmErrEcu]");
 constexpr int LarghezzaProgetto = 10425, AltezzaProgetto = 5805;
 constexpr double PuntiControlli = 10;
 constexpr int LatoFlag = 18;
+// The flag columns' width by the window's layout, and the smaller type their
+// captions start from.
+constexpr int LarghezzaFlag = 750;
+constexpr double PuntiFlag = 7.5;
 
 // Grid backgrounds (the program's colour numbers &HBBGGRR).
 const QColor SfondoAttuale(0xFF, 0x80, 0x80);     // &H8080FF
@@ -88,7 +94,7 @@ QString TitoloFinestra() { return Lingue.VoceDizionario(0, 0) + VersioneProgramm
 
 } // namespace
 
-LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza)
+LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza, const BisogniFrmError& bisogni)
 {
     LayoutFrmError l;
     const int u = larghezza / 100, v = altezza / 100;
@@ -96,7 +102,22 @@ LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza)
     const int alto = l.griglia.y() + l.griglia.height() + v - 30;
     l.pulsante = QRect(u, alto, 20 * u, 10 * v);
     const int w = static_cast<int>(std::nearbyint(l.griglia.width() / 1000.0));
-    l.colonne = {120 * w, 290 * w, 210 * w, 210 * w, 0, 0, 0, 750, 750};
+    const int stato = 210 * w;
+    l.colonne = {120 * w, 290 * w, stato, stato, 0, 0, 0, LarghezzaFlag, LarghezzaFlag};
+    // What each flag column lacks for its caption: first the grid's empty
+    // room, shared by the two; then what the state columns can spare without
+    // cutting their own texts.
+    int somma = 0;
+    for (int c : l.colonne)
+        somma += c;
+    const int manca = std::max(0, bisogni.flag - LarghezzaFlag);
+    const int libero = std::max(0, l.griglia.width() - bisogni.bordiGriglia - somma);
+    const int daGriglia = std::min(manca, libero / 2);
+    const int daStati = std::min(manca - daGriglia, std::max(0, stato - bisogni.stati));
+    for (int c : {ColonnaAttuale, ColonnaMemorizzato})
+        l.colonne[static_cast<size_t>(c)] -= daStati;
+    for (int c : {ColonnaFlagMemoria, ColonnaFlagAbilitato})
+        l.colonne[static_cast<size_t>(c)] += daGriglia + daStati;
     l.altezzaRiga = 8 * v;
     return l;
 }
@@ -263,16 +284,12 @@ void FrmError::CaricaLingua()
     intestazioni[ColonnaFlagAbilitato] = testo(7);
     intestazioni[ColonnaFlagMemoria] = testo(8);
     GrdErr->setHorizontalHeaderLabels(intestazioni);
-    // The two flag columns are narrow: their captions in a smaller type, whole in the tip.
-    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato}) {
-        QTableWidgetItem* h = GrdErr->horizontalHeaderItem(k);
-        QFont piccolo = GrdErr->font();
-        piccolo.setPointSizeF(7.5);
-        h->setFont(piccolo);
-        h->setToolTip(h->text());
-    }
+    // The two flag columns are narrow: their captions are whole in the tip too.
+    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato})
+        GrdErr->horizontalHeaderItem(k)->setToolTip(intestazioni[k]);
     CmdErrInjCanc->setText(testo(4));
-    AdattaDescrizioni();
+    // The column widths follow the new texts.
+    Disponi();
     // A new table shows the states and flags again at the next call.
     ultimaRisposta.clear();
     AggiornaAbilitazioni();
@@ -398,7 +415,7 @@ void FrmError::resizeEvent(QResizeEvent* evento)
 
 void FrmError::Disponi()
 {
-    const LayoutFrmError l = CalcolaLayoutFrmError(Twips(width()), Twips(height()));
+    const LayoutFrmError l = CalcolaLayoutFrmError(Twips(width()), Twips(height()), Bisogni());
     GrdErr->setGeometry(RettangoloPixel(l.griglia));
     CmdErrInjCanc->setGeometry(RettangoloPixel(l.pulsante));
     for (int k = 0; k < 9; ++k)
@@ -414,7 +431,84 @@ void FrmError::Disponi()
     GrdErr->verticalHeader()->setDefaultSectionSize(riga);
     for (int r = 0; r < GrdErr->rowCount(); ++r)
         GrdErr->setRowHeight(r, riga);
+    AdattaIntestazioniFlag();
     AdattaDescrizioni();
+}
+
+namespace {
+
+// A header draws its caption inside the header margin on each side; a cell
+// its text inside the focus frame's margin and a pixel more.
+int MargineIntestazione(const QTableWidget* t)
+{
+    return 2 * t->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, t->horizontalHeader());
+}
+int MargineCella(const QTableWidget* t)
+{
+    return 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+}
+// A text's width in whole pixels, rounded up: a text cut short by the
+// smallest fraction of a pixel is drawn with an ellipsis.
+int Larghezza(const QFont& f, const QString& testo)
+{
+    return static_cast<int>(std::ceil(QFontMetricsF(f).horizontalAdvance(testo)));
+}
+
+} // namespace
+
+BisogniFrmError FrmError::Bisogni() const
+{
+    BisogniFrmError b;
+    auto intestazione = [this](int k) {
+        const QTableWidgetItem* h = GrdErr->horizontalHeaderItem(k);
+        return h ? h->text() : QString();
+    };
+    QFont piccolo = GrdErr->font();
+    piccolo.setPointSizeF(PuntiFlag);
+    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato})
+        b.flag = std::max(b.flag, Larghezza(piccolo, intestazione(k)) + MargineIntestazione(GrdErr));
+    // Every text a state cell may show: its three state texts, and the
+    // faulty injector's number before the first where the error has one.
+    int stati = 0;
+    for (int k : {ColonnaAttuale, ColonnaMemorizzato})
+        stati = std::max(stati, Larghezza(GrdErr->horizontalHeader()->font(), intestazione(k)) + MargineIntestazione(GrdErr));
+    for (int r = 0; r < GrdErr->rowCount() && r < NumeroErroriEcu; ++r) {
+        if (GrdErr->isRowHidden(r))
+            continue;
+        std::array<QString, 3> testi;
+        for (int s = 0; s < 3; ++s) {
+            const QTableWidgetItem* c = GrdErr->item(r, PrimaColonnaTesti + s);
+            testi[static_cast<size_t>(s)] = c ? c->text() : QString();
+        }
+        for (int v = 0; v <= 9; ++v)
+            stati = std::max(stati, Larghezza(GrdErr->font(), TestoStatoErrore(r, v, testi)) + MargineCella(GrdErr));
+    }
+    b.flag = Twips(b.flag);
+    b.stati = Twips(stati);
+    // The scroll bar's room is kept whether it shows or not.
+    b.bordiGriglia = Twips(2 * GrdErr->frameWidth() + GrdErr->verticalScrollBar()->sizeHint().width());
+    return b;
+}
+
+void FrmError::AdattaIntestazioniFlag()
+{
+    QStringList testi;
+    int largo = GrdErr->columnWidth(ColonnaFlagMemoria);
+    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato}) {
+        if (const QTableWidgetItem* h = GrdErr->horizontalHeaderItem(k))
+            testi << h->text();
+        largo = std::min(largo, GrdErr->columnWidth(k));
+    }
+    QFont f = GrdErr->font();
+    for (double punti = PuntiFlag; punti >= PuntiMinimiLeggibili; punti -= 0.5) {
+        f.setPointSizeF(punti);
+        if (std::all_of(testi.cbegin(), testi.cend(),
+                        [&](const QString& t) { return Larghezza(f, t) + MargineIntestazione(GrdErr) <= largo; }))
+            break; // else the least readable size, the whole caption in the tip
+    }
+    for (int k : {ColonnaFlagMemoria, ColonnaFlagAbilitato})
+        if (QTableWidgetItem* h = GrdErr->horizontalHeaderItem(k); h && h->font() != f)
+            h->setFont(f);
 }
 
 void FrmError::AdattaDescrizioni()

@@ -27,7 +27,19 @@ struct LayoutFrmError {
     std::array<int, 9> colonne{};
     int altezzaRiga = 0;
 };
-LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza);
+// What the window's texts need, in twips: each flag column for its caption
+// (the wider of the two), each state column for its longest text (0: no
+// need); and what the grid's frame and scroll bar take of its width.
+struct BisogniFrmError {
+    int flag = 0;
+    int stati = 0;
+    int bordiGriglia = 0;
+};
+// The flag columns are 750 twips wide, both wider where their caption needs
+// it: first from the room the columns leave empty at the grid's right, then
+// from the two state columns, the same from each, as far as their own texts
+// leave room. No other column changes.
+LayoutFrmError CalcolaLayoutFrmError(int larghezza, int altezza, const BisogniFrmError& bisogni = {});
 // The row height (pixels, at least `minima`) at which the rows fill the
 // grid's visible height `visibile` whole, so that no row shows cut in half at
 // the bottom.
@@ -88,6 +100,11 @@ private:
     void Disponi();
     // The descriptions' type fitted to their column.
     void AdattaDescrizioni();
+    // What the captions and the state texts need at their fonts.
+    BisogniFrmError Bisogni() const;
+    // The flag captions' type: the small size where the column holds it,
+    // smaller (not below the least readable size) where it does not.
+    void AdattaIntestazioniFlag();
     int Righe() const; // grid rows as the Part counts them (header included)
 
     QByteArray ultimaRisposta;

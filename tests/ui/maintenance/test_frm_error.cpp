@@ -6,11 +6,16 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Twips.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -322,3 +327,67 @@ TEST_F(ErroriProva, NoRowCutInHalfAtTheBottomOfTheGrid)
     EXPECT_LT(visibile % riga, visibile / riga) << visibile << " / " << riga;
     EXPECT_GE(riga, Pixel(CalcolaLayoutFrmError(Twips(errori->width()), Twips(errori->height())).altezzaRiga));
 }
+
+namespace {
+
+// What the header and the cells draw their texts inside: the header margin,
+// and the focus frame's margin and a pixel, on each side.
+int MargineIntestazione(const QTableWidget* g)
+{
+    return 2 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g->horizontalHeader());
+}
+int MargineCella(const QTableWidget* g)
+{
+    return 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+}
+// A text is drawn whole only where its exact width fits.
+int Larghezza(const QFont& f, const QString& t) { return static_cast<int>(std::ceil(QFontMetricsF(f).horizontalAdvance(t))); }
+
+TEST_F(ErroriProva, FlagCaptionsAndStateTextsFitTheirColumnsInBothLanguages)
+{
+    Errori();
+    QTableWidget* g = errori->GrdErr;
+    const LayoutFrmError progetto = CalcolaLayoutFrmError(Twips(errori->width()), Twips(errori->height()));
+    for (int lingua : {0, 1}) {
+        Lingue.SetIdLingua(lingua);
+        errori->CaricaLingua();
+        QApplication::processEvents();
+        const std::string l = "language " + std::to_string(lingua);
+        // The flag columns: as wide as each other, never under the layout's
+        // 750 twips, their captions whole at a readable size and in the tip.
+        EXPECT_EQ(g->columnWidth(7), g->columnWidth(8)) << l;
+        EXPECT_GE(g->columnWidth(7), Pixel(750)) << l;
+        for (int k : {7, 8}) {
+            const QTableWidgetItem* h = g->horizontalHeaderItem(k);
+            const QFont f = h->data(Qt::FontRole).value<QFont>();
+            EXPECT_GE(f.pointSizeF(), 7.0) << l << " " << k;
+            EXPECT_LE(Larghezza(f, h->text()) + MargineIntestazione(g), g->columnWidth(k))
+                << l << " " << h->text().toStdString();
+            EXPECT_EQ(h->toolTip(), h->text()) << l;
+        }
+        // What they take comes from the grid's empty room and the two state
+        // columns alone: the columns still fit the grid with no scroll bar
+        // across, and every text a state cell may show stays whole.
+        EXPECT_EQ(g->columnWidth(2), g->columnWidth(3)) << l;
+        EXPECT_LE(g->columnWidth(2), Pixel(progetto.colonne[2])) << l;
+        EXPECT_EQ(g->columnWidth(0), Pixel(progetto.colonne[0])) << l;
+        EXPECT_EQ(g->columnWidth(1), Pixel(progetto.colonne[1])) << l;
+        int largo = 0;
+        for (int k = 0; k < g->columnCount(); ++k)
+            largo += g->isColumnHidden(k) ? 0 : g->columnWidth(k);
+        EXPECT_LE(largo, g->viewport()->width()) << l;
+        EXPECT_FALSE(g->horizontalScrollBar()->isVisible()) << l;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->isRowHidden(r))
+                continue;
+            const std::array<QString, 3> stati{Cella(r, 4), Cella(r, 5), Cella(r, 6)};
+            for (int v = 0; v <= 9; ++v) {
+                const QString t = TestoStatoErrore(r, v, stati);
+                EXPECT_LE(Larghezza(g->font(), t) + MargineCella(g), g->columnWidth(2))
+                    << l << " row " << r << " " << t.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
