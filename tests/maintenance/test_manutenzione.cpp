@@ -242,8 +242,9 @@ TEST(Layout, ServiceWindowRowsInsideTheWindow)
         } else {
             EXPECT_TRUE(l.pulsanti[i].isEmpty());
         }
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(l.caselle[i - 1].bottom(), l.caselle[i].top());
+        }
     }
     EXPECT_LT(l.titolo.bottom(), l.caselle[0].top());
 }
