@@ -572,18 +572,33 @@ bool TaraturaDaFermare()
 
 bool AttesaTaratura(double usec)
 {
-    // Looked at on the run's own 50 ms pace, so Esc and the close end even
-    // the longest pause at once.
-    constexpr double Passo = 50'000;
+    // One wait to the end of the pause: Esc and the close wake it (FermaTaratura,
+    // ChiusuraUtente), so even the longest pause ends at once.
     if (TaraturaDaFermare())
         return true;
     const double fine = TempoUsec() + usec;
-    do {
-        AttesaUsec(std::min(Passo, fine - TempoUsec()));
+    AttesaUsec(0);
+    if (TaraturaDaFermare())
+        return true;
+    while (TempoUsec() < fine) {
+        OrologioCorrente().AttendiFino(fine);
+        AttesaUsec(0);
         if (TaraturaDaFermare())
             return true;
-    } while (TempoUsec() < fine);
+    }
     return false;
+}
+
+void FermaTaratura()
+{
+    AnnullaTaratura = true;
+    OrologioCorrente().Sveglia();
+}
+
+void OkTaratura()
+{
+    ConfermaTaratura = true;
+    OrologioCorrente().Sveglia();
 }
 
 EsitoTaratura CopiaMessaggiTaratura()

@@ -340,8 +340,11 @@ EsitoTaratura TaraMinimo()
     SuTaratura(PaginaTaratura.Abilitato, CmdCalCancel, false);
     // Everything is written by now: Ok (or the program closing) only ends
     // the message.
-    while (!ConfermaTaratura && !TaraturaDaFermare())
-        AttesaUsec(50'000);
+    // One wait, woken by Ok (OkTaratura) or the close; the hour only bounds it.
+    while (!ConfermaTaratura && !TaraturaDaFermare()) {
+        OrologioCorrente().AttendiFino(TempoUsec() + 3600e6);
+        AttesaUsec(0);
+    }
     SuTaratura(PaginaTaratura.Visibile, CmdCalOk, false);
     return TaraturaRiuscita;
 }

@@ -177,6 +177,10 @@ EsitoTaratura CopiaMessaggiTaratura();
 // as Esc, and the run closes the program itself once it has put the ECU back).
 // Nothing is waited when the run must already end.
 bool AttesaTaratura(double usec);
+// The page's Esc: the run ends, and the pause it is in ends now.
+void FermaTaratura();
+// The page's Ok: ConfermaTaratura, and the wait for it ends now.
+void OkTaratura();
 // True when the run must end (Esc pressed or the program closing), without waiting.
 bool TaraturaDaFermare();
 // Set by phase 6 once it has written the result map and block and read them

@@ -51,13 +51,22 @@ void OrologioReale::AttendiFino(double scadenza)
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
     timer.start(static_cast<int>(std::min(resto / 1000.0, 2'000'000'000.0)));
-    if (ciclo.exec() == -1) {
+    cicli.push_back(&ciclo);
+    const int esito = ciclo.exec();
+    cicli.pop_back();
+    if (esito == -1) {
         // The application is quitting: no loop runs any more; sleep instead
         // of coming back at once (the caller would spin to its deadline).
         const double ancora = scadenza - Usec();
         if (ancora > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(std::ceil(std::min(ancora, 60e6)))));
     }
+}
+
+void OrologioReale::Sveglia()
+{
+    for (QEventLoop* c : cicli)
+        c->quit();
 }
 
 Orologio& OrologioCorrente() { return *orologio; }

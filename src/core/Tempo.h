@@ -6,6 +6,10 @@
 // instead of spinning. The clock sits behind an interface so tests can
 // drive time.
 
+#include <vector>
+
+class QEventLoop;
+
 class Orologio {
 public:
     virtual ~Orologio() = default;
@@ -15,6 +19,11 @@ public:
     // events that arrive meanwhile; it may return a little early (under a
     // millisecond). A fake clock may simply move time forward.
     virtual void AttendiFino(double scadenzaUsec) = 0;
+    // Ends the wait in progress now, and any wait nested in it: a waiter that
+    // must act on an event (a stop button, the close) does not sit out its
+    // deadline. The waiter looks itself at why it was woken. Without a wait in
+    // progress it does nothing.
+    virtual void Sveglia() {}
 };
 
 // The real clock: std::chrono::steady_clock and the Qt event loop.
@@ -22,6 +31,10 @@ class OrologioReale : public Orologio {
 public:
     double Usec() override;
     void AttendiFino(double scadenzaUsec) override;
+    void Sveglia() override;
+
+private:
+    std::vector<QEventLoop*> cicli; // the waits in progress, nested
 };
 
 // A clock for tests: time moves only when a wait asks it to (or by Avanza).

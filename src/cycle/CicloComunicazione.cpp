@@ -4,6 +4,7 @@
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/Tempo.h"
 #include "core/ImmagineFirmware.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
@@ -326,6 +327,8 @@ void ChiusuraUtente()
         return;
     }
     FlagChiusura = 1;
+    // A calibration pausing now looks at the close at once.
+    OrologioCorrente().Sveglia();
 }
 
 void EseguiRichiestaOffline()

@@ -29,9 +29,13 @@ class OrologioATick : public Orologio {
 public:
     explicit OrologioATick(BancoSim& b) : banco(b), prossimoTick(b.orologio.t + 50'000) {}
     double Usec() override { return banco.orologio.t; }
+    // A tick that wakes the wait (Esc, the close) ends it there, as the
+    // real clock's event loop ends.
     void AttendiFino(double scadenza) override
     {
-        while (banco.orologio.t < scadenza) {
+        svegliato = false;
+        ++attese;
+        while (banco.orologio.t < scadenza && !svegliato) {
             const double passo = std::min(scadenza, prossimoTick) - banco.orologio.t;
             banco.Avanza(passo / 1000.0);
             if (banco.orologio.t >= prossimoTick) {
@@ -41,9 +45,12 @@ public:
             }
         }
     }
+    void Sveglia() override { svegliato = true; }
     BancoSim& banco;
     double prossimoTick;
     std::function<void()> tick;
+    bool svegliato = false;
+    int attese = 0; // calls of AttendiFino
 };
 
 // What the run wrote on the page.
@@ -172,7 +179,7 @@ protected:
             if (!scaduto)
                 ADD_FAILURE() << "the run did not end within its virtual time";
             scaduto = true;
-            AnnullaTaratura = true;
+            FermaTaratura();
         }
     }
 
@@ -181,7 +188,7 @@ protected:
     {
         mano = [this] {
             if (pagina.testo[QStringLiteral("LblCalMsg")].contains(QStringLiteral("V17")))
-                AnnullaTaratura = true;
+                FermaTaratura();
         };
     }
 

@@ -473,6 +473,33 @@ TEST_F(FixtureTaratura, NothingIsPolledAndNoRequestRunsDuringTheRun)
     RichiestaPendente = 0;
 }
 
+// A pause is one wait, not a string of short ones looking at Esc: Esc in the
+// middle of a minute's pause wakes it and ends it at once.
+TEST_F(FixtureTaratura, EscEndsALongPauseAtOnce)
+{
+    double inizioPausa = -1, finePausa = -1;
+    bool fermata = false, intera = true;
+    int attese = -1;
+    Fasi({nullptr, nullptr, [&] {
+              const int prima = orologio.attese;
+              intera = AttesaTaratura(2e6);
+              attese = orologio.attese - prima;
+              inizioPausa = TempoUsec();
+              fermata = AttesaTaratura(60e6);
+              finePausa = TempoUsec();
+              return TaraturaAnnullata;
+          }});
+    mano = [&] {
+        if (inizioPausa >= 0 && finePausa < 0 && TempoUsec() - inizioPausa >= 200'000)
+            FermaTaratura();
+    };
+    Avvia();
+    EXPECT_FALSE(intera);
+    EXPECT_EQ(attese, 1);
+    EXPECT_TRUE(fermata);
+    EXPECT_LT(finePausa - inizioPausa, 300'000.0);
+}
+
 namespace {
 
 // A start armed just before the switch to offline work: the tick drops it,

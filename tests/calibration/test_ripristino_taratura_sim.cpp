@@ -359,9 +359,11 @@ TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEn
             public:
                 OrologioEsc(Orologio& o, double e, double& p) : dentro(o), esc(e), premuto(p) {}
                 double Usec() override { return dentro.Usec(); }
+                // Esc comes at its time, inside whatever wait runs then:
+                // the wait ends there, as the real one is woken.
                 void AttendiFino(double s) override
                 {
-                    dentro.AttendiFino(s);
+                    dentro.AttendiFino(premuto < 0 && s > esc ? std::min(s, esc + 1) : s);
                     if (premuto < 0 && dentro.Usec() > esc) {
                         premuto = dentro.Usec();
                         AnnullaTaratura = true;

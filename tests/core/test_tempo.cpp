@@ -79,4 +79,26 @@ TEST_F(Attese, AttesaSecondiSulClockRealeElaboraGliEventi)
     EXPECT_TRUE(eseguito);
 }
 
+// A wake ends the wait in progress and every wait nested in it, long before
+// their deadline (a minute here: a wait that sat it out would stand out).
+TEST_F(Attese, LaSvegliaFinisceLaAttesaInCorsoEQuelleAnnidate)
+{
+    Orologio& o = OrologioCorrente();
+    const double inizio = TempoUsec();
+    bool annidataFinita = false;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(10, [&] { o.Sveglia(); });
+        o.AttendiFino(TempoUsec() + 60e6);
+        annidataFinita = true;
+    });
+    o.AttendiFino(inizio + 60e6);
+    EXPECT_TRUE(annidataFinita);
+    EXPECT_LT(TempoUsec() - inizio, 30e6);
+    // With no wait in progress a wake is not kept for the next one.
+    o.Sveglia();
+    const double poi = TempoUsec();
+    o.AttendiFino(poi + 50'000);
+    EXPECT_GE(TempoUsec() - poi, 49'000.0);
+}
+
 } // namespace

@@ -224,8 +224,8 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     FrmInj->hide();
 
     connect(CmdCalStart, &QPushButton::clicked, this, &FrmAutoTuning::AvviaTaratura);
-    connect(CmdCalCancel, &QPushButton::clicked, this, [] { AnnullaTaratura = true; });
-    connect(CmdCalOk, &QPushButton::clicked, this, [] { ConfermaTaratura = true; });
+    connect(CmdCalCancel, &QPushButton::clicked, this, [] { FermaTaratura(); });
+    connect(CmdCalOk, &QPushButton::clicked, this, [] { OkTaratura(); });
 
     // F2 moves the pages on, except while a run holds the fitter here.
     InstallaAnteprimaTasti(this, [](int codice, int shift) {
