@@ -45,6 +45,17 @@ inline sim::Scenario ScenarioDataPrecedente()
     return s;
 }
 
+// Another car: the same ECU model with production data `produzione` (its
+// message 5), from a car file written in `cartella`.
+inline sim::Scenario ScenarioAltraCentralina(const QTemporaryDir& cartella, const QByteArray& produzione)
+{
+    sim::Scenario s = ScenarioDataPrecedente();
+    const QString file = cartella.filePath(QStringLiteral("B.car"));
+    EXPECT_TRUE(ScriviFileProva(file, "[COLL]\r\n" + TramaRisposta(0x30, produzione).toHex().toUpper() + "\r\n"));
+    s.configFile = file;
+    return s;
+}
+
 class FixtureFirmware : public ::testing::Test {
 protected:
     void SetUp() override

@@ -354,13 +354,9 @@ TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
     // Car B: other production data, built before the image.
     Tick();
     banco.reset();
-    sim::Scenario b = ScenarioDataPrecedente();
     QByteArray produzioneB = produzioneA;
     produzioneB[0] = static_cast<char>(0x42);
-    const QString fileB = dir.filePath("B.car");
-    ASSERT_TRUE(ScriviFileProva(fileB, "[COLL]\r\n" + TramaRisposta(0x30, produzioneB).toHex().toUpper() + "\r\n"));
-    b.configFile = fileB;
-    Avvia(b);
+    Avvia(ScenarioAltraCentralina(dir, produzioneB));
     ASSERT_EQ(StatoComunicazione, 2);
     ASSERT_EQ(ecu().messageData(5), produzioneB);
     Seleziona();

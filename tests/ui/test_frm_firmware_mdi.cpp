@@ -127,13 +127,9 @@ TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcu
     ASSERT_TRUE(AggiornamentoIncompiuto());
 
     // Car B, other production data: connected as usual, not held on page 13.
-    sim::Scenario b = ScenarioDataPrecedente();
     QByteArray produzioneB = ecu().messageData(5);
     produzioneB[0] = static_cast<char>(0x42);
-    const QString fileB = dir.filePath("B.car");
-    ASSERT_TRUE(ScriviFileProva(fileB, "[COLL]\r\n" + TramaRisposta(0x30, produzioneB).toHex().toUpper() + "\r\n"));
-    b.configFile = fileB;
-    Ricollega(b);
+    Ricollega(ScenarioAltraCentralina(dir, produzioneB));
     ASSERT_EQ(StatoComunicazione, 2);
     EXPECT_NE(SchedaCorrente, SchedaFirmware);
     EXPECT_TRUE(NavigazioneLibera());
