@@ -17,6 +17,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionFrame>
+#include <QStyleOptionTab>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +86,24 @@ const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
         {"FrmBar", "ShpBarIGa", "*", "outline around the gas caption and box"},
         // The indicator panel spans the caption row and the box row.
         {"FrmBar", "PctFlag", "Lbl*", "the indicator panel covers the caption row"},
+        // A pop-up page lies over the page it is opened from.
+        {"AreaClient", "FrmInjSetPopUp", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmLevelPopUp", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmSeqInj", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmCompensa", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmError", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmService", "*", "a pop-up page lies over the page underneath"},
+        // The hidden panels, opened by the key chord for the ECU's maker,
+        // lie over their page where the layout leaves them.
+        {"FrmMisc", "CmdExport", "*", "the hidden export button keeps its place at the page's top-left corner"},
+        {"FrmMisc", "FrmLotto", "*", "the hidden production panel lies over the page"},
+        {"FrmParam", "frmFlag05", "*", "the hidden flag panel lies over the page's top left"},
+        {"FrmConfig", "Frame1", "*", "the hidden flag panel lies over the page"},
+        {"Contenuto", "FrmPilotaggioInj", "*", "the hidden drive panel lies over the header row"},
+        // The line chart's point numbers follow their points: points closer
+        // than a number's box stack, the higher index on top (as a click
+        // takes it).
+        {"FrmMod", "LblPntMod(*", "LblPntMod(*", "points closer than their numbers stack, the higher on top"},
     };
     return lista;
 }
@@ -167,57 +189,219 @@ public:
     QList<Reperto> reperti;
     int controllati = 0;
 
-    void Visita(QWidget* w, const QString& percorso, bool nelGenitore)
+    void Visita(QWidget* w, const QString& percorso)
     {
-        Q_UNUSED(nelGenitore);
         ControllaTesto(w, percorso);
         ControllaTestiDisegnati(w, percorso);
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             // The contents of a scroll area may be larger than its view.
             if (QWidget* dentro = area->widget(); dentro && dentro->isVisible())
-                Visita(dentro, percorso + QLatin1Char('/') + Nome(dentro), false);
+                Visita(dentro, percorso + QLatin1Char('/') + Nome(dentro));
             return;
         }
         if (Composto(w))
             return;
-        QList<QWidget*> figli;
-        for (QObject* o : w->children()) {
-            auto* f = qobject_cast<QWidget*>(o);
-            // A control with no room on screen (inside a column laid out
-            // at width 0) shows nothing to read.
-            if (f && !f->isWindow() && f->isVisible() && !f->visibleRegion().isEmpty())
-                figli << f;
-        }
+        const QList<QWidget*> figli = Figli(w);
         const QRect dentro = w->rect();
+        QList<QList<Zona>> leggibili, coperture;
+        for (QWidget* f : figli) {
+            leggibili << Leggibili(f, f->pos());
+            coperture << Copertura(f, f->pos());
+        }
+        // What the parent draws itself (a frame's title, painted texts)
+        // lies under every child.
+        for (const Zona& z : ZoneProprie(w))
+            for (int i = 0; i < figli.size(); ++i)
+                for (const Zona& c : coperture[i])
+                    if (Sovrapposti(z.r, c.r)) {
+                        Trovato(percorso + z.nome, QStringLiteral("lies under %1").arg(Nome(figli[i]) + c.nome));
+                        break;
+                    }
         for (int i = 0; i < figli.size(); ++i) {
             QWidget* a = figli[i];
             const QRect ra = a->geometry();
+            const QString nomeA = percorso + QLatin1Char('/') + Nome(a);
+            if (!ra.intersects(dentro)) {
+                // Nothing of it can be seen: reported, not looked into.
+                Trovato(nomeA, QStringLiteral("lies wholly outside its parent (%1,%2 %3x%4 in %5x%6)")
+                                   .arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                                   .arg(dentro.width()).arg(dentro.height()));
+                continue;
+            }
             const QRect fuori = ra.united(dentro);
             if (fuori.width() > dentro.width() + tol.larghezza || fuori.height() > dentro.height() + tol.larghezza)
-                Trovato(percorso + QLatin1Char('/') + Nome(a),
-                        QStringLiteral("lies outside its parent (%1,%2 %3x%4 in %5x%6)")
-                            .arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
-                            .arg(dentro.width()).arg(dentro.height()));
+                Trovato(nomeA, QStringLiteral("lies outside its parent (%1,%2 %3x%4 in %5x%6)")
+                                   .arg(ra.x()).arg(ra.y()).arg(ra.width()).arg(ra.height())
+                                   .arg(dentro.width()).arg(dentro.height()));
             const QRect oa = Occupato(a);
-            if (oa.isEmpty())
-                continue;
+            const QList<Zona>& leggibiliA = leggibili[i];
             for (int j = i + 1; j < figli.size(); ++j) {
                 QWidget* b = figli[j];
-                const QRect x = oa.intersected(Occupato(b));
-                if (x.width() <= tol.larghezza || x.height() <= tol.larghezza)
-                    continue;
                 if (Permessa(w->objectName(), a->objectName(), b->objectName()))
                     continue;
-                Trovato(percorso + QLatin1Char('/') + Nome(a),
-                        QStringLiteral("overlaps %1 by %2x%3 px").arg(Nome(b)).arg(x.width()).arg(x.height()));
+                // Two controls where each shows something: over each other.
+                const QRect x = oa.intersected(Occupato(b));
+                if (!oa.isEmpty() && x.width() > tol.larghezza && x.height() > tol.larghezza) {
+                    Trovato(nomeA, QStringLiteral("overlaps %1 by %2x%3 px").arg(Nome(b)).arg(x.width()).arg(x.height()));
+                    continue;
+                }
+                // What a shows (its own or its children's) under what b,
+                // lying above it, draws: a panel's background, a control.
+                bool coperto = false;
+                for (const Zona& za : leggibiliA) {
+                    for (const Zona& zb : coperture[j])
+                        if (Sovrapposti(za.r, zb.r)) {
+                            const QRect y = za.r.intersected(zb.r);
+                            Trovato(nomeA + za.nome, QStringLiteral("lies under %1 by %2x%3 px")
+                                                         .arg(Nome(b) + zb.nome).arg(y.width()).arg(y.height()));
+                            coperto = true;
+                            break;
+                        }
+                    if (coperto)
+                        break;
+                }
+                if (!coperto)
+                    ControllaAccostati(a, b, nomeA);
             }
         }
         for (QWidget* f : figli)
-            Visita(f, percorso + QLatin1Char('/') + Nome(f), true);
+            if (f->geometry().intersects(dentro))
+                Visita(f, percorso + QLatin1Char('/') + Nome(f));
     }
 
 private:
     Tolleranza tol;
+
+    // A part of what a control shows: where (pixels) and which part, as a
+    // path below the control ("" the control itself, "/LblX", "<title>").
+    struct Zona {
+        QRect r;
+        QString nome;
+    };
+
+    bool Sovrapposti(const QRect& a, const QRect& b) const
+    {
+        const QRect x = a.intersected(b);
+        return x.width() > tol.larghezza && x.height() > tol.larghezza;
+    }
+
+    // The children that show something: visible, with room of their own.
+    static QList<QWidget*> Figli(QWidget* w)
+    {
+        QList<QWidget*> figli;
+        for (QObject* o : w->children()) {
+            auto* f = qobject_cast<QWidget*>(o);
+            // A control with no room (inside a column laid out at width 0)
+            // shows nothing to read.
+            if (f && !f->isWindow() && f->isVisible() && f->width() > 0 && f->height() > 0)
+                figli << f;
+        }
+        return figli; // in the order they are stacked, the lowest first
+    }
+
+    // Where a group box draws its title, in its own coordinates.
+    static QRect RettangoloTitolo(const QGroupBox* g)
+    {
+        if (g->title().isEmpty())
+            return {};
+        QStyleOptionGroupBox o;
+        o.initFrom(g);
+        o.text = g->title();
+        o.lineWidth = 1;
+        o.midLineWidth = 0;
+        o.textAlignment = g->alignment();
+        o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            o.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (g->isFlat())
+            o.features |= QStyleOptionFrame::Flat;
+        QRect r = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
+        if (g->isCheckable())
+            r |= g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxCheckBox, g);
+        return r;
+    }
+
+    // What a widget draws itself rather than through children, in its own
+    // coordinates: a group box's title, the texts it paints.
+    static QList<Zona> ZoneProprie(QWidget* w)
+    {
+        QList<Zona> z;
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->title().trimmed().isEmpty())
+            z << Zona{RettangoloTitolo(g), QStringLiteral("<title>")};
+        if (const auto* d = qobject_cast<TestiDisegnati*>(w))
+            for (const TestoDisegnato& t : d->Testi())
+                if (!t.testo.trimmed().isEmpty())
+                    z << Zona{RettangoloDisegnato(t), QLatin1Char('/') + t.nome};
+        return z;
+    }
+
+    // Where a painted text's ink box lies, as it is drawn in its room.
+    static QRect RettangoloDisegnato(const TestoDisegnato& t)
+    {
+        return QStyle::alignedRect(Qt::LeftToRight, t.allineamento, MisuraTesto(t.carattere, t.testo, false, 0),
+                                   t.rettangolo);
+    }
+
+    // A widget that paints its whole rectangle: what lies under it is hidden.
+    static bool Riempie(const QWidget* w)
+    {
+        return w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // What a widget (at `origine` in the coordinates asked for) and its
+    // children show to be read; with `copre`, what it covers: its whole
+    // rectangle when it paints it, else what it and its children show and
+    // cover. Each part clipped to the widget.
+    QList<Zona> Parti(QWidget* w, const QPoint& origine, bool copre) const
+    {
+        const QRect qui(origine, w->size());
+        if (copre && Riempie(w))
+            return {Zona{qui, QString()}};
+        QList<Zona> z;
+        if (const QRect o = Occupato(w); !o.isEmpty())
+            z << Zona{o.translated(origine - w->pos()).intersected(qui), QString()};
+        for (const Zona& p : ZoneProprie(w))
+            z << Zona{p.r.translated(origine).intersected(qui), p.nome};
+        if (!Composto(w) && !qobject_cast<QAbstractScrollArea*>(w))
+            for (QWidget* f : Figli(w))
+                for (const Zona& p : Parti(f, origine + f->pos(), copre))
+                    z << Zona{p.r.intersected(qui), QLatin1Char('/') + Nome(f) + p.nome};
+        z.erase(std::remove_if(z.begin(), z.end(), [](const Zona& p) { return p.r.isEmpty(); }), z.end());
+        return z;
+    }
+    QList<Zona> Leggibili(QWidget* w, const QPoint& origine) const { return Parti(w, origine, false); }
+    QList<Zona> Copertura(QWidget* w, const QPoint& origine) const { return Parti(w, origine, true); }
+
+    // Two plain one-line labels side by side with less than a blank between
+    // their texts read as one text ("-3 0 3" as "-3 03").
+    void ControllaAccostati(QWidget* a, QWidget* b, const QString& nomeA)
+    {
+        auto* la = qobject_cast<QLabel*>(a);
+        auto* lb = qobject_cast<QLabel*>(b);
+        auto semplice = [](const QLabel* l) {
+            return l && !l->wordWrap() && !l->text().contains(QLatin1Char('\n')) && l->frameShape() == QFrame::NoFrame
+                   && l->pixmap().isNull() && !l->text().trimmed().isEmpty();
+        };
+        if (!semplice(la) || !semplice(lb))
+            return;
+        QRect ra = Occupato(a), rb = Occupato(b);
+        if (ra.isEmpty() || rb.isEmpty())
+            return;
+        const int alto = std::min(ra.height(), rb.height());
+        const QRect riga = ra.intersected(QRect(ra.left(), rb.top(), ra.width(), rb.height()));
+        if (riga.height() * 2 < alto)
+            return; // not on one line
+        if (ra.left() > rb.left())
+            std::swap(ra, rb);
+        // The advances hold the side bearings: the gap between the boxes
+        // is what a reader sees between the last and the first glyph.
+        const int vuoto = rb.left() - ra.right() - 1;
+        const int blank = std::min(QFontMetrics(la->font()).horizontalAdvance(QLatin1Char(' ')),
+                                   QFontMetrics(lb->font()).horizontalAdvance(QLatin1Char(' ')));
+        if (vuoto >= 0 && vuoto < blank)
+            Trovato(nomeA, QStringLiteral("\"%1\" runs into \"%2\" (%3) with %4 px between, less than a blank (%5 px)")
+                               .arg(la->text(), lb->text(), Nome(b)).arg(vuoto).arg(blank));
+    }
 
     // Where a control shows something a fitter reads or uses, in its
     // parent's coordinates: a label's text where it is drawn, a check box's
@@ -346,6 +530,53 @@ private:
             Misura(percorso, SenzaMnemonico(b->text()), b->font(), r.size(), false);
             return;
         }
+        if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            // The title, drawn from the left of its frame, cut at the
+            // frame's right edge.
+            const QRect r = RettangoloTitolo(g);
+            if (r.isEmpty())
+                return;
+            QFont f = g->font();
+            QFont grassetto = f;
+            grassetto.setBold(true);
+            // The style may draw the title bold: measured at the font its
+            // room was made for.
+            const QString titolo = SenzaMnemonico(g->title());
+            if (QFontMetrics(grassetto).boundingRect(titolo).width() + 2 == r.width())
+                f = grassetto;
+            Misura(percorso + QStringLiteral("<title>"), titolo, f,
+                   QSize(g->width() - std::max(0, r.left()) - (r.width() - QFontMetrics(f).horizontalAdvance(titolo)),
+                         r.height()),
+                   false);
+            return;
+        }
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+            // Its contents are those of its line edit.
+            if (auto* e = s->findChild<QLineEdit*>())
+                ControllaCampo(e, percorso);
+            return;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            ControllaCampo(e, percorso);
+            return;
+        }
+        if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i))
+                    continue;
+                QStyleOptionTab o;
+                o.initFrom(t);
+                o.rect = t->tabRect(i);
+                o.text = t->tabText(i);
+                o.icon = t->tabIcon(i);
+                o.iconSize = t->iconSize();
+                o.shape = t->shape();
+                const QRect r = t->style()->subElementRect(QStyle::SE_TabBarTabText, &o, t);
+                Misura(percorso + QStringLiteral("[%1]").arg(i), SenzaMnemonico(t->tabText(i)), t->font(), r.size(),
+                       false);
+            }
+            return;
+        }
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             QStyleOptionComboBox o;
             o.initFrom(c);
@@ -396,6 +627,20 @@ private:
         }
     }
 
+    // The text of a line edit (or of a spin box's) within its contents,
+    // inside the margins the edit keeps; an empty edit's placeholder too.
+    void ControllaCampo(QLineEdit* e, const QString& percorso)
+    {
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+        const QMargins m = e->textMargins();
+        r = r.marginsRemoved(m).adjusted(2, 1, -2, -1); // the edit's own margins around its text
+        const QString testo = e->text().isEmpty() ? e->placeholderText() : e->displayText();
+        Misura(percorso, testo, e->font(), r.size(), false);
+    }
+
     // Texts a widget paints itself (the line chart's numbered points and
     // ticks): each fits the room it is drawn in, at its font, and where it
     // is drawn in that room lies inside the widget.
@@ -405,7 +650,23 @@ private:
         if (!d)
             return;
         const QRect dentro = w->rect().adjusted(-tol.larghezza, -tol.larghezza, tol.larghezza, tol.larghezza);
-        for (const TestoDisegnato& t : d->Testi()) {
+        const QList<TestoDisegnato> testi = d->Testi();
+        // A text painted over another (a point's number over a tick's)
+        // leaves neither readable.
+        for (int i = 0; i < testi.size(); ++i) {
+            if (testi[i].testo.trimmed().isEmpty())
+                continue;
+            const QRect ri = RettangoloDisegnato(testi[i]);
+            for (int j = i + 1; j < testi.size(); ++j)
+                if (!testi[j].testo.trimmed().isEmpty() && Sovrapposti(ri, RettangoloDisegnato(testi[j]))
+                    && !Permessa(w->objectName(), testi[i].nome, testi[j].nome)) {
+                    Trovato(percorso + QLatin1Char('/') + testi[i].nome,
+                            QStringLiteral("\"%1\" is drawn over \"%2\" (%3)")
+                                .arg(testi[i].testo, testi[j].testo, testi[j].nome));
+                    break;
+                }
+        }
+        for (const TestoDisegnato& t : testi) {
             const QString controllo = percorso + QLatin1Char('/') + t.nome;
             Misura(controllo, t.testo, t.carattere, t.rettangolo.size(), false,
                    t.allineamento & Qt::AlignVertical_Mask);
@@ -481,7 +742,7 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
     if (!finestra || !finestra->isVisible())
         return {};
     Verifica v(t);
-    v.Visita(finestra, Nome(finestra), false);
+    v.Visita(finestra, Nome(finestra));
     controllati += v.controllati;
     return v.reperti;
 }

@@ -79,6 +79,7 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
 {
     PreparaImmagine();
     ++ridisegni;
+    testi.clear();
     immagine.fill(Qt::black);
     QPainter p(&immagine);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -106,6 +107,7 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
         p.setPen(QPen(QColor(0, 255, 0), 0));
         p.setFont(font());
         const QFontMetrics fm(font());
+        const double dpr = devicePixelRatioF();
         for (const EtichettaTempo& e : d.etichette) {
             // Centred on its tick, kept inside the chart at both ends.
             const int larghezza = fm.horizontalAdvance(e.testo);
@@ -113,6 +115,9 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
             if (sinistra < 0)
                 sinistra = 0;
             p.drawText(sinistra, Px(h - 300) + fm.ascent(), e.testo);
+            testi.append({QStringLiteral("LblTempo(%1)").arg(testi.size()), e.testo,
+                          QRectF(sinistra / dpr, Px(h - 300) / dpr, larghezza / dpr, fm.height() / dpr).toAlignedRect(),
+                          font(), Qt::AlignLeft | Qt::AlignTop});
         }
         p.setPen(QPen(bianco, 0));
     }

@@ -3,13 +3,15 @@
 // image at device pixels and redrawn only when the page asks for it; the
 // cursor line is painted over the image, so moving the mouse draws no chart.
 #include "logger/GraficoLogger.h"
+#include "ui/shell/TestiDisegnati.h"
 
 #include <QImage>
 #include <QWidget>
 #include <functional>
 
-class PctGrafico : public QWidget {
+class PctGrafico : public QWidget, public TestiDisegnati {
     Q_OBJECT
+    Q_INTERFACES(TestiDisegnati)
 public:
     explicit PctGrafico(QWidget* parent = nullptr);
 
@@ -33,6 +35,9 @@ public:
 
     std::function<void(double)> MouseMosso; // x in twips
 
+    // The time axis's labels of the last whole drawing, where they lie.
+    QList<TestoDisegnato> Testi() const override { return testi; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -44,6 +49,7 @@ private:
     void PreparaImmagine();
 
     QImage immagine;
+    QList<TestoDisegnato> testi;
     double cursoreX = 150;
     double scala = 1.0 / 15; // device pixels per twip, as of the last drawing
     int ridisegni = 0;

@@ -20,6 +20,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaChiusa.h"
+#include "ui/shell/TestiDisegnati.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -91,7 +92,9 @@ const int VoceEtichetta[NumListeTuning] = {4, 8, 7, 5, 6, 19, 20, 28, 26};
 
 // The region bars, their markers and the ms scale, painted from the layout
 // and the statistics the column hands over.
-class BarreRegioni : public QWidget {
+class BarreRegioni : public QWidget, public TestiDisegnati {
+    Q_OBJECT
+    Q_INTERFACES(TestiDisegnati)
 public:
     explicit BarreRegioni(QWidget* parent) : QWidget(parent)
     {
@@ -160,17 +163,35 @@ protected:
         }
         // The scale under the last bar, in ms.
         p.setPen(QPen(Qt::black, 1));
+        for (int i = 0; i < 9; ++i) {
+            const int x = Pixel(layout.scalaX[size_t(i)]);
+            p.drawLine(x, Pixel(layout.scalaAlto), x, Pixel(layout.scalaBasso));
+        }
+        for (const TestoDisegnato& t : Testi())
+            p.drawText(t.rettangolo, static_cast<int>(t.allineamento), t.testo);
+    }
+
+public:
+    // The scale's numbers centred under their ticks, then "(ms)".
+    QList<TestoDisegnato> Testi() const override
+    {
+        QList<TestoDisegnato> t;
+        if (!disposto)
+            return t;
         const QFontMetrics fm(font());
         int destraUltima = 0;
         for (int i = 0; i < 9; ++i) {
             const int x = Pixel(layout.scalaX[size_t(i)]);
-            p.drawLine(x, Pixel(layout.scalaAlto), x, Pixel(layout.scalaBasso));
             const int w = fm.horizontalAdvance(scala[size_t(i)]);
             const QRect testo(x - w / 2, Pixel(layout.etichettaScalaAlto), w + 1, fm.height());
-            p.drawText(testo, Qt::AlignCenter, scala[size_t(i)]);
+            t.append({QStringLiteral("LblScala(%1)").arg(i), scala[size_t(i)], testo, font(), Qt::AlignCenter});
             destraUltima = testo.right();
         }
-        p.drawText(QPoint(destraUltima + 6, Pixel(layout.etichettaScalaAlto) + fm.ascent()), QStringLiteral("(ms)"));
+        const QString ms = QStringLiteral("(ms)");
+        t.append({QStringLiteral("LblScalaMs"), ms,
+                  QRect(destraUltima + 6, Pixel(layout.etichettaScalaAlto), fm.horizontalAdvance(ms) + 1, fm.height()),
+                  font(), Qt::AlignLeft | Qt::AlignTop});
+        return t;
     }
 };
 
@@ -643,3 +664,5 @@ void FrmTuning::ApriSuggerimento(int bottone)
     }
     Suggerimento->CaricaMessaggio(tipo, messaggio, didascalia);
 }
+
+#include "FrmTuning.moc"

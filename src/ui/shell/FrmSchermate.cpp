@@ -158,6 +158,30 @@ QRect StrisciaSchede::RettangoloScheda(int k) const
     return QRect();
 }
 
+TestoDisegnato StrisciaSchede::TestoScheda(int k) const
+{
+    const bool corrente = k == tab_;
+    const QRect area = RettangoloScheda(k).adjusted(0, corrente ? 0 : 1, -1, 0);
+    QFont f = font();
+    f.setBold(corrente);
+    // The rows are as high as the control allows: a caption taller than
+    // its row is drawn smaller rather than cut.
+    for (double punti = f.pointSizeF(); punti > 6 && QFontMetrics(f).height() > area.height(); punti -= 0.5)
+        f.setPointSizeF(punti - 0.5);
+    const QRect testo = area.adjusted(3, 0, -3, 0);
+    return {QStringLiteral("Tab(%1)").arg(k), QFontMetrics(f).elidedText(Didascalia(k), Qt::ElideRight, testo.width()),
+            testo, f, Qt::AlignCenter};
+}
+
+QList<TestoDisegnato> StrisciaSchede::Testi() const
+{
+    QList<TestoDisegnato> t;
+    for (int k = 0; k < Schede(); ++k)
+        if (!RettangoloScheda(k).isEmpty())
+            t << TestoScheda(k);
+    return t;
+}
+
 QSize StrisciaSchede::sizeHint() const { return QSize(Pixel(9195), Pixel(540)); }
 
 void StrisciaSchede::paintEvent(QPaintEvent*)
@@ -179,17 +203,10 @@ void StrisciaSchede::paintEvent(QPaintEvent*)
         p.drawLine(area.topRight(), area.bottomRight());
         if (!corrente)
             p.drawLine(area.bottomLeft(), area.bottomRight());
-        QFont f = font();
-        f.setBold(corrente);
-        // The rows are as high as the control allows: a caption taller than
-        // its row is drawn smaller rather than cut.
-        for (double punti = f.pointSizeF(); punti > 6 && QFontMetrics(f).height() > area.height(); punti -= 0.5)
-            f.setPointSizeF(punti - 0.5);
-        p.setFont(f);
+        const TestoDisegnato t = TestoScheda(k);
+        p.setFont(t.carattere);
         p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        const QRect testo = area.adjusted(3, 0, -3, 0);
-        const QString d = QFontMetrics(f).elidedText(Didascalia(k), Qt::ElideRight, testo.width());
-        p.drawText(testo, Qt::AlignCenter | Qt::TextSingleLine, d);
+        p.drawText(t.rettangolo, static_cast<int>(t.allineamento) | Qt::TextSingleLine, t.testo);
         if (corrente && hasFocus()) {
             QPen punti(pal.color(QPalette::ButtonText));
             punti.setStyle(Qt::DotLine);

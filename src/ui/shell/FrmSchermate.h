@@ -4,6 +4,8 @@
 // here because the stock tab bar has a single row; a change of the current
 // tab made by code raises the same Click as the user's choice, on which the
 // key column and F2 rely.
+#include "ui/shell/TestiDisegnati.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -23,8 +25,9 @@ int LarghezzaMassimaScheda(int w);
 
 // A tab control with several rows of tabs. Sizes in pixels, except the
 // maximum tab width (twips, as it is set).
-class StrisciaSchede : public QWidget {
+class StrisciaSchede : public QWidget, public TestiDisegnati {
     Q_OBJECT
+    Q_INTERFACES(TestiDisegnati)
 public:
     explicit StrisciaSchede(QWidget* parent = nullptr);
 
@@ -51,6 +54,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Each shown tab's caption as it is drawn: at its font, cut short with
+    // "..." where even the smallest font leaves it too wide.
+    QList<TestoDisegnato> Testi() const override;
+
 signals:
     // The current tab was chosen: by the user or changed by code.
     void Click();
@@ -67,6 +74,8 @@ private:
         QString didascalia;
         bool visibile = true;
     };
+    // Tab k's caption: what is drawn, where and at which font.
+    TestoDisegnato TestoScheda(int k) const;
     // The next visible tab from k in direction passo, -1 when none.
     int Vicina(int k, int passo) const;
 

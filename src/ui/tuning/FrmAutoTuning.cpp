@@ -54,6 +54,10 @@ void MettiTacca(QWidget* w, const Tacca& t)
 {
     const int y1 = Px(t.y1), y2 = Px(t.y2);
     w->setGeometry(QRect(Px(t.x), y1, 1, std::max(0, y2 - y1)).translated(Origine(w)));
+    // A large correction step puts the outer ticks beyond the scale: there
+    // they show nothing, and are not left lying outside it.
+    const QWidget* scala = w->parentWidget();
+    w->setVisible(!scala || w->geometry().intersects(scala->rect()));
 }
 
 QFont CaratterePagina()
