@@ -4,6 +4,7 @@
 #include "ui/live/FrmBar.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/FrmSchermate.h"
 #include "ui/shell/TestiDisegnati.h"
 
 #include <QAbstractItemView>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -811,19 +813,29 @@ public:
     using QWidget::QWidget;
     QString testo;
     QRect stanza;
+    // A second text, drawn in a room of its own when it has one.
+    QString altro;
+    QRect stanzaAltro;
     QList<TestoDisegnato> Testi() const override
     {
-        return {{objectName() + QStringLiteral("(0)"), testo, stanza.isNull() ? rect() : stanza, font(), Qt::AlignCenter}};
+        QList<TestoDisegnato> t{
+            {objectName() + QStringLiteral("(0)"), testo, stanza.isNull() ? rect() : stanza, font(), Qt::AlignCenter}};
+        if (!stanzaAltro.isNull())
+            t.append({objectName() + QStringLiteral("(1)"), altro, stanzaAltro, font(), Qt::AlignCenter});
+        return t;
     }
 };
 
-// Findings of the check over `finestra` that name `controllo`.
+// Findings of the check over `finestra` whose path names `controllo`.
 int RepertiDi(QWidget* finestra, const QString& controllo)
 {
     int n = 0, controllati = 0;
     for (const Reperto& r : ControllaFinestra(finestra, controllati))
-        if (r.controllo.section(QLatin1Char('/'), -1).startsWith(controllo))
-            ++n;
+        for (const QString& parte : r.controllo.split(QLatin1Char('/')).mid(1))
+            if (parte.startsWith(controllo)) {
+                ++n;
+                break;
+            }
     return n;
 }
 
@@ -925,6 +937,27 @@ int ProvaLeggibilita()
          [](QWidget* w, const QString& t) { static_cast<DidascaliaBarra*>(w)->ImpostaTesto(t); }, 22},
         {QStringLiteral("Dipinto"), [](QWidget* p) { return new TestoDipinto(p); },
          [](QWidget* w, const QString& t) { static_cast<TestoDipinto*>(w)->testo = t; }, 20},
+        // A frame's title, cut at the frame's right edge.
+        {QStringLiteral("Cornice"), [](QWidget* p) { return new QGroupBox(p); },
+         [](QWidget* w, const QString& t) { static_cast<QGroupBox*>(w)->setTitle(t); }, 60},
+        // The program's tab strip: a caption too wide is drawn cut short.
+        {QStringLiteral("Striscia"),
+         [](QWidget* p) {
+             auto* s = new StrisciaSchede(p);
+             s->ImpostaSchede(1);
+             s->ImpostaSchedePerRiga(1);
+             return s;
+         },
+         [](QWidget* w, const QString& t) { static_cast<StrisciaSchede*>(w)->ImpostaDidascalia(0, t); }, 24},
+        {QStringLiteral("Campo"), [](QWidget* p) { return new QLineEdit(p); },
+         [](QWidget* w, const QString& t) { static_cast<QLineEdit*>(w)->setText(t); }, 24},
+        {QStringLiteral("Contatore"),
+         [](QWidget* p) {
+             auto* c = new QSpinBox(p);
+             c->setValue(1);
+             return c;
+         },
+         [](QWidget* w, const QString& t) { static_cast<QSpinBox*>(w)->setSuffix(QLatin1Char(' ') + t); }, 24},
     };
     int y = 0;
     for (const Caso& c : casi) {
@@ -1016,6 +1049,71 @@ int ProvaLeggibilita()
              QStringLiteral("a permitted overlap passes"));
     dentro->setGeometry(350, 10, 80, 20);
     verifica(RepertiDi(&finestra, QStringLiteral("LblBarIpt")) == 1, QStringLiteral("a control beyond its parent is found"));
+    dentro->setGeometry(450, 10, 80, 20);
+    verifica(RepertiDi(&finestra, QStringLiteral("LblBarIpt")) == 1,
+             QStringLiteral("a control wholly outside its parent is found"));
+    barra.hide();
+
+    // A text painted over another painted text is found; beside it, not.
+    auto* due = new TestoDipinto(&finestra);
+    due->setObjectName(QStringLiteral("Doppio"));
+    due->setFont(CarattereProgetto(9));
+    due->setGeometry(0, 0, 200, 30);
+    due->testo = QStringLiteral("12");
+    due->stanza = QRect(0, 0, 40, 30);
+    due->altro = QStringLiteral("1500");
+    due->stanzaAltro = QRect(60, 0, 60, 30);
+    due->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("Doppio")) == 0, QStringLiteral("painted texts side by side pass"));
+    due->stanzaAltro = QRect(10, 0, 60, 30);
+    verifica(RepertiDi(&finestra, QStringLiteral("Doppio")) == 1, QStringLiteral("a painted text over another is found"));
+    due->hide();
+
+    // A button over a frame's title is found; under the title, not.
+    auto* cornice = new QGroupBox(frase, &finestra);
+    cornice->setObjectName(QStringLiteral("Titolata"));
+    cornice->setFont(CarattereProgetto(9));
+    cornice->setGeometry(0, 0, 400, 200);
+    auto* pulsante = new QPushButton(QStringLiteral("Ok"), cornice);
+    pulsante->setObjectName(QStringLiteral("Pulsante"));
+    pulsante->setGeometry(10, 60, 80, 26);
+    cornice->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("Titolata")) == 0, QStringLiteral("a button below a frame's title passes"));
+    pulsante->move(10, 0);
+    verifica(RepertiDi(&finestra, QStringLiteral("Titolata")) == 1, QStringLiteral("a button over a frame's title is found"));
+    cornice->hide();
+
+    // A panel over a label of its page is found; a panel under it, not.
+    auto* etichetta = new QLabel(frase, &finestra);
+    etichetta->setObjectName(QStringLiteral("Coperta"));
+    etichetta->setGeometry(0, 0, 300, 24);
+    auto* pannello = new QFrame(&finestra);
+    pannello->setObjectName(QStringLiteral("Pannello"));
+    pannello->setAutoFillBackground(true);
+    pannello->setGeometry(0, 0, 400, 100);
+    etichetta->show();
+    pannello->show();
+    etichetta->raise();
+    verifica(RepertiDi(&finestra, QStringLiteral("Coperta")) == 0, QStringLiteral("a label over its panel passes"));
+    pannello->raise();
+    verifica(RepertiDi(&finestra, QStringLiteral("Coperta")) == 1, QStringLiteral("a panel over a label is found"));
+    pannello->hide();
+
+    // Two texts with less than a blank between them read as one.
+    auto* meno = new QLabel(QStringLiteral("-3"), &finestra);
+    auto* zero = new QLabel(QStringLiteral("0"), &finestra);
+    meno->setObjectName(QStringLiteral("Meno"));
+    zero->setObjectName(QStringLiteral("Zero"));
+    for (QLabel* l : {meno, zero}) {
+        l->setFont(CarattereProgetto(9));
+        l->adjustSize();
+        l->show();
+    }
+    meno->move(0, 0);
+    zero->move(meno->width() + 2 * QFontMetrics(zero->font()).horizontalAdvance(QLatin1Char(' ')), 0);
+    verifica(RepertiDi(&finestra, QStringLiteral("Meno")) == 0, QStringLiteral("texts a blank apart pass"));
+    zero->move(meno->width() + 1, 0);
+    verifica(RepertiDi(&finestra, QStringLiteral("Meno")) == 1, QStringLiteral("texts run together are found"));
     Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
     return errori;
 }
