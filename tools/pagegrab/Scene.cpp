@@ -10,6 +10,7 @@
 #include "files/FileConfigurazione.h"
 #include "maintenance/AggiornamentoFirmware.h"
 #include "ui/lambda/CalcoliLambda.h"
+#include "ui/obd/FrmMapAdat.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
@@ -230,14 +231,47 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
         Attendi(100);
     }
     if (supporto) {
-        // Back to the numbers the page shows after its layout.
-        const QSize d = c.mdi->size();
-        c.mdi->resize(d + QSize(1, 1));
-        Attendi(50);
-        c.mdi->resize(d);
-        Attendi(300);
+        // Back to the numbers the page shows after its layout: the chord
+        // turns them on again (and redraws the grids) with the sign box,
+        // which the layout leaves closed.
+        AccordoX(finestra);
+        Attendi(100);
+        supporto->hide();
+        Attendi(200);
     }
     PannelloNascostoAperto = 0;
+}
+
+QString StatoScene()
+{
+    QStringList s;
+    s << QStringLiteral("hidden-panel flag %1").arg(PannelloNascostoAperto);
+    if (FinestraPrincipale) {
+        for (const char* nome : {"FrmLotto", "CmdExport", "frmFlag05", "Frame1", "FrmPilotaggioInj", "FrmSupport"})
+            for (const QWidget* w : FinestraPrincipale->findChildren<QWidget*>(QLatin1String(nome)))
+                if (!w->isHidden())
+                    s << QStringLiteral("%1 open").arg(QLatin1String(nome));
+        if (const auto* mappe = FinestraPrincipale->findChild<FrmMapAdat*>())
+            s << QStringLiteral("adaptive-map numbers %1").arg(mappe->MostraValori ? "on" : "off");
+    }
+    if (FinestraAperta(QStringLiteral("FrmExpert")))
+        s << QStringLiteral("FrmExpert open");
+    s << QStringLiteral("OBD %1, emulation %2, OBD protocol %3")
+             .arg(ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitObd ? 1 : 0)
+             .arg(ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione ? 1 : 0)
+             .arg(ValoreCampo(MsgObd, 1).value_or(-1));
+    return s.join(QStringLiteral("; "));
+}
+
+void EseguiScena(ContestoScene& c, const QString& nome, const std::function<void()>& scena)
+{
+    const QString prima = StatoScene();
+    scena();
+    const QString dopo = StatoScene();
+    if (dopo != prima) {
+        Scrivi(QStringLiteral("FAILED %1 left its state behind: before \"%2\", after \"%3\"").arg(nome, prima, dopo));
+        ++c.errori;
+    }
 }
 
 namespace {
@@ -388,6 +422,8 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
         aggiunta = QStringLiteral("[ID]\n04 67 01 02 2011\n"); // an older version
     else if (stato == QLatin1String("boot"))
         aggiunta = QStringLiteral("[BOOT]\n1\n");
+    else if (stato == QLatin1String("noobd")) // a car whose OBD unit never answers
+        aggiunta = QStringLiteral("[OBD CAR]\n6; 07E80000 BE000000 silent\n");
     else if (stato != QLatin1String("unfinished")) // the demo car as shipped, met again
         return false;
     // The demo car as shipped, its files named from its own folder.

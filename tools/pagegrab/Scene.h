@@ -49,6 +49,16 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome);
 // Nothing when no window in front has one.
 void ScenaPannelloNascosto(ContestoScene& c, const QString& nome);
 
+// What a scene changes and puts back, as one text: the hidden panels and
+// their shared flag, the adaptive maps' numbers, the expert window, the
+// ECU's OBD and emulation switches and OBD protocol.
+QString StatoScene();
+
+// A scene run so that nothing of it stays for the pictures after it: the
+// state is the same afterwards, else the scene `nome` is said on stderr
+// and counted as a failure.
+void EseguiScena(ContestoScene& c, const QString& nome, const std::function<void()>& scena);
+
 // Page 17 with the emulation switched on as the list switches it, grabbed
 // after the outputs have moved ("_emulation"), then switched off again. Not
 // done (said on stderr) where OBD is on: the page then refuses the switch.
@@ -68,7 +78,8 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
 // with the link settings that put it on port 0 (LINK_INI is set to them):
 // "offered" an ECU built before the carried image, "required" an older
 // version, "boot" an ECU in boot mode, "unfinished" the demo car as shipped
-// (its backups are written once it is connected). False when a file cannot be written
+// (its backups are written once it is connected); "noobd" (not a firmware
+// state) the demo car whose OBD unit never answers. False when a file cannot be written
 // or the state is unknown.
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato);
 QStringList StatiFirmware();

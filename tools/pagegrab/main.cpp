@@ -80,6 +80,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -92,6 +95,57 @@
 #include <functional>
 
 namespace {
+
+// Every file under a folder with its size and time of change.
+QMap<QString, QString> ContenutoCartella(const QString& cartella)
+{
+    QMap<QString, QString> file;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        file.insert(QDir(cartella).relativeFilePath(f.filePath()),
+                    QStringLiteral("%1 %2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch()));
+    }
+    return file;
+}
+
+// The files added, removed or changed between two looks at a folder.
+QStringList Cambiati(const QMap<QString, QString>& prima, const QMap<QString, QString>& dopo)
+{
+    QStringList c;
+    for (auto it = dopo.begin(); it != dopo.end(); ++it)
+        if (prima.value(it.key()) != it.value())
+            c << it.key();
+    for (auto it = prima.begin(); it != prima.end(); ++it)
+        if (!dopo.contains(it.key()))
+            c << it.key();
+    return c;
+}
+
+// The files the program writes (the recording, the update's backups, the
+// data folder, the calibration logs, the port and logger settings) moved to
+// this run's folder, those it also reads copied there first.
+void DirottaScritture(const QString& lavoro)
+{
+    auto sposta = [&](QString& percorso, const QString& nome) {
+        const QString nuovo = QDir(lavoro).filePath(nome);
+        QDir().mkpath(QFileInfo(nuovo).absolutePath());
+        if (QFile::exists(percorso))
+            QFile::copy(percorso, nuovo);
+        percorso = nuovo;
+    };
+    sposta(PathLoggerTmp, QStringLiteral("bin/Logger.tmp"));
+    sposta(PathBackupAggiornamento, QStringLiteral("bin/up.xar"));
+    sposta(PathPortCom, QStringLiteral("bin/PortCom.ini"));
+    sposta(PathOsciSetUp, QStringLiteral("lng/OsciSetUp.ini"));
+    sposta(PathCostruttori, QStringLiteral("Data/Costruttori.txt"));
+    sposta(PathSatoTun, QStringLiteral("Tune/SatoTun.txt"));
+    sposta(PathSatoTun1, QStringLiteral("Tune/SatoTun1.txt"));
+    sposta(PathSatoTun2, QStringLiteral("Tune/SatoTun2.txt"));
+    sposta(PathSatoTun3, QStringLiteral("Tune/SatoTun3.txt"));
+    sposta(PathSatoTun4, QStringLiteral("Tune/SatoTun4.txt"));
+    CartellaDati = QDir(lavoro).filePath(QStringLiteral("Data")) + QLatin1Char('/');
+}
 
 const int IdPagine[] = {SchedaGenerale, SchedaLogger, SchedaConfigurazione, SchedaIniettori, SchedaLivello,
                         SchedaTaratura, SchedaRetta, SchedaCompensazioni, SchedaMisc, SchedaErrori,
@@ -271,15 +325,15 @@ bool PreparaAutoRetta(const QString& base, const QString& cartella)
 // The extra pictures of the page in front (tools/pagegrab/Scene.h): its
 // small windows, its hidden panel, the emulation, the pop-ups asked for.
 void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& nome, bool extra,
-                 const QList<int>& popupSopra, const QString& statoFirmware, int& errori)
+                 const QList<int>& popupSopra, const QString& suffisso, int& errori)
 {
     ContestoScene c{mdi, cartella};
     if (extra) {
         if (id == SchedaObd)
-            ScenaFinestreObd(c, nome);
-        ScenaPannelloNascosto(c, nome);
+            EseguiScena(c, nome + QStringLiteral(" (small windows)"), [&] { ScenaFinestreObd(c, nome); });
+        EseguiScena(c, nome + QStringLiteral(" (hidden panel)"), [&] { ScenaPannelloNascosto(c, nome); });
         if (id == SchedaLambda)
-            ScenaEmulazioneLambda(c, nome);
+            EseguiScena(c, nome + QStringLiteral(" (emulation)"), [&] { ScenaEmulazioneLambda(c, nome); });
     }
     // Over the pages only: a pop-up page has its own picture.
     const bool suPopup = IdPopup(NomeFinestre().section(QLatin1Char('+'), -1)) >= 0;
@@ -288,10 +342,9 @@ void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& no
             continue;
         MostraPagina(mdi, id);
         Attendi(200);
-        ScenaPopupSopra(c, id, popup, [&] {
-            return QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre())
-                   + (statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware);
-        });
+        EseguiScena(c, nome + QStringLiteral(" (pop-up)"), [&] { ScenaPopupSopra(c, id, popup, [&] {
+            return QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
+        }); });
     }
     errori += c.errori;
 }
@@ -312,17 +365,29 @@ int main(int argc, char** argv)
         return 1;
     }
     QString statoFirmware;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--firmware")
+    bool senzaObd = false, offline = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--firmware" && i + 1 < argc)
             statoFirmware = QString::fromLocal8Bit(argv[i + 1]);
+        senzaObd = senzaObd || QByteArray(argv[i]) == "--no-obd-ecu";
+        offline = offline || QByteArray(argv[i]) == "--offline";
+    }
     QTemporaryDir autoFirmware;
     if (!statoFirmware.isEmpty() && !StatiFirmware().contains(statoFirmware))
         return Uso();
-    if (!statoFirmware.isEmpty()
-        && (retta || !autoFirmware.isValid() || !PreparaAutoFirmware(base, autoFirmware.path(), statoFirmware))) {
-        Scrivi("cannot write the firmware car (--firmware goes without --line)");
+    if ((!statoFirmware.isEmpty() || senzaObd)
+        && (retta || (senzaObd && !statoFirmware.isEmpty()) || !autoFirmware.isValid()
+            || !PreparaAutoFirmware(base, autoFirmware.path(), senzaObd ? QStringLiteral("noobd") : statoFirmware))) {
+        Scrivi("cannot write the car (--firmware, --no-obd-ecu and --line go one at a time)");
         return 1;
     }
+    // The state every picture name ends in: the firmware state, the car
+    // without an OBD ECU, the program offline.
+    QString suffisso = statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware;
+    if (senzaObd)
+        suffisso += QStringLiteral("_noobd");
+    if (offline)
+        suffisso += QStringLiteral("_offline");
     if (qEnvironmentVariableIsEmpty("LINK_INI"))
         qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
     QApplication app(argc, argv);
@@ -371,7 +436,8 @@ int main(int argc, char** argv)
                 return Uso();
         } else if (a == QLatin1String("--firmware") && valore) {
             ++i; // handled before the application started
-        } else if (a == QLatin1String("--line")) {
+        } else if (a == QLatin1String("--line") || a == QLatin1String("--no-obd-ecu")
+                   || a == QLatin1String("--offline")) {
             // handled before the application started
         } else if (a == QLatin1String("--poll-ms") && valore) {
             bool ok = false;
@@ -399,9 +465,17 @@ int main(int argc, char** argv)
     if (!con.open(QIODevice::WriteOnly) || con.write(scelta) != scelta.size())
         return 1;
     con.close();
+    // What the program writes goes to this run's folder: the shipped base
+    // folder is only read, and runs side by side do not share a file.
+    const QMap<QString, QString> primaDellaCorsa = ContenutoCartella(base);
     PassiAvvio passi = PassiAvvioProgramma();
     passi.CartellaBase = [&] { CartellaBase = base; };
-    passi.CartellaDati = [] {};
+    const auto percorsi = passi.Percorsi;
+    passi.Percorsi = [&, percorsi] {
+        percorsi();
+        DirottaScritture(lavoro.path());
+    };
+    passi.CartellaDati = [] { CreaCartellaDati(); };
     passi.ProcessoCom = [&] {
         const QString trelvo = QDir(base).filePath("bin/Trelvo");
         if (!CanaleCorrente().Avvia(trelvo))
@@ -453,6 +527,16 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (offline) {
+        // As the misc page's "Work offline": the cycle leaves the ECU.
+        FlagOffline = 1;
+        if (!AttendiFinche([] { return StatoComunicazione == 4; }, 20000)) {
+            Scrivi("the program did not go offline within 20 s");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
+    }
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is
         // on; the car's rev and deceleration then change over.
@@ -482,8 +566,7 @@ int main(int argc, char** argv)
             MostraPagina(mdi, id);
             // A few refreshes of the page in front with the values polled meanwhile.
             Attendi(400);
-            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre())
-                                 + (statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware);
+            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
             auto salva = [&](const QString& suffisso) {
                 const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
                 const QPixmap figura = mdi->grab();
@@ -547,7 +630,7 @@ int main(int argc, char** argv)
                 }
                 MostraStatoTaratura(false);
             }
-            ScenePagina(mdi, cartella, id, nome, extra, popupSopra, statoFirmware, errori);
+            ScenePagina(mdi, cartella, id, nome, extra, popupSopra, suffisso, errori);
         }
     }
     mdi->SelezioneScheda(SchedaGenerale);
@@ -555,6 +638,10 @@ int main(int argc, char** argv)
     delete mdi;
     FinestraPrincipale = nullptr;
     Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
+    const QStringList scritti = Cambiati(primaDellaCorsa, ContenutoCartella(base));
+    for (const QString& f : scritti)
+        Scrivi(QStringLiteral("FAILED the run changed %1 in the base folder").arg(f));
+    errori += static_cast<int>(scritti.size());
     Scrivi(QStringLiteral("fit check: %1 findings%2").arg(RepertiLeggibilita).arg(leggibilita ? QString() : QStringLiteral(" (not failing: --no-fit)")));
     return errori == 0 && (!leggibilita || RepertiLeggibilita == 0) ? 0 : 1;
 }
