@@ -88,6 +88,9 @@ const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
         {"FrmBar", "ShpBarIGa", "*", "outline around the gas caption and box"},
         // The indicator panel spans the caption row and the box row.
         {"FrmBar", "PctFlag", "Lbl*", "the indicator panel covers the caption row"},
+        // The busy indicator blinks in the middle of the main window while
+        // a request to the ECU is pending.
+        {"AreaClient", "FrmUpdate", "*", "the busy indicator blinks over the page while a request is pending"},
         // A pop-up page lies over the page it is opened from.
         {"AreaClient", "FrmInjSetPopUp", "*", "a pop-up page lies over the page underneath"},
         {"AreaClient", "FrmLevelPopUp", "*", "a pop-up page lies over the page underneath"},

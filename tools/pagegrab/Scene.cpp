@@ -303,6 +303,10 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
 
 void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
 {
+    if (StatoComunicazione != 2) {
+        Scrivi(QStringLiteral("%1: not connected, no emulation picture").arg(nome));
+        return;
+    }
     QWidget* pagina = FinestraTabella("FrmConfLambda");
     auto* lista = pagina ? pagina->findChild<QComboBox*>(QStringLiteral("CmbAbilEmula")) : nullptr;
     const auto stato = ValoreCampo(MsgStato, 2);

@@ -25,6 +25,11 @@
 //                                    after an update of it that did not end;
 //                                    page 13 only unless pages are named;
 //                                    every picture name ends in _<state>
+//   pagegrab --offline               the program gone offline after the
+//                                    connection, as "Work offline" takes it;
+//                                    every picture name ends in _offline
+//   pagegrab --no-obd-ecu            the demo car whose OBD unit never
+//                                    answers; picture names end in _noobd
 //   pagegrab --no-extras             only the plain page pictures
 //   pagegrab --lang 1                the pages in language 1 of the
 //                                    dictionary (0 English, 1 Italian)
@@ -51,6 +56,12 @@
 //
 // The logger page records while the values are polled: it is pictured
 // recording, then ("_trace") with the saved trace opened.
+//
+// What the program writes (the recording, backups, logs, settings) goes to
+// the run's own temporary folder: the base folder is only read, and a file
+// of it changed by the run fails the run; runs go side by side. A scene
+// (small windows, hidden panel, emulation, pop-up) puts back what it
+// changed, or the run fails.
 //
 // Exit code 0 when every picture was written and reads back at its size,
 // and the fit check found nothing.
@@ -96,13 +107,16 @@
 
 namespace {
 
-// Every file under a folder with its size and time of change.
+// Every file under a folder with its size and time of change; the
+// programs (built there by the build, which may run meanwhile) left out.
 QMap<QString, QString> ContenutoCartella(const QString& cartella)
 {
     QMap<QString, QString> file;
     QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo f(it.next());
+        if (f.isExecutable())
+            continue;
         file.insert(QDir(cartella).relativeFilePath(f.filePath()),
                     QStringLiteral("%1 %2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch()));
     }
@@ -292,6 +306,7 @@ int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
            "                [--popup NAME]... [--firmware offered|required|boot|unfinished] [--no-extras]\n"
+           "                [--offline] [--no-obd-ecu]\n"
            "                [--lang N] [--no-fit] [--self-test]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;

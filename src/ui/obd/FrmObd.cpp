@@ -167,6 +167,9 @@ FrmObd::FrmObd(QWidget* parent) : QWidget(parent)
     Colora(LblNumEcuObd, QPalette::WindowText, Qt::black);
     LblNumEcuObd->setFrameShape(QFrame::Box);
     LblNumEcuObd->setIndent(4);
+    // "No ECU" and its dashes are one line wider than the box in some
+    // languages: the words go on the next line rather than off the edge.
+    LblNumEcuObd->setWordWrap(true);
 
     LblShortTerm = etichetta(FrmPid, "LblShortTerm", Qt::AlignHCenter | Qt::AlignTop);
     LblLongTerm = etichetta(FrmPid, "LblLongTerm", Qt::AlignHCenter | Qt::AlignTop);
