@@ -536,23 +536,22 @@ private:
             return;
         }
         if (auto* g = qobject_cast<QGroupBox*>(w)) {
-            // The title, drawn from the left of its frame, cut at the
-            // frame's right edge.
+            // The title: the style makes its room as wide as the title
+            // needs (at the font it draws it with, bold for some styles)
+            // from the frame's left; what passes the frame's right edge is
+            // cut. Measured at that font against the room up to the edge.
             const QRect r = RettangoloTitolo(g);
             if (r.isEmpty())
                 return;
+            const QString titolo = SenzaMnemonico(g->title());
             QFont f = g->font();
             QFont grassetto = f;
             grassetto.setBold(true);
-            // The style may draw the title bold: measured at the font its
-            // room was made for.
-            const QString titolo = SenzaMnemonico(g->title());
             if (QFontMetrics(grassetto).boundingRect(titolo).width() + 2 == r.width())
                 f = grassetto;
+            const int margine = r.width() - QFontMetrics(f).horizontalAdvance(titolo); // the style's padding
             Misura(percorso + QStringLiteral("<title>"), titolo, f,
-                   QSize(g->width() - std::max(0, r.left()) - (r.width() - QFontMetrics(f).horizontalAdvance(titolo)),
-                         r.height()),
-                   false);
+                   QSize(g->width() - std::max(0, r.left()) - margine, r.height()), false);
             return;
         }
         if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
