@@ -12,12 +12,12 @@
 #include "cycle/Richieste.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "files/FrmSalvaAprifile.h"
 #include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/FigureRetta.h"
 #include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 

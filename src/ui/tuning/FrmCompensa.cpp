@@ -11,9 +11,9 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "files/Archivio.h"
-#include "files/FrmSelezAlim.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
+#include "ui/shell/FrmSelezAlim.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 

@@ -1,4 +1,4 @@
-#include "files/FrmSalvaAprifile.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"

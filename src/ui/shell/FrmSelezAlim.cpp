@@ -1,4 +1,4 @@
-#include "files/FrmSelezAlim.h"
+#include "ui/shell/FrmSelezAlim.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
