@@ -3,7 +3,6 @@
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
-#include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
 #include "files/Archivio.h"
 
