@@ -192,7 +192,6 @@ struct ServiziPagine {
     std::function<void()> MDIFrm_MDIForm_Resize;           // lay the main window out again
 
     // Configuration files and play-back (miscellaneous page)
-    std::function<void()> FrmMisc_SalvataggioFallito;      // request 8 failed: title and suffix as before the save
     std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
     std::function<void()> FrmMappetta_AggiornaParametriObdMappettaSatellite; // the small OBD map after a replayed OBD frame
     std::function<void()> FrmReplay_Chiudi;                // close the play-back window (stops the play first)

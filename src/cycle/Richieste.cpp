@@ -18,6 +18,7 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
+#include "files/SalvaTutto.h"
 
 #include <exception>
 
@@ -38,7 +39,6 @@ void MostraFallimentoRichiesta(int32_t codice)
     const bool voce9 = codice == RichiestaScriviAssi || codice == RichiestaScriviRisoluzione
                        || codice == RichiestaScriviTipoIniettori;
     MostraBox(Lingue.Voce(voce9 ? 9 : 29), QMessageBox::Ok, QMessageBox::NoIcon, QString());
-    if (codice == RichiestaSalvaFile) Chiama(Pagine.FrmMisc_SalvataggioFallito);
 }
 
 namespace {
@@ -184,10 +184,13 @@ bool Esecuzione::Esegui()
             Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
         }
         break;
-    case RichiestaSalvaFile:
-        Passo(SalvaConfigurazioneDaEcu(FileDaSalvare));
+    case RichiestaSalvaFile: {
+        const bool salvato = SalvaConfigurazioneDaEcu(FileDaSalvare);
+        Passo(salvato);
+        FineSalvaTutto(FileDaSalvare, salvato);
         FileDaSalvare.clear();
         break;
+    }
     case RichiestaScriviMappa:
         if (!ScriviMappa(MappaCorrezione, MappaCorrezioneUndo, ::MatSoglie, MatSogliePrecedente, false)) {
             Passo(false);

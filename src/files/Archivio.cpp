@@ -93,6 +93,18 @@ QString PercorsoInArchivio(const QString& nome)
     return CartellaDati + nome;
 }
 
+QString FileInArchivio(const QString& nome)
+{
+    const QString percorso = PercorsoInArchivio(nome);
+    return !percorso.isEmpty() && EsisteFile(percorso) ? percorso : QString();
+}
+
+bool EliminaDallArchivio(const QString& nome)
+{
+    const QString percorso = FileInArchivio(nome);
+    return !percorso.isEmpty() && QFile::remove(percorso);
+}
+
 QString ComponiSuffissoTitolo(const QString& nomeFile)
 {
     return QStringLiteral(" - [") + nomeFile + QStringLiteral("] ");
@@ -175,6 +187,18 @@ int IndiceConfigurazionePerId(const std::vector<ConfigurazioneSistema>& elenco, 
         if (elenco[i].id == id)
             return static_cast<int>(i);
     return -1;
+}
+
+int IndiceConfigurazioneEcu(const std::vector<ConfigurazioneSistema>& elenco)
+{
+    if (Messaggi.size() <= 15 || Messaggi[15].Valore.size() <= 47)
+        return -1;
+    return IndiceConfigurazionePerId(elenco, Messaggi[15].Valore[47]);
+}
+
+QString PercorsoConfigurazioneSistema(const QString& nome)
+{
+    return CartellaBase + QStringLiteral("/lng/") + nome + EstensioneTemplate;
 }
 
 bool LeggiIdConfigurazione(const QString& path, int32_t& id)

@@ -44,6 +44,11 @@ CampiVeicolo DividiNomeArchivio(const QString& voce);
 // The full path of an archive entry, or an empty text when the name holds a
 // folder separator or the path would not lie directly in the data folder.
 QString PercorsoInArchivio(const QString& nome);
+// PercorsoInArchivio of an entry whose file exists, otherwise an empty text.
+QString FileInArchivio(const QString& nome);
+// Deletes the file of an archive entry; false when there is none or it
+// cannot be deleted.
+bool EliminaDallArchivio(const QString& nome);
 
 // Title suffix naming a file: " - [" + name + "] ".
 QString ComponiSuffissoTitolo(const QString& nomeFile);
@@ -76,6 +81,11 @@ struct ConfigurazioneSistema {
 std::vector<ConfigurazioneSistema> ElencaConfigurazioniSistema();
 // The position of the first template with the id, or -1.
 int IndiceConfigurazionePerId(const std::vector<ConfigurazioneSistema>& elenco, int32_t id);
+// The position of the template of the ECU's configuration id (message 15
+// field 47), or -1 (also when no configuration has been read).
+int IndiceConfigurazioneEcu(const std::vector<ConfigurazioneSistema>& elenco);
+// The full path of the template a list shows under `nome`.
+QString PercorsoConfigurazioneSistema(const QString& nome);
 
 // The configuration id of a template: byte 57 of the first line that begins
 // with "4201646E" (the line padded with zero bytes). False and -1 when the

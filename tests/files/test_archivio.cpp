@@ -50,6 +50,21 @@ TEST_F(Archivio, IlPercorsoRestaNellaCartellaDati)
         EXPECT_TRUE(PercorsoInArchivio(nome).isEmpty()) << nome;
 }
 
+TEST_F(Archivio, SoloUnFileDellArchivioSiTrovaESiElimina)
+{
+    Scrivi("Data/A_B___5__.car", "x");
+    Scrivi("escluso.car", "x");
+    EXPECT_EQ(FileInArchivio("A_B___5__.car"), CartellaDati + "A_B___5__.car");
+    for (const char* nome : {"manca.car", "", "../escluso.car", "..\\escluso.car"})
+        EXPECT_TRUE(FileInArchivio(nome).isEmpty()) << nome;
+
+    EXPECT_FALSE(EliminaDallArchivio("../escluso.car"));
+    EXPECT_TRUE(QFile::exists(CartellaBase + "/escluso.car"));
+    EXPECT_FALSE(EliminaDallArchivio("manca.car"));
+    EXPECT_TRUE(EliminaDallArchivio("A_B___5__.car"));
+    EXPECT_FALSE(QFile::exists(CartellaDati + "A_B___5__.car"));
+}
+
 TEST_F(Archivio, CostruttoriInMaiuscoloConVoceVuotaFinale)
 {
     Scrivi("Data/Costruttori.txt", "brandA\r\nBrandB\r\n");
@@ -142,10 +157,22 @@ TEST_F(Archivio, ElencoTemplateInUnSoloOrdine)
     for (size_t i = 0; i < elenco.size(); ++i) {
         EXPECT_EQ(elenco[i].nome, nomi[i]);
         EXPECT_EQ(elenco[i].percorso, CartellaBase + "/lng/" + nomi[i] + ".xar");
+        EXPECT_EQ(PercorsoConfigurazioneSistema(elenco[i].nome), elenco[i].percorso);
         EXPECT_EQ(elenco[i].id, id[i]);
     }
     EXPECT_EQ(IndiceConfigurazionePerId(elenco, 3), 3);
     EXPECT_EQ(IndiceConfigurazionePerId(elenco, 9), -1);
+
+    // The ECU's template: by the id of message 15 field 47, none before the
+    // configuration has been read.
+    Messaggi.clear();
+    EXPECT_EQ(IndiceConfigurazioneEcu(elenco), -1);
+    Messaggi.assign(16, Messaggio{});
+    Messaggi[15].Valore.assign(48, 0);
+    for (auto [idEcu, indice] : {std::pair{2, 2}, {1, 0}, {9, -1}}) {
+        Messaggi[15].Valore[47] = idEcu;
+        EXPECT_EQ(IndiceConfigurazioneEcu(elenco), indice) << idEcu;
+    }
 }
 
 TEST(EstensioneDelFiltro, SoloAUnNomeSenzaEstensione)

@@ -61,3 +61,19 @@ TEST(AnteprimaTasti, SenzaFuocoInternoLaFinestraStessa)
     const std::vector<Tasto> attesi{{TastoF2, AltMask}, {18, 0}};
     EXPECT_EQ(visti, attesi);
 }
+
+TEST(AnteprimaTasti, SegnoDeiTastiPiuEMeno)
+{
+    // Plus and minus of the keypad and of the main keyboard, shifted or not;
+    // every other key (digits, arrows, the keypad's other operators) none.
+    const struct {
+        int tasto;
+        int segno;
+    } casi[] = {
+        {Qt::Key_Plus, 1},      {Qt::Key_Equal, 1},    {Qt::Key_Minus, -1},   {Qt::Key_Underscore, -1},
+        {Qt::Key_Asterisk, 0},  {Qt::Key_Slash, 0},    {Qt::Key_0, 0},        {Qt::Key_Up, 0},
+        {Qt::Key_Down, 0},      {Qt::Key_Return, 0},   {Qt::Key_Period, 0},   {0, 0},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(SegnoTasto(c.tasto), c.segno) << "key 0x" << std::hex << c.tasto;
+}

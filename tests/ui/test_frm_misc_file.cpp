@@ -177,6 +177,24 @@ TEST_F(FrmMiscFile, ASaveTheDispatcherReportsFailedPutsTheEarlierTitleBack)
     EXPECT_EQ(SuffissoTitolo, " - [old.car] ");
 }
 
+TEST_F(FrmMiscFile, AFailedSaveOfAnotherPageAfterASavedOneLeavesTheTitle)
+{
+    Connetti();
+    SalvaCome(dir.filePath("Data/a.car"));
+    Clic(pagina->CmdSave);
+    Timer1Tick();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("Data/a.car")));
+    ASSERT_EQ(titolo, Titolo(false, " - [a.car] "));
+
+    // Another page's own save (a file of its choice, no archive dialog)
+    // fails: the title still names the file saved before.
+    ASSERT_TRUE(RichiediOperazione(RichiestaSalvaFile, true, [&] { FileDaSalvare = dir.filePath("Data/missing/b.car"); }));
+    Timer1Tick();
+    ASSERT_EQ(TestiBox(), std::vector<QString>{"Voce 29"});
+    EXPECT_EQ(titolo, Titolo(false, " - [a.car] "));
+    EXPECT_EQ(SuffissoTitolo, " - [a.car] ");
+}
+
 TEST_F(FrmMiscFile, SaveAllWithTheSlotTakenSaysSoAndChangesNothing)
 {
     Connetti();

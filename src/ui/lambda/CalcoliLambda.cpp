@@ -3,6 +3,7 @@
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
+#include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Twips.h"
 
 #include <QLocale>
@@ -307,19 +308,11 @@ std::optional<PassoTasto> FiltraTastoGriglia(int tasto, Qt::KeyboardModifiers mo
 {
     if (richiestaPendente || tastoPremuto)
         return std::nullopt;
-    PassoTasto p;
-    switch (tasto) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: // the unshifted plus key of the main keyboard
-        p.su = true;
-        break;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore: // the shifted minus key of the main keyboard
-        p.su = false;
-        break;
-    default:
+    const int segno = SegnoTasto(tasto);
+    if (segno == 0)
         return std::nullopt;
-    }
+    PassoTasto p;
+    p.su = segno > 0;
     // Shift alone: the keypad flag says where the key is, not what is held.
     p.grande = (modificatori & ~Qt::KeypadModifier) == Qt::ShiftModifier;
     return p;

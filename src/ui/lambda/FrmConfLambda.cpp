@@ -668,7 +668,7 @@ QStringList FrmConfLambda::CelleTabella() const { return Testi(GrdEmul); }
 bool FrmConfLambda::TastoGriglia(QTableWidget* g, QKeyEvent* e, bool premuto)
 {
     const int k = e->key();
-    const bool piuMeno = k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Equal || k == Qt::Key_Underscore;
+    const bool piuMeno = SegnoTasto(k) != 0;
     if (premuto) {
         if (e->isAutoRepeat())
             return piuMeno; // the held key's pace is the page's own

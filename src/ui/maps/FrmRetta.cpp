@@ -12,12 +12,13 @@
 #include "cycle/Richieste.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "files/FrmSalvaAprifile.h"
+#include "files/SalvaTutto.h"
 #include "ui/maps/CambioModoMappa.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/maps/FigureRetta.h"
 #include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -617,14 +618,10 @@ const QString Accapo = QStringLiteral("\r\n");
 // say the same for the same files.
 const QString MarcatoreMisc = QStringLiteral("[FrmMisc]");
 constexpr int VoceFirmwareDiverso = 10;
-constexpr int VoceSalvataggioNonRiuscito = 15;
-constexpr int VoceAltraOperazione = 17;
 // The map pages' section: the ECU holds a matrix, no line is written.
 const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
 constexpr int VoceMappaAMatrice = 15;
 void Avviso(const QString& testo) { MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma()); }
-// Another request took the slot: nothing of this button was started.
-void AvvisoOperazioneInCorso() { Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceAltraOperazione)); }
 // A new line is written only into an ECU that takes one; the fitter is told otherwise.
 bool RettaAccettata()
 {
@@ -683,7 +680,7 @@ void FrmRetta::ScriviRettaNuova(const std::function<void()>& nuovaRetta)
 {
     if (!RichiediOperazione(RichiestaScriviRetta, true, nuovaRetta)) {
         // Taken while the question was open: the line stays as it was.
-        AvvisoOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
     // The request writes the whole line, earlier presses included; the
@@ -724,7 +721,7 @@ void FrmRetta::CmdSwictMap_Click()
         return;
     if (nonScritte)
         scrittura.Rilascio(TempoUsec());
-    AvvisoOperazioneInCorso();
+    AvvisoAltraOperazioneInCorso();
 }
 
 void FrmRetta::CmdModOpen_Click()
@@ -758,7 +755,7 @@ void FrmRetta::CmdModOpen_Click()
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
         FileDaCaricare.clear();
         SuffissoTitolo = suffissoPrima;
-        AvvisoOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
     // The file's map replaces the line: no earlier press is written over it.
@@ -770,36 +767,5 @@ void FrmRetta::CmdModSave_Click()
     QCoreApplication::processEvents();
     if (RichiestaPendente != 0)
         return;
-    const QString suffissoPrima = SuffissoTitolo;
-    FileDaSalvare.clear();
-    NotaFile.clear();
-    ModoArchivio = 1;
-    Chiama(MostraArchivio);
-    if (FileDaSalvare.isEmpty()) {
-        SuffissoTitolo = suffissoPrima;
-        return;
-    }
-    const bool presa = RichiediOperazione(RichiestaSalvaFile, true);
-    if (StatoComunicazione == 4) {
-        // Offline the request has no step of its own: the file is written
-        // now from the copies in memory.
-        const QString path = FileDaSalvare;
-        if (!SalvaConfigurazioneDaMemoria(path)) {
-            SuffissoTitolo = suffissoPrima;
-            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceSalvataggioNonRiuscito) + Accapo + Accapo
-                   + QDir::toNativeSeparators(path));
-            return;
-        }
-        Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
-        return;
-    }
-    if (!presa) {
-        // Taken while the dialog was open: no file is saved, so the title
-        // keeps naming the file it named.
-        FileDaSalvare.clear();
-        SuffissoTitolo = suffissoPrima;
-        AvvisoOperazioneInCorso();
-        return;
-    }
-    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
+    SalvaTutto(MostraArchivio);
 }

@@ -7,6 +7,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/ControlloModifiche.h"
 #include "ecu/ErroriCompensazioni.h"
+#include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/setup/RitardiCommutazione.h"
@@ -66,22 +67,6 @@ int Cerca(const QComboBox* lista, int primo, double valore, double fattore, bool
             return i;
     }
     return -1;
-}
-
-// Plus (+1), minus (-1) or neither (0): the plus and minus keys of the main
-// keyboard (also unshifted) and of the keypad.
-int SegnoTasto(const QKeyEvent& e)
-{
-    switch (e.key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        return 1;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        return -1;
-    default:
-        return 0;
-    }
 }
 
 const QColor GialloCella(0xFF, 0xFF, 0x00);
@@ -275,7 +260,7 @@ bool FrmConfig::FiltroGrigliaRitardi(QEvent* evento)
         return false;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(evento);
-        const int segno = SegnoTasto(*k);
+        const int segno = SegnoTasto(k->key());
         if (segno == 0)
             return false;
         // The held key is stepped by the loop; a second press is dropped.

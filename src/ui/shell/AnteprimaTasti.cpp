@@ -114,6 +114,20 @@ int CodiceTasto(const QKeyEvent& evento)
     }
 }
 
+int SegnoTasto(int tasto)
+{
+    switch (tasto) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return 1;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu)
 {
     if (finestra)

@@ -29,6 +29,11 @@ int CodiceTasto(const QKeyEvent& evento);
 // Shift, Ctrl and Alt of a key event as ShiftMask | CtrlMask | AltMask; the
 // keypad and meta modifiers are left out.
 int StatoShift(const QKeyEvent& evento);
+// The step sign of a key (a Qt::Key): +1 for plus, -1 for minus, 0 for any
+// other key. The plus and minus keys of the keypad and of the main keyboard
+// count, also without the shift that the main keyboard's plus needs ("=")
+// and with the shift that its minus does not ("_").
+int SegnoTasto(int tasto);
 
 // Installs the preview on `finestra` and all its descendants, also those
 // added later. Auto-repeated releases are ignored. The handler is called

@@ -15,13 +15,14 @@
 #include "ecu/ScrittureMessaggi.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
-#include "files/FrmSalvaAprifile.h"
-#include "files/FrmSelezAlim.h"
+#include "files/SalvaTutto.h"
 #include "logger/Replay.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmMiscCampi.h"
 #include "ui/shell/FrmMiscExport.h"
 #include "ui/shell/FrmMiscLayout.h"
+#include "ui/shell/FrmSalvaAprifile.h"
+#include "ui/shell/FrmSelezAlim.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -60,9 +61,7 @@ constexpr int VocePortaNonSalvata = 12;
 constexpr int VoceFuoriIntervallo = 13;
 constexpr int VoceSoloConnessa = 14;
 constexpr int VoceFirmwareDiverso = 10;
-constexpr int VoceSalvataggioNonRiuscito = 15;
 constexpr int VoceTracciaNonValida = 16;
-constexpr int VoceAltraOperazione = 17;
 
 constexpr int ChordShift = ShiftMask | CtrlMask | AltMask;
 constexpr int TastoX = 88;
@@ -201,7 +200,6 @@ FrmMisc::~FrmMisc()
     Pagine.FrmMisc_VisualizzaDatiCentralina = nullptr;
     Pagine.FrmMisc_ElencaSelezionaLingue = nullptr;
     Pagine.FrmMisc_CaricaLingua = nullptr;
-    Pagine.FrmMisc_SalvataggioFallito = nullptr;
 }
 
 void FrmMisc::CreaControlli()
@@ -313,7 +311,6 @@ void FrmMisc::RegistraServizi()
     // The main window's load lists the languages once.
     Pagine.FrmMisc_ElencaSelezionaLingue = [this] { ElencaSelezionaLingue(); };
     Pagine.FrmMisc_CaricaLingua = [this] { CaricaLingua(); };
-    Pagine.FrmMisc_SalvataggioFallito = [this] { SalvataggioFallito(); };
 }
 
 // --- captions ------------------------------------------------------------------
@@ -656,11 +653,6 @@ private:
     bool attiva = true;
 };
 
-QString TitoloCorrente()
-{
-    return Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : QString();
-}
-
 } // namespace
 
 bool FrmMisc::SlotOccupato()
@@ -672,68 +664,20 @@ bool FrmMisc::SlotOccupato()
     return RichiestaPendente != 0 && StatoComunicazione != 4;
 }
 
-void FrmMisc::MostraOperazioneInCorso()
-{
-    MostraAvviso(TestoMisc(VoceAltraOperazione));
-}
-
 void FrmMisc::CmdSave_Click()
 {
     QCoreApplication::processEvents();
     if (SlotOccupato()) {
-        MostraOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
-    const QString suffissoPrima = SuffissoTitolo;
-    const QString titoloPrima = TitoloCorrente();
-    FileDaSalvare.clear();
-    NotaFile.clear();
-    ModoArchivio = 1;
-    Chiama(MostraArchivio);
-    if (FileDaSalvare.isEmpty()) {
-        SuffissoTitolo = suffissoPrima; // a cancel leaves the title's suffix as it was
-        return;
-    }
-    const bool presa = RichiediOperazione(RichiestaSalvaFile, true);
-    if (StatoComunicazione == 4) {
-        // Offline the request does nothing: the file is written now from
-        // the copies in memory, whether or not the slot took the request.
-        const QString percorso = FileDaSalvare;
-        if (!SalvaConfigurazioneDaMemoria(percorso)) {
-            SuffissoTitolo = suffissoPrima;
-            MostraAvviso(TestoMisc(VoceSalvataggioNonRiuscito) + Accapo + Accapo + QDir::toNativeSeparators(percorso));
-            return;
-        }
-        Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(true));
-        return;
-    }
-    if (!presa) {
-        FileDaSalvare.clear();
-        SuffissoTitolo = suffissoPrima;
-        MostraOperazioneInCorso();
-        return;
-    }
-    salvataggioInSospeso = true;
-    titoloPrimaSalvataggio = titoloPrima;
-    suffissoPrimaSalvataggio = suffissoPrima;
-    Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
-}
-
-void FrmMisc::SalvataggioFallito()
-{
-    // The title named a file that was not written.
-    if (!salvataggioInSospeso)
-        return;
-    salvataggioInSospeso = false;
-    SuffissoTitolo = suffissoPrimaSalvataggio;
-    Chiama(Pagine.MDIFrm_ImpostaTitolo,
-           titoloPrimaSalvataggio.isEmpty() ? TitoloCiclo(false) : titoloPrimaSalvataggio);
+    SalvaTutto(MostraArchivio);
 }
 
 void FrmMisc::CmdApriTutto_Click()
 {
     if (SlotOccupato()) {
-        MostraOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
     const QString suffissoPrima = SuffissoTitolo;
@@ -752,21 +696,21 @@ void FrmMisc::CmdApriTutto_Click()
     }
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
         SuffissoTitolo = suffissoPrima;
-        MostraOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
     }
 }
 
 void FrmMisc::CmdRipristinaTutto_Click()
 {
     if (SlotOccupato()) {
-        MostraOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
     Chiama(MostraSelezAlim);
     if (FileDaCaricare.isEmpty())
         return;
     if (!RichiediOperazione(RichiestaCaricaFile, true)) {
-        MostraOperazioneInCorso();
+        AvvisoAltraOperazioneInCorso();
         return;
     }
     // A template is no archive file: the title names none.

@@ -115,9 +115,7 @@ private:
     void CmdRipristinaTutto_Click();
     void CmdRun_Click();
     void CmdReplay_Click();
-    void SalvataggioFallito();
     bool SlotOccupato();
-    void MostraOperazioneInCorso();
     bool Text1_Evento(int indice, QEvent* evento);
     void Text1_Invio(int indice);
     void SfondoCampo(int indice, bool modificato);
@@ -127,9 +125,4 @@ private:
     QButtonGroup* gruppoCom;
     QButtonGroup* gruppoLng;
     bool marcatoreTrovato = false;
-    // The title and suffix before the last save posted online, put back
-    // when the dispatcher reports that the save failed.
-    bool salvataggioInSospeso = false;
-    QString titoloPrimaSalvataggio;
-    QString suffissoPrimaSalvataggio;
 };

@@ -11,9 +11,9 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "files/Archivio.h"
-#include "files/FrmSelezAlim.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
+#include "ui/shell/FrmSelezAlim.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -72,22 +72,6 @@ QPixmap DisegnaMarcatore(int lato)
     g.setBrush(QColor(220, 0, 0));
     g.drawPath(freccia);
     return p;
-}
-
-// Plus (+1), minus (-1) or neither (0): the plus and minus keys of the main
-// keyboard and of the keypad.
-int SegnoTasto(const QKeyEvent& e)
-{
-    switch (e.key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        return 1;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        return -1;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -389,7 +373,7 @@ bool FrmCompensa::eventFilter(QObject* oggetto, QEvent* evento)
         break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(evento);
-        const int segno = SegnoTasto(*k);
+        const int segno = SegnoTasto(k->key());
         if (segno == 0)
             break;
         if (k->isAutoRepeat() || RipetizioneAttiva() || inGuardia)

@@ -376,4 +376,25 @@ TEST_F(FrmRettaScritture, AnOnlineSaveThatLostTheSlotSaysSoAndKeepsTheTitle)
     EXPECT_EQ(b.TestiBox().size(), 1u);
 }
 
+TEST_F(FrmRettaScritture, AnOnlineSaveTheDispatcherReportsFailedPutsTheEarlierTitleBack)
+{
+    BancoSim b(Scenario(true));
+    Prepara(b);
+    QString titolo = QStringLiteral("Before");
+    Pagine.MDIFrm_Titolo = [&] { return titolo; };
+    Pagine.MDIFrm_ImpostaTitolo = [&](const QString& t) { titolo = t; };
+    SuffissoTitolo = QStringLiteral(" - [prima.car] ");
+    frm->MostraArchivio = [&] {
+        FileDaSalvare = dir.filePath("manca/linea.car"); // a folder that is not there
+        SuffissoTitolo = QStringLiteral(" - [linea.car] ");
+    };
+    QTest::mouseClick(frm->CmdModSave, Qt::LeftButton);
+    ASSERT_EQ(RichiestaPendente, RichiestaSalvaFile);
+    EXPECT_TRUE(titolo.endsWith(" - [linea.car] "));
+    Esegui();
+    EXPECT_EQ(b.TestiBox().size(), 1u) << "the dispatcher's failure box";
+    EXPECT_EQ(titolo, "Before");
+    EXPECT_EQ(SuffissoTitolo, " - [prima.car] ");
+}
+
 } // namespace

@@ -13,7 +13,7 @@
 #include "ecu/Modifiche.h"
 #include "ecu/Transazione.h"
 #include "files/Archivio.h"
-#include "files/FrmSelezAlim.h"
+#include "ui/shell/FrmSelezAlim.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "FixturePaginaConfig.h"

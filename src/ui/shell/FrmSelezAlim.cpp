@@ -1,4 +1,4 @@
-#include "files/FrmSelezAlim.h"
+#include "ui/shell/FrmSelezAlim.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
@@ -18,12 +18,9 @@ namespace {
 const QString Marcatore = QStringLiteral("[Frm_SelAlim]");
 }
 
-FrmSelezAlim::FrmSelezAlim(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+FrmSelezAlim::FrmSelezAlim(QWidget* owner) : DialogoModale(owner)
 {
     setObjectName(QStringLiteral("FrmSelezAlim"));
-    setModal(true);
 
     LblQuestion = new QLabel(this);
     LblQuestion->setObjectName(QStringLiteral("LblQuestion"));
@@ -100,11 +97,9 @@ void FrmSelezAlim::Carica()
     int riga = CmbAlim->currentRow();
     if (Pagine.FrmConfig_CmbConfSistemaIndice) {
         riga = Pagine.FrmConfig_CmbConfSistemaIndice();
-    } else if (Messaggi.size() > 15 && Messaggi[15].Valore.size() > 47) {
+    } else if (const int trovata = IndiceConfigurazioneEcu(elenco); trovata >= 0) {
         // Without the setup page the same rule is applied here.
-        const int trovata = IndiceConfigurazionePerId(elenco, Messaggi[15].Valore[47]);
-        if (trovata >= 0)
-            riga = trovata;
+        riga = trovata;
     }
     if (riga >= 0 && riga < CmbAlim->count()) {
         CmbAlim->setCurrentRow(riga);
@@ -127,24 +122,6 @@ void FrmSelezAlim::Command1_Click()
     const QList<QListWidgetItem*> scelti = CmbAlim->selectedItems();
     if (scelti.isEmpty())
         return;
-    FileDaCaricare = CartellaBase + QStringLiteral("/lng/") + scelti.first()->text() + EstensioneTemplate;
+    FileDaCaricare = PercorsoConfigurazioneSistema(scelti.first()->text());
     accept();
-}
-
-void FrmSelezAlim::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!formDisabilitati) {
-        formDisabilitati = true;
-        Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, false);
-    }
-}
-
-void FrmSelezAlim::done(int r)
-{
-    QDialog::done(r);
-    if (formDisabilitati) {
-        formDisabilitati = false;
-        Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, true);
-    }
 }

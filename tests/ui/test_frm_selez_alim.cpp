@@ -1,5 +1,5 @@
-#include "FixtureArchivio.h"
-#include "files/FrmSelezAlim.h"
+#include "files/FixtureArchivio.h"
+#include "ui/shell/FrmSelezAlim.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -2,21 +2,16 @@
 // The choice of a system configuration template ("lng/*.xar"). Modal, created
 // afresh at each opening; the chosen path is left in FileDaCaricare (empty
 // when the user cancels).
-#include <QDialog>
+#include "ui/shell/DialogoModale.h"
 
 class QLabel;
 class QListWidget;
 class QPushButton;
 
-class FrmSelezAlim : public QDialog {
+class FrmSelezAlim : public DialogoModale {
     Q_OBJECT
 public:
     explicit FrmSelezAlim(QWidget* owner = nullptr);
-
-    void done(int r) override;
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     void Carica();
@@ -24,7 +19,6 @@ private:
     void Command1_Click();
 
     bool caricamento = false; // the list is being filled
-    bool formDisabilitati = false;
 
     QLabel* LblQuestion = nullptr;
     QListWidget* CmbAlim = nullptr;

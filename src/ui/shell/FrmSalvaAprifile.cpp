@@ -1,14 +1,12 @@
-#include "files/FrmSalvaAprifile.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
-#include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
 #include "files/Archivio.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,12 +39,9 @@ QValidator::State ValidatoreCampoVeicolo::validate(QString& input, int&) const
     return CampoVeicoloValido(input) ? Acceptable : Invalid;
 }
 
-FrmSalvaAprifile::FrmSalvaAprifile(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+FrmSalvaAprifile::FrmSalvaAprifile(QWidget* owner) : DialogoModale(owner)
 {
     setObjectName(QStringLiteral("FrmSalvaAprifile"));
-    setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(Margine * 3 + LarghezzaCornice * 2, Px(180) * 2 + AltezzaCornice);
 
@@ -306,8 +301,7 @@ void FrmSalvaAprifile::FileSelezionato()
     riempimentoCampi = true;
     const QString nome = voce->text();
     QString nota;
-    const QString percorso = PercorsoInArchivio(nome);
-    if (!percorso.isEmpty() && EsisteFile(percorso))
+    if (const QString percorso = FileInArchivio(nome); !percorso.isEmpty())
         nota = LeggiNotaFile(percorso);
     const CampiVeicolo campi = DividiNomeArchivio(nome);
     CmbCostruttori->setEditText(campi[CampoCostruttore]);
@@ -335,8 +329,7 @@ void FrmSalvaAprifile::CmdOk_Click()
         const QList<QListWidgetItem*> scelti = LstFile->selectedItems();
         if (!scelti.isEmpty()) {
             const QString nome = scelti.first()->text();
-            const QString percorso = PercorsoInArchivio(nome);
-            if (!percorso.isEmpty() && EsisteFile(percorso)) {
+            if (const QString percorso = FileInArchivio(nome); !percorso.isEmpty()) {
                 FileDaCaricare = percorso;
                 SuffissoTitolo = ComponiSuffissoTitolo(nome);
             }
@@ -397,13 +390,12 @@ void FrmSalvaAprifile::CmdCancelFile_Click()
     if (scelti.isEmpty())
         return;
     const QString nome = scelti.first()->text();
-    const QString percorso = PercorsoInArchivio(nome);
-    if (percorso.isEmpty() || !EsisteFile(percorso))
+    if (FileInArchivio(nome).isEmpty())
         return;
     if (MostraBox(Testo(17) + nome + QLatin1Char('?'), QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::Question, windowTitle()) != QMessageBox::Yes)
         return;
-    QFile::remove(percorso);
+    EliminaDallArchivio(nome);
     RiempiLista(CmbCostr2->currentText());
     if (LstFile->count() > 0) {
         LstFile->setCurrentRow(0);
@@ -433,22 +425,4 @@ void FrmSalvaAprifile::CmdCerca_Click()
         FileDaCaricare = scelto;
     SuffissoTitolo = ComponiSuffissoTitolo(QFileInfo(scelto).fileName());
     accept();
-}
-
-void FrmSalvaAprifile::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (!formDisabilitati) {
-        formDisabilitati = true;
-        Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, false);
-    }
-}
-
-void FrmSalvaAprifile::done(int r)
-{
-    QDialog::done(r);
-    if (formDisabilitati) {
-        formDisabilitati = false;
-        Chiama(Pagine.MDIFrm_AbilitaDisabilitaForm, true);
-    }
 }

@@ -2,7 +2,8 @@
 // The vehicle archive dialog: saves under a name built from the vehicle's
 // fields, or opens an archive file chosen by manufacturer. Modal, created
 // afresh at each opening; its results are the globals of files/Archivio.h.
-#include <QDialog>
+#include "ui/shell/DialogoModale.h"
+
 #include <QValidator>
 
 class QComboBox;
@@ -21,15 +22,10 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-class FrmSalvaAprifile : public QDialog {
+class FrmSalvaAprifile : public DialogoModale {
     Q_OBJECT
 public:
     explicit FrmSalvaAprifile(QWidget* owner = nullptr);
-
-    void done(int r) override;
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     void Carica();
@@ -45,7 +41,6 @@ private:
 
     bool salvataggio = false;
     bool riempimentoCampi = false; // fields being filled from a file name
-    bool formDisabilitati = false;
 
     QGroupBox* FrmConfigVeicolo = nullptr;
     QGroupBox* FrmArchivio = nullptr;

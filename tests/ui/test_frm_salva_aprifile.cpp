@@ -1,5 +1,5 @@
-#include "FixtureArchivio.h"
-#include "files/FrmSalvaAprifile.h"
+#include "files/FixtureArchivio.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 
 #include <QApplication>
 #include <QClipboard>
