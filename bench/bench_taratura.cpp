@@ -1,5 +1,7 @@
-// A whole calibration (phases 1 to 6, the fast parameter file, Ok pressed at
-// once) against the simulated engine on virtual time, in process: the
+// A whole calibration as the program runs it (the page's parameter check,
+// then the run: logs, pending-restore file, phases 1 to 6, the final read;
+// the fast parameter file, Ok pressed at once) against the simulated engine
+// on virtual time, in process: the
 // program's pipe client, the link core and the simulated ECU on one clock.
 // Prints the real time the run takes, its virtual time and its pipe
 // transactions, and as the baseline the real time of the same number of
@@ -95,7 +97,7 @@ struct Esito {
     EsitoTaratura risultato = -1;
 };
 
-Esito UnaTaratura(const QString& base)
+Esito UnaTaratura()
 {
     ReimpostaTaratura();
     sim::Scenario s;
@@ -112,25 +114,34 @@ Esito UnaTaratura(const QString& base)
     FattoreRpm = CalcolaFattoreRpm(Messaggi[3].Valore[1], Messaggi[3].Valore[0]);
     AggiornaPassoCorrezione();
     LeggiMappa(MappaCorrezione, MatSoglie);
-    ApriLogTaratura(base + "/Tune/SatoTun.txt");
+    Transazione::LeggiMessaggio(MsgProduzione);
     PaginaTaratura.Visibile = [](const QString& c, bool v) {
         if (c == QLatin1String("CmdCalOk") && v)
             ConfermaTaratura = true;
     };
+    static bool riuscita;
+    riuscita = false;
+    PaginaTaratura.MostraMappa = [](int) { riuscita = true; };
     b.canale->traccia.clear();
     const double v0 = b.orologio.Usec();
     QElapsedTimer t;
     t.start();
-    e.risultato = TaraturaRiuscita;
-    for (int k = 1; k <= 6 && e.risultato == TaraturaRiuscita; ++k) {
-        FaseTaratura = k;
-        e.risultato = FasiTaratura[std::size_t(k - 1)]();
-    }
+    // What the page's Start does (the parameter file checked once), then
+    // the whole run as the tick runs it: logs, pending-restore file, the six
+    // phases, the final read and the page's ending.
+    QString errore;
+    CaricaParametriTaratura(PathParaTun, errore);
+    ImpostaParametroTaratura(QStringLiteral("Temp taratura"), 50);
+    ImpostaParametroTaratura(QStringLiteral("Rpm minimi"), 200);
+    AnnullaTaratura = false;
+    FaseTaratura = 0;
+    StatoComunicazione = 7;
+    EseguiTaratura();
     e.realeMs = double(t.nsecsElapsed()) / 1e6;
     e.virtualeS = (b.orologio.Usec() - v0) / 1e6;
+    e.risultato = riuscita ? TaraturaRiuscita : TaraturaErroreLink;
     for (const VocePipe& x : b.canale->traccia)
         e.transazioni += x.richiesta ? 1 : 0;
-    ChiudiLogTaratura();
     return e;
 }
 
@@ -173,7 +184,7 @@ int main(int argc, char** argv)
 
     double reale = 0, base = 0;
     for (int g = 0; g < giri; ++g) {
-        const Esito e = UnaTaratura(dir.path());
+        const Esito e = UnaTaratura();
         const double l = Letture(e.transazioni);
         std::printf("run %d: result %d, %.1f s virtual, %zu transactions, %.1f ms real; %zu plain reads %.1f ms\n", g + 1,
                     e.risultato, e.virtualeS, e.transazioni, e.realeMs, e.transazioni, l);
