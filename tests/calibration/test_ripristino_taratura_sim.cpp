@@ -364,6 +364,24 @@ TEST_F(RipristinoTaratura, ARestoreDueForOneCarIsKeptThroughTheCalibrationOfAnot
     }
 }
 
+// A run started on a car whose own restore is still due puts the car back
+// first: the copies it takes are of the car before the first calibration,
+// so a second cut still brings back the car as it was.
+TEST_F(RipristinoTaratura, ARunOnACarWithItsRestoreDuePutsItBackBeforeTakingItsCopies)
+{
+    AvviaBanco();
+    const IstantaneaEcu prima = Istantanea(ecu());
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    Riconnetti(); // found again, but no search has run the restore
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    Rileggi();
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    TickDiRicerca();
+    EXPECT_FALSE(RipristinoTaraturaInAttesa());
+    const IstantaneaEcu dopo = Istantanea(ecu());
+    EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+}
+
 // The pending-restore file damaged in every way a disk, a cut or a hand can
 // damage it: refused whole at start-up, kept aside byte for byte under a name
 // of its own, said at the next connection (naming the file), and nothing of
