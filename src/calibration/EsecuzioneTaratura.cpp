@@ -627,9 +627,12 @@ bool AttesaTaratura(double usec)
     if (TaraturaDaFermare())
         return true;
     const double fine = TempoUsec() + usec;
-    AttesaUsec(0);
-    if (TaraturaDaFermare())
-        return true;
+    // A pause processes the window's events once it has waited (the real
+    // clock's wait serves them meanwhile); a pause of nothing, once at once.
+    if (!(usec > 0)) {
+        AttesaUsec(0);
+        return TaraturaDaFermare();
+    }
     while (TempoUsec() < fine) {
         OrologioCorrente().AttendiFino(fine);
         AttesaUsec(0);
