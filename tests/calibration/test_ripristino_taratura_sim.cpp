@@ -418,9 +418,34 @@ TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
             campoByte = k;
     ASSERT_GE(campoByte, 0);
 
+    // The lines changed by `cambia`, with the old end line and check value
+    // or (rifirma) with a check value made anew for the changed lines.
+    using Danno = std::function<QByteArray(const QByteArray&)>;
+    auto cambiato = [&](std::function<void(QList<QByteArray>&)> cambia, bool rifirma) -> Danno {
+        return [=](const QByteArray& f) {
+            QList<QByteArray> r = corpo(f);
+            cambia(r);
+            return rifirma ? rifirmato(r) : r.join("\r\n") + "\r\n" + f.mid(f.indexOf("[END]"));
+        };
+    };
+    auto senza9 = [&](bool rifirma) {
+        return cambiato([](QList<QByteArray>& r) { r.removeAt(r.indexOf("[MSG9]") + 2); }, rifirma);
+    };
+    auto senzaIdentita = [&](bool rifirma) {
+        return cambiato([](QList<QByteArray>& r) { r[1] = r[1].left(r[1].lastIndexOf(',')); }, rifirma);
+    };
+    auto senzaWritten = [&](bool rifirma) {
+        return cambiato(
+            [](QList<QByteArray>& r) {
+                const qsizetype i = r.indexOf("[WRITTEN]");
+                if (i >= 0)
+                    r.remove(i, 2);
+            },
+            rifirma);
+    };
     struct Caso {
         const char* nome;
-        std::function<QByteArray(const QByteArray&)> danno;
+        Danno danno;
     };
     const std::vector<Caso> casi = {
         {"cut in half", [](const QByteArray& f) { return f.left(f.size() / 2); }},
@@ -429,58 +454,20 @@ TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
         {"written by the earlier version (no end line, no check value)",
          [&](const QByteArray& f) { return corpo(f).join("\r\n") + "\r\n"; }},
         {"one digit of message 3 field 35 changed",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             valori(r, "[MSG3]", [](QList<QByteArray>& v) { v[35] = QByteArray::number(v[35].toInt() ^ 1); });
-             QByteArray testo = r.join("\r\n") + "\r\n";
-             return testo + f.mid(f.indexOf("[END]"));
-         }},
+         cambiato(
+             [&](QList<QByteArray>& r) {
+                 valori(r, "[MSG3]", [](QList<QByteArray>& v) { v[35] = QByteArray::number(v[35].toInt() ^ 1); });
+             },
+             false)},
         {"a value outside its field (check value made anew)",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             valori(r, "[MSG3]", [&](QList<QByteArray>& v) { v[campoByte] = "300"; });
-             return rifirmato(r);
-         }},
-        {"the values of message 9 removed",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             r.removeAt(r.indexOf("[MSG9]") + 2);
-             return r.join("\r\n") + "\r\n" + f.mid(f.indexOf("[END]"));
-         }},
-        {"the values of message 9 removed (check value made anew)",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             r.removeAt(r.indexOf("[MSG9]") + 2);
-             return rifirmato(r);
-         }},
-        {"an identity value removed",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             r[1] = r[1].left(r[1].lastIndexOf(','));
-             return r.join("\r\n") + "\r\n" + f.mid(f.indexOf("[END]"));
-         }},
-        {"an identity value removed (check value made anew)",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             r[1] = r[1].left(r[1].lastIndexOf(','));
-             return rifirmato(r);
-         }},
-        {"[WRITTEN] removed (check value made anew)",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             const qsizetype i = r.indexOf("[WRITTEN]");
-             if (i >= 0)
-                 r.remove(i, 2);
-             return rifirmato(r);
-         }},
-        {"[WRITTEN] removed",
-         [&](const QByteArray& f) {
-             QList<QByteArray> r = corpo(f);
-             const qsizetype i = r.indexOf("[WRITTEN]");
-             if (i >= 0)
-                 r.remove(i, 2);
-             return r.join("\r\n") + "\r\n" + f.mid(f.indexOf("[END]"));
-         }},
+         cambiato([&](QList<QByteArray>& r) { valori(r, "[MSG3]", [&](QList<QByteArray>& v) { v[campoByte] = "300"; }); },
+                  true)},
+        {"the values of message 9 removed", senza9(false)},
+        {"the values of message 9 removed (check value made anew)", senza9(true)},
+        {"an identity value removed", senzaIdentita(false)},
+        {"an identity value removed (check value made anew)", senzaIdentita(true)},
+        {"[WRITTEN] removed", senzaWritten(false)},
+        {"[WRITTEN] removed (check value made anew)", senzaWritten(true)},
     };
 
     // Two files a fitter may be left with: a run whose ECU went away in
