@@ -1,10 +1,13 @@
-// A whole calibration (phases 1 to 6, the fast parameter file, Ok pressed at
-// once) against the simulated engine on virtual time, in process: the
+// A whole calibration as the program runs it (the page's parameter check,
+// then the run: logs, pending-restore file, phases 1 to 6, the final read;
+// the fast parameter file and the shipped system configurations, Ok pressed
+// at once) against the simulated engine on virtual time, in process: the
 // program's pipe client, the link core and the simulated ECU on one clock.
-// Prints the real time the run takes, its virtual time and its pipe
-// transactions, and as the baseline the real time of the same number of
-// plain live-value reads on the same bench, measured in the same run, with
-// the load average.
+// Prints the CPU time the run takes, its virtual time and its pipe
+// transactions, and as the baseline the CPU time of the same transactions
+// sent plain at the same virtual times on a fresh bench (the engine model
+// does the same work in both), measured in the same run, with the load
+// average.
 //   bench_taratura [runs]
 #include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
@@ -26,14 +29,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
+
+// CPU time of this thread (ms): on a shared machine the wall clock also
+// counts the time other processes held the core.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 struct Banco {
     OrologioFinto orologio;
@@ -89,65 +101,98 @@ struct Banco {
     }
 };
 
+// One pipe transaction of the run: when it was sent (after the run's start)
+// and what.
+struct Registrata {
+    double dopoUsec = 0;
+    int comando = 0;
+    QByteArray dati;
+};
+
 struct Esito {
     double realeMs = 0, virtualeS = 0;
-    std::size_t transazioni = 0;
+    std::vector<Registrata> transazioni;
     EsitoTaratura risultato = -1;
 };
 
-Esito UnaTaratura(const QString& base)
+sim::Scenario ScenarioBanco()
 {
-    ReimpostaTaratura();
     sim::Scenario s;
     s.warmupS = 30;
-    Banco b(s);
-    Esito e;
+    return s;
+}
+
+// Connected, engine running and warm, the messages read as a connection reads them.
+bool Prepara(Banco& b)
+{
     if (!b.Connetti())
-        return e;
+        return false;
     b.ecu->keyOn();
     b.ecu->start();
     b.Avanza(300'000);
     for (int m : {3, 15, 2, 9, 1})
         Transazione::LeggiMessaggio(m);
+    Transazione::LeggiMessaggio(MsgProduzione);
     FattoreRpm = CalcolaFattoreRpm(Messaggi[3].Valore[1], Messaggi[3].Valore[0]);
     AggiornaPassoCorrezione();
     LeggiMappa(MappaCorrezione, MatSoglie);
-    ApriLogTaratura(base + "/Tune/SatoTun.txt");
+    return true;
+}
+
+Esito UnaTaratura()
+{
+    ReimpostaTaratura();
+    Banco b(ScenarioBanco());
+    Esito e;
+    if (!Prepara(b))
+        return e;
     PaginaTaratura.Visibile = [](const QString& c, bool v) {
         if (c == QLatin1String("CmdCalOk") && v)
             ConfermaTaratura = true;
     };
+    static bool riuscita;
+    riuscita = false;
+    PaginaTaratura.MostraMappa = [](int) { riuscita = true; };
     b.canale->traccia.clear();
     const double v0 = b.orologio.Usec();
-    QElapsedTimer t;
-    t.start();
-    e.risultato = TaraturaRiuscita;
-    for (int k = 1; k <= 6 && e.risultato == TaraturaRiuscita; ++k) {
-        FaseTaratura = k;
-        e.risultato = FasiTaratura[std::size_t(k - 1)]();
-    }
-    e.realeMs = double(t.nsecsElapsed()) / 1e6;
+    const double c0 = CpuMs();
+    // What the page's Start does (the parameter file checked once), then
+    // the whole run as the tick runs it: logs, pending-restore file, the six
+    // phases, the final read and the page's ending.
+    QString errore;
+    CaricaParametriTaratura(PathParaTun, errore);
+    ImpostaParametroTaratura(QStringLiteral("Temp taratura"), 50);
+    ImpostaParametroTaratura(QStringLiteral("Rpm minimi"), 200);
+    AnnullaTaratura = false;
+    FaseTaratura = 0;
+    StatoComunicazione = 7;
+    EseguiTaratura();
+    e.realeMs = CpuMs() - c0;
     e.virtualeS = (b.orologio.Usec() - v0) / 1e6;
+    e.risultato = riuscita ? TaraturaRiuscita : TaraturaErroreLink;
     for (const VocePipe& x : b.canale->traccia)
-        e.transazioni += x.richiesta ? 1 : 0;
-    ChiudiLogTaratura();
+        if (x.richiesta && x.byte.size() >= 8)
+            e.transazioni.push_back({x.tUsec - v0, static_cast<uint8_t>(x.byte[2]), x.byte.mid(8)});
     return e;
 }
 
-// The baseline: that many reads of message 1 on a fresh bench.
-double Letture(std::size_t n)
+// The baseline: the run's own pipe transactions sent again, plain, at the
+// same virtual times on a fresh bench set up the same way. The engine model
+// goes through the same drive (the same writes at the same moments), so what
+// is left between the two is the program's own work around the transactions.
+double Replica(const std::vector<Registrata>& transazioni)
 {
-    sim::Scenario s;
-    Banco b(s);
-    b.Connetti();
-    b.ecu->keyOn();
-    b.ecu->start();
-    b.Avanza(1000);
-    QElapsedTimer t;
-    t.start();
-    for (std::size_t k = 0; k < n; ++k)
-        Transazione::LeggiMessaggio(1);
-    return double(t.nsecsElapsed()) / 1e6;
+    Banco b(ScenarioBanco());
+    Prepara(b);
+    const double t0 = b.orologio.Usec();
+    QByteArray r;
+    const double c0 = CpuMs();
+    for (const Registrata& x : transazioni) {
+        if (b.orologio.t < t0 + x.dopoUsec)
+            b.orologio.t = t0 + x.dopoUsec;
+        InviaComando(x.comando, x.dati, AttesaPipe_usec, r);
+    }
+    return CpuMs() - c0;
 }
 
 } // namespace
@@ -168,15 +213,17 @@ int main(int argc, char** argv)
     QDir(dir.path()).mkpath("lng");
     QDir(dir.path()).mkpath("Tune");
     QFile::copy(QStringLiteral(SOURCE_DIR "/tests/data/paratun/fast.txt"), PathParaTun);
+    for (const QString& f : QDir(QStringLiteral(APP_DIR "/lng")).entryList({QStringLiteral("*.xar")}))
+        QFile::copy(QStringLiteral(APP_DIR "/lng/") + f, dir.filePath(QStringLiteral("lng/") + f));
     Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
     Lingue.LoadDizionario();
 
     double reale = 0, base = 0;
     for (int g = 0; g < giri; ++g) {
-        const Esito e = UnaTaratura(dir.path());
-        const double l = Letture(e.transazioni);
-        std::printf("run %d: result %d, %.1f s virtual, %zu transactions, %.1f ms real; %zu plain reads %.1f ms\n", g + 1,
-                    e.risultato, e.virtualeS, e.transazioni, e.realeMs, e.transazioni, l);
+        const Esito e = UnaTaratura();
+        const double l = Replica(e.transazioni);
+        std::printf("run %d: result %d, %.1f s virtual, %zu transactions, %.1f ms CPU; the same transactions plain %.1f ms CPU\n",
+                    g + 1, e.risultato, e.virtualeS, e.transazioni.size(), e.realeMs, l);
         reale += e.realeMs;
         base += l;
     }

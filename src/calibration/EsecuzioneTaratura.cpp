@@ -90,17 +90,20 @@ QString TitoloBox()
 
 // --- the logs -----------------------------------------------------------------------
 
-// The last five runs are kept, newest first; the oldest is dropped.
+// The last five runs are kept, newest first; the oldest is dropped. Each log
+// moves one place down by name (the newest is created anew right after),
+// which leaves the same files as copying them, without their bytes.
 void RuotaLog()
 {
     const QString* percorsi[] = {&PathSatoTun, &PathSatoTun1, &PathSatoTun2, &PathSatoTun3, &PathSatoTun4};
     for (int i = 3; i >= 0; --i) {
         const QString& da = *percorsi[i];
         const QString& a = *percorsi[i + 1];
-        if (!QFile::exists(da))
+        if (!QFileInfo(da).isFile())
             continue;
         QFile::remove(a);
-        QFile::copy(da, a);
+        if (!QFile::rename(da, a))
+            QFile::copy(da, a);
     }
 }
 
@@ -375,9 +378,33 @@ EsitoTaratura EseguiFase(int k)
     }
 }
 
+// A restore still due when a run starts: another car's is set aside for its
+// car (never dropped); this car's own is carried out first, or the run does
+// not start (its copies would be taken from the calibration's set-up).
+// True when the run may go on.
+bool RipristinoPrimaDelRun()
+{
+    const std::array<int32_t, 4> id = IdentitaEcuCorrente();
+    if (RipristinoTaraturaDovuto() && IdentitaEcuTaratura != id)
+        MettiDaParteRipristino();
+    if (!RipristinoTaraturaDovuto() && !PrendiRipristinoDiQuestaAuto())
+        return true;
+    RipristinaDopoTaratura();
+    if (!RipristinoTaraturaDovuto())
+        return true;
+    return false;
+}
+
 void Esegui()
 {
     EsitoTaratura esito = TaraturaRiuscita;
+    if (!RipristinoPrimaDelRun()) {
+        // Nothing of the run was done: the page says what the car still holds.
+        Testo("LblCalMsg", TestoTune(56) + Crlf + ElencoRipristinoTaratura() + Crlf + Crlf + TestoTune(17));
+        AnnullaTaratura = false;
+        AttendiEsc();
+        return;
+    }
     // A copy left by an earlier run is never written back over this one.
     CopiaMessaggio2Taratura.Richiesta.clear();
     CopiaMessaggio3Taratura.Richiesta.clear();
@@ -404,6 +431,7 @@ void Esegui()
             // too, should the program end before the run does.
             if (CopieTaraturaPrese())
                 SalvaRipristinoTaratura();
+            SvuotaLogTaratura();
             if (esito != TaraturaRiuscita)
                 break;
         }
@@ -546,13 +574,6 @@ QString TentaRipristino()
     return QString();
 }
 
-QString TestoIdentita(const std::array<int32_t, 4>& id)
-{
-    return TestoTune(72) + QStringLiteral(" ") + QString::number(id[0]) + QStringLiteral(", ")
-           + QString::number(id[1]) + QStringLiteral(", ") + QString::number(id[2]) + QStringLiteral("/")
-           + QString::number(id[3]);
-}
-
 // The fitter leaves the ECU as it is: told what it still holds, and the
 // restore is no longer due.
 void AbbandonaRipristino(const QString& rimasto)
@@ -563,6 +584,35 @@ void AbbandonaRipristino(const QString& rimasto)
 }
 
 } // namespace
+
+QString TestoIdentita(const std::array<int32_t, 4>& id)
+{
+    return TestoTune(72) + QStringLiteral(" ") + QString::number(id[0]) + QStringLiteral(", ")
+           + QString::number(id[1]) + QStringLiteral(", ") + QString::number(id[2]) + QStringLiteral("/")
+           + QString::number(id[3]);
+}
+
+QString ElencoRipristino(const RipristinoAuto& r)
+{
+    if (r.MappaScritta) {
+        const QString t = TestoChiusuraIncompleta(r.Passi);
+        return t.mid(t.indexOf(Crlf) + 2);
+    }
+    std::vector<int> v = {MsgConfigurazione, MsgStato, MsgCompPressione};
+    if (!r.Copia15.Richiesta.isEmpty())
+        v.push_back(MsgStrategia);
+    if (r.MappaToccata)
+        v.push_back(VoceMappa);
+    return Elenco(v);
+}
+
+QString ElencoPerAuto(const std::vector<RipristinoAuto>& restori)
+{
+    QStringList parti;
+    for (const RipristinoAuto& r : restori)
+        parti << TestoIdentita(r.Identita) + Crlf + ElencoRipristino(r);
+    return parti.join(Crlf + Crlf);
+}
 
 bool TaraturaDaFermare()
 {
@@ -577,9 +627,12 @@ bool AttesaTaratura(double usec)
     if (TaraturaDaFermare())
         return true;
     const double fine = TempoUsec() + usec;
-    AttesaUsec(0);
-    if (TaraturaDaFermare())
-        return true;
+    // A pause processes the window's events once it has waited (the real
+    // clock's wait serves them meanwhile); a pause of nothing, once at once.
+    if (!(usec > 0)) {
+        AttesaUsec(0);
+        return TaraturaDaFermare();
+    }
     while (TempoUsec() < fine) {
         OrologioCorrente().AttendiFino(fine);
         AttesaUsec(0);
@@ -612,6 +665,8 @@ EsitoTaratura CopiaMessaggiTaratura()
             return TaraturaErroreLink;
         *copia = Messaggi[static_cast<size_t>(numero)];
     }
+    // On disk before the first write: a cut from here on can put the car back.
+    SalvaRipristinoTaratura();
     return TaraturaRiuscita;
 }
 
@@ -631,12 +686,14 @@ void EseguiTaratura()
 void RipristinaDopoTaratura()
 {
     try {
-        if (!RipristinoTaraturaDovuto())
+        AvvisaFileRipristinoScartato();
+        if (!RipristinoTaraturaDovuto() || IdentitaEcuCorrente() != IdentitaEcuTaratura)
+            PrendiRipristinoDiQuestaAuto();
+        if (!RipristinoTaraturaInAttesa())
             return;
-        if (IdentitaEcuCorrente() != IdentitaEcuTaratura) {
-            // Another car: nothing is written into it; the restore waits.
-            MostraBox(TestoTune(71) + Crlf + TestoIdentita(IdentitaEcuTaratura) + Crlf + Crlf + TestoTune(58) + Crlf
-                          + ElencoRipristinoTaratura(),
+        if (!RipristinoTaraturaDovuto() || IdentitaEcuCorrente() != IdentitaEcuTaratura) {
+            // Another car: nothing is written into it; each restore waits for its own.
+            MostraBox(TestoTune(71) + Crlf + Crlf + TestoTune(58) + Crlf + ElencoPerAuto(RipristiniDovuti()),
                       QMessageBox::Ok, QMessageBox::Information, TitoloBox());
             return;
         }
@@ -679,15 +736,6 @@ void RipristinaDopoTaratura()
     }
 }
 
-QString ElencoRipristinoTaratura()
-{
-    if (MappaTaraturaScritta) {
-        QString t = TestoChiusuraIncompleta();
-        return t.mid(t.indexOf(Crlf) + 2);
-    }
-    return Elenco(DaRipristinare());
-}
-
 void ScartaAvvioTaratura()
 {
     SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
@@ -713,8 +761,12 @@ void InstallaTaratura()
     Ciclo.RipristinaDopoTaratura = [] { RipristinaDopoTaratura(); };
     Ciclo.TaraturaScartata = [] { ScartaAvvioTaratura(); };
     Ciclo.RipristinoTaraturaAbbandonato = [] { AvvisaRipristinoAbbandonato(); };
-    Ciclo.RipristinoTaraturaDovuto = [] { return RipristinoTaraturaDovuto(); };
-    // A restore left by an earlier session is offered at the ECU's next connection.
-    if (!RipristinoTaraturaDovuto() && CaricaRipristinoTaratura())
+    // Any car's restore, or a refused file still to be said, brings the
+    // restore after every search that connects.
+    Ciclo.RipristinoTaraturaDovuto = [] {
+        return RipristinoTaraturaInAttesa() || !FileRipristinoScartato.isEmpty();
+    };
+    // Restores left by an earlier session are offered at their car's next connection.
+    if (!RipristinoTaraturaInAttesa() && CaricaRipristinoTaratura())
         RipristinoTaraturaDaFile = true;
 }

@@ -65,10 +65,12 @@ EsitoTaratura ChiusuraIncompleta(const QStringList& mancanti)
 
 } // namespace
 
-QString TestoChiusuraIncompleta()
+QString TestoChiusuraIncompleta() { return TestoChiusuraIncompleta(PassiChiusuraMancanti); }
+
+QString TestoChiusuraIncompleta(const QStringList& passi)
 {
     QString t = TestoTune(60);
-    for (const QString& passo : PassiChiusuraMancanti) {
+    for (const QString& passo : passi) {
         int k = 0;
         if (passo == PassoChiusuraTabelle)
             k = 61;
@@ -291,6 +293,11 @@ EsitoTaratura TaraMinimo()
     }
     PassiChiusuraMancanti = {PassoChiusuraTabelle, PassoChiusuraErrori, PassoChiusuraFunzioni,
                              PassoChiusuraPressione};
+    // On disk before the first closing step: a cut from here on finishes the
+    // steps forward and never writes the old messages under the new map. The
+    // steps are safe to do twice, so the file is not rewritten as each one
+    // ends; the run's end records what is left.
+    SalvaRipristinoTaratura();
 
     // 10.1 Learnt tables and the error memory.
     if (AzzeraTGas() != 0 || AzzeraTRisult() != 0 || AzzeraTIsto() != 0)

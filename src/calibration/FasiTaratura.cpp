@@ -86,8 +86,8 @@ EsitoTaratura ControlliMotoreTaratura(const ControlliPasso& controlli)
 
 void RigaCampioneTaratura(int64_t n, int64_t tempo, int64_t tara, int64_t rpm)
 {
-    ScriviLogTaratura(RigaDatiLog({MillisecondiLog(), n, tempo, TempoBenzinaMinimo, TempoBenzinaMassimo, tara, rpm,
-                                   CampoTaratura(MsgStato, 6)}));
+    ScriviRigaDatiLog({MillisecondiLog(), n, tempo, TempoBenzinaMinimo, TempoBenzinaMassimo, tara, rpm,
+                       CampoTaratura(MsgStato, 6)});
 }
 
 ParametriCorrezione ParametriCorrezioneIniettori()

@@ -109,3 +109,5 @@ inline const QString PassoChiusuraPressione = QStringLiteral("pressure table re-
 // "Calibration written, closing steps not completed" with the steps of
 // PassiChiusuraMancanti, one a line.
 QString TestoChiusuraIncompleta();
+// The same for the steps given.
+QString TestoChiusuraIncompleta(const QStringList& passi);

@@ -113,10 +113,8 @@ QString TestoLimite(double v)
     return std::isinf(v) ? QString() : QString::number(v, 'g', 12);
 }
 
-QStringList RigheParametri(const QString& percorso)
-{
-    return FileCriptato(percorso) ? LeggiFileCriptato(percorso) : LeggiFileTesto(percorso);
-}
+// The file read once, plain or scrambled as its first line says.
+QStringList RigheParametri(const QString& percorso) { return LeggiRigheFile(percorso); }
 
 // The key, the LPG value and the CNG value of a line; missing pieces empty.
 struct Riga {

@@ -1,14 +1,26 @@
 // A restore that is due survives the program: the copies the calibration took
 // (messages 2, 3, 9 and 15, the map before its write), the production data of
 // the ECU they belong to and the closing steps still to do are kept in a small
-// text file beside the calibration log until the ECU is put back.
+// text file beside the calibration log until the ECU is put back. One block
+// per car: a run on another car never drops the restore of the first.
+//
+// The file goes into an ECU, so it is read as strictly as any file that does:
+// every car's block in its fixed order, every value inside its field, an end
+// line and a check value over everything before it. A file that fails any of
+// this (cut, changed, or written by a version of the program that gave it no
+// end line) is not loaded at all: it is moved aside, never deleted, and the
+// fitter is told at the next connection.
 #include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
 
+#include "core/Codec.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Messaggio.h"
+#include "ecu/RisposteSimulate.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,22 +31,28 @@
 namespace {
 
 const QByteArray Crlf = QByteArrayLiteral("\r\n");
+const QByteArray RigaFine = QByteArrayLiteral("[END]");
 
-struct CopiaNelFile {
+// What the file holds as last written by this program (empty: no file of
+// ours): a save whose content has not changed writes nothing.
+QByteArray contenutoScritto;
+// The refused file could not be moved aside: it stays where it is and no
+// save may write over it.
+bool fileBloccato = false;
+
+struct SezioneCopia {
     const char* sezione;
     int messaggio;
-    Messaggio* copia;
+    Messaggio RipristinoAuto::*copia;
 };
 
-std::vector<CopiaNelFile> CopieNelFile()
-{
-    return {{"[MSG2]", MsgStato, &CopiaMessaggio2Taratura},
-            {"[MSG3]", MsgConfigurazione, &CopiaMessaggio3Taratura},
-            {"[MSG9]", MsgCompPressione, &CopiaMessaggio9Taratura},
-            {"[MSG15]", MsgStrategia, &CopiaMessaggio15Taratura},
-            {"[CLOSE2]", MsgStato, &Messaggio2ChiusuraTaratura},
-            {"[CLOSE9]", MsgCompPressione, &Messaggio9ChiusuraTaratura}};
-}
+// The message sections of a car's block, in the file's order.
+constexpr SezioneCopia Sezioni[] = {{"[MSG2]", MsgStato, &RipristinoAuto::Copia2},
+                                    {"[MSG3]", MsgConfigurazione, &RipristinoAuto::Copia3},
+                                    {"[MSG9]", MsgCompPressione, &RipristinoAuto::Copia9},
+                                    {"[MSG15]", MsgStrategia, &RipristinoAuto::Copia15},
+                                    {"[CLOSE2]", MsgStato, &RipristinoAuto::Chiusura2},
+                                    {"[CLOSE9]", MsgCompPressione, &RipristinoAuto::Chiusura9}};
 
 QByteArray Valori(const std::vector<int32_t>& v)
 {
@@ -47,14 +65,18 @@ QByteArray Valori(const std::vector<int32_t>& v)
     return r;
 }
 
+// Plain decimal integers separated by commas, nothing else.
 bool LeggiValori(const QByteArray& riga, std::vector<int32_t>& v)
 {
     v.clear();
-    if (riga.isEmpty())
-        return true;
     for (const QByteArray& pezzo : riga.split(',')) {
+        if (pezzo.isEmpty())
+            return false;
+        for (qsizetype i = 0; i < pezzo.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(pezzo[i])) && !(i == 0 && pezzo[i] == '-'))
+                return false;
         bool ok = false;
-        const int32_t x = pezzo.trimmed().toInt(&ok);
+        const int32_t x = pezzo.toInt(&ok);
         if (!ok)
             return false;
         v.push_back(x);
@@ -68,7 +90,154 @@ bool EsadecimaleDi(const QByteArray& riga, int lunghezza, QByteArray& dati)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     dati = QByteArray::fromHex(riga);
-    return dati.size() == lunghezza;
+    return riga.size() == 2 * lunghezza && dati.size() == lunghezza;
+}
+
+// Every value fits its field: encoded as the ECU receives it and decoded
+// again, it comes back unchanged (a value beyond the field's width or off its
+// scale does not).
+bool NeiCampi(const Messaggio& tipo, const std::vector<int32_t>& v)
+{
+    Messaggio m = tipo;
+    m.Valore = v;
+    const QByteArray risposta = CreaRispostaSimulata(m, 0);
+    if (risposta.isEmpty())
+        return false;
+    Messaggio letto = m;
+    if (DecodificaCampi(risposta, letto) != 0)
+        return false;
+    return letto.Valore == v;
+}
+
+QByteArray Controllo(const QByteArray& dati)
+{
+    return QCryptographicHash::hash(dati, QCryptographicHash::Sha256).toHex().toUpper();
+}
+
+QByteArray BloccoAuto(const RipristinoAuto& r)
+{
+    QByteArray testo = QByteArrayLiteral("[ECU]") + Crlf;
+    testo += Valori({r.Identita.begin(), r.Identita.end()}) + Crlf;
+    for (const SezioneCopia& s : Sezioni) {
+        const Messaggio& c = r.*s.copia;
+        if (c.Richiesta.isEmpty())
+            continue;
+        testo += QByteArray(s.sezione) + Crlf + c.Richiesta.toLatin1() + Crlf + Valori(c.Valore) + Crlf;
+    }
+    if (r.MappaToccata) {
+        testo += QByteArrayLiteral("[MAP]") + Crlf + MappaInByte(r.Mappa).toHex().toUpper() + Crlf
+                 + QByteArray(reinterpret_cast<const char*>(r.Blocco.data()), int(r.Blocco.size())).toHex().toUpper()
+                 + Crlf;
+    }
+    if (r.MappaScritta)
+        testo += QByteArrayLiteral("[WRITTEN]") + Crlf + r.Passi.join(QLatin1Char('|')).toUtf8() + Crlf;
+    return testo;
+}
+
+bool Dovuto(const RipristinoAuto& r)
+{
+    if (r.MappaScritta)
+        return !r.Passi.isEmpty();
+    return !r.Copia2.Richiesta.isEmpty() && !r.Copia3.Richiesta.isEmpty() && !r.Copia9.Richiesta.isEmpty();
+}
+
+RipristinoAuto Cattura()
+{
+    RipristinoAuto r;
+    r.Identita = IdentitaEcuTaratura;
+    r.Copia2 = CopiaMessaggio2Taratura;
+    r.Copia3 = CopiaMessaggio3Taratura;
+    r.Copia9 = CopiaMessaggio9Taratura;
+    r.Copia15 = CopiaMessaggio15Taratura;
+    r.Chiusura2 = Messaggio2ChiusuraTaratura;
+    r.Chiusura9 = Messaggio9ChiusuraTaratura;
+    r.MappaToccata = MappaTaraturaToccata && CopiaMappaTaraturaPresa;
+    if (r.MappaToccata) {
+        r.Mappa = CopiaMappaTaratura;
+        r.Blocco = CopiaBloccoTaratura;
+    }
+    r.MappaScritta = MappaTaraturaScritta;
+    r.Passi = PassiChiusuraMancantiTaratura;
+    r.DaFile = RipristinoTaraturaDaFile;
+    return r;
+}
+
+void Installa(const RipristinoAuto& r)
+{
+    IdentitaEcuTaratura = r.Identita;
+    CopiaMessaggio2Taratura = r.Copia2;
+    CopiaMessaggio3Taratura = r.Copia3;
+    CopiaMessaggio9Taratura = r.Copia9;
+    CopiaMessaggio15Taratura = r.Copia15;
+    Messaggio2ChiusuraTaratura = r.Chiusura2;
+    Messaggio9ChiusuraTaratura = r.Chiusura9;
+    MappaTaraturaToccata = r.MappaToccata;
+    CopiaMappaTaraturaPresa = r.MappaToccata;
+    if (r.MappaToccata) {
+        CopiaMappaTaratura = r.Mappa;
+        CopiaBloccoTaratura = r.Blocco;
+    }
+    MappaTaraturaScritta = r.MappaScritta;
+    PassiChiusuraMancantiTaratura = r.Passi;
+    CompletaChiusuraTaratura = r.MappaScritta ? std::function<bool()>(CompletaPassiChiusuraTaratura) : nullptr;
+    RipristinoTaraturaDaFile = r.DaFile;
+}
+
+// Every restore that is due, the one of the run (or offered now) first.
+std::vector<RipristinoAuto> RestoriDovuti()
+{
+    std::vector<RipristinoAuto> v;
+    if (RipristinoTaraturaDovuto())
+        v.push_back(Cattura());
+    for (const RipristinoAuto& r : RipristiniAltreAuto)
+        if (Dovuto(r))
+            v.push_back(r);
+    return v;
+}
+
+// The file as the restores due now want it: written when its content
+// changed (atomically, and synced: it must survive a cut), removed when
+// nothing is due.
+bool Scrivi()
+{
+    if (fileBloccato)
+        return false;
+    const std::vector<RipristinoAuto> restori = RestoriDovuti();
+    if (restori.empty()) {
+        QFile::remove(PathRipristinoTaratura());
+        contenutoScritto.clear();
+        return true;
+    }
+    const QByteArray testo = TestoFileRipristino(restori);
+    if (testo == contenutoScritto && QFileInfo::exists(PathRipristinoTaratura()))
+        return true;
+    QDir().mkpath(QFileInfo(PathRipristinoTaratura()).absolutePath());
+    QSaveFile f(PathRipristinoTaratura());
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(testo);
+    if (!f.commit())
+        return false;
+    contenutoScritto = testo;
+    return true;
+}
+
+// The refused file out of the way of the next save, under a name of its own.
+QString MettiDaParteFile(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    const QString radice = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                           + QStringLiteral("-unreadable-")
+                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString nuovo = radice + QStringLiteral(".txt");
+    for (int n = 2; QFileInfo::exists(nuovo); ++n)
+        nuovo = radice + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
+    if (QFile::rename(percorso, nuovo))
+        return nuovo;
+    if (QFile::copy(percorso, nuovo) && QFile::remove(percorso))
+        return nuovo;
+    fileBloccato = true; // it stays where it is, and nothing writes over it
+    return percorso;
 }
 
 } // namespace
@@ -86,104 +255,165 @@ std::array<int32_t, 4> IdentitaEcuCorrente()
     return id;
 }
 
-bool SalvaRipristinoTaratura()
+QByteArray TestoFileRipristino(const std::vector<RipristinoAuto>& restori)
 {
-    QByteArray testo = QByteArrayLiteral("[ECU]") + Crlf;
-    testo += Valori({IdentitaEcuTaratura.begin(), IdentitaEcuTaratura.end()}) + Crlf;
-    for (const CopiaNelFile& c : CopieNelFile()) {
-        if (c.copia->Richiesta.isEmpty())
-            continue;
-        testo += QByteArray(c.sezione) + Crlf + c.copia->Richiesta.toLatin1() + Crlf + Valori(c.copia->Valore) + Crlf;
-    }
-    if (MappaTaraturaToccata && CopiaMappaTaraturaPresa) {
-        testo += QByteArrayLiteral("[MAP]") + Crlf + MappaInByte(CopiaMappaTaratura).toHex().toUpper() + Crlf
-                 + QByteArray(reinterpret_cast<const char*>(CopiaBloccoTaratura.data()),
-                              int(CopiaBloccoTaratura.size()))
-                       .toHex()
-                       .toUpper()
-                 + Crlf;
-    }
-    if (MappaTaraturaScritta) {
-        testo += QByteArrayLiteral("[WRITTEN]") + Crlf + PassiChiusuraMancantiTaratura.join(QLatin1Char('|')).toUtf8()
-                 + Crlf;
-    }
-    QDir().mkpath(QFileInfo(PathRipristinoTaratura()).absolutePath());
-    QSaveFile f(PathRipristinoTaratura());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(testo);
-    return f.commit();
+    QByteArray testo;
+    for (const RipristinoAuto& r : restori)
+        testo += BloccoAuto(r);
+    testo += RigaFine + Crlf;
+    return testo + Controllo(testo) + Crlf;
 }
+
+bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& restori, QString& motivo)
+{
+    auto rifiuta = [&](const QString& perche) {
+        motivo = perche;
+        return false;
+    };
+    if (!dati.endsWith(Crlf))
+        return rifiuta(QStringLiteral("the last line is cut"));
+    QList<QByteArray> righe = dati.chopped(2).split('\n');
+    for (QByteArray& r : righe) {
+        if (!r.endsWith('\r') && &r != &righe.last())
+            return rifiuta(QStringLiteral("a line does not end with CR LF"));
+        if (r.endsWith('\r'))
+            r.chop(1);
+        if (r.contains('\r'))
+            return rifiuta(QStringLiteral("a stray CR"));
+    }
+    if (righe.size() < 2 || righe[righe.size() - 2] != RigaFine)
+        return rifiuta(QStringLiteral("no end line"));
+    const qsizetype fineDati = dati.size() - righe.last().size() - 2;
+    if (righe.last() != Controllo(dati.left(fineDati)))
+        return rifiuta(QStringLiteral("the check value does not match"));
+    righe.resize(righe.size() - 2);
+
+    std::vector<RipristinoAuto> letti;
+    qsizetype i = 0;
+    auto riga = [&]() -> QByteArray { return i < righe.size() ? righe[i++] : QByteArray("\x01"); };
+    auto prossima = [&]() -> QByteArray { return i < righe.size() ? righe[i] : QByteArray(); };
+    if (righe.isEmpty())
+        return rifiuta(QStringLiteral("no car in the file"));
+    if (int(Messaggi.size()) <= MsgStrategia)
+        return rifiuta(QStringLiteral("no message table"));
+    while (i < righe.size()) {
+        if (riga() != "[ECU]")
+            return rifiuta(QStringLiteral("line %1: a car's block must start with [ECU]").arg(i));
+        RipristinoAuto r;
+        std::vector<int32_t> id;
+        if (!LeggiValori(riga(), id) || id.size() != 4)
+            return rifiuta(QStringLiteral("line %1: the production data are not four numbers").arg(i));
+        Messaggio produzione = Messaggi[MsgProduzione];
+        if (produzione.NumeroCampi() < 4)
+            return rifiuta(QStringLiteral("no production data in the message table"));
+        std::copy(id.begin(), id.end(), produzione.Valore.begin());
+        if (!NeiCampi(Messaggi[MsgProduzione], produzione.Valore))
+            return rifiuta(QStringLiteral("line %1: a production datum is outside its field").arg(i));
+        std::copy(id.begin(), id.end(), r.Identita.begin());
+
+        // The sections in their fixed order, each at most once.
+        std::size_t dopo = 0;
+        while (dopo < std::size(Sezioni)) {
+            std::size_t s = dopo;
+            while (s < std::size(Sezioni) && prossima() != Sezioni[s].sezione)
+                ++s;
+            if (s == std::size(Sezioni))
+                break;
+            riga();
+            const Messaggio& tipo = Messaggi[std::size_t(Sezioni[s].messaggio)];
+            const QByteArray richiesta = riga();
+            std::vector<int32_t> v;
+            if (richiesta != tipo.Richiesta.toLatin1())
+                return rifiuta(QStringLiteral("line %1: %2 is not this message's request").arg(i).arg(Sezioni[s].sezione));
+            if (!LeggiValori(riga(), v) || int(v.size()) != tipo.NumeroCampi())
+                return rifiuta(QStringLiteral("line %1: %2 does not hold every field").arg(i).arg(Sezioni[s].sezione));
+            if (!NeiCampi(tipo, v))
+                return rifiuta(QStringLiteral("line %1: a value of %2 is outside its field").arg(i).arg(Sezioni[s].sezione));
+            Messaggio m = tipo;
+            m.Richiesta = QString::fromLatin1(richiesta);
+            m.Valore = v;
+            r.*Sezioni[s].copia = m;
+            dopo = s + 1;
+        }
+        if (prossima() == "[MAP]") {
+            riga();
+            QByteArray mappa, blocco;
+            if (!EsadecimaleDi(riga(), ByteMappa, mappa)
+                || !EsadecimaleDi(riga(), int(r.Blocco.size()), blocco))
+                return rifiuta(QStringLiteral("line %1: the map or its block is not whole").arg(i));
+            ByteInMappa(mappa, r.Mappa);
+            std::copy(blocco.begin(), blocco.end(), reinterpret_cast<char*>(r.Blocco.data()));
+            r.MappaToccata = true;
+        }
+        if (prossima() == "[WRITTEN]") {
+            riga();
+            const QString passi = QString::fromUtf8(riga());
+            r.Passi = passi.split(QLatin1Char('|'));
+            for (const QString& p : std::as_const(r.Passi))
+                if (p != PassoChiusuraTabelle && p != PassoChiusuraErrori && p != PassoChiusuraFunzioni
+                    && p != PassoChiusuraPressione)
+                    return rifiuta(QStringLiteral("line %1: a closing step this program does not know").arg(i));
+            r.MappaScritta = true;
+        }
+        if (i < righe.size() && prossima() != "[ECU]")
+            return rifiuta(QStringLiteral("line %1: a section out of its place").arg(i + 1));
+        // What a block must hold to say one thing only.
+        if (r.Copia2.Richiesta.isEmpty() || r.Copia3.Richiesta.isEmpty() || r.Copia9.Richiesta.isEmpty())
+            return rifiuta(QStringLiteral("a car's block lacks a copy of message 2, 3 or 9"));
+        const bool chiusure = !r.Chiusura2.Richiesta.isEmpty() || !r.Chiusura9.Richiesta.isEmpty();
+        if (chiusure != r.MappaScritta)
+            return rifiuta(r.MappaScritta ? QStringLiteral("the map is written but the closing values are missing")
+                                          : QStringLiteral("closing values without [WRITTEN]"));
+        if (r.MappaScritta && (r.Chiusura2.Richiesta.isEmpty() || r.Chiusura9.Richiesta.isEmpty()))
+            return rifiuta(QStringLiteral("a closing value is missing"));
+        if (r.MappaScritta && r.MappaToccata)
+            return rifiuta(QStringLiteral("the map is both written and to be put back"));
+        for (const RipristinoAuto& altro : letti)
+            if (altro.Identita == r.Identita)
+                return rifiuta(QStringLiteral("two blocks for one car"));
+        r.DaFile = true;
+        letti.push_back(r);
+    }
+    restori = std::move(letti);
+    motivo.clear();
+    return true;
+}
+
+bool SalvaRipristinoTaratura() { return Scrivi(); }
 
 void CancellaRipristinoTaratura()
 {
-    for (const CopiaNelFile& c : CopieNelFile())
-        c.copia->Richiesta.clear();
+    CopiaMessaggio2Taratura.Richiesta.clear();
+    CopiaMessaggio3Taratura.Richiesta.clear();
+    CopiaMessaggio9Taratura.Richiesta.clear();
+    CopiaMessaggio15Taratura.Richiesta.clear();
+    Messaggio2ChiusuraTaratura.Richiesta.clear();
+    Messaggio9ChiusuraTaratura.Richiesta.clear();
     MappaTaraturaToccata = false;
     PassiChiusuraMancantiTaratura.clear();
-    QFile::remove(PathRipristinoTaratura());
+    // The restores of other cars stay, in the file too.
+    Scrivi();
 }
 
 bool CaricaRipristinoTaratura()
 {
     QFile f(PathRipristinoTaratura());
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return false;
-    QList<QByteArray> righe = f.readAll().split('\n');
-    for (QByteArray& r : righe)
-        r = r.trimmed();
-    auto dopo = [&](const QByteArray& sezione, int k) -> QByteArray {
-        const qsizetype i = righe.indexOf(sezione);
-        return i >= 0 && i + k < righe.size() ? righe[i + k] : QByteArray();
-    };
-    auto ha = [&](const QByteArray& sezione) { return righe.contains(sezione); };
-
-    std::vector<int32_t> id;
-    if (!ha("[ECU]") || !LeggiValori(dopo("[ECU]", 1), id) || id.size() != 4)
+    const QByteArray dati = f.readAll();
+    f.close();
+    std::vector<RipristinoAuto> restori;
+    QString motivo;
+    if (!LeggiFileRipristino(dati, restori, motivo)) {
+        MotivoRipristinoScartato = motivo;
+        FileRipristinoScartatoOrigine = PathRipristinoTaratura();
+        FileRipristinoScartato = MettiDaParteFile(PathRipristinoTaratura());
         return false;
-    // Everything is checked before anything is taken.
-    std::vector<std::pair<const CopiaNelFile, Messaggio>> copie;
-    for (const CopiaNelFile& c : CopieNelFile()) {
-        if (!ha(c.sezione))
-            continue;
-        if (c.messaggio >= int(Messaggi.size()))
-            return false;
-        Messaggio m = Messaggi[std::size_t(c.messaggio)];
-        std::vector<int32_t> v;
-        if (!LeggiValori(dopo(c.sezione, 2), v) || int(v.size()) != m.NumeroCampi() || dopo(c.sezione, 1).isEmpty())
-            return false;
-        m.Richiesta = QString::fromLatin1(dopo(c.sezione, 1));
-        m.Valore = v;
-        copie.emplace_back(c, m);
     }
-    QByteArray mappa, blocco;
-    const bool conMappa = ha("[MAP]");
-    if (conMappa
-        && (!EsadecimaleDi(dopo("[MAP]", 1), ByteMappa, mappa)
-            || !EsadecimaleDi(dopo("[MAP]", 2), int(CopiaBloccoTaratura.size()), blocco)))
-        return false;
-
-    for (int k = 0; k < 4; ++k)
-        IdentitaEcuTaratura[std::size_t(k)] = id[std::size_t(k)];
-    for (const CopiaNelFile& c : CopieNelFile())
-        c.copia->Richiesta.clear();
-    for (auto& [c, m] : copie)
-        *c.copia = m;
-    MappaTaraturaToccata = conMappa;
-    CopiaMappaTaraturaPresa = conMappa;
-    if (conMappa) {
-        ByteInMappa(mappa, CopiaMappaTaratura);
-        std::copy(blocco.begin(), blocco.end(), reinterpret_cast<char*>(CopiaBloccoTaratura.data()));
-    }
-    MappaTaraturaScritta = ha("[WRITTEN]");
-    PassiChiusuraMancantiTaratura.clear();
-    if (MappaTaraturaScritta) {
-        const QString passi = QString::fromUtf8(dopo("[WRITTEN]", 1));
-        if (!passi.isEmpty())
-            PassiChiusuraMancantiTaratura = passi.split(QLatin1Char('|'));
-        CompletaChiusuraTaratura = CompletaPassiChiusuraTaratura;
-    }
-    return RipristinoTaraturaDovuto();
+    contenutoScritto = dati;
+    Installa(restori.front());
+    RipristiniAltreAuto.assign(restori.begin() + 1, restori.end());
+    return RipristinoTaraturaInAttesa();
 }
 
 bool RipristinoTaraturaDovuto()
@@ -193,16 +423,78 @@ bool RipristinoTaraturaDovuto()
     return CopieTaraturaPrese();
 }
 
-bool ChiusuraConfermataTaratura()
+bool RipristinoTaraturaInAttesa()
+{
+    if (RipristinoTaraturaDovuto())
+        return true;
+    for (const RipristinoAuto& r : RipristiniAltreAuto)
+        if (Dovuto(r))
+            return true;
+    return false;
+}
+
+void MettiDaParteRipristino()
 {
     if (!RipristinoTaraturaDovuto())
+        return;
+    RipristinoAuto r = Cattura();
+    r.DaFile = true; // offered, not done unasked, when its car comes back
+    RipristiniAltreAuto.push_back(r);
+    Installa(RipristinoAuto{});
+}
+
+bool PrendiRipristinoDiQuestaAuto()
+{
+    const std::array<int32_t, 4> id = IdentitaEcuCorrente();
+    for (auto it = RipristiniAltreAuto.begin(); it != RipristiniAltreAuto.end(); ++it) {
+        if (it->Identita != id || !Dovuto(*it))
+            continue;
+        const RipristinoAuto questo = *it;
+        RipristiniAltreAuto.erase(it);
+        MettiDaParteRipristino();
+        Installa(questo);
         return true;
-    // Kept on disk as well: the question is about the car left changed.
+    }
+    return false;
+}
+
+QString ElencoRipristinoTaratura() { return ElencoRipristino(Cattura()); }
+
+std::vector<RipristinoAuto> RipristiniDovuti() { return RestoriDovuti(); }
+
+bool ChiusuraConfermataTaratura()
+{
+    if (!RipristinoTaraturaInAttesa())
+        return true;
+    // Kept on disk as well: the question is about the cars left changed.
     SalvaRipristinoTaratura();
-    const QString testo = TestoTune(58) + QStringLiteral("\r\n") + ElencoRipristinoTaratura()
+    const QString testo = TestoTune(58) + QStringLiteral("\r\n") + ElencoPerAuto(RestoriDovuti())
                           + QStringLiteral("\r\n\r\n") + TestoTune(70);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
     return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                      titolo.isEmpty() ? TitoloProgramma() : titolo)
            == QMessageBox::Yes;
+}
+
+void AvvisaFileRipristinoScartato()
+{
+    if (FileRipristinoScartato.isEmpty())
+        return;
+    RipristinoAuto tutto;
+    tutto.Copia2.Richiesta = tutto.Copia3.Richiesta = tutto.Copia9.Richiesta = tutto.Copia15.Richiesta =
+        QStringLiteral("-");
+    tutto.MappaToccata = true;
+    QString testo = TestoTune(79) + QStringLiteral("\r\n") + QDir::toNativeSeparators(FileRipristinoScartatoOrigine);
+    if (FileRipristinoScartato != FileRipristinoScartatoOrigine)
+        testo += QStringLiteral(" -> ") + QDir::toNativeSeparators(FileRipristinoScartato);
+    testo += QStringLiteral("\r\n\r\n") + ElencoRipristino(tutto);
+    FileRipristinoScartato.clear();
+    const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
+    MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, titolo.isEmpty() ? TitoloProgramma() : titolo);
+}
+
+void DimenticaFileRipristino()
+{
+    contenutoScritto.clear();
+    fileBloccato = false;
 }

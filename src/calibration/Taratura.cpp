@@ -7,6 +7,7 @@
 #include "core/Pipe.h"
 
 #include <QFile>
+#include <charconv>
 #include <memory>
 
 std::array<std::function<EsitoTaratura()>, 6> FasiTaratura = {
@@ -54,19 +55,46 @@ void ChiudiLogTaratura()
 
 bool LogTaraturaAperto() { return fileLog != nullptr; }
 
+// Lines go through the file's buffer: the run flushes it at the end of each
+// phase and when it closes the log, not at every sample.
 void ScriviLogTaratura(const QString& riga)
 {
     if (!fileLog) return;
-    fileLog->write(riga.toUtf8());
-    fileLog->write("\r\n");
-    fileLog->flush();
+    QByteArray testo = riga.toUtf8();
+    testo += "\r\n";
+    fileLog->write(testo);
 }
 
-QString RigaDatiLog(std::initializer_list<int64_t> valori)
+void SvuotaLogTaratura()
 {
-    QString riga;
-    for (int64_t v : valori) riga += QLatin1Char('#') + QString::number(v);
+    if (fileLog) fileLog->flush();
+}
+
+namespace {
+// "#" and the decimal text of each value, as plain bytes.
+QByteArray BytesDatiLog(std::initializer_list<int64_t> valori)
+{
+    QByteArray riga;
+    riga.reserve(qsizetype(valori.size()) * 12 + 2);
+    char cifre[24];
+    for (int64_t v : valori) {
+        const auto [fine, errore] = std::to_chars(cifre, cifre + sizeof cifre, v);
+        (void)errore; // 24 characters hold every 64-bit value
+        riga += '#';
+        riga.append(cifre, fine - cifre);
+    }
     return riga;
+}
+} // namespace
+
+QString RigaDatiLog(std::initializer_list<int64_t> valori) { return QString::fromLatin1(BytesDatiLog(valori)); }
+
+void ScriviRigaDatiLog(std::initializer_list<int64_t> valori)
+{
+    if (!fileLog) return;
+    QByteArray riga = BytesDatiLog(valori);
+    riga += "\r\n";
+    fileLog->write(riga);
 }
 
 int32_t LeggiMessaggioTaratura(int numeroMessaggio)
@@ -121,6 +149,11 @@ void ReimpostaTaratura()
     CopiaMappaTaraturaPresa = false;
     IdentitaEcuTaratura = {};
     RipristinoTaraturaDaFile = false;
+    RipristiniAltreAuto.clear();
+    FileRipristinoScartato.clear();
+    FileRipristinoScartatoOrigine.clear();
+    MotivoRipristinoScartato.clear();
+    DimenticaFileRipristino();
     MappaScrittaTaratura = TipoMappa{};
     BloccoScrittoTaratura = TipoMatSoglie{};
     PassiChiusuraMancantiTaratura.clear();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 // --- result of a phase and of the whole run -----------------------------------------
 using EsitoTaratura = int32_t;
@@ -77,6 +78,10 @@ void LeggiParametriTaratura(const QString& percorso, bool cng);
 void ScriviLogTaratura(const QString& riga);
 // A data line: every value as "#" and its decimal text, nothing between.
 QString RigaDatiLog(std::initializer_list<int64_t> valori);
+// Appends that data line to the open log.
+void ScriviRigaDatiLog(std::initializer_list<int64_t> valori);
+// What the log holds so far goes to the file (lines are buffered).
+void SvuotaLogTaratura();
 bool LogTaraturaAperto();
 // Opens the log anew (an existing file is emptied); false when it cannot be created.
 bool ApriLogTaratura(const QString& percorso);
@@ -245,9 +250,64 @@ bool CaricaRipristinoTaratura();
 bool RipristinoTaraturaDovuto();
 // The list of what the ECU still holds, one "- item" a line.
 QString ElencoRipristinoTaratura();
-// Asked before the program closes while a restore is due: true when nothing
-// is due or the fitter answers Yes.
+// Asked before the program closes while a restore is due (for any car):
+// true when nothing is due or the fitter answers Yes.
 bool ChiusuraConfermataTaratura();
+
+// --- one pending restore per car ---------------------------------------------------------
+// Everything a restore of one car needs, as the values above hold it for the
+// car of the run (or of the restore now offered).
+struct RipristinoAuto {
+    std::array<int32_t, 4> Identita{};
+    Messaggio Copia2, Copia3, Copia9, Copia15;
+    Messaggio Chiusura2, Chiusura9;
+    bool MappaToccata = false; // the map before the run is kept: its write may have reached the ECU
+    TipoMappa Mappa{};
+    TipoMatSoglie Blocco{};
+    bool MappaScritta = false;
+    QStringList Passi; // closing steps left after the map was written
+    bool DaFile = false;
+};
+// The restores due for other cars than the one above: a run started on
+// another car sets the due restore aside instead of dropping it, and the
+// file may keep several. Each waits for the car of its production data and
+// is offered when that car is connected again.
+inline std::vector<RipristinoAuto> RipristiniAltreAuto;
+// A restore is due for some car: the one above or one set aside.
+bool RipristinoTaraturaInAttesa();
+// Of the restores set aside, the one of the ECU now connected becomes the
+// restore above (the one above, when due for another car, is set aside in
+// its place). False when none is this car's.
+bool PrendiRipristinoDiQuestaAuto();
+// The due restore above set aside for its car (a run starts on another car).
+void MettiDaParteRipristino();
+// The pending-restore file found at start-up but refused (damaged, cut, or
+// written by an earlier version without its end line and check value): the
+// path it was moved to, kept for the fitter; said once at the next
+// connection, then emptied. Nothing of such a file is ever loaded.
+inline QString FileRipristinoScartato;
+inline QString FileRipristinoScartatoOrigine;
+// Why the file was refused (for the log and the tests).
+inline QString MotivoRipristinoScartato;
+// Says FileRipristinoScartato once (a box naming the file, the place it was
+// kept and what the car may still hold), then forgets it.
+void AvvisaFileRipristinoScartato();
+// The strict reading of the file's bytes: every car's restore, or false and
+// why. Nothing outside `restori` changes.
+bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& restori, QString& motivo);
+// The file's bytes for these restores (each car's block, the end line and
+// the check value).
+QByteArray TestoFileRipristino(const std::vector<RipristinoAuto>& restori);
+// Every restore due, the one above first.
+std::vector<RipristinoAuto> RipristiniDovuti();
+// What a restore still has to put back, one "- item" a line.
+QString ElencoRipristino(const RipristinoAuto& r);
+// Each car with its production data and its list, a blank line between.
+QString ElencoPerAuto(const std::vector<RipristinoAuto>& restori);
+// The production data as the boxes name them.
+QString TestoIdentita(const std::array<int32_t, 4>& id);
+// The program's own knowledge of the file forgotten (a restart, in tests).
+void DimenticaFileRipristino();
 
 // --- checked parameters ---------------------------------------------------------------------
 // Reads and checks the parameter file once for both columns (the start of a

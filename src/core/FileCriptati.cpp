@@ -58,6 +58,22 @@ QStringList RigheDelFile(const QString& path)
 
 } // namespace
 
+
+namespace {
+// The lines after the header, descrambled; an invalid line stays an empty element.
+QStringList RigheDopoIntestazione(const QStringList& righe)
+{
+    QStringList risultato;
+    risultato.reserve(righe.size() - 1);
+    for (qsizetype k = 1; k < righe.size(); ++k) {
+        QString testo;
+        DecriptaRiga(righe[k], testo);
+        risultato.append(testo);
+    }
+    return risultato;
+}
+} // namespace
+
 bool DecriptaRiga(const QString& riga, QString& testo)
 {
     testo.clear();
@@ -121,14 +137,7 @@ QStringList LeggiFileCriptato(const QString& path)
                   QStringLiteral("FileExist"));
         return {};
     }
-    QStringList risultato;
-    risultato.reserve(righe.size() - 1);
-    for (qsizetype k = 1; k < righe.size(); ++k) {
-        QString testo;
-        DecriptaRiga(righe[k], testo); // an invalid line stays an empty element
-        risultato.append(testo);
-    }
-    return risultato;
+    return RigheDopoIntestazione(righe);
 }
 
 QStringList LeggiFileTesto(const QString& path) { return RigheDelFile(path); }
@@ -165,7 +174,11 @@ void CaricaRisorsaCriptata(QStringList& righe, int32_t id, const QString& tipo)
 
 QStringList LeggiRigheFile(const QString& path)
 {
-    if (!EsisteFileRegolare(path))
-        return {};
-    return FileCriptato(path) ? LeggiFileCriptato(path) : LeggiFileTesto(path);
+    // One reading of the file: its first line decides how the rest is read.
+    QStringList righe = RigheDelFile(path);
+    QString intestazione;
+    if (righe.isEmpty() || righe.front().isEmpty() || !DecriptaRiga(righe.front(), intestazione)
+        || intestazione != ParolaIntestazione)
+        return righe;
+    return RigheDopoIntestazione(righe);
 }

@@ -284,11 +284,13 @@ protected:
                 },
                 BancoSim::ImpostazioniBanco());
         } else {
+            // The ECU behind the line is the one ecu_ names when the port is
+            // opened: a test connects another car by changing it.
             banco = std::make_unique<BancoSim>(
-                [this, ecu](int, const QString& d) -> std::unique_ptr<LineaSeriale> {
+                [this](int, const QString& d) -> std::unique_ptr<LineaSeriale> {
                     if (d != QLatin1String("sim"))
                         return nullptr;
-                    return std::make_unique<SimLine>(ecu, banco->OrologioDelLink(), 0.0);
+                    return std::make_unique<SimLine>(ecu_, banco->OrologioDelLink(), 0.0);
                 },
                 BancoSim::ImpostazioniBanco());
         }
@@ -384,6 +386,7 @@ protected:
     // The log as written so far.
     QByteArray Log()
     {
+        SvuotaLogTaratura();
         QFile f(PathSatoTun);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

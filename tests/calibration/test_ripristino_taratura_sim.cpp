@@ -7,6 +7,8 @@
 #include "calibration/BancoTaratura.h"
 #include "cycle/CicloComunicazione.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -94,6 +96,34 @@ protected:
         };
         FlagRicercaEcu = 1;
         Timer1Tick();
+    }
+
+    // The tick of a search that finds the car ecu_ names and reads it whole,
+    // as the search reads it; then the restore, when one is due.
+    void TickDiRicercaCompleta()
+    {
+        Ciclo.RicercaEcu = [this] {
+            Riconnetti();
+            Rileggi();
+            StatoComunicazione = 2;
+        };
+        FlagRicercaEcu = 1;
+        Timer1Tick();
+    }
+
+    // The program started again: nothing in memory, the file read at the
+    // main window's load.
+    void Riavvia()
+    {
+        ReimpostaTaratura();
+        RegistraPagina();
+        InstallaTaratura();
+    }
+
+    QStringList FileMessiDaParte() const
+    {
+        return QDir(dir.filePath(QStringLiteral("Tune")))
+            .entryList({QStringLiteral("RipTun-unreadable-*")}, QDir::Files, QDir::Name);
     }
 
     // Esc pressed while the lamp blinks under a result text that asks for it.
@@ -258,6 +288,268 @@ TEST_F(RipristinoTaratura, APendingRestoreSurvivesTheCloseAndWaitsForItsOwnCar)
     EXPECT_FALSE(RipristinoTaraturaDovuto());
     EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
     EXPECT_TRUE(ChiusuraConfermataTaratura()) << "nothing due: no question";
+}
+
+// Car A loses its line in phase 5: its restore is due. Car B is connected
+// (told that A's restore waits, nothing written into it) and calibrated to
+// its end. Car A again, in the same session or after a restart: its restore
+// is offered and puts the whole car back; B keeps its calibration.
+TEST_F(RipristinoTaratura, ARestoreDueForOneCarIsKeptThroughTheCalibrationOfAnother)
+{
+    for (const bool riavvio : {false, true}) {
+        SCOPED_TRACE(riavvio ? "program restarted before car A comes back" : "same session");
+        Ricomincia();
+        AvviaBanco();
+        const std::shared_ptr<sim::SimEcu> autoA = ecu_;
+        const IstantaneaEcu primaA = Istantanea(*autoA);
+        ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+        const IstantaneaEcu cambiataA = Istantanea(*autoA);
+        ASSERT_FALSE(cambiataA == primaA);
+        const qint64 matricolaA = *autoA->get(MsgProduzione, 0);
+
+        // Car B: the same installation, its own production data, warm.
+        sim::Scenario scenarioB = ScenarioTarato();
+        scenarioB.warmupS = 30;
+        auto autoB = std::make_shared<sim::SimEcu>(scenarioB);
+        autoB->setField(MsgProduzione, 0, matricolaA + 1);
+        autoB->keyOn();
+        ASSERT_TRUE(autoB->start());
+        ecu_ = autoB;
+        banco->Avanza(300'000);
+        const IstantaneaEcu primaB = Istantanea(*autoB);
+        banco->box.mostrati.clear();
+        TickDiRicercaCompleta();
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        const QString attesa = banco->box.mostrati[0].testo;
+        EXPECT_TRUE(attesa.startsWith(Voce(71))) << attesa.toStdString();
+        EXPECT_TRUE(attesa.contains(QString::number(matricolaA))) << attesa.toStdString();
+        EXPECT_TRUE(Istantanea(*autoB) == primaB) << Descrivi(primaB, Istantanea(*autoB));
+
+        // B calibrated to its end: A's restore is still due, in memory and on disk.
+        messaggi.clear();
+        EseguiRun();
+        EXPECT_TRUE(MappaTaraturaScritta);
+        EXPECT_TRUE(PassiChiusuraMancantiTaratura.isEmpty());
+        EXPECT_TRUE(TestoEsito().isEmpty()) << TestoEsito().toStdString();
+        const IstantaneaEcu calibrataB = Istantanea(*autoB);
+        EXPECT_FALSE(calibrataB == primaB);
+        EXPECT_TRUE(RipristinoTaraturaInAttesa());
+        ASSERT_TRUE(QFileInfo::exists(PathRipristinoTaratura()));
+        {
+            QFile f(PathRipristinoTaratura());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().contains("[ECU]\r\n" + QByteArray::number(matricolaA) + ","));
+        }
+        EXPECT_TRUE(Istantanea(*autoA) == cambiataA);
+
+        if (riavvio)
+            Riavvia();
+        EXPECT_TRUE(RipristinoTaraturaInAttesa());
+
+        // Car A again: offered, accepted, put back whole; B as its calibration left it.
+        ecu_ = autoA;
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::Yes};
+        TickDiRicercaCompleta();
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73))) << banco->box.mostrati[0].testo.toStdString();
+        EXPECT_EQ(banco->box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+        const IstantaneaEcu dopoA = Istantanea(*autoA);
+        EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
+        EXPECT_TRUE(Istantanea(*autoB) == calibrataB);
+        EXPECT_FALSE(RipristinoTaraturaInAttesa());
+        EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+        banco.reset();
+        TearDown();
+    }
+}
+
+// A run started on a car whose own restore is still due puts the car back
+// first: the copies it takes are of the car before the first calibration,
+// so a second cut still brings back the car as it was.
+TEST_F(RipristinoTaratura, ARunOnACarWithItsRestoreDuePutsItBackBeforeTakingItsCopies)
+{
+    AvviaBanco();
+    const IstantaneaEcu prima = Istantanea(ecu());
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    Riconnetti(); // found again, but no search has run the restore
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    Rileggi();
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    TickDiRicerca();
+    EXPECT_FALSE(RipristinoTaraturaInAttesa());
+    const IstantaneaEcu dopo = Istantanea(ecu());
+    EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+}
+
+// The pending-restore file damaged in every way a disk, a cut or a hand can
+// damage it: refused whole at start-up, kept aside byte for byte under a name
+// of its own, said at the next connection (naming the file), and nothing of
+// it written into the car. The intact file puts the car back.
+TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
+{
+    // A line's values, changed by `cambia`.
+    auto valori = [](QList<QByteArray>& righe, const QByteArray& sezione,
+                     const std::function<void(QList<QByteArray>&)>& cambia) {
+        const qsizetype i = righe.indexOf(sezione);
+        ASSERT_GE(i, 0) << sezione.toStdString();
+        QList<QByteArray> v = righe[i + 2].split(',');
+        cambia(v);
+        righe[i + 2] = v.join(',');
+    };
+    // The file's lines without their end line and check value, and back.
+    auto corpo = [](const QByteArray& file) {
+        QList<QByteArray> righe = file.split('\n');
+        for (QByteArray& r : righe)
+            r = r.trimmed();
+        while (!righe.isEmpty() && righe.last().isEmpty())
+            righe.removeLast();
+        righe.resize(righe.size() - 2); // [END] and the check value
+        return righe;
+    };
+    auto rifirmato = [](const QList<QByteArray>& righe) {
+        QByteArray testo = righe.join("\r\n") + "\r\n[END]\r\n";
+        return testo + QCryptographicHash::hash(testo, QCryptographicHash::Sha256).toHex().toUpper() + "\r\n";
+    };
+    // A UB field of message 3: 300 does not fit it.
+    int campoByte = -1;
+    for (int k = 0; k < Messaggi[MsgConfigurazione].NumeroCampi() && campoByte < 0; ++k)
+        if (Messaggi[MsgConfigurazione].TipoCampo[std::size_t(k)] == QLatin1String("UB"))
+            campoByte = k;
+    ASSERT_GE(campoByte, 0);
+
+    // The lines changed by `cambia`, with the old end line and check value
+    // or (rifirma) with a check value made anew for the changed lines.
+    using Danno = std::function<QByteArray(const QByteArray&)>;
+    auto cambiato = [&](std::function<void(QList<QByteArray>&)> cambia, bool rifirma) -> Danno {
+        return [=](const QByteArray& f) {
+            QList<QByteArray> r = corpo(f);
+            cambia(r);
+            return rifirma ? rifirmato(r) : r.join("\r\n") + "\r\n" + f.mid(f.indexOf("[END]"));
+        };
+    };
+    auto senza9 = [&](bool rifirma) {
+        return cambiato([](QList<QByteArray>& r) { r.removeAt(r.indexOf("[MSG9]") + 2); }, rifirma);
+    };
+    auto senzaIdentita = [&](bool rifirma) {
+        return cambiato([](QList<QByteArray>& r) { r[1] = r[1].left(r[1].lastIndexOf(',')); }, rifirma);
+    };
+    auto senzaWritten = [&](bool rifirma) {
+        return cambiato(
+            [](QList<QByteArray>& r) {
+                const qsizetype i = r.indexOf("[WRITTEN]");
+                if (i >= 0)
+                    r.remove(i, 2);
+            },
+            rifirma);
+    };
+    struct Caso {
+        const char* nome;
+        Danno danno;
+    };
+    const std::vector<Caso> casi = {
+        {"cut in half", [](const QByteArray& f) { return f.left(f.size() / 2); }},
+        {"last byte lost", [](const QByteArray& f) { return f.chopped(1); }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+        {"written by the earlier version (no end line, no check value)",
+         [&](const QByteArray& f) { return corpo(f).join("\r\n") + "\r\n"; }},
+        {"one digit of message 3 field 35 changed",
+         cambiato(
+             [&](QList<QByteArray>& r) {
+                 valori(r, "[MSG3]", [](QList<QByteArray>& v) { v[35] = QByteArray::number(v[35].toInt() ^ 1); });
+             },
+             false)},
+        {"a value outside its field (check value made anew)",
+         cambiato([&](QList<QByteArray>& r) { valori(r, "[MSG3]", [&](QList<QByteArray>& v) { v[campoByte] = "300"; }); },
+                  true)},
+        {"the values of message 9 removed", senza9(false)},
+        {"the values of message 9 removed (check value made anew)", senza9(true)},
+        {"an identity value removed", senzaIdentita(false)},
+        {"an identity value removed (check value made anew)", senzaIdentita(true)},
+        {"[WRITTEN] removed", senzaWritten(false)},
+        {"[WRITTEN] removed (check value made anew)", senzaWritten(true)},
+    };
+
+    // Two files a fitter may be left with: a run whose ECU went away in
+    // phase 5 (the copies to put back) and a run whose last closing step was
+    // refused after the map was written ([WRITTEN], the steps left).
+    for (const bool scritta : {false, true}) {
+        SCOPED_TRACE(scritta ? "map written, a closing step left" : "ECU lost in phase 5");
+        Ricomincia();
+        AvviaBanco();
+        const IstantaneaEcu prima = Istantanea(ecu());
+        if (scritta) {
+            ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x3B nth=2 status=0x03 once")));
+            EseguiRun();
+            ASSERT_TRUE(MappaTaraturaScritta);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+        }
+        QFile f(PathRipristinoTaratura());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray intatto = f.readAll();
+        f.close();
+        ASSERT_EQ(intatto.contains("[WRITTEN]"), scritta);
+        const IstantaneaEcu lasciata = Istantanea(ecu());
+
+        for (const Caso& c : casi) {
+            if (!scritta && QByteArray(c.nome).contains("[WRITTEN]"))
+                continue; // nothing to remove
+            SCOPED_TRACE(c.nome);
+            const QByteArray danneggiato = c.danno(intatto);
+            ASSERT_NE(danneggiato, intatto);
+            ScriviFileProva(PathRipristinoTaratura(), danneggiato);
+            const QStringList primaDaParte = FileMessiDaParte();
+            Riavvia();
+            EXPECT_FALSE(RipristinoTaraturaInAttesa()) << MotivoRipristinoScartato.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+            QStringList nuovi = FileMessiDaParte();
+            for (const QString& n : primaDaParte)
+                nuovi.removeAll(n);
+            ASSERT_EQ(nuovi.size(), 1);
+            QFile daParte(dir.filePath(QStringLiteral("Tune/") + nuovi[0]));
+            ASSERT_TRUE(daParte.open(QIODevice::ReadOnly));
+            EXPECT_EQ(daParte.readAll(), danneggiato) << "kept aside as it was";
+
+            // Said at the next connection, naming the file; nothing written.
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
+            TickDiRicerca();
+            ASSERT_EQ(banco->box.mostrati.size(), 1u);
+            const QString detto = banco->box.mostrati[0].testo;
+            EXPECT_TRUE(detto.startsWith(Voce(79))) << detto.toStdString();
+            EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(PathRipristinoTaratura()))) << detto.toStdString();
+            EXPECT_TRUE(detto.contains(nuovi[0])) << detto.toStdString();
+            EXPECT_TRUE(detto.contains(QStringLiteral("- "))) << detto.toStdString();
+            const IstantaneaEcu dopo = Istantanea(ecu());
+            EXPECT_TRUE(dopo == lasciata) << Descrivi(lasciata, dopo);
+            // Said once.
+            banco->box.mostrati.clear();
+            TickDiRicerca();
+            EXPECT_TRUE(banco->box.mostrati.empty());
+        }
+
+        // The intact file: offered at the connection and carried out.
+        ScriviFileProva(PathRipristinoTaratura(), intatto);
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaInAttesa());
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::Yes};
+        TickDiRicerca();
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73))) << banco->box.mostrati[0].testo.toStdString();
+        EXPECT_FALSE(RipristinoTaraturaInAttesa());
+        EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+        const IstantaneaEcu fine = Istantanea(ecu());
+        if (scritta) {
+            EXPECT_EQ(ecu().get(9, Messaggi[MsgCompPressione].NumeroCampi() - 2), 1); // the step done
+            EXPECT_EQ(fine.mappa, lasciata.mappa);                                  // the new map stands
+        } else {
+            EXPECT_TRUE(fine == prima) << Descrivi(prima, fine);
+        }
+        banco.reset();
+        TearDown();
+    }
 }
 
 // A restore the ECU does not take while it answers is offered again until it
