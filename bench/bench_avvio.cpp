@@ -9,14 +9,10 @@
 // one window, shown at the same size and painted: what Qt itself costs for
 // a window of that many widgets.
 //   bench_avvio [labels]
-#include "core/Avvio.h"
-#include "core/ConfigScale.h"
 #include "core/Dialoghi.h"
-#include "core/Globali.h"
-#include "core/Lingue.h"
-#include "core/SetCom.h"
 #include "ui/shell/MDIFrm.h"
 
+#include "AvvioBanco.h"
 #include "Misure.h"
 
 #include <QApplication>
@@ -66,12 +62,7 @@ void Riga(const char* nome, Tempo t, const Tempo* base = nullptr)
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (!m.startsWith(QLatin1String("This plugin does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(m));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreparaPiattaformaBanco();
     QApplication app(argc, argv);
     misure::StampaCarico("at start");
     int box = 0;
@@ -87,22 +78,11 @@ int main(int argc, char** argv)
             return 1;
     }
     // The start-up's own steps up to the main window.
-    const Tempo passiAvvio = Misura([&] {
-        const PassiAvvio passi = PassiAvvioProgramma();
-        CartellaBase = QStringLiteral(APP_DIR);
-        for (const auto* passo : {&passi.Locale, &passi.Percorsi, &passi.CaricaFileScale, &passi.IdFirmware,
-                                  &passi.TabellaMessaggi, &passi.TabelleTipi, &passi.FattoriK})
-            (*passo)();
-        Lingue = ClsLingue();
-        Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-        Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-        Lingue.LoadDizionario();
-    });
-    if (Messaggi.size() < 16 || RigheConfigScale.isEmpty()) {
-        std::printf("message table or scale file not read\n");
+    bool letti = false;
+    const Tempo passiAvvio =
+        Misura([&] { letti = PassiAvvioBanco(dir.filePath("diz.con"), dir.filePath("PortCom.ini")); });
+    if (!letti)
         return 1;
-    }
-    PathPortCom = dir.filePath("PortCom.ini");
 
     // Baseline first, so that it, not the program, pays for the process's
     // first window (fonts, styles, the platform's first paint).

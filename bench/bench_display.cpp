@@ -38,6 +38,7 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
 
+#include "AvvioBanco.h"
 #include "Misure.h"
 
 #include <QApplication>
@@ -195,11 +196,7 @@ void Stampa(const Fase& f, const Fase& base, const Fase* pagina = nullptr)
     if (&f != &base)
         std::printf(" (cycle alone %.1f)", base.risvegli / base.wall);
     if (pagina && pagina != &f && pagina->risvegli > 0 && !pagina->tickUs.empty() && !f.tickUs.empty()) {
-        const double aggiunti = (f.risvegli / f.wall - base.risvegli / base.wall);
-        const double aggiuntiPagina = (pagina->risvegli / pagina->wall - base.risvegli / base.wall);
-        std::printf(", %.2f x the general page's; added by the display %.2f x the general page's",
-                    (f.risvegli / f.wall) / (pagina->risvegli / pagina->wall),
-                    aggiuntiPagina > 0 ? aggiunti / aggiuntiPagina : 0.0);
+        std::printf(", %.2f x the general page's", (f.risvegli / f.wall) / (pagina->risvegli / pagina->wall));
         std::printf("\n      tick median %.2f x the general page's, display CPU %.2f x the general page's",
                     Percentile(f.tickUs, 0.5) / std::max(1.0, Percentile(pagina->tickUs, 0.5)),
                     (quota - quotaBase) / std::max(1e-9, 100.0 * pagina->cpu / pagina->wall - quotaBase));
@@ -223,13 +220,7 @@ void Stampa(const Fase& f, const Fase& base, const Fase* pagina = nullptr)
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform warns at every step of the splash's fade.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (!m.startsWith(QLatin1String("This plugin does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(m));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreparaPiattaformaBanco();
     QApplication app(argc, argv);
     const int secondi = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     std::printf("load average at start: %s\n", CaricoMedio().constData());
@@ -270,20 +261,8 @@ int main(int argc, char** argv)
     // The start-up's own steps on the shipped base folder, up to the main
     // window; the dictionary with language 0 from a current-language file of
     // its own, the port search starting at port 0.
-    const PassiAvvio passi = PassiAvvioProgramma();
-    CartellaBase = QStringLiteral(APP_DIR);
-    for (const auto* passo : {&passi.Locale, &passi.Percorsi, &passi.CaricaFileScale, &passi.IdFirmware,
-                              &passi.TabellaMessaggi, &passi.TabelleTipi, &passi.FattoriK})
-        (*passo)();
-    Lingue = ClsLingue();
-    Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-    Lingue.LoadDizionario();
-    if (Messaggi.size() < 16 || RigheConfigScale.isEmpty()) {
-        std::printf("message table or scale file not read\n");
+    if (!PassiAvvioBanco(dir.filePath("diz.con"), dir.filePath("PortCom.ini")))
         return 1;
-    }
-    PathPortCom = dir.filePath("PortCom.ini");
     qputenv("LINK_INI", ini.toLocal8Bit());
     auto canale = CreaCanaleProcesso();
     ImpostaCanale(canale.get());
