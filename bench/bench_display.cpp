@@ -9,13 +9,14 @@
 //
 // Phases of the same length: the cycle alone (the display timer stopped),
 // the display tick every 100 ms with the general page in front, the same
-// with the line page in front, and the cycle alone again. Prints for each
-// the program's CPU time per second of wall time and what the display adds
-// over the cycle alone, the median and 99th percentile of one display tick
-// (the program's own tick and the repaints it causes; its first pass over
-// pending events, where a due cycle tick runs, is left out), the paints per
-// tick of the status bar, the replica, the page in front and the rest, and
-// how many ticks changed the status bar's engine speed and the replica.
+// with the service pop-up over it and with the line page in front, and the
+// cycle alone again. Prints for each the program's CPU time and wake-ups
+// per second of wall time, what the display adds over the cycle alone, the
+// median and 99th percentile of one display tick (the program's own tick
+// and the repaints it causes), the paints per tick of the status bar, the
+// replica, the page in front and the rest, and how many ticks changed the
+// status bar's engine speed and the replica; each page beside the general
+// page, measured in the same run.
 // Each phase starts with a line on standard output ("phase ..."), so that
 // a trace of the process can be cut by phase.
 //   bench_display [seconds per display phase]
@@ -36,6 +37,9 @@
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
+
+#include "AvvioBanco.h"
+#include "Misure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,6 +115,7 @@ struct Fase {
     std::array<long, ContaPitture::Gruppi> pitture{};
     long cambiBarra = 0;
     long cambiReplica = 0;
+    long long risvegli = 0; // context switches of the program, all threads
 };
 
 std::vector<QColor> ColoriReplica(const FrmCommutatore* c)
@@ -146,7 +151,6 @@ Fase Esegui(const char* nome, MDIFrm& mdi, int secondi, bool display, ContaPittu
     timer2.setInterval(100);
     QElapsedTimer t;
     QObject::connect(&timer2, &QTimer::timeout, [&] {
-        QCoreApplication::processEvents();
         t.start();
         Timer2Tick();
         // The repaints the tick asked for, done now.
@@ -162,6 +166,7 @@ Fase Esegui(const char* nome, MDIFrm& mdi, int secondi, bool display, ContaPittu
     });
 
     pitture.n = {};
+    const long long risvegli0 = misure::Risvegli(getpid());
     const double cpu0 = CpuProgrammaS();
     QElapsedTimer orologio;
     orologio.start();
@@ -171,12 +176,14 @@ Fase Esegui(const char* nome, MDIFrm& mdi, int secondi, bool display, ContaPittu
     timer2.stop();
     f.wall = orologio.nsecsElapsed() / 1e9;
     f.cpu = CpuProgrammaS() - cpu0;
+    f.risvegli = misure::Risvegli(getpid()) - risvegli0;
     f.pitture = pitture.n;
     QObject::disconnect(conta);
     return f;
 }
 
-void Stampa(const Fase& f, const Fase& base)
+// `pagina`: the general page's phase, which the other pages are set against.
+void Stampa(const Fase& f, const Fase& base, const Fase* pagina = nullptr)
 {
     const double quota = 100.0 * f.cpu / f.wall;
     const double quotaBase = 100.0 * base.cpu / base.wall;
@@ -185,6 +192,15 @@ void Stampa(const Fase& f, const Fase& base)
     if (&f != &base)
         std::printf(", display adds %.2f %% of one core (%.2f x the cycle alone)", quota - quotaBase,
                     quotaBase > 0 ? quota / quotaBase : 0.0);
+    std::printf("\n      wake-ups %.1f a second", f.risvegli / f.wall);
+    if (&f != &base)
+        std::printf(" (cycle alone %.1f)", base.risvegli / base.wall);
+    if (pagina && pagina != &f && pagina->risvegli > 0 && !pagina->tickUs.empty() && !f.tickUs.empty()) {
+        std::printf(", %.2f x the general page's", (f.risvegli / f.wall) / (pagina->risvegli / pagina->wall));
+        std::printf("\n      tick median %.2f x the general page's, display CPU %.2f x the general page's",
+                    Percentile(f.tickUs, 0.5) / std::max(1.0, Percentile(pagina->tickUs, 0.5)),
+                    (quota - quotaBase) / std::max(1e-9, 100.0 * pagina->cpu / pagina->wall - quotaBase));
+    }
     std::printf("\n");
     if (f.tickUs.empty()) {
         std::printf("      paints: status bar %ld, replica %ld, page %ld, other %ld\n", f.pitture[0], f.pitture[1],
@@ -204,13 +220,7 @@ void Stampa(const Fase& f, const Fase& base)
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform warns at every step of the splash's fade.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        if (!m.startsWith(QLatin1String("This plugin does not support")))
-            std::fprintf(stderr, "%s\n", qPrintable(m));
-    });
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreparaPiattaformaBanco();
     QApplication app(argc, argv);
     const int secondi = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
     std::printf("load average at start: %s\n", CaricoMedio().constData());
@@ -221,7 +231,7 @@ int main(int argc, char** argv)
     // changing several times a second.
     QByteArray scenario = "[SEED]\n1\n[WARMUP S]\n30\n[CONFIG]\n" APP_DIR "/lng/02_lpg_1bar_line.xar\n"
                           "[TIME]\n100 level 0\n[TIME]\n200 key on\n[TIME]\n600 start\n";
-    const int durata = 3 * secondi + 2 * std::max(5, secondi / 2) + 120;
+    const int durata = 4 * secondi + 2 * std::max(5, secondi / 2) + 120;
     for (int i = 0; i < 3 * durata; ++i) {
         const int ms = 3000 + i * 333;
         scenario += "[TIME]\n" + QByteArray::number(ms) + " rpm " + QByteArray::number(900 + (i * 733) % 2600) + "\n";
@@ -251,20 +261,8 @@ int main(int argc, char** argv)
     // The start-up's own steps on the shipped base folder, up to the main
     // window; the dictionary with language 0 from a current-language file of
     // its own, the port search starting at port 0.
-    const PassiAvvio passi = PassiAvvioProgramma();
-    CartellaBase = QStringLiteral(APP_DIR);
-    for (const auto* passo : {&passi.Locale, &passi.Percorsi, &passi.CaricaFileScale, &passi.IdFirmware,
-                              &passi.TabellaMessaggi, &passi.TabelleTipi, &passi.FattoriK})
-        (*passo)();
-    Lingue = ClsLingue();
-    Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
-    Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
-    Lingue.LoadDizionario();
-    if (Messaggi.size() < 16 || RigheConfigScale.isEmpty()) {
-        std::printf("message table or scale file not read\n");
+    if (!PassiAvvioBanco(dir.filePath("diz.con"), dir.filePath("PortCom.ini")))
         return 1;
-    }
-    PathPortCom = dir.filePath("PortCom.ini");
     qputenv("LINK_INI", ini.toLocal8Bit());
     auto canale = CreaCanaleProcesso();
     ImpostaCanale(canale.get());
@@ -318,6 +316,10 @@ int main(int argc, char** argv)
     pitture.pagina = Finestre.FrmGenerale;
     const Fase prima = Esegui("cycle alone", mdi, base, false, pitture, barra, commutatore);
     const Fase generale = Esegui("general page", mdi, secondi, true, pitture, barra, commutatore);
+    SelezioneScheda(SchedaService);
+    pitture.pagina = Finestre.FrmService;
+    QCoreApplication::processEvents();
+    const Fase servizio = Esegui("service page", mdi, secondi, true, pitture, barra, commutatore);
     SelezioneScheda(SchedaRetta);
     pitture.pagina = Finestre.FrmRetta;
     QCoreApplication::processEvents();
@@ -334,7 +336,8 @@ int main(int argc, char** argv)
     for (const Fase* f : {&prima, &dopo})
         Stampa(*f, *f);
     Stampa(generale, insieme);
-    Stampa(retta, insieme);
+    Stampa(servizio, insieme, &generale);
+    Stampa(retta, insieme, &generale);
     std::printf("  changeover requests %d, message boxes %d, fuel at the end %d\n", commutazioni, boxMostrati,
                 Messaggi[MsgStato].Valore.size() > 1 ? Messaggi[MsgStato].Valore[1] : -1);
     std::printf("  last values: rpm \"%s\", pressure \"%s\", petrol \"%s\", gas \"%s\", reducer \"%s\" C\n",

@@ -140,18 +140,28 @@ TEST_F(AggiornamentoMdi, ATickStartedInsideARunningTickDoesNothing)
     EXPECT_EQ(Timer2InCorso, 0);
 }
 
-TEST_F(AggiornamentoMdi, ADueCycleTickRunsBeforeAnythingIsDrawn)
+// The tick only draws: a cycle tick that is due runs after it, outside its
+// guard (run inside, a calibration would hold the guard for its whole run
+// and the display would stand still).
+TEST_F(AggiornamentoMdi, ADueCycleTickRunsAfterTheDisplayTickNotInsideIt)
 {
     QTimer dovuto;
     dovuto.setSingleShot(true);
     dovuto.setInterval(0);
-    QObject::connect(&dovuto, &QTimer::timeout, [this] { chiamate.push_back("Timer1"); });
+    int guardiaDurante = -1;
+    QObject::connect(&dovuto, &QTimer::timeout, [&] {
+        chiamate.push_back("Timer1");
+        guardiaDurante = Timer2InCorso;
+    });
     dovuto.start();
     SchedaCorrente = 5;
     Timer2Tick();
-    std::vector<std::string> attese = {"Timer1"};
-    attese.insert(attese.end(), Fisse.begin(), Fisse.end());
+    EXPECT_EQ(chiamate, Fisse);
+    QCoreApplication::processEvents();
+    std::vector<std::string> attese = Fisse;
+    attese.push_back("Timer1");
     EXPECT_EQ(chiamate, attese);
+    EXPECT_EQ(guardiaDurante, 0);
 }
 
 TEST_F(AggiornamentoMdi, AMapPointTheMessageTableLacksIsSkipped)

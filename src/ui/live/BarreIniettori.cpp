@@ -3,6 +3,7 @@
 #include "core/ModGlobFunct.h"
 #include "ui/shell/Twips.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <limits>
@@ -103,12 +104,30 @@ PctBarra::PctBarra(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage& PctBarra::ImmagineDellaMisura()
+{
+    // Made when it is first drawn into at a size, not at every resize: the
+    // page is laid out several times while the main window is created, and
+    // only the last size is ever drawn. The drawing so far stays where it
+    // was; new room is white.
+    const QSize misura = size().expandedTo(QSize(1, 1));
+    if (immagine.size() != misura) {
+        QImage nuova(misura, QImage::Format_RGB32);
+        nuova.fill(ColoreBGR(BiancoBGR));
+        if (!immagine.isNull()) {
+            QPainter p(&nuova);
+            p.drawImage(0, 0, immagine);
+        }
+        immagine = std::move(nuova);
+    }
+    return immagine;
+}
+
 void PctBarra::Riempi(const RettangoliBarra& rettangoli)
 {
-    if (immagine.isNull())
-        return;
-    QPainter p(&immagine);
-    const QRect area = immagine.rect();
+    QImage& img = ImmagineDellaMisura();
+    QPainter p(&img);
+    const QRect area = img.rect();
     for (const auto& r : rettangoli) {
         const QRect box = RettangoloPixelPieno(r).intersected(area);
         if (!box.isEmpty())
@@ -125,23 +144,25 @@ void PctBarra::Pulisci()
     update();
 }
 
-void PctBarra::paintEvent(QPaintEvent*)
+const QImage& PctBarra::Immagine()
 {
-    QPainter p(this);
-    if (immagine.isNull())
-        p.fillRect(rect(), ColoreBGR(BiancoBGR));
-    else
-        p.drawImage(0, 0, immagine);
+    return ImmagineDellaMisura();
 }
 
-void PctBarra::resizeEvent(QResizeEvent*)
+void PctBarra::paintEvent(QPaintEvent* evento)
 {
-    // The drawing so far stays where it was; new room is white.
-    QImage nuova(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    nuova.fill(ColoreBGR(BiancoBGR));
-    if (!immagine.isNull()) {
-        QPainter p(&nuova);
-        p.drawImage(0, 0, immagine);
+    // Nothing drawn yet: white, without making an image for it.
+    const QImage* img = immagine.isNull() ? nullptr : &ImmagineDellaMisura();
+    QPainter p(this);
+    // One rectangle at a time: under a pop-up page the part to paint is not
+    // one rectangle, and an image drawn through such a clip goes row by row,
+    // handed out to worker threads at every tick; through a rectangle it is
+    // a plain copy.
+    for (const QRect& r : evento->region()) {
+        p.setClipRect(r);
+        if (img)
+            p.drawImage(0, 0, *img);
+        else
+            p.fillRect(r, ColoreBGR(BiancoBGR));
     }
-    immagine = nuova;
 }

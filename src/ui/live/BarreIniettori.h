@@ -77,12 +77,15 @@ public:
     void Riempi(const RettangoliBarra& rettangoli);
     // Back to the white background.
     void Pulisci();
-    const QImage& Immagine() const { return immagine; }
+    // The drawing at the picture's present size.
+    const QImage& Immagine();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent* evento) override;
 
 private:
+    // The image at the picture's present size, made (keeping the drawing)
+    // only when the size has changed since it was last drawn into.
+    QImage& ImmagineDellaMisura();
     QImage immagine;
 };

@@ -6,8 +6,6 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/shell/SelezioneScheda.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 struct InCorso {
@@ -104,9 +102,10 @@ void Timer2Tick()
     if (Timer2InCorso == 1)
         return;
     InCorso guardia;
-    // User input and a due tick of the communication cycle run here, before
-    // anything is drawn.
-    QCoreApplication::processEvents();
+    // The tick only draws: it never processes events. A cycle tick that is
+    // due now runs after it, at the top of the event loop; run in here it
+    // would hold this guard for as long as it lasts (a calibration run, a
+    // request), and every display tick meanwhile would return at once.
     Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
     Chiama(Pagine.Frmtasti_VisulizzaErrori);
     Chiama(Pagine.Frmtasti_VisualizzaPdate);

@@ -5,8 +5,8 @@
 // re-reads, marked settings), and the tick is what drives them.
 #include <cstdint>
 
-// 1 while a tick runs: a tick that starts meanwhile (step 3 processes
-// events, so a second expiry can come in) does nothing at all.
+// 1 while a tick runs: a tick that starts meanwhile (a page procedure that
+// let events through would let a second expiry in) does nothing at all.
 inline uint8_t Timer2InCorso = 0;
 
 // One tick of Timer2: the status bar, the two highlights of the function-key
