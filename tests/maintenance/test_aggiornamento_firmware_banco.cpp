@@ -6,6 +6,7 @@
 #include "cycle/Richieste.h"
 #include "sim/Layout.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <map>
@@ -393,6 +394,54 @@ TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
     EXPECT_EQ(ecu().messageData(5), produzioneB);
+    // A's backups are kept aside, not overwritten; its marker names its own
+    // configuration under the new name.
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    ASSERT_EQ(QFileInfo(PathBackupAggiornamento).dir(), QFileInfo(xar1).dir());
+    EXPECT_EQ(LeggiFileProva(xar1), xar);
+    EXPECT_EQ(LeggiFileProva(prd1), prd);
+    EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
+}
+
+// The backups of an unfinished update whose production data cannot be read:
+// the question names the damaged file, never the ECU connected now as the
+// other one; No keeps everything, Yes keeps them aside.
+TEST_F(BancoFirmware, ADamagedProductionBackupIsNamedNotTheConnectedEcu)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    ecu().addFault("cmd=0x2C nth=1 unplug");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione);
+    Clicca(pagina->CmdCancel);
+    Tick();
+    ASSERT_TRUE(ScriviFileProva(PathBackupProduzione(), "[COLL]\r\n42013?\r\n"));
+    const QByteArray xar = LeggiFileProva(PathBackupAggiornamento), prd = LeggiFileProva(PathBackupProduzione());
+
+    // The car behind the line now: another one, built before the image.
+    QByteArray produzioneB = ecu().messageData(5);
+    produzioneB[0] = static_cast<char>(0x42);
+    Avvia(ScenarioAltraCentralina(dir, produzioneB));
+    ASSERT_EQ(StatoComunicazione, 2);
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
+    EXPECT_EQ(e.stato, StatoEcuDopo::NonIniziato);
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const QString domanda = banco->box.mostrati[1].testo;
+    EXPECT_TRUE(domanda.contains(Lingue.Voce(393)) && domanda.contains(QDir::toNativeSeparators(PathBackupProduzione())))
+        << qPrintable(domanda);
+    EXPECT_FALSE(domanda.contains(Lingue.Voce(384))) << qPrintable(domanda);
+    const Messaggio& b = Messaggi[MsgProduzione];
+    EXPECT_FALSE(domanda.contains(QString::number(b.Valore[0]) + ", " + QString::number(b.Valore[1])))
+        << "the connected ECU named as the other one: " << qPrintable(domanda);
+    EXPECT_EQ(LeggiFileProva(PathBackupAggiornamento), xar);
+    EXPECT_EQ(LeggiFileProva(PathBackupProduzione()), prd);
+
+    banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.xar")), xar);
+    EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.prd")), prd);
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
 }
 
 // unplug or power-cut at each point: the message names what the ECU runs
