@@ -387,7 +387,9 @@ bool PreparaAggiornamentoFirmware()
         const int32_t esito = InviaComando(CmdPipeModoLink, QByteArray(1, '\x02'), AttesaPipe_usec, risposta);
         if (esito == PipeOk || esito == PipeEcuMuta)
             return true;
-        Chiama(Pagine.FrmFirmware_LblMsg, Lingue.Voce(VoceModoLinkFallito));
+        // (A program that closes takes the page away: nothing to say then.)
+        if (FlagChiusura != 1)
+            Chiama(Pagine.FrmFirmware_LblMsg, Lingue.Voce(VoceModoLinkFallito));
         return false;
     } catch (const std::exception&) {
         MostraErrore("Error 009 - Update ", "Comunication error", true);

@@ -4,11 +4,7 @@
 // a whole update from the firmware page writes the image and gives the car
 // its settings back.
 #include "BancoDemo.h"
-#include "core/ConfigScale.h"
-#include "maintenance/FixtureFirmware.h"
-#include "ui/shell/Aggiornamento.h"
-#include "ui/shell/Finestre.h"
-#include "ui/shell/MDIFrm.h"
+#include "maintenance/FixtureFirmwareMdi.h"
 #include "ui/shell/SelezioneScheda.h"
 
 #include <QTimer>
@@ -37,6 +33,16 @@ std::map<std::string, QString> Impostazioni(sim::SimEcu& ecu)
     for (const char* area : {"map", "block", "rpmvector", "tinjvector", "production"})
         v[area] = QString::fromLatin1(ecu.area(QLatin1String(area)));
     return v;
+}
+
+// "field: before -> after" for every setting that differs.
+std::string Diversi(const std::map<std::string, QString>& prima, const std::map<std::string, QString>& dopo)
+{
+    std::string d;
+    for (const auto& [campo, valore] : prima)
+        if (dopo.at(campo) != valore)
+            d += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
+    return d;
 }
 
 class FirmwareDemo : public FixtureFirmware {
@@ -99,12 +105,7 @@ TEST_F(FirmwareDemo, RefusedWithTheKeyOnThenKeyOffInTheWindowAndAWholeUpdate)
     EXPECT_EQ(ecu.area(QStringLiteral("map")), prima.at("map"));
 
     // The car's settings back.
-    const std::map<std::string, QString> dopo = Impostazioni(ecu);
-    std::string diversi;
-    for (const auto& [campo, valore] : prima)
-        if (dopo.at(campo) != valore)
-            diversi += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
-    EXPECT_TRUE(diversi.empty()) << diversi;
+    EXPECT_EQ(Diversi(prima, Impostazioni(ecu)), "");
 
     // The program connects again; the key on in the window, the car starts.
     Riconnetti();
@@ -121,40 +122,24 @@ TEST_F(FirmwareDemo, RefusedWithTheKeyOnThenKeyOffInTheWindowAndAWholeUpdate)
 // cut by the line unplugged in the car's window during "Writing..."; the
 // line plugged back, Cancel, and the program finds the ECU in boot mode.
 // Update then starts the repeat, which ends with the car as it was.
-class FirmwareDemoMdi : public FixtureFirmware {
+class FirmwareDemoMdi : public FixtureFirmwareMdi {
 protected:
-    void SetUp() override
-    {
-        FixtureFirmware::SetUp();
-        FabbricaFinestreProva = nullptr;
-        Timer2InCorso = 0;
-        ReimpostaConfigScale();
-        CaricaFileScale(QStringLiteral(APP_DIR "/lng/ConfigScale.ini"), RigheConfigScale);
-    }
     void TearDown() override
     {
         mdi.reset();
         FinestraPrincipale = nullptr;
         demo.reset();
-        FixtureFirmware::TearDown();
+        FixtureFirmwareMdi::TearDown();
     }
     void AvviaDemo()
     {
         demo = std::make_unique<AutoDemo>(dir, QStringLiteral("Demo-old-firmware.sim"));
         banco = demo->Banco();
-        mdi = std::make_unique<MDIFrm>();
-        FinestraPrincipale = mdi.get();
-        mdi->resize(1280, 800);
-        mdi->Carica();
-        mdi->Timer1.stop();
-        mdi->Timer2.stop();
-        mdi->show();
-        Tick(); // the first tick connects
+        ASSERT_NO_FATAL_FAILURE(CaricaFinestraPrincipale());
         ASSERT_EQ(StatoComunicazione, 2);
-        pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
-        ASSERT_TRUE(pagina);
         banco->Avanza(30000); // the demo's warm-up and changeover
         Tick(12);             // the polling, OBD included, as the 50 ms timer runs it
+        ASSERT_TRUE(Messaggi[MsgObd].PollingAttivo) << "the link polls message 12 on its own";
         ASSERT_NO_FATAL_FAILURE(demo->ApriFinestra());
     }
     // The fitter's clicks on the page; the cycle's ticks run between them.
@@ -166,7 +151,6 @@ protected:
         Tick();
     }
     std::unique_ptr<AutoDemo> demo;
-    std::unique_ptr<MDIFrm> mdi;
 };
 
 TEST_F(FirmwareDemoMdi, TheRepeatOfAnUpdateCutByTheUnpluggedLineStartsAndEnds)
@@ -221,12 +205,7 @@ TEST_F(FirmwareDemoMdi, TheRepeatOfAnUpdateCutByTheUnpluggedLineStartsAndEnds)
     Clicca(pagina->CmdOk);
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(pagina->LblMsg->text());
     EXPECT_EQ(ecu.idRecord(), IdFirmwareImmagine);
-    const std::map<std::string, QString> dopo = Impostazioni(ecu);
-    std::string diversi;
-    for (const auto& [campo, valore] : prima)
-        if (dopo.at(campo) != valore)
-            diversi += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
-    EXPECT_TRUE(diversi.empty()) << diversi;
+    EXPECT_EQ(Diversi(prima, Impostazioni(ecu)), "");
     Tick(2);
     EXPECT_EQ(StatoComunicazione, 2);
     EXPECT_TRUE(Finestre.Frmtasti->isEnabled());
