@@ -361,6 +361,11 @@ int16_t FirmwareAnno(const QByteArray& record)
     return static_cast<int16_t>(anno);
 }
 
+namespace {
+// "The communication process did not switch to the update ...".
+constexpr int VoceModoLinkFallito = 394;
+} // namespace
+
 bool PreparaAggiornamentoFirmware()
 {
     try {
@@ -374,8 +379,18 @@ bool PreparaAggiornamentoFirmware()
         // The values above may be a poll old: the ECU is asked once more.
         if (Pagine.FrmFirmware_MotoreFermoOra && !Pagine.FrmFirmware_MotoreFermoOra())
             return false;
+        // The process answers the mode change for itself; byte 3 of its reply
+        // is only its view of the ECU, which the link's own polling of
+        // message 12 may have set to "silent" (a bootloader ignores that
+        // request). The update's own steps find out whether the ECU answers.
         QByteArray risposta;
-        return InviaComando(CmdPipeModoLink, QByteArray(1, '\x02'), AttesaPipe_usec, risposta) == PipeOk;
+        const int32_t esito = InviaComando(CmdPipeModoLink, QByteArray(1, '\x02'), AttesaPipe_usec, risposta);
+        if (esito == PipeOk || esito == PipeEcuMuta)
+            return true;
+        // (A program that closes takes the page away: nothing to say then.)
+        if (FlagChiusura != 1)
+            Chiama(Pagine.FrmFirmware_LblMsg, Lingue.Voce(VoceModoLinkFallito));
+        return false;
     } catch (const std::exception&) {
         MostraErrore("Error 009 - Update ", "Comunication error", true);
         return false;

@@ -112,5 +112,6 @@ int16_t FirmwareMese(const QByteArray& record);
 int16_t FirmwareAnno(const QByteArray& record);
 
 // Before a firmware update: true when the engine is stopped (key off, no
-// engine speed) and the communication process has taken link mode 2.
+// engine speed; an ECU in boot mode runs no engine) and the communication
+// process has taken link mode 2. Every refusal is said on the firmware page.
 bool PreparaAggiornamentoFirmware();

@@ -43,6 +43,10 @@ struct ServiziCiclo {
     // session): every search that connects runs the restore, not only the
     // first after the run.
     std::function<bool()> RipristinoTaraturaDovuto;
+    // An update of the connected ECU's firmware did not end (its backups are
+    // kept for it): the firmware check brings the fitter back to the
+    // firmware page.
+    std::function<bool()> AggiornamentoFirmwareIncompiuto;
 };
 
 inline ServiziCiclo Ciclo;

@@ -28,8 +28,11 @@ bool ComandoPollingObd(bool avvia)
     QByteArray testo;
     testo.append(char(MsgObd));
     testo.append(char(avvia ? 1 : 0));
+    // The process changes its list whatever it last saw of the ECU: byte 3
+    // of its answer is only that view.
     QByteArray risposta;
-    return InviaComando(CmdPipePolling, testo, AttesaPipe_usec, risposta) == PipeOk;
+    const int32_t esito = InviaComando(CmdPipePolling, testo, AttesaPipe_usec, risposta);
+    return esito == PipeOk || esito == PipeEcuMuta;
 }
 
 } // namespace
@@ -73,4 +76,11 @@ void LeggiMessaggiCiclici()
         }
     }
     ++ContatorePolling;
+}
+
+void FermaPollingObd()
+{
+    Messaggio* obd = MessaggioN(MsgObd);
+    if (obd && obd->PollingAttivo && ComandoPollingObd(false))
+        obd->PollingAttivo = false;
 }

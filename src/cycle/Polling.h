@@ -20,3 +20,8 @@ void LeggiMessaggiCiclici();
 // request; on a good pipe result the reply becomes its Risposta and is
 // decoded. No link-mode command. True on a good pipe result.
 bool LeggiMessaggioCiclico(int n);
+
+// The communication process's own polling of message 12 stopped when it
+// runs: the bootloader ignores that request, and every unanswered poll
+// would make the process report the ECU as silent.
+void FermaPollingObd();

@@ -13,12 +13,12 @@
 #include "core/SetCom.h"
 #include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
+#include "cycle/Polling.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
 #include "ecu/TabellaRetta.h"
 #include "ecu/Transazione.h"
-#include "maintenance/AggiornamentoFirmware.h"
 
 #include <QFile>
 #include <array>
@@ -126,9 +126,11 @@ struct LetturaEcu {
 
 enum class EsitoTentativo { Letto, Riprova, Boot, VersioneDiversa };
 
-// The boot frame as the ECU record: no live values either.
+// The boot frame as the ECU record: no live values either, and no OBD for
+// the communication process to poll.
 void RegistraModoBoot()
 {
+    FermaPollingObd();
     if (Messaggio* id = MessaggioN(MsgIdFirmware))
         id->Risposta = TramaBoot();
     ImpostaCampo(MsgLive, 37, 0);
@@ -453,7 +455,7 @@ void VerificaFirmware(const QByteArray& immagine, const QByteArray& ecu)
     }
     // The ECU of an update that did not end (its production data in the
     // backups): back to the firmware page as for a required update.
-    if (AggiornamentoIncompiutoQui()) {
+    if (Ciclo.AggiornamentoFirmwareIncompiuto && Ciclo.AggiornamentoFirmwareIncompiuto()) {
         Chiama(Pagine.Frmtasti_FlagLampeggioUpdate, true);
         MostraPaginaFirmware();
         return;

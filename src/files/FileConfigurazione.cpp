@@ -626,8 +626,12 @@ bool PreparaTrame(const QString& path, const SezioniConfigurazione& s, std::vect
     blk2[0] = 0;
     blk2[1] = 0;
     flagObd = (static_cast<uint8_t>(blk2[2]) & 0x04) != 0;
+    // Sent with OBD off; the write turns it on again before the store, so
+    // the section read back holds the file's bit.
+    const QByteArray blk2Atteso = blk2;
     blk2[2] = static_cast<char>(static_cast<uint8_t>(blk2[2]) & ~0x04);
     aggiungi(QStringLiteral("[BLK_2]"), 0x10, {}, blk2, false, lettura(QStringLiteral("[BLK_2]")));
+    trame.back().dati = blk2Atteso;
     QByteArray blk3 = DatiTrama(s.Linea(QStringLiteral("[BLK_3]")));
     if (modello)
         AdattaBlocco3(blk3, cilindri);
@@ -679,9 +683,8 @@ bool PreparaTrame(const QString& path, const SezioniConfigurazione& s, std::vect
 }
 
 // Fields of a message the ECU keeps or changes by itself after a write: the
-// fuel in use and the running-hour counters of message 2, the OBD bit that
-// the write sets again at its end and the warning-lamp reset bit (bit 6)
-// that the ECU clears; the OBD live fields of message 12; the firing-order
+// fuel in use and the running-hour counters of message 2, the warning-lamp
+// reset bit (bit 6) that the ECU clears; the OBD live fields of message 12; the firing-order
 // outcome and the "change over now" order of message 15.
 bool CampoDellEcu(int n, int campo)
 {
@@ -695,7 +698,7 @@ bool CampoDellEcu(int n, int campo)
 int32_t MascheraCampo(int n, int campo)
 {
     if (n == MsgStato && campo == 2)
-        return ~(0x04 | 0x40);
+        return ~0x40;
     if (n == MsgStrategia && campo == 5)
         return ~0x10;
     return ~0;
@@ -836,16 +839,8 @@ bool ScriviConfigurazioneInEcu(const QString& path)
         if (!Transazione::LeggiMessaggio(MsgErrori))
             return fallimento(QStringLiteral("[ERROR_ECU]"));
     }
-    // Store: under the long ECU wait, then the normal one again.
-    const QString memorizza = QStringLiteral("0x15");
-    if (!Transazione::ImpostaAttesa(AttesaLungaMs()))
-        return fallimento(memorizza);
-    attesaLunga = true;
-    if (!Transazione::InviaTrama(CreaTrama(0x41, 0x02, 0x15, QByteArray()), true))
-        return fallimento(memorizza);
-    if (!Transazione::ImpostaAttesa(AttesaNormaleMs()))
-        return fallimento(memorizza);
-    attesaLunga = false;
+    // OBD on again, before the store: a power cut before the next key cycle
+    // must not find it off.
     if (flagObd) {
         const QString obd = QStringLiteral("[BLK_2]");
         if (static_cast<int>(Messaggi.size()) <= MsgStato)
@@ -861,6 +856,16 @@ bool ScriviConfigurazioneInEcu(const QString& path)
         if (!Transazione::InviaTrama(CreaTrama(0x41, 0x02, 0x10, payload), true))
             return fallimento(obd);
     }
+    // Store: under the long ECU wait, then the normal one again.
+    const QString memorizza = QStringLiteral("0x15");
+    if (!Transazione::ImpostaAttesa(AttesaLungaMs()))
+        return fallimento(memorizza);
+    attesaLunga = true;
+    if (!Transazione::InviaTrama(CreaTrama(0x41, 0x02, 0x15, QByteArray()), true))
+        return fallimento(memorizza);
+    if (!Transazione::ImpostaAttesa(AttesaNormaleMs()))
+        return fallimento(memorizza);
+    attesaLunga = false;
     if (!Transazione::ImpostaModo(modoSalvato)) {
         if (commutato)
             CommutaCarburante();

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <exception>
@@ -38,7 +39,8 @@ constexpr int VoceMotoreAcceso = 38;
 constexpr int VoceFirmwarePiuRecente = 41;
 constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, VoceImpostazioniDiverse = 382,
               VoceCaricaAMano = 383, VoceAltraEcu = 384, VoceAltraEcuSostituisci = 385,
-              VoceNessunaConfigurazione = 386;
+              VoceNessunaConfigurazione = 386, VoceLineaPersa = 390, VoceRipetiQuandoRisponde = 391,
+              VoceForsePrimaDellaCancellazione = 392, VoceProduzioneIllegibile = 393;
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
@@ -373,6 +375,39 @@ bool AggiornamentoIncompiutoQui()
     return m5 && AggiornamentoIncompiutoDi(m5->Risposta);
 }
 
+bool BackupIncompiutiDaParte()
+{
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
+    auto conNumero = [](const QString& path, int n) {
+        const QFileInfo f(path);
+        return f.dir().filePath(f.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.')
+                                + f.suffix());
+    };
+    int n = 1;
+    while (EsisteFile(conNumero(xar, n)) || EsisteFile(conNumero(prd, n)) || EsisteFile(conNumero(run, n)))
+        ++n;
+    // The marker names the configuration it would restore: under its new
+    // name when that is the backup moved with it.
+    QString configurazione = ConfigurazioneIncompiuta();
+    const bool propria = QDir::cleanPath(QFileInfo(configurazione).absoluteFilePath())
+                         == QDir::cleanPath(QFileInfo(xar).absoluteFilePath());
+    for (const QString& path : {xar, prd})
+        if (EsisteFile(path) && !QFile::rename(path, conNumero(path, n)))
+            return false;
+    if (!EsisteFile(run))
+        return true;
+    if (propria)
+        configurazione = conNumero(xar, n);
+    if (!ScriviTestoAtomico(conNumero(run, n), configurazione.toUtf8() + "\r\n"))
+        return false;
+    return QFile::remove(run);
+}
+
+void InstallaAggiornamentoFirmware()
+{
+    Ciclo.AggiornamentoFirmwareIncompiuto = [] { return AggiornamentoIncompiutoQui(); };
+}
+
 // --- steps ---------------------------------------------------------------------------
 
 bool MotoreFermoOra(const std::function<void(const QString&)>& lblMsg)
@@ -454,8 +489,10 @@ QString MessaggioSenzaConfigurazione(const QString& configurazione)
 
 // What answers the identification, asked for up to 10 s (a restart keeps
 // the ECU silent for a while): the bootloader, the image's record byte for
-// byte, the record the ECU had before the update, another one, or nobody.
-enum class Identificazione { Immagine, Boot, Precedente, Altro, Muta };
+// byte, the record the ECU had before the update, another one, or nobody;
+// or nothing can be asked (the program closes: the communication process
+// has gone).
+enum class Identificazione { Immagine, Boot, Precedente, Altro, Muta, NonChiesta };
 Identificazione Identifica(const QByteArray& recordPrima)
 {
     const double fine = TempoUsec() + 10'000'000.0;
@@ -470,7 +507,9 @@ Identificazione Identifica(const QByteArray& recordPrima)
                 return Identificazione::Immagine;
             return DatiDi(DatiRisposta) == recordPrima ? Identificazione::Precedente : Identificazione::Altro;
         }
-        if (FlagChiusura == 1 || TempoUsec() >= fine)
+        if (FlagChiusura == 1)
+            return Identificazione::NonChiesta;
+        if (TempoUsec() >= fine)
             return Identificazione::Muta;
         AttesaUsec(500000);
     }
@@ -478,15 +517,42 @@ Identificazione Identifica(const QByteArray& recordPrima)
 
 QString MessaggioPrecedente() { return Accapo + Lingue.Voce(VoceFirmwarePrecedente) + Accapo + T(VoceRipeti); }
 
+// How far the update got when a step failed.
+enum class Punto {
+    PrimaDellaCancellazione,    // the erase was not sent
+    CancellazioneSenzaRisposta, // sent, not confirmed: it may or may not have run
+    DopoLaCancellazione,        // confirmed
+};
+
+// Nobody answers: the line or the ECU's power is gone, and nothing tells
+// what the ECU holds (the bootloader only answers once it is reached). The
+// fitter checks the cable and the power, and repeats the update once the
+// ECU answers.
+QString MessaggioLineaPersa(Punto punto)
+{
+    QString m = Accapo + Lingue.Voce(VoceLineaPersa);
+    if (punto == Punto::PrimaDellaCancellazione)
+        m += Accapo + Lingue.Voce(VoceFirmwarePrecedente);
+    else if (punto == Punto::CancellazioneSenzaRisposta)
+        m += Accapo + Lingue.Voce(VoceForsePrimaDellaCancellazione);
+    return m + Accapo + Lingue.Voce(VoceRipetiQuandoRisponde);
+}
+
 // A step after the prepare command failed: the message names what the ECU
-// now runs, as its answer to the identification tells. Without an answer:
-// before a confirmed erase the old firmware may still run; after it, only
-// the bootloader can.
-EsitoAggiornamento DopoGuasto(bool cancellata, const QByteArray& recordPrima, const QString& configurazione,
-                              int scritti)
+// now runs, as its answer to the identification tells. An ECU that answers
+// with the firmware it had was not erased and still holds its settings: the
+// marker of backups taken by this attempt goes (`backupPropri`), so that the
+// next update saves the settings afresh instead of writing these back.
+EsitoAggiornamento DopoGuasto(Punto punto, const QByteArray& recordPrima, const QString& configurazione,
+                              int scritti, bool backupPropri)
 {
     AttesaEcu(false);
-    switch (Identifica(recordPrima)) {
+    const bool cancellata = punto == Punto::DopoLaCancellazione;
+    const Identificazione chi = Identifica(recordPrima);
+    if (backupPropri
+        && (chi == Identificazione::Precedente || (chi == Identificazione::Immagine && !cancellata)))
+        QFile::remove(PathAggiornamentoIncompiuto());
+    switch (chi) {
     case Identificazione::Boot:
         return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
     case Identificazione::Immagine:
@@ -498,10 +564,31 @@ EsitoAggiornamento DopoGuasto(bool cancellata, const QByteArray& recordPrima, co
     case Identificazione::Altro:
         return Fallito(StatoEcuDopo::ModoBoot, Messaggio2(VoceProgrammazioneFallita, VoceRipeti), scritti);
     case Identificazione::Muta:
+        return Fallito(StatoEcuDopo::LineaPersa, MessaggioLineaPersa(punto), scritti);
+    case Identificazione::NonChiesta:
         break;
     }
-    return cancellata ? Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti)
-                      : Fallito(StatoEcuDopo::FirmwarePrecedente, MessaggioPrecedente(), scritti);
+    // Nothing could be asked: after a confirmed erase only the bootloader
+    // can run; before it the old firmware may still run.
+    if (cancellata)
+        return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
+    if (punto == Punto::CancellazioneSenzaRisposta)
+        return Fallito(StatoEcuDopo::FirmwarePrecedente,
+                       Accapo + Lingue.Voce(VoceForsePrimaDellaCancellazione) + Accapo + T(VoceRipeti), scritti);
+    return Fallito(StatoEcuDopo::FirmwarePrecedente, MessaggioPrecedente(), scritti);
+}
+
+// The question before the backups of another ECU's unfinished update are
+// moved aside: that ECU named by its saved production data, or, when these
+// cannot be read, the file named instead (never the ECU connected now).
+bool ConfermaAltraEcu(const QByteArray& salvata)
+{
+    const QString quale = salvata.isEmpty()
+                              ? Lingue.Voce(VoceProduzioneIllegibile) + Accapo + Nativo(PathBackupProduzione())
+                              : Lingue.Voce(VoceAltraEcu) + Accapo + DescriviProduzione(salvata);
+    return MostraBox(quale + Accapo + Accapo + Lingue.Voce(VoceAltraEcuSostituisci), QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Question, Titolo())
+           == QMessageBox::Yes;
 }
 
 EsitoAggiornamento Esegui(const Barra& barra)
@@ -552,20 +639,24 @@ EsitoAggiornamento Esegui(const Barra& barra)
     const bool incompiuto = AggiornamentoIncompiuto();
     const QString configurazioneIncompiuta = ConfigurazioneIncompiuta();
     // Another ECU's unfinished update: its backups are its only way back,
-    // and they are not replaced without the fitter's word.
-    if (incompiuto && !stessaEcu) {
-        const QString domanda = Lingue.Voce(VoceAltraEcu) + Accapo + DescriviProduzione(salvata) + Accapo + Accapo
-                                + Lingue.Voce(VoceAltraEcuSostituisci);
-        if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
-            != QMessageBox::Yes)
-            return Fallito(StatoEcuDopo::NonIniziato, QString());
-    }
-    auto salvaProduzione = [&] {
-        return ScriviBackupProduzione(PathBackupProduzione(), produzione)
-               && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
-    };
+    // and they are not moved aside without the fitter's word.
+    if (incompiuto && !stessaEcu && !ConfermaAltraEcu(salvata))
+        return Fallito(StatoEcuDopo::NonIniziato, QString());
     const QString backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
                                   + T(VoceInvariata);
+    // Fresh backups never overwrite those of an unfinished update.
+    auto salvaProduzione = [&] {
+        return (!incompiuto || BackupIncompiutiDaParte())
+               && ScriviBackupProduzione(PathBackupProduzione(), produzione)
+               && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
+    };
+    // The unfinished backups give their settings back only to the ECU that
+    // lost them: in boot mode (asked below), or running the image's firmware
+    // after an update that did not end. An ECU that still answers with
+    // another firmware (its old one: nothing was erased) holds settings
+    // newer than those backups; it gets fresh ones.
+    const bool riprendi = incompiuto && stessaEcu && !configurazioneIncompiuta.isEmpty() && !boot
+                          && recordEcu == IdFirmwareImmagine;
     if (boot) {
         // No application to save from, and the backups of the update that
         // left it here are not overwritten.
@@ -584,8 +675,8 @@ EsitoAggiornamento Esegui(const Barra& barra)
         } else if (!stessaEcu && !salvaProduzione()) {
             return Fallito(StatoEcuDopo::Invariata, backupFallito);
         }
-    } else if (incompiuto && stessaEcu && !configurazioneIncompiuta.isEmpty()) {
-        // The same ECU after an update that did not end: it may hold the
+    } else if (riprendi) {
+        // The same ECU after an update that did not end: it holds the
         // factory state, the backups still hold the customer's data.
         produzioneDaScrivere = salvata;
         configurazione = configurazioneIncompiuta;
@@ -608,25 +699,34 @@ EsitoAggiornamento Esegui(const Barra& barra)
         return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
                                                     + Nativo(PathAggiornamentoIncompiuto()) + Accapo
                                                     + T(VoceInvariata));
+    // The marker describes backups of this attempt (not those of an earlier
+    // one, nor a boot-mode ECU's): an ECU found unerased after a failure
+    // keeps its own settings, and the marker goes.
+    const bool backupPropri = !boot && !riprendi;
+    auto primaDellaCancellazione = [&](const QString& messaggio) {
+        if (backupPropri)
+            QFile::remove(PathAggiornamentoIncompiuto());
+        return Fallito(StatoEcuDopo::Invariata, messaggio);
+    };
 
     barra.Passo(T(VocePreparazione));
     if (!AttesaEcu(true))
-        return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceDatiIlleggibili));
+        return primaDellaCancellazione(MessaggioInvariata(VoceDatiIlleggibili));
     barra.Cresci(6);
     if (!Comando(CmdPrepara, QByteArray(), AttesaPipe_usec)) {
         // A refusal (status 04) leaves the application running; without a
         // reply the identification tells where the ECU is.
         if (StatoEcu == 1 && DatiRisposta.size() >= 6 && DatiRisposta[4] != 0)
-            return Fallito(StatoEcuDopo::Invariata, MessaggioInvariata(VoceProgrammazioneFallita));
-        return DopoGuasto(false, recordEcu, configurazione, 0);
+            return primaDellaCancellazione(MessaggioInvariata(VoceProgrammazioneFallita));
+        return DopoGuasto(Punto::PrimaDellaCancellazione, recordEcu, configurazione, 0, backupPropri);
     }
 
     barra.Passo(T(VoceCancellazione));
     barra.Cresci(6);
     if (!EraseAllFlash())
-        return DopoGuasto(false, recordEcu, configurazione, 0);
+        return DopoGuasto(Punto::CancellazioneSenzaRisposta, recordEcu, configurazione, 0, backupPropri);
     if (!AttesaEcu(false))
-        return DopoGuasto(true, recordEcu, configurazione, 0);
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, 0, backupPropri);
 
     barra.Passo(T(VoceScrittura));
     const int fondo = barra.Fondo();
@@ -644,10 +744,10 @@ EsitoAggiornamento Esegui(const Barra& barra)
     barra.Passo(T(VoceRiavvio));
     barra.Lampeggia(10);
     if (!blocchiOk)
-        return DopoGuasto(true, recordEcu, configurazione, scritti);
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri);
 
     if (!AttesaEcu(true) || !Comando(CmdRiavvio, QByteArray(), AttesaPipe_usec) || !AttesaEcu(false))
-        return DopoGuasto(true, recordEcu, configurazione, scritti);
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri);
     barra.Lampeggia(130);
     barra.Passo(T(VoceRipristino));
     barra.Imposta(45);
@@ -660,6 +760,8 @@ EsitoAggiornamento Esegui(const Barra& barra)
     case Identificazione::Boot:
         return Fallito(StatoEcuDopo::ModoBoot, MessaggioBoot(), scritti);
     case Identificazione::Muta:
+        return Fallito(StatoEcuDopo::LineaPersa, MessaggioLineaPersa(Punto::DopoLaCancellazione), scritti);
+    case Identificazione::NonChiesta:
         return Fallito(StatoEcuDopo::SenzaConfigurazione, MessaggioSenzaConfigurazione(configurazione), scritti);
     case Identificazione::Precedente:
     case Identificazione::Altro:

@@ -15,7 +15,9 @@
 //   - image refused, and why.
 // An update stopped after the erase leaves a marker beside the backups; the
 // next update then restores the backups it kept instead of saving the ECU's
-// factory state over them.
+// factory state over them. An update known to have stopped before the erase
+// drops its marker; an ECU that still answers with its old firmware gets
+// fresh backups, the unfinished ones being kept aside under other names.
 #include "core/ImmagineFirmware.h"
 
 #include <QByteArray>
@@ -96,6 +98,14 @@ bool AggiornamentoIncompiuto();
 bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione);
 // The same for the ECU the program is connected to (message 5 as last read).
 bool AggiornamentoIncompiutoQui();
+// The backups of an unfinished update moved aside, never overwritten:
+// "up-1.xar", "up-1.prd", "up-1.run" (the first number whose three names are
+// free); the marker then names the configuration under its new name. True
+// when nothing was left in the way.
+bool BackupIncompiutiDaParte();
+// Puts the unfinished-update question into the cycle's hooks (the
+// connection search asks it after each search).
+void InstallaAggiornamentoFirmware();
 
 // --- the update ----------------------------------------------------------------------
 // What the page shows while the update runs. Every member may be empty.
@@ -114,6 +124,7 @@ enum class StatoEcuDopo {
     Invariata,             // nothing erased
     ModoBoot,              // erased or partly written: boot mode
     FirmwarePrecedente,    // stopped before the erase: the old firmware may still run
+    LineaPersa,            // the ECU answers nothing (line or power lost): repeat once it answers
     SenzaConfigurazione,   // new firmware, configuration (or production data) not back
     ImmagineRifiutata,
     MotoreAcceso,          // key on or engine running: refused before anything

@@ -385,9 +385,14 @@ TEST(PreparaAggiornamentoFirmware, MotoreFermoChiedeIlModoLink2)
     struct Caso {
         const char* risposta; // type 1, byte 3 = the link's view of the ECU, byte 5 = mode
         bool atteso;
+        int etichette, box;   // texts on the page, boxes
     };
     AssicuraApplicazione();
-    for (const Caso c : {Caso{"0008010100020000", true}, Caso{"0008010000020000", false}}) {
+    // The process takes the mode whatever it last saw of the ECU (a
+    // bootloader ignores its own polling): only a reply that is no answer
+    // to the command refuses, and the page says so.
+    for (const Caso c : {Caso{"0008010100020000", true, 0, 0}, Caso{"0008010000020000", true, 0, 0},
+                         Caso{"0008090000000900", false, 1, 1}}) {
         ReimpostaGlobaliCore();
         AttesaPipe_usec = 100000;
         Messaggi.assign(2, Messaggio{});
@@ -402,8 +407,8 @@ TEST(PreparaAggiornamentoFirmware, MotoreFermoChiedeIlModoLink2)
         ImpostaCanale(nullptr);
         ASSERT_EQ(canale.scritte.size(), 1u);
         EXPECT_EQ(canale.scritte[0], QByteArray::fromHex("090004000000000002"));
-        EXPECT_EQ(etichetta, 0);
-        EXPECT_TRUE(box.mostrati.empty());
+        EXPECT_EQ(etichetta, c.etichette) << c.risposta;
+        EXPECT_EQ(static_cast<int>(box.mostrati.size()), c.box) << c.risposta;
     }
     Pagine.FrmFirmware_LblMsg = nullptr;
     ReimpostaGlobaliCore();

@@ -4,7 +4,10 @@
 // a whole update from the firmware page writes the image and gives the car
 // its settings back.
 #include "BancoDemo.h"
-#include "maintenance/FixtureFirmware.h"
+#include "maintenance/FixtureFirmwareMdi.h"
+#include "ui/shell/SelezioneScheda.h"
+
+#include <QTimer>
 
 #include <map>
 #include <string>
@@ -32,6 +35,16 @@ std::map<std::string, QString> Impostazioni(sim::SimEcu& ecu)
     return v;
 }
 
+// "field: before -> after" for every setting that differs.
+std::string Diversi(const std::map<std::string, QString>& prima, const std::map<std::string, QString>& dopo)
+{
+    std::string d;
+    for (const auto& [campo, valore] : prima)
+        if (dopo.at(campo) != valore)
+            d += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
+    return d;
+}
+
 class FirmwareDemo : public FixtureFirmware {
 protected:
     void AvviaDemo()
@@ -39,6 +52,7 @@ protected:
         demo = std::make_unique<AutoDemo>(dir, QStringLiteral("Demo-old-firmware.sim"));
         banco = demo->Banco();
         InstallaRicercaEcu();
+        InstallaAggiornamentoFirmware();
         FlagRicercaEcu = 1;
         Tick();
         ASSERT_EQ(StatoComunicazione, 2);
@@ -91,12 +105,7 @@ TEST_F(FirmwareDemo, RefusedWithTheKeyOnThenKeyOffInTheWindowAndAWholeUpdate)
     EXPECT_EQ(ecu.area(QStringLiteral("map")), prima.at("map"));
 
     // The car's settings back.
-    const std::map<std::string, QString> dopo = Impostazioni(ecu);
-    std::string diversi;
-    for (const auto& [campo, valore] : prima)
-        if (dopo.at(campo) != valore)
-            diversi += campo + ": " + valore.left(40).toStdString() + " -> " + dopo.at(campo).left(40).toStdString() + "\n";
-    EXPECT_TRUE(diversi.empty()) << diversi;
+    EXPECT_EQ(Diversi(prima, Impostazioni(ecu)), "");
 
     // The program connects again; the key on in the window, the car starts.
     Riconnetti();
@@ -107,6 +116,99 @@ TEST_F(FirmwareDemo, RefusedWithTheKeyOnThenKeyOffInTheWindowAndAWholeUpdate)
     demo->Premi(demo->finestra->start);
     banco->Avanza(2000);
     EXPECT_TRUE(ecu.engine().running);
+}
+
+// The old-firmware demo car in the real main window: the fitter's update is
+// cut by the line unplugged in the car's window during "Writing..."; the
+// line plugged back, Cancel, and the program finds the ECU in boot mode.
+// Update then starts the repeat, which ends with the car as it was.
+class FirmwareDemoMdi : public FixtureFirmwareMdi {
+protected:
+    void TearDown() override
+    {
+        mdi.reset();
+        FinestraPrincipale = nullptr;
+        demo.reset();
+        FixtureFirmwareMdi::TearDown();
+    }
+    void AvviaDemo()
+    {
+        demo = std::make_unique<AutoDemo>(dir, QStringLiteral("Demo-old-firmware.sim"));
+        banco = demo->Banco();
+        ASSERT_NO_FATAL_FAILURE(CaricaFinestraPrincipale());
+        ASSERT_EQ(StatoComunicazione, 2);
+        banco->Avanza(30000); // the demo's warm-up and changeover
+        Tick(12);             // the polling, OBD included, as the 50 ms timer runs it
+        ASSERT_TRUE(Messaggi[MsgObd].PollingAttivo) << "the link polls message 12 on its own";
+        ASSERT_NO_FATAL_FAILURE(demo->ApriFinestra());
+    }
+    // The fitter's clicks on the page; the cycle's ticks run between them.
+    void Update()
+    {
+        ASSERT_TRUE(pagina->isVisible());
+        ASSERT_TRUE(pagina->CmdUpdate->isEnabled()) << qPrintable(pagina->LblMsg->text());
+        Clicca(pagina->CmdUpdate);
+        Tick();
+    }
+    std::unique_ptr<AutoDemo> demo;
+};
+
+TEST_F(FirmwareDemoMdi, TheRepeatOfAnUpdateCutByTheUnpluggedLineStartsAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(AvviaDemo());
+    sim::SimEcu& ecu = demo->Ecu();
+    demo->Premi(demo->finestra->keyOff);
+    Tick(8);
+    const std::map<std::string, QString> prima = Impostazioni(ecu);
+    mdi->SelezioneScheda(SchedaFirmware);
+    ASSERT_NO_FATAL_FAILURE(Update());
+    ASSERT_EQ(StatoComunicazione, 6) << qPrintable(pagina->LblMsg->text());
+
+    // Ok, Yes; the line unplugged in the car's window while blocks are written.
+    const QString scrittura = Lingue.TestoSezione(MarcatoreFirmware, 11);
+    QTimer staccatore;
+    int blocchiVisti = 0;
+    QObject::connect(&staccatore, &QTimer::timeout, [&] {
+        if (pagina->LblBackBar->text() != scrittura || ++blocchiVisti < 20)
+            return;
+        staccatore.stop();
+        demo->Premi(demo->finestra->unplug);
+    });
+    staccatore.start(0);
+    banco->box.risposte = {QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    staccatore.stop();
+    ASSERT_TRUE(ecu.unplugged());
+    EXPECT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::LineaPersa) << qPrintable(pagina->LblMsg->text());
+    EXPECT_TRUE(pagina->LblMsg->text().contains(Lingue.Voce(390))) << qPrintable(pagina->LblMsg->text());
+    EXPECT_FALSE(pagina->LblMsg->text().contains(Lingue.TestoSezione(MarcatoreFirmware, 33)))
+        << "the line is gone: nobody can tell boot mode";
+    EXPECT_TRUE(ecu.bootMode());
+
+    // Plugged back, Cancel: the search finds the bootloader, page 13 held.
+    demo->Premi(demo->finestra->replug);
+    ASSERT_TRUE(pagina->CmdCancel->isEnabled());
+    Clicca(pagina->CmdCancel);
+    Tick(2);
+    ASSERT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
+    EXPECT_EQ(SchedaCorrente, SchedaFirmware);
+    EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Incompiuto) << "this ECU's update did not end";
+    EXPECT_FALSE(Finestre.Frmtasti->isEnabled());
+
+    // The repeat starts; the saved data go back.
+    banco->Avanza(2000);
+    Tick(4);
+    ASSERT_NO_FATAL_FAILURE(Update());
+    ASSERT_EQ(StatoComunicazione, 6) << qPrintable(pagina->LblMsg->text());
+    ASSERT_TRUE(pagina->CmdOk->isEnabled());
+    banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(pagina->LblMsg->text());
+    EXPECT_EQ(ecu.idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(Diversi(prima, Impostazioni(ecu)), "");
+    Tick(2);
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_TRUE(Finestre.Frmtasti->isEnabled());
 }
 
 } // namespace

@@ -183,13 +183,16 @@ TEST_F(ConfigEcu, WriteOfAVehicleFileKeepsPetrolSamplesAndCylinders)
     ASSERT_TRUE(ScriviConfigurazioneInEcu(Dati("v.car")));
     const auto passi = Passi(b);
     const std::vector<std::string> attesa{"m2", "10", "11", "32", "13", "13", "13", "13", "13", "3D", "3A", "39", "3B",
-                                          "5E", "42", "45", "63", "1E", "3F", "40", "14", "0F", "w2000", "15", "w100",
-                                          "0D", "10", "m" + std::to_string(modo)};
+                                          "5E", "42", "45", "63", "1E", "3F", "40", "14", "0F", "0D", "10", "w2000",
+                                          "15", "w100", "m" + std::to_string(modo)};
     EXPECT_EQ(Sequenza(passi), attesa);
     const auto f = FrameEcu(passi);
+    ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f[0].payload.left(3), QByteArray::fromHex("000002")); // fuel fields petrol, OBD bit cleared
     EXPECT_EQ(f[1].payload.left(2), QByteArray::fromHex("0404"));    // not a template: as in the file
-    EXPECT_EQ(uint8_t(f.back().payload[2]) & 0x04, 0x04);            // OBD enabled after the store
+    // OBD enabled again before the store, so that the store keeps it.
+    ASSERT_GE(f[f.size() - 2].payload.size(), 3);
+    EXPECT_EQ(uint8_t(f[f.size() - 2].payload[2]) & 0x04, 0x04);
     EXPECT_EQ(uint8_t(f[14].payload[24]), 0);                        // [OBD_DATA] byte 24
     EXPECT_EQ(b.ecu().get(2, 2).value_or(0) & 0x04, 0x04);
 }

@@ -88,6 +88,7 @@ protected:
         banco.reset(); // a bench gives its clock and channel back when it goes
         banco = std::make_unique<BancoSim>(scenario);
         InstallaRicercaEcu();
+        InstallaAggiornamentoFirmware();
         FlagRicercaEcu = 1;
         Tick();
     }

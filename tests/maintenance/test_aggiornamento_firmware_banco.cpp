@@ -3,7 +3,11 @@
 #include "FixtureFirmware.h"
 
 #include "core/Codec.h"
+#include "cycle/Richieste.h"
 #include "sim/Layout.h"
+
+#include <QFileInfo>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -239,6 +243,7 @@ void PersonalizzaAuto(sim::SimEcu& e)
     e.setField(6, 1, 1200); // changeover delays
     e.setField(6, 3, 500);
     e.ram().mapBlock[2] = 11;
+    e.setField(2, 2, e.field(2, 2) | 0x04); // OBD on
     e.storeRamToNv(false);
 }
 
@@ -389,12 +394,60 @@ TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
     EXPECT_EQ(ecu().messageData(5), produzioneB);
+    // A's backups are kept aside, not overwritten; its marker names its own
+    // configuration under the new name.
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    ASSERT_EQ(QFileInfo(PathBackupAggiornamento).dir(), QFileInfo(xar1).dir());
+    EXPECT_EQ(LeggiFileProva(xar1), xar);
+    EXPECT_EQ(LeggiFileProva(prd1), prd);
+    EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
+}
+
+// The backups of an unfinished update whose production data cannot be read:
+// the question names the damaged file, never the ECU connected now as the
+// other one; No keeps everything, Yes keeps them aside.
+TEST_F(BancoFirmware, ADamagedProductionBackupIsNamedNotTheConnectedEcu)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    ecu().addFault("cmd=0x2C nth=1 unplug");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione);
+    Clicca(pagina->CmdCancel);
+    Tick();
+    ASSERT_TRUE(ScriviFileProva(PathBackupProduzione(), "[COLL]\r\n42013?\r\n"));
+    const QByteArray xar = LeggiFileProva(PathBackupAggiornamento), prd = LeggiFileProva(PathBackupProduzione());
+
+    // The car behind the line now: another one, built before the image.
+    QByteArray produzioneB = ecu().messageData(5);
+    produzioneB[0] = static_cast<char>(0x42);
+    Avvia(ScenarioAltraCentralina(dir, produzioneB));
+    ASSERT_EQ(StatoComunicazione, 2);
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
+    EXPECT_EQ(e.stato, StatoEcuDopo::NonIniziato);
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const QString domanda = banco->box.mostrati[1].testo;
+    EXPECT_TRUE(domanda.contains(Lingue.Voce(393)) && domanda.contains(QDir::toNativeSeparators(PathBackupProduzione())))
+        << qPrintable(domanda);
+    EXPECT_FALSE(domanda.contains(Lingue.Voce(384))) << qPrintable(domanda);
+    const Messaggio& b = Messaggi[MsgProduzione];
+    EXPECT_FALSE(domanda.contains(QString::number(b.Valore[0]) + ", " + QString::number(b.Valore[1])))
+        << "the connected ECU named as the other one: " << qPrintable(domanda);
+    EXPECT_EQ(LeggiFileProva(PathBackupAggiornamento), xar);
+    EXPECT_EQ(LeggiFileProva(PathBackupProduzione()), prd);
+
+    banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.xar")), xar);
+    EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.prd")), prd);
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
 }
 
 // unplug or power-cut at each point: the message names what the ECU runs
 // (boot mode only where the simulated ECU is in boot mode); then the second
 // update succeeds with the customer's production data and configuration.
-enum class Testo { Invariata, Boot, Precedente, NuovoSenzaConfigurazione, NuovoSenzaProduzione, Completato };
+enum class Testo { Invariata, Boot, Precedente, NuovoSenzaConfigurazione, NuovoSenzaProduzione, Completato, LineaPersa };
 struct Guasto {
     const char* innesco;
     const char* effetto;
@@ -419,7 +472,8 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
                                              {Testo::Precedente, Lingue.Voce(380)},
                                              {Testo::NuovoSenzaConfigurazione, T(34)},
                                              {Testo::NuovoSenzaProduzione, T(19)},
-                                             {Testo::Completato, T(21)}};
+                                             {Testo::Completato, T(21)},
+                                             {Testo::LineaPersa, Lingue.Voce(390)}};
     EXPECT_TRUE(Msg().contains(primaRiga.at(g.testo))) << qPrintable(Msg());
     EXPECT_EQ(Msg().contains(T(33)), g.testo == Testo::Boot) << qPrintable(Msg());
     if (Msg().contains(T(33))) {
@@ -427,6 +481,9 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     }
     if (g.testo == Testo::Boot || g.testo == Testo::Precedente) {
         EXPECT_TRUE(Msg().contains(T(18))) << "the advice: keep it powered, Cancel, repeat";
+    }
+    if (g.testo == Testo::LineaPersa) {
+        EXPECT_TRUE(Msg().contains(Lingue.Voce(391))) << "the advice: check the line, repeat once it answers";
     }
     if (g.atteso == StatoEcuDopo::Aggiornata) {
         // Cut within the restart pause: the identification is asked again
@@ -455,9 +512,11 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
     }
     Seleziona();
     EXPECT_TRUE(pagina->CmdUpdate->isEnabled()) << qPrintable(Msg());
-    // An update that got as far as its backups holds the fitter here with +7.
-    EXPECT_EQ(pagina->Decisione().stato,
-              g.atteso == StatoEcuDopo::Invariata ? StatoVersione::Offerto : StatoVersione::Incompiuto);
+    // An update that may have gone past the prepare command holds the
+    // fitter here with +7; one that the old firmware survived does not.
+    const bool nienteCancellato =
+        g.atteso == StatoEcuDopo::Invariata || g.atteso == StatoEcuDopo::FirmwarePrecedente;
+    EXPECT_EQ(pagina->Decisione().stato, nienteCancellato ? StatoVersione::Offerto : StatoVersione::Incompiuto);
 
     // Boot mode asks about the backup: Yes restores it.
     std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes, QMessageBox::Yes};
@@ -473,28 +532,29 @@ TEST_P(SerieGuasti, TheMessageNamesTheStateAndASecondUpdateSucceeds)
 INSTANTIATE_TEST_SUITE_P(
     Guasti, SerieGuasti,
     ::testing::Values(
-        Guasto{"cmd=0x08 nth=1", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        // The line unplugged: nobody answers, the page names the line.
+        Guasto{"cmd=0x08 nth=1", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, true},
         Guasto{"cmd=0x08 nth=2", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
-        Guasto{"cmd=0x08 nth=64", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=64", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, true},
         Guasto{"cmd=0x08 nth=128", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
-        Guasto{"cmd=0x08 nth=129", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x08 nth=129", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, true},
         Guasto{"cmd=0x08 nth=129", "power-cut", StatoEcuDopo::ModoBoot, Testo::Boot, true},
-        // Prepare without a reply: the frame never arrived, the old firmware runs.
-        Guasto{"cmd=0x06 nth=1", "unplug", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
+        // Prepare without a reply: the frame never arrived, the old firmware
+        // runs (and answers once the line is back).
+        Guasto{"cmd=0x06 nth=1", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, false},
         Guasto{"cmd=0x06 nth=1", "power-cut", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
         // Erase lost with the line: the bootloader waits, unerased; nobody can tell.
-        Guasto{"cmd=0x07 nth=1", "unplug", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, true},
+        Guasto{"cmd=0x07 nth=1", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, true},
         // Power cut at the erase: the old firmware starts again and answers.
         Guasto{"cmd=0x07 nth=1", "power-cut", StatoEcuDopo::FirmwarePrecedente, Testo::Precedente, false},
-        Guasto{"cmd=0x0A nth=1", "unplug", StatoEcuDopo::ModoBoot, Testo::Boot, true},
+        Guasto{"cmd=0x0A nth=1", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, true},
         // Power cut at the restart: the new firmware starts without its data.
         Guasto{"cmd=0x0A nth=1", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
                false},
         // The first identification is the backup's "[FW]": nothing erased.
         Guasto{"cmd=0x21 nth=1", "unplug", StatoEcuDopo::Invariata, Testo::Invariata, false},
         // The second is the one after the restart: the new firmware runs.
-        Guasto{"cmd=0x21 nth=2", "unplug", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
-               false},
+        Guasto{"cmd=0x21 nth=2", "unplug", StatoEcuDopo::LineaPersa, Testo::LineaPersa, false},
         Guasto{"cmd=0x21 nth=2", "power-cut", StatoEcuDopo::Aggiornata, Testo::Completato, false},
         Guasto{"cmd=0x2C nth=1", "unplug", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaProduzione, false},
         Guasto{"cmd=0x2C nth=1", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaProduzione, false},
@@ -502,5 +562,123 @@ INSTANTIATE_TEST_SUITE_P(
                false},
         Guasto{"cmd=0x13 nth=2", "power-cut", StatoEcuDopo::SenzaConfigurazione, Testo::NuovoSenzaConfigurazione,
                false}));
+
+// --- an update cut, then what the fitter does next --------------------------------
+
+// Each way an update can be cut, then the fitter's next steps on the
+// firmware page: Cancel, the reconnection, Update, Ok and Yes to every
+// question. The repeat completes and the car is the car before the first
+// attempt; where the ECU still ran its application in between, the fitter
+// changed two settings meanwhile, and the car is the car so changed (stale
+// backups never go over them).
+struct Taglio {
+    const char* nome;
+    const char* guasto; // of the first attempt; empty: the key switched on while it prepares
+    StatoEcuDopo atteso;
+    QString (*testo)(); // what the page must say
+    bool bootDopo;      // the reconnection finds boot mode
+};
+
+class TagliAggiornamento : public BancoFirmware, public ::testing::WithParamInterface<Taglio> {
+protected:
+    // Two settings changed through the program's own writes.
+    void CambiaImpostazioni()
+    {
+        ASSERT_EQ(StatoComunicazione, 2);
+        ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio3, true, [] { ModificheMessaggio3 = {{48, 2, 0}}; }));
+        Tick();
+        ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio15, true, [] { ModificheMessaggio15 = {{1380, 0, 0}}; }));
+        Tick();
+        ASSERT_EQ(ecu().field(3, 2), 48);
+        ASSERT_EQ(ecu().field(15, 0), 1380);
+    }
+};
+
+QString TestoSezione(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
+
+TEST_P(TagliAggiornamento, TheFittersRepeatCompletesWithTheCarAsItWasOrAsHeChangedIt)
+{
+    const Taglio& t = GetParam();
+    Avvia();
+    PersonalizzaAuto(ecu());
+    ASSERT_NE(ecu().field(3, 2), 48);
+    ASSERT_NE(ecu().field(15, 0), 1380);
+    Tick(14); // the polling sees OBD on: the link polls message 12 on its own
+    ASSERT_TRUE(Messaggi[MsgObd].PollingAttivo);
+    const auto prima = Configurazione(ecu());
+
+    QTimer chiave;
+    if (*t.guasto) {
+        ecu().addFault(QString::fromLatin1(t.guasto));
+    } else {
+        QObject::connect(&chiave, &QTimer::timeout, [&] {
+            if (pagina && pagina->LblBackBar->text() == T(9)) {
+                chiave.stop();
+                ecu().keyOn();
+            }
+        });
+        chiave.start(0);
+    }
+    const EsitoAggiornamento e = Aggiorna();
+    chiave.stop();
+    ASSERT_EQ(e.stato, t.atteso) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains(t.testo())) << qPrintable(Msg());
+    // Boot mode is named only for an ECU that answered in it.
+    if (Msg().contains(T(33))) {
+        EXPECT_TRUE(ecu().bootMode() && !ecu().unplugged()) << qPrintable(Msg());
+    }
+    EXPECT_FALSE(Msg().contains(T(21)));
+    ASSERT_TRUE(pagina->CmdCancel->isEnabled());
+
+    // The line back, the key off; Cancel and the reconnection.
+    ecu().clearFaults();
+    ecu().replug();
+    ecu().keyOff();
+    Riconnetti();
+    ASSERT_EQ(ecu().bootMode(), t.bootDopo);
+    auto atteso = prima;
+    if (!t.bootDopo) {
+        ASSERT_EQ(StatoComunicazione, 2);
+        ASSERT_NO_FATAL_FAILURE(CambiaImpostazioni());
+        atteso = Configurazione(ecu());
+        Tick(2);
+    } else {
+        EXPECT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
+    }
+
+    banco->box.mostrati.clear();
+    const EsitoAggiornamento seconda = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
+    ASSERT_EQ(seconda.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(Differenze(atteso, Configurazione(ecu())), "");
+    // What the ECU stored survives a power cut, OBD included.
+    ecu().powerCut();
+    banco->Avanza(5000);
+    EXPECT_EQ(Differenze(atteso, Configurazione(ecu())), "");
+    EXPECT_FALSE(AggiornamentoIncompiuto());
+    Riconnetti();
+    EXPECT_EQ(StatoComunicazione, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tagli, TagliAggiornamento,
+    ::testing::Values(
+        Taglio{"line unplugged during writing", "cmd=0x08 nth=40 unplug", StatoEcuDopo::LineaPersa,
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(391); }, true},
+        Taglio{"power cut during writing", "cmd=0x08 nth=40 power-cut", StatoEcuDopo::ModoBoot,
+               [] { return TestoSezione(33); }, true},
+        Taglio{"0x06 refused: the key switched on", "", StatoEcuDopo::Invariata, [] { return TestoSezione(17); },
+               false},
+        Taglio{"0x06 without reply, the old firmware answering", "cmd=0x06 nth=1 silent",
+               StatoEcuDopo::FirmwarePrecedente, [] { return Lingue.Voce(380); }, false},
+        Taglio{"0x06 without reply, the line gone", "cmd=0x06 nth=1 unplug", StatoEcuDopo::LineaPersa,
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(380); }, false},
+        Taglio{"power cut at 0x06", "cmd=0x06 nth=1 power-cut", StatoEcuDopo::FirmwarePrecedente,
+               [] { return Lingue.Voce(380); }, false},
+        Taglio{"erase reply lost", "cmd=0x07 nth=1 truncate=0", StatoEcuDopo::ModoBoot,
+               [] { return TestoSezione(33); }, true},
+        Taglio{"erase reply lost with the line", "cmd=0x07 nth=1 unplug", StatoEcuDopo::LineaPersa,
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(392); }, true}),
+    [](const ::testing::TestParamInfo<Taglio>& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace

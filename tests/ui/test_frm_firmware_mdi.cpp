@@ -1,9 +1,7 @@
 // The firmware page in the real main window: an ECU found in boot mode
 // brings page 13 to the front with the navigation locked, the update runs
 // from its buttons with the close refused, and the program reconnects.
-#include "maintenance/FixtureFirmware.h"
-
-#include "core/ConfigScale.h"
+#include "maintenance/FixtureFirmwareMdi.h"
 
 #include <QDir>
 #include <QTimer>
@@ -18,37 +16,13 @@ namespace {
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 
-class FirmwareMdi : public FixtureFirmware {
+class FirmwareMdi : public FixtureFirmwareMdi {
 protected:
-    void SetUp() override
-    {
-        FixtureFirmware::SetUp();
-        FabbricaFinestreProva = nullptr;
-        Timer2InCorso = 0;
-        ReimpostaConfigScale();
-        CaricaFileScale(QStringLiteral(APP_DIR "/lng/ConfigScale.ini"), RigheConfigScale);
-    }
-    void TearDown() override
-    {
-        mdi.reset();
-        FinestraPrincipale = nullptr;
-        FixtureFirmware::TearDown();
-    }
     void Carica(const sim::Scenario& s)
     {
         banco.reset();
         banco = std::make_unique<BancoSim>(s);
-        InstallaRicercaEcu();
-        mdi = std::make_unique<MDIFrm>();
-        FinestraPrincipale = mdi.get();
-        mdi->resize(1280, 800);
-        mdi->Carica();
-        mdi->Timer1.stop();
-        mdi->Timer2.stop();
-        mdi->show();
-        Tick(); // the first tick connects
-        pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
-        ASSERT_TRUE(pagina);
+        ASSERT_NO_FATAL_FAILURE(CaricaFinestraPrincipale());
     }
 
     // Another car behind the same port: the bench changes, the program
@@ -73,8 +47,6 @@ protected:
     }
     Frmtasti* Tasti() const { return qobject_cast<Frmtasti*>(Finestre.Frmtasti.data()); }
     int Tab() const { return Pagine.FrmSchermate_Tab ? Pagine.FrmSchermate_Tab() : -1; }
-
-    std::unique_ptr<MDIFrm> mdi;
 };
 
 TEST_F(FirmwareMdi, BootModeIsUpdatedFromPage13AndTheProgramReconnects)

@@ -11,6 +11,7 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
+#include "maintenance/AggiornamentoFirmware.h"
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
@@ -88,6 +89,7 @@ void MDIFrm::Carica()
             Timer2.stop();
     };
     InstallaRicercaEcu();
+    InstallaAggiornamentoFirmware();
     InstallaFileConfigurazione();
     InstallaTaratura();
     CreaFrmAbilAutoAdat(this);
