@@ -81,7 +81,7 @@ public:
     QString Riportato(const char* nome)
     {
         finestra->refresh();
-        QTest::qWaitFor([this] { return canale->pending() == 0; }, Pazienza);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return canale->pending() == 0; }, Pazienza)) << "no reply to state";
         return finestra->reported().value(QLatin1String(nome));
     }
     ~Corsa()
