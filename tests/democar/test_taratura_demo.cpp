@@ -42,6 +42,19 @@ std::function<void(const QString&, const QString&)> Guidatore(AutoDemo& demo, st
     };
 }
 
+// A whole run ended as it should: the speed the page named for phase 4,
+// idle for phase 6, the map written and shown, nothing left to restore.
+void ControllaRunCompleta(const std::vector<int>& passi, const std::vector<int>& pagine, const QByteArray& log)
+{
+    EXPECT_EQ(passi, (std::vector<int>{2500, 0})) << "the page asked for 2500, then for idle";
+    EXPECT_EQ(FaseTaratura, 6) << QString::fromUtf8(log).toStdString();
+    EXPECT_EQ(StatoComunicazione, 2);
+    EXPECT_TRUE(MappaTaraturaScritta);
+    EXPECT_EQ(pagine, std::vector<int>{12});
+    EXPECT_TRUE(PassiChiusuraMancanti.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(log).contains(QStringLiteral("Campiona massimo\r\n")));
+}
+
 class TaraturaDemo : public BancoTaratura {
 protected:
     void AvviaDemo()
@@ -86,15 +99,9 @@ TEST_F(TaraturaDemo, TheFitterDrivesTheDemoCarThroughAWholeRun)
     suTesto = Guidatore(*demo, passi);
     const std::vector<int> pagine = EseguiTaraturaDalTick();
 
-    EXPECT_EQ(passi, (std::vector<int>{2500, 0})) << "raised for phase 4, back to idle for phase 6";
-    EXPECT_EQ(FaseTaratura, 6) << QString::fromUtf8(Log()).toStdString();
-    EXPECT_EQ(StatoComunicazione, 2);
-    EXPECT_TRUE(MappaTaraturaScritta);
-    EXPECT_EQ(pagine, std::vector<int>{12});
-    EXPECT_TRUE(PassiChiusuraMancanti.isEmpty());
+    ControllaRunCompleta(passi, pagine, Log());
     // The map the run found is the ECU's, as its channel shows it.
     EXPECT_EQ(ecu.control(QStringLiteral("area map")).toLatin1(), MappaInByte(MappaCorrezione).toHex().toUpper());
-    EXPECT_TRUE(QString::fromUtf8(Log()).contains(QStringLiteral("Campiona massimo\r\n")));
 
     // Back in service: the calibration's bits clear, the suspended functions
     // on again, and after a rev the car changes over to gas on its own.
@@ -190,13 +197,7 @@ TEST_F(TaraturaDemoTrelvo, EverySpeedThePageNamesIsTheStepWithThatNumber)
     const std::vector<int> pagine = EseguiTaraturaDalTick();
     guardia.stop();
 
-    EXPECT_EQ(passi, (std::vector<int>{2500, 0})) << "the page asked for 2500, then for idle";
-    EXPECT_EQ(FaseTaratura, 6) << QString::fromUtf8(Log()).toStdString();
-    EXPECT_EQ(StatoComunicazione, 2);
-    EXPECT_TRUE(MappaTaraturaScritta);
-    EXPECT_EQ(pagine, std::vector<int>{12});
-    EXPECT_TRUE(PassiChiusuraMancanti.isEmpty());
-    EXPECT_TRUE(QString::fromUtf8(Log()).contains(QStringLiteral("Campiona massimo\r\n")));
+    ControllaRunCompleta(passi, pagine, Log());
     // The map the run found is in the car behind the process.
     EXPECT_EQ(Chiedi(QStringLiteral("area map")).toLatin1(), MappaInByte(MappaCorrezione).toHex().toUpper());
 }
