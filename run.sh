@@ -2,6 +2,9 @@
 # Sets up a fresh Debian machine, builds the program and starts it against
 # the simulated demo car, with the demo car's window beside it.
 #
+# Each run drives a car of its own (its own control socket), so two runs
+# side by side never meet.
+#
 #   ./run.sh             the demo car (build/app/bin/Demo.sim)
 #   ./run.sh <variant>   a variant of it (build/app/bin/Demo-<variant>.sim),
 #                        e.g. old-firmware: an ECU built before the program's
@@ -22,16 +25,14 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF
 cmake --build build -j"$(nproc)"
 bin="$PWD/build/app/bin"
-export LINK_INI="$bin/LinkDemo.ini"
 scenario="$bin/Demo.sim"
-scratch=""
-if [ -n "$variant" ]; then
-  # The demo settings with the variant behind port 0, in a private folder.
-  scenario="$bin/Demo-$variant.sim"
-  scratch="$(mktemp -d)"
-  sed "s|^sim:Demo\.sim\$|sim:$scenario|" "$bin/LinkDemo.ini" > "$scratch/LinkDemo.ini"
-  export LINK_INI="$scratch/LinkDemo.ini"
-fi
+[ -z "$variant" ] || scenario="$bin/Demo-$variant.sim"
+# This run's own car: its settings and its control socket in a private
+# folder, so that a second run (or the tests, or the page renderer) never
+# meets this run's car.
+scratch="$(mktemp -d)"
+socket="$(scripts/democar-run.sh "$scenario" "$bin/LinkDemo.ini" "$scratch")"
+export LINK_INI="$scratch/LinkDemo.ini"
 # A few windows (the splash, the raw live-data window, the shrunk adaptivity
 # warning) are placed on screen beside the main window. Wayland compositors
 # ignore where a program puts its windows, so with an X display at hand
@@ -42,11 +43,11 @@ fi
 # The demo car's window drives the simulated car through its control
 # channel; it finds the car once the program has connected to it, and
 # closes with the program.
-build/tools/democar --scenario "$scenario" &
+build/tools/democar --socket "$socket" &
 car=$!
 cleanup() {
   kill "$car" 2>/dev/null || true
-  [ -z "$scratch" ] || rm -rf "$scratch"
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 build/app/bin/servicetool

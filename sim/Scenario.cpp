@@ -99,6 +99,18 @@ bool parseLayer(const QString& text, Scenario& out, QString* error, const QStrin
                 out.idOverride = QByteArray::fromHex((p[0] + p[1] + p[2] + p[3] + p[4]).toLatin1());
                 ok = out.idOverride.size() == 6;
             }
+        } else if (key == "[PRODUCTION]") {
+            // serial batch week year: the car's own, so that two cars of
+            // one configuration are told apart as two customers' cars are.
+            const QStringList p = value.split(' ', Qt::SkipEmptyParts);
+            static const int largest[4] = {65535, 65535, 53, 99};
+            ok = p.size() == 4;
+            out.production.clear();
+            for (int k = 0; ok && k < 4; ++k) {
+                const int v = p[k].toInt(&ok);
+                ok = ok && v >= 0 && v <= largest[k];
+                out.production.push_back(v);
+            }
         } else if (key == "[BOOT]") ok = number(out.boot);
         else if (key == "[FAMILY]") ok = number(out.family);
         else if (key == "[CYLINDERS]") ok = number(out.cylinders) && out.cylinders >= 1 && out.cylinders <= 8;

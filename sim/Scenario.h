@@ -16,6 +16,8 @@ struct Scenario {
     QString firmwareFile;        // "[FIRMWARE]": S-record image (empty: the built-in one)
     QString sectorsFile;         // "[SECTORS]": sector table (empty: the shipped one)
     QByteArray idOverride;       // "[ID]": first six record bytes (empty: none)
+    std::vector<int> production; // "[PRODUCTION]": serial, batch, week, year laid over
+                                 // the configuration's production data (empty: none)
     bool boot = false;           // "[BOOT]"
     int family = 0;              // "[FAMILY]": speed code answered at (0: any)
     int cylinders = 4;           // "[CYLINDERS]"

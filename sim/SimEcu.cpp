@@ -45,6 +45,7 @@ SimEcu::SimEcu(const Scenario& scenario) : scen(scenario), rng(scenario.seed)
 {
     loadDefaultConfiguration(nvMem);
     if (!scen.configFile.isEmpty()) loadConfigurationFile(scen.configFile, nvMem);
+    for (int f = 0; f < int(scen.production.size()); ++f) writeField(nvMem.msg[5], 5, f, scen.production[std::size_t(f)]);
     factory = nvMem;
     QString why;
     if (!scen.sectorsFile.isEmpty() && !appFlash.loadSectors(scen.sectorsFile, &why))

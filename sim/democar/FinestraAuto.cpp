@@ -54,9 +54,19 @@ QString fuelText(const QString& code)
 
 QList<int> CarWindow::speedSteps() { return {0, 1500, 2500, 3000, 3500}; }
 
+int CarWindow::heldRpm(int step)
+{
+    // 2 %: ten times the engine's wander at 2500 rpm, and still a speed the
+    // fitter reads as the one named.
+    return step <= 0 ? 0 : step + step / 50;
+}
+
 CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel(ch)
 {
     setWindowTitle(QStringLiteral("Demo car"));
+    // A control panel of the car beside the program: the program's
+    // maximised main window must not cover it.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* top = new QVBoxLayout(this);
 
     channelLine = new QLabel;
@@ -85,7 +95,8 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     auto* steps = new QHBoxLayout;
     for (int rpm : speedSteps()) {
         auto* b = new QPushButton(rpm == 0 ? QStringLiteral("Idle") : QString::number(rpm));
-        connect(b, &QPushButton::clicked, this, [this, rpm] { command(QStringLiteral("rpm %1").arg(rpm)); });
+        connect(b, &QPushButton::clicked, this,
+                [this, rpm] { command(QStringLiteral("rpm %1").arg(heldRpm(rpm))); });
         steps->addWidget(b);
         speed << b;
     }

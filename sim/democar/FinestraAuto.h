@@ -19,10 +19,14 @@ class QSpinBox;
 class CarWindow : public QWidget {
     Q_OBJECT
 public:
-    // The engine-speed steps (0 = idle). A calibration that asks for a
-    // speed counts every reading below it as not there yet: the step above
-    // the asked one holds the engine safely beyond it.
+    // The engine-speed steps (0 = idle), as their buttons name them.
     static QList<int> speedSteps();
+    // The speed a step holds the engine at: its named speed or a little
+    // above, as a driver's foot holds a speed the page asks for. The engine
+    // wanders by a few rpm around what it is held at; a calibration counts
+    // every reading below the asked speed as not there yet, so the step
+    // keeps the wandering above the name. Idle is left to the engine.
+    static int heldRpm(int step);
 
     explicit CarWindow(CarChannel& channel, QWidget* parent = nullptr);
     // Asks the car for its state now (the window does it once a second).

@@ -11,6 +11,8 @@
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +28,16 @@ public:
     {
         ScriviFileProva(scenario, "[BASE]\n" + QByteArray(APP_DIR "/bin/") + demo.toUtf8() + "\n[CONTROL]\n"
                                       + presa.toUtf8() + "\n");
+    }
+
+    // The settings of the communication process with the car behind port 0,
+    // written beside the scenario, for a run of the process itself (its
+    // LINK_INI).
+    QString FileLink() const
+    {
+        const QString file = QFileInfo(scenario).dir().filePath(QStringLiteral("Link.ini"));
+        EXPECT_TRUE(ScriviFileProva(file, "[PORT 0]\nsim:" + scenario.toUtf8() + "\n[SETTLE MS]\n10\n"));
+        return file;
     }
 
     // The bench with the car behind port 0. The car (and its channel) is

@@ -241,4 +241,28 @@ TEST_F(FinestraAutoTrelvo, EveryControlReachesTheModelAndTheReadOutsFollowIt)
     EXPECT_EQ(finestra->lastReply->text(), "replug: done");
 }
 
+// Each step holds the engine at its named speed or a little above it, far
+// enough above for the engine's wander of a few rpm, close enough to read as
+// the speed named; idle is the engine's own.
+TEST(FinestraAuto, AStepHoldsItsNamedSpeedOrALittleAbove)
+{
+    EXPECT_EQ(CarWindow::heldRpm(0), 0);
+    EXPECT_EQ(CarWindow::heldRpm(2500), 2550);
+    for (int passo : CarWindow::speedSteps()) {
+        if (passo == 0)
+            continue;
+        EXPECT_GE(CarWindow::heldRpm(passo), passo + 25) << passo;
+        EXPECT_LE(CarWindow::heldRpm(passo), passo * 103 / 100) << passo;
+    }
+}
+
+// A control panel beside the program: it stays above the program's windows.
+TEST(FinestraAuto, StaysAboveTheProgram)
+{
+    AssicuraApplicazione();
+    CarChannel canale(QString{});
+    CarWindow finestra(canale);
+    EXPECT_TRUE(finestra.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 } // namespace

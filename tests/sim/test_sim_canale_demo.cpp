@@ -39,6 +39,14 @@ TEST(ScenarioDemo, TheFirmwareVariantIsTheDemoWithAnOlderBuild)
     EXPECT_TRUE(QFile::exists(variante.configFile));
     EXPECT_EQ(variante.control, demo.control);
     EXPECT_EQ(variante.hoursScale, 600);
+    // Another car: its own production data, so that an update left
+    // unfinished on it does not hold the plain demo car.
+    ASSERT_EQ(demo.production.size(), 4u);
+    ASSERT_EQ(variante.production.size(), 4u);
+    EXPECT_NE(variante.production, demo.production);
+    EXPECT_NE(sim::SimEcu(variante).area("production"), sim::SimEcu(demo).area("production"));
+    EXPECT_NE(sim::SimEcu(demo).area("production"), sim::SimEcu().area("production"))
+        << "the demo car is not the built-in car of the tests";
 }
 
 TEST(ScenarioDemo, ABaseIsLaidUnderWhateverTheKeysPlaceAndCirclesAreRefused)

@@ -171,6 +171,26 @@ TEST(SimEcu, ScenarioKeysAndTimeline)
     EXPECT_FALSE(sim::parseScenario("[ID]\n04 68\n", bad, &why));
 }
 
+// A car's own production data (serial, batch, week, year) over those of its
+// configuration: the program tells two cars of one configuration apart by
+// them. The rest of the block stays the configuration's.
+TEST(SimEcu, ProductionDataOfTheScenario)
+{
+    sim::Scenario s;
+    QString why;
+    ASSERT_TRUE(sim::parseScenario("[PRODUCTION]\n2417 31 38 10\n", s, &why)) << qPrintable(why);
+    EXPECT_EQ(s.production, (std::vector<int>{2417, 31, 38, 10}));
+    SimEcu ecu(s);
+    EXPECT_EQ(ecu.area("production"), QByteArray("71091F00260A00000000080000000000"));
+    EXPECT_EQ(ecu.area("nv:msg5"), ecu.area("production"));
+    EXPECT_EQ(SimEcu().area("production"), QByteArray("01000100070B00000000080000000000"));
+
+    for (const char* bad : {"1 2 3", "1 2 3 4 5", "70000 1 1 1", "1 1 54 1", "1 1 1 100", "-1 1 1 1", "a b c d"}) {
+        sim::Scenario b;
+        EXPECT_FALSE(sim::parseScenario(QStringLiteral("[PRODUCTION]\n%1\n").arg(bad), b, &why)) << bad;
+    }
+}
+
 TEST(SimEcu, ControlLines)
 {
     SimEcu ecu;

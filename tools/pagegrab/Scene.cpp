@@ -417,6 +417,11 @@ bool PreparaAggiornamentoIncompiuto(const QString& cartella)
     return f.open(QIODevice::WriteOnly) && f.write(riga) == riga.size();
 }
 
+QByteArray ControlloProprio(const QString& cartella)
+{
+    return "[CONTROL]\n" + QDir(cartella).filePath(QStringLiteral("car.sock")).toUtf8() + "\n";
+}
+
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato)
 {
     QString aggiunta;
@@ -445,7 +450,8 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
                 righe[i + 1] = QDir(cartellaDemo).filePath(valore);
         }
     }
-    const QString testo = righe.join(QLatin1Char('\n')) + QStringLiteral("\n") + aggiunta;
+    const QString testo = righe.join(QLatin1Char('\n')) + QStringLiteral("\n") + aggiunta
+                          + QString::fromUtf8(ControlloProprio(cartella));
     const QString sim = QDir(cartella).filePath(QStringLiteral("Firmware.sim"));
     const QString ini = QDir(cartella).filePath(QStringLiteral("LinkFirmware.ini"));
     QFile f(sim), g(ini);

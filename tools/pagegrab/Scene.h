@@ -82,6 +82,9 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
 // state) the demo car whose OBD unit never answers. False when a file cannot be written
 // or the state is unknown.
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato);
+// The scenario lines that give a car of this run a control socket of its
+// own in `cartella`, so that a demo run or the tests beside it keep theirs.
+QByteArray ControlloProprio(const QString& cartella);
 QStringList StatiFirmware();
 // "unfinished": the backups of an update of the connected car that did not
 // end, written into the run's folder; the next search brings page 13.

@@ -337,6 +337,23 @@ bool PreparaAutoRetta(const QString& base, const QString& cartella)
     return true;
 }
 
+// The shipped demo car with its control socket in `cartella`, and the link
+// settings that put it on port 0; false when a file cannot be written.
+bool PreparaAutoDemo(const QString& base, const QString& cartella)
+{
+    const QString sim = QDir(cartella).filePath("Demo.sim");
+    const QString ini = QDir(cartella).filePath("LinkDemo.ini");
+    const QByteArray scenario = "The demo car of the page pictures.\n[BASE]\n"
+                                + QDir(base).filePath("bin/Demo.sim").toUtf8() + "\n" + ControlloProprio(cartella);
+    const QByteArray link = "Demo car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n";
+    QFile f(sim), g(ini);
+    if (!f.open(QIODevice::WriteOnly) || f.write(scenario) != scenario.size() || !g.open(QIODevice::WriteOnly)
+        || g.write(link) != link.size())
+        return false;
+    qputenv("LINK_INI", ini.toLocal8Bit());
+    return true;
+}
+
 // The extra pictures of the page in front (tools/pagegrab/Scene.h): its
 // small windows, its hidden panel, the emulation, the pop-ups asked for.
 void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& nome, bool extra,
@@ -396,6 +413,14 @@ int main(int argc, char** argv)
         Scrivi("cannot write the car (--firmware, --no-obd-ecu and --line go one at a time)");
         return 1;
     }
+    // The demo car with a control socket of this run's own: a demo run
+    // (./run.sh) or the tests beside it keep theirs.
+    QTemporaryDir autoDemo;
+    if (qEnvironmentVariableIsEmpty("LINK_INI")
+        && (!autoDemo.isValid() || !PreparaAutoDemo(base, autoDemo.path()))) {
+        Scrivi("cannot write the demo car");
+        return 1;
+    }
     // The state every picture name ends in: the firmware state, the car
     // without an OBD ECU, the program offline.
     QString suffisso = statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware;
@@ -403,8 +428,6 @@ int main(int argc, char** argv)
         suffisso += QStringLiteral("_noobd");
     if (offline)
         suffisso += QStringLiteral("_offline");
-    if (qEnvironmentVariableIsEmpty("LINK_INI"))
-        qputenv("LINK_INI", QDir(base).filePath("bin/LinkDemo.ini").toLocal8Bit());
     QApplication app(argc, argv);
     Scrivi(FissaCaratteri());
     if (app.arguments().contains(QStringLiteral("--self-test")))

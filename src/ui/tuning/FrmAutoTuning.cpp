@@ -231,8 +231,12 @@ FrmAutoTuning::FrmAutoTuning(QWidget* parent) : QWidget(parent)
     connect(CmdCalCancel, &QPushButton::clicked, this, [] { FermaTaratura(); });
     connect(CmdCalOk, &QPushButton::clicked, this, [] { OkTaratura(); });
 
-    // F2 moves the pages on, except while a run holds the fitter here.
-    InstallaAnteprimaTasti(this, [](int codice, int shift) {
+    // The Esc key stops a run as the Esc button does, whenever the button
+    // is there to press (the page tells the fitter to press Esc). F2 moves
+    // the pages on, except while a run holds the fitter here.
+    InstallaAnteprimaTasti(this, [this](int codice, int shift) {
+        if (codice == TastoEsc && shift == 0 && CmdCalCancel->isVisible() && CmdCalCancel->isEnabled())
+            CmdCalCancel->click();
         if (StatoComunicazione == 7)
             return;
         Chiama(Pagine.GestioneTastoF2, codice, shift);

@@ -207,6 +207,38 @@ TEST_F(FrmAutoTuningProva, EscAndOkOnlyRaiseTheirFlags)
     EXPECT_EQ(FlagAvvioTaratura, 0);
 }
 
+// The Esc key does what the Esc button does, whichever control has the key,
+// while the button can be pressed; other keys, and Esc while the button is
+// disabled, leave the run alone.
+TEST_F(FrmAutoTuningProva, TheEscKeyIsTheEscButton)
+{
+    const struct {
+        bool abilitato;
+        int stato;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        bool annulla;
+    } casi[] = {
+        {true, 7, Qt::Key_Escape, Qt::NoModifier, true},  {true, 2, Qt::Key_Escape, Qt::NoModifier, true},
+        {false, 7, Qt::Key_Escape, Qt::NoModifier, false}, {false, 2, Qt::Key_Escape, Qt::NoModifier, false},
+        {true, 7, Qt::Key_Return, Qt::NoModifier, false},  {true, 7, Qt::Key_F2, Qt::NoModifier, false},
+        {true, 7, Qt::Key_Escape, Qt::ShiftModifier, false},
+    };
+    int k = 0;
+    for (const auto& c : casi) {
+        for (QWidget* dove : std::initializer_list<QWidget*>{pagina.get(), pagina->CmdCalCancel, pagina->LblCalMsg}) {
+            AnnullaTaratura = false;
+            pagina->CmdCalCancel->setEnabled(c.abilitato);
+            StatoComunicazione = c.stato;
+            QTest::keyClick(dove, c.tasto, c.modificatori);
+            EXPECT_EQ(AnnullaTaratura, c.annulla) << "case " << k << " on " << dove->objectName().toStdString();
+            EXPECT_FALSE(ConfermaTaratura);
+        }
+        ++k;
+    }
+    EXPECT_EQ(tasti, (std::vector<int>{27, 27, 27, 27, 27, 27})) << "F2 only: Esc reaches it outside a run";
+}
+
 TEST_F(FrmAutoTuningProva, F2PassesExceptDuringARun)
 {
     QTest::keyClick(pagina->CmdCalStart, Qt::Key_F2);
