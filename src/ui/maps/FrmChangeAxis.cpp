@@ -6,9 +6,11 @@
 #include "core/Pagine.h"
 #include "cycle/Richieste.h"
 #include "files/FileConfigurazione.h"
+#include "ui/shell/AdattaLista.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -267,6 +269,18 @@ void FrmChangeAxis::CaricaLingua()
 
 void FrmChangeAxis::AdattaTesti()
 {
+    // The spread buttons are one line tall; a caption that would take a
+    // smaller type there than its neighbour (or the least one) gets two lines.
+    {
+        const LayoutAssi l = DisponiEditorAssi(Twips(CmbRPM[0]->sizeHint().height()));
+        const QSize riga = RettangoloPixel(l.CmdAutoscaleY).size() - QSize(8, 4);
+        const double y = FontCheEntra(font(), CmdAutoscaleY->text(), riga).pointSizeF();
+        const double x = FontCheEntra(font(), CmdAutoscaleX->text(), riga).pointSizeF();
+        const LayoutAssi d = DisponiEditorAssi(Twips(CmbRPM[0]->sizeHint().height()),
+                                               y != x || std::min(x, y) <= PuntiMinimiLeggibili);
+        CmdAutoscaleY->setGeometry(RettangoloPixel(d.CmdAutoscaleY));
+        CmdAutoscaleX->setGeometry(RettangoloPixel(d.CmdAutoscaleX));
+    }
     for (QLabel* e : {lblrpm, lbltnj})
         e->setFont(FontCheEntra(font(), e->text(), e->size()));
     // The header: the larger text decides for both columns.
