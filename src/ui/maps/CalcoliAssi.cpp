@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -302,6 +303,20 @@ TipoAsseRpm ModelloAssi::RpmDaScrivere() const
     TipoAsseRpm r = rpm;
     if (modoMarcatore)
         r[PuntiAsseRpm - 1] = MarcatoreRpm;
+    return r;
+}
+
+QString SuDueRighe(const QString& testo)
+{
+    qsizetype migliore = -1;
+    for (qsizetype i = 0; i < testo.size(); ++i)
+        if (testo[i] == QLatin1Char(' ')
+            && (migliore < 0 || std::abs(2 * i - testo.size()) < std::abs(2 * migliore - testo.size())))
+            migliore = i;
+    if (migliore < 0)
+        return testo;
+    QString r = testo;
+    r[migliore] = QLatin1Char('\n');
     return r;
 }
 

@@ -142,3 +142,6 @@ struct LayoutAssi {
 // for, so that its captions can wrap too. With `spreadAlti` the spread
 // buttons are W x H as well, for captions that read only on two lines.
 LayoutAssi DisponiEditorAssi(int altezzaLista, bool spreadAlti = false);
+// A caption on two lines: broken at the blank nearest its middle (a caption
+// without one stays on one line).
+QString SuDueRighe(const QString& testo);

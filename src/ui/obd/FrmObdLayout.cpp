@@ -45,16 +45,27 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
 
 void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci)
 {
+    // Still short once at their captions, they also grow to the right, the
+    // picture and the information box staying centred in the room left,
+    // 150 twips clear of the lists at least.
+    const int destraMassima = std::max(l.CmbTipoObd.x() + l.CmbTipoObd.width(),
+                                       l.FrmInfo.width() - l.ImgObd.width() - 2 * 150);
+    int destra = l.CmbTipoObd.x() + l.CmbTipoObd.width();
     for (auto [didascalia, lista] : {std::pair{&l.LblTipoObd, &l.CmbTipoObd}, std::pair{&l.LblAbilObd, &l.CmbAbilObd},
                                      std::pair{&l.LblGestObd, &l.CmbGestObd}}) {
-        const int destra = lista->x() + lista->width();
         const int sinistraMinima = didascalia->x() + larghezzaDidascalie + 75;
         const int sinistra = std::max(sinistraMinima, std::min(lista->x(), destra - larghezzaVoci));
         if (sinistra < lista->x()) {
             lista->setLeft(sinistra);
             didascalia->setWidth(std::min(didascalia->width(), sinistra - 75 - didascalia->x()));
         }
+        destra = std::max(destra, std::min(destraMassima, lista->x() + larghezzaVoci));
     }
+    for (QRect* lista : {&l.CmbTipoObd, &l.CmbAbilObd, &l.CmbGestObd})
+        lista->setRight(destra - 1);
+    const int sinistraImg = destra + (l.FrmInfo.width() - destra - l.ImgObd.width()) / 2;
+    l.LblNumEcuObd.moveLeft(l.LblNumEcuObd.x() + sinistraImg - l.ImgObd.x());
+    l.ImgObd.moveLeft(sinistraImg);
 }
 
 LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,

@@ -30,7 +30,9 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
 // their captions leave, so that their items show at the page's size rather
 // than in a smaller type: to the width their items need (`larghezzaVoci`,
 // twips, the list's frame and arrow included), no nearer their captions than
-// the captions' own need (`larghezzaDidascalie`, twips) and the usual gap.
+// the captions' own need (`larghezzaDidascalie`, twips) and the usual gap;
+// then, where that is not enough, to the right, the picture and the
+// information box keeping their centre in the room left.
 void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci);
 
 // The lower frame (relative to FrmPid), laid out from its size and the

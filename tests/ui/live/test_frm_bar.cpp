@@ -110,6 +110,15 @@ protected:
         f[36] = 812;
     }
 
+    // The bar's captions "Bar 1" .. "Bar 9", then the OBD caption's two lines.
+    void DizionarioConTitoloObd(const QByteArray& obd)
+    {
+        QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
+        for (int i = 1; i <= 9; ++i)
+            diz += "Bar " + QByteArray::number(i) + "\r\n";
+        CaricaDizionarioProva(dir.path(), diz + obd + "\r\n");
+    }
+
     FrmBar& Barra()
     {
         if (!barra) {
@@ -323,11 +332,7 @@ TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
 // standing on the box, at the largest size that fits.
 TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
 {
-    QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
-    for (int i = 1; i <= 9; ++i)
-        diz += "Bar " + QByteArray::number(i) + "\r\n";
-    diz += "OBD trim ST ; LT (%)\r\nBank 1          Bank 2\r\n";
-    CaricaDizionarioProva(dir.path(), diz);
+    DizionarioConTitoloObd("OBD trim ST ; LT (%)\r\nBank 1          Bank 2");
     FrmBar& b = Barra();
     b.VisulizzaBarraVariabili();
     ASSERT_FALSE(b.LblShortTerm->isHidden());
@@ -424,12 +429,8 @@ TEST_F(FrmBarTest, TitoloObdMaiACapoPrimaDiUnSegno)
 
 TEST_F(FrmBarTest, UnaDidascaliaObdPiuPiccolaRimpicciolisceLaRiga)
 {
-    QByteArray diz = "###\r\n#Italiano\r\nTitle\r\n[FrmBar]\r\n";
-    for (int i = 1; i <= 9; ++i)
-        diz += "Bar " + QByteArray::number(i) + "\r\n";
     // A title of long words: smaller than the page's size at any font.
-    diz += "Correzionissimamente OBDOBDOBD BT ; LT (%)\r\nBanco 1          Banco 2\r\n";
-    CaricaDizionarioProva(dir.path(), diz);
+    DizionarioConTitoloObd("Correzionissimamente OBDOBDOBD BT ; LT (%)\r\nBanco 1          Banco 2");
     FrmBar& b = Barra();
     b.VisulizzaBarraVariabili();
     ASSERT_FALSE(b.LblShortTerm->isHidden());

@@ -245,6 +245,15 @@ TEST(CalcoliAssi, AutoscaleSpreadsAColumnEvenlyInQuanta)
     EXPECT_TRUE(m.ControllaSpaziatura("T", "R").isEmpty());
 }
 
+TEST(CalcoliAssi, TwoLinesBreakAtTheBlankNearestTheMiddle)
+{
+    EXPECT_EQ(SuDueRighe("Distribuisci i tempi"), "Distribuisci\ni tempi");
+    EXPECT_EQ(SuDueRighe("Spread times"), "Spread\ntimes");
+    EXPECT_EQ(SuDueRighe("a bb ccc dddd"), "a bb ccc\ndddd");
+    EXPECT_EQ(SuDueRighe("Spread"), "Spread");
+    EXPECT_EQ(SuDueRighe(""), "");
+}
+
 TEST(CalcoliAssi, LayoutFollowsTheDesignColumns)
 {
     const LayoutAssi l = DisponiEditorAssi(390);

@@ -112,16 +112,24 @@ TEST(LayoutObd, ListeAllargateNelPostoDelleDidascalie)
         {1200, 5000, 90 + 1200 + 75},
         {2600, 3000, 2685},        // no room left by the captions
     };
+    // The picture 2850 wide in a frame 8550 wide: the lists may end at
+    // 8550 - 2850 - 300 = 5400.
+    ASSERT_EQ(base.FrmInfo.width(), 8550);
     for (const auto& c : casi) {
         LayoutPaginaObd l = base;
         AllargaListeObd(l, c.didascalie, c.voci);
+        const int destra = std::min(5400, std::max(5025, c.sinistra + c.voci));
         for (auto [didascalia, lista] : {std::pair{l.LblTipoObd, l.CmbTipoObd}, std::pair{l.LblAbilObd, l.CmbAbilObd},
                                          std::pair{l.LblGestObd, l.CmbGestObd}}) {
             EXPECT_EQ(lista.x(), c.sinistra) << c.voci;
-            EXPECT_EQ(lista.x() + lista.width(), 5025) << "the right edge stays";
+            EXPECT_EQ(lista.x() + lista.width(), destra) << c.voci;
             EXPECT_LE(didascalia.x() + didascalia.width() + 75, lista.x()) << c.voci;
             EXPECT_GE(didascalia.width(), std::min(c.didascalie, 2520)) << c.voci;
         }
+        // The picture and the information box centred in the room left.
+        EXPECT_EQ(l.ImgObd.x(), destra + (8550 - destra - 2850) / 2) << c.voci;
+        EXPECT_EQ(l.LblNumEcuObd.x(), l.ImgObd.x()) << c.voci;
+        EXPECT_GE(l.ImgObd.x() - destra, 150) << c.voci;
     }
 }
 
