@@ -151,6 +151,8 @@ void FrmRetta::CreaControlli()
 
     FrmModPnt = new QGroupBox(this);
     FrmModPnt->setObjectName(QStringLiteral("FrmModPnt"));
+    // Resting while a write is pending, the frames' texts stay readable.
+    DisabilitatoLeggibile(FrmModPnt);
     CmdModOpen = PulsanteFigura(FrmModPnt, "CmdModOpen", Figura::Apri);
     CmdModSave = PulsanteFigura(FrmModPnt, "CmdModSave", Figura::Salva);
     LblPlace = Etichetta(FrmModPnt, QStringLiteral("LblPlace"));
@@ -175,6 +177,7 @@ void FrmRetta::CreaControlli()
 
     FrmModLine = new QGroupBox(this);
     FrmModLine->setObjectName(QStringLiteral("FrmModLine"));
+    DisabilitatoLeggibile(FrmModLine);
     LblAlfa = Etichetta(FrmModLine, QStringLiteral("LblAlfa"));
     LblOffset = Etichetta(FrmModLine, QStringLiteral("LblOffset"));
     TxtALfaPos = Casella(FrmModLine, QStringLiteral("TxtALfaPos"));

@@ -172,6 +172,11 @@ TEST_F(FrmRettaTest, PointTableStaysReadableWhileAWriteIsPending)
         const QRect dentro = c.casella->rect().adjusted(4, 3, -4, -3);
         EXPECT_GE(ContrastoInchiostro(c.casella, dentro, c.sfondo), 3.0) << c.casella->objectName().toStdString();
     }
+    // The frame's captions too, on the frame's own background.
+    QLabel* didascalia = frm->LblPlace;
+    ASSERT_FALSE(didascalia->text().isEmpty());
+    const QColor fondo = frm->FrmModPnt->palette().color(QPalette::Disabled, QPalette::Window);
+    EXPECT_GE(ContrastoInchiostro(didascalia, didascalia->rect(), fondo), 3.0);
 }
 
 TEST_F(FrmRettaTest, MoveButtonsStepTheModelAndRedraw)
