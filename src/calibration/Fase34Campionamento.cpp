@@ -41,7 +41,7 @@ void MostraAttesa(const QString& testo, double scadenza)
 {
     SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
     SuTaratura(PaginaTaratura.Testo, LblCalMsg,
-               testo + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ") + QString::number(SecondiMancanti(scadenza)));
+               testo + CrLf + CrLf + TestoAttesaTaratura(scadenza));
 }
 
 } // namespace

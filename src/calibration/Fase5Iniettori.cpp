@@ -127,8 +127,7 @@ EsitoTaratura TaraIniettori()
             } else {
                 SuTaratura(PaginaTaratura.LampeggioInTaratura, true);
                 SuTaratura(PaginaTaratura.Testo, LblCalMsg,
-                           TestoTune(26) + CrLf + CrLf + TestoTune(8) + QStringLiteral(" ")
-                               + QString::number(SecondiMancanti(scadenza)));
+                           TestoTune(26) + CrLf + CrLf + TestoAttesaTaratura(scadenza));
             }
             if (AttesaTaratura(pausa))
                 return TaraturaAnnullata;

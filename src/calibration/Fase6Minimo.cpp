@@ -140,7 +140,7 @@ EsitoTaratura TaraMinimo()
         if (TempoUsec() > scadenza)
             break;
         SuTaratura(PaginaTaratura.LampeggioInTaratura, false);
-        Testo(TestoTune(28) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
+        Testo(TestoTune(28) + CrLf + CrLf + TestoAttesaTaratura(scadenza));
         if (AttesaTaratura(10'000))
             return TaraturaAnnullata;
     }
@@ -178,7 +178,7 @@ EsitoTaratura TaraMinimo()
             RigaCampioneTaratura(k, t, static_cast<int64_t>(TempoBenzinaTara), v);
             pausa = p.Frequenza;
         } else {
-            Testo(TestoTune(26) + CrLf + CrLf + TestoTune(8) + QString::number(SecondiMancanti(scadenza)));
+            Testo(TestoTune(26) + CrLf + CrLf + TestoAttesaTaratura(scadenza));
         }
         if (AttesaTaratura(pausa))
             return TaraturaAnnullata;

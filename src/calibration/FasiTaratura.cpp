@@ -148,6 +148,11 @@ int64_t SecondiMancanti(double scadenzaUsec)
     return static_cast<int64_t>(ArrotondaPari((scadenzaUsec - TempoUsec()) / 1'000'000.0));
 }
 
+QString TestoAttesaTaratura(double scadenzaUsec)
+{
+    return TestoTune(8) + QStringLiteral(" ") + QString::number(SecondiMancanti(scadenzaUsec));
+}
+
 int64_t MillisecondiLog() { return static_cast<int64_t>(ArrotondaPari(TempoUsec() / 1000.0)); }
 
 int32_t ArrotondaTaratura(double x)

@@ -74,6 +74,8 @@ QString TestoPassoTaratura();
 QString TestoCorrezioneTaratura();
 // Whole seconds (half to even) left until the deadline.
 int64_t SecondiMancanti(double scadenzaUsec);
+// The countdown line of a settling: "Please wait", a blank and the seconds left.
+QString TestoAttesaTaratura(double scadenzaUsec);
 // The clock in whole ms (half to even), the first item of every data line.
 int64_t MillisecondiLog();
 

@@ -4,6 +4,8 @@
 #include "calibration/BancoTaratura.h"
 #include "core/FiltroLive.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 TEST(CorrezioneIniziale, StartingCorrectionOfTheInjectorPhase)
@@ -150,6 +152,27 @@ TEST_F(FasiGas, IdleLinesAreTheSampleAndCorrectionLines)
     EXPECT_EQ(c[6], QStringLiteral("0"));
     EXPECT_EQ(c[8], QStringLiteral("384"));
     EXPECT_EQ(ecu().get(2, 6), 384);
+}
+
+TEST_F(FasiGas, IdleCountdownSetsTheSecondsApartFromItsText)
+{
+    Avvia(ScenarioTarato());
+    PremiOk();
+    ASSERT_EQ(Fasi(1, 5), TaraturaRiuscita);
+    messaggi.clear();
+    FaseTaratura = 6;
+    ASSERT_EQ(TaraMinimo(), TaraturaRiuscita);
+    // "Please wait" alone (over the sampling text) or followed by a blank
+    // and the seconds left, never run into them.
+    const QRegularExpression attesa(QStringLiteral("^") + Voce(8) + QStringLiteral("( \\d+)?$"));
+    int conSecondi = 0;
+    for (const QString& m : messaggi)
+        for (const QString& riga : m.split(QStringLiteral("\r\n")))
+            if (riga.startsWith(Voce(8))) {
+                EXPECT_TRUE(attesa.match(riga).hasMatch()) << riga.toStdString();
+                conSecondi += riga.size() > Voce(8).size();
+            }
+    EXPECT_GT(conSecondi, 0);
 }
 
 TEST_F(FasiGas, CycleCountsOfTheInjectorPhase)

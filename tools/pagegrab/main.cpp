@@ -76,6 +76,7 @@
 #include "cycle/Richieste.h"
 #include "cycle/RicercaEcu.h"
 #include "ecu/Mappa.h"
+#include "ui/maintenance/FrmError.h"
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
 #include "files/Archivio.h"
@@ -604,6 +605,10 @@ int main(int argc, char** argv)
             MostraPagina(mdi, id);
             // A few refreshes of the page in front with the values polled meanwhile.
             Attendi(400);
+            // The error pop-up pictures the states it read: its first read
+            // may still be on its way.
+            if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
+                AttendiFinche([e] { return e->Ridisegni > 0; }, 10000);
             const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
             auto salva = [&](const QString& suffisso) {
                 const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));

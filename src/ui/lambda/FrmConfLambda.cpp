@@ -180,6 +180,7 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
+        DisabilitatoLeggibile(c); // a locked list still reads
         c->installEventFilter(this);
         return c;
     };
@@ -205,6 +206,7 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
         t->setObjectName(QString::fromLatin1(nome));
         t->setAlignment(Qt::AlignCenter);
         t->setReadOnly(true);
+        DisabilitatoLeggibile(t); // a locked level still reads
         return t;
     };
     TxtEmulLevAltoAnte = casella("TxtEmulLevAltoAnte");
@@ -314,6 +316,8 @@ void FrmConfLambda::Carica()
             q.setColor(gruppo, QPalette::HighlightedText, Qt::black);
         }
         g->setPalette(q);
+        // A locked grid's values stay greyed, yet readable on its cells.
+        DisabilitatoLeggibile(g);
     };
     colori(GrdEmul, QPalette::HighlightedText, QPalette::WindowText);
     for (QTableWidget* g : {GrdRpm, GrdBar, GrdTitolo})

@@ -29,6 +29,8 @@ static void CaricaRisorseBarra() { Q_INIT_RESOURCE(FrmBar); }
 namespace {
 
 const QString NonValido = QStringLiteral(" - - ");
+// What the boxes show, for the height of their ink.
+const QString CifreCasella = QStringLiteral("0123456789");
 const QString Sezione = QStringLiteral("[FrmBar]");
 
 constexpr uint32_t Nero = 0x000000;
@@ -145,7 +147,19 @@ void CasellaBarra::paintEvent(QPaintEvent*)
     p.drawRect(r.adjusted(0, 0, -1, -1));
     p.setPen(coloreTesto);
     p.setFont(font());
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, testo);
+    // The digits' ink in the middle of the box, whatever the font puts above
+    // and below them, so that the margins the layout keeps are there.
+    const QFontMetrics fm(font());
+    const QRect cifre = fm.tightBoundingRect(CifreCasella);
+    const int linea = r.top() + (r.height() - cifre.height()) / 2 - cifre.top();
+    p.drawText(QPoint(r.left() + (r.width() - fm.horizontalAdvance(testo)) / 2, linea), testo);
+}
+
+int CasellaBarra::AltezzaCifre(double punti) const
+{
+    QFont f = font();
+    f.setPointSizeF(punti);
+    return Twips(QFontMetrics(f).tightBoundingRect(CifreCasella).height());
 }
 
 DidascaliaBarra::DidascaliaBarra(const QString& nome, uint32_t sfondo_, bool opaca_, QWidget* parent,
@@ -383,14 +397,18 @@ void FrmBar::Form_Resize()
     ++ConteggioFormResize;
 
     // Fonts wait for the main window's first layout, which chooses the size.
+    PosizioniPreliminari(Twips(width()), Twips(height()), geometria);
     const int dim = DimFontSchede;
     if (dim > 0) {
         for (DidascaliaBarra* d : didascalie)
             CambiaDimensione(d, dim);
-        CambiaDimensione(TxtBarRpm, dim + 4);
+        // No box is given digits taller than it holds with a margin.
+        const double massimo = DimCifreNellaCasella(dim + 4, geometria.elementi[ElRpm].height(),
+                                                    [this](double d) { return TxtBarRpm->AltezzaCifre(d); });
+        CambiaDimensione(TxtBarRpm, CaratteriDaDimensione(dim, 0, false, massimo).rpm);
         // The other boxes take what the font engine actually gave the speed box.
         const double riportata = QFontInfo(TxtBarRpm->font()).pointSizeF();
-        const CaratteriBarra c = CaratteriDaDimensione(dim, riportata, Visibile(ElPidBk2Val));
+        const CaratteriBarra c = CaratteriDaDimensione(dim, riportata, Visibile(ElPidBk2Val), massimo);
         for (int i = ElPre; i < NumCaselleSemplici; ++i)
             CambiaDimensione(caselle[static_cast<size_t>(i)], c.caselle);
         CambiaDimensione(TxtPidVal, c.pidVal);
@@ -398,7 +416,6 @@ void FrmBar::Form_Resize()
             CambiaDimensione(TxtPidBk2Val, c.pidBk2Val);
     }
 
-    PosizioniPreliminari(Twips(width()), Twips(height()), geometria);
     StretchBarra();
 }
 
@@ -459,6 +476,11 @@ void FrmBar::SistemaDidascaliaObd()
         [this](double punti, const QString& t, int larghezza) { return LblShortTerm->MisuraTesto(punti, t, larghezza); });
     LblShortTerm->setGeometry(RettangoloPixel(a.rettangolo));
     CambiaDimensione(LblShortTerm, a.dimensione);
+    // The row of captions reads in one size: where the OBD caption needs a
+    // smaller one to fit, its neighbours take it too.
+    const double riga = Visibile(ElPidVal) ? std::min<double>(a.dimensione, DimFontSchede) : DimFontSchede;
+    for (int i = 0; i < NumCaselleSemplici; ++i)
+        CambiaDimensione(didascalie[static_cast<size_t>(i)], riga);
     // Each piece in pixels from the caption's corner.
     const QPoint angolo = RettangoloPixel(a.rettangolo).topLeft();
     QList<PezzoDidascalia> pezzi;

@@ -38,6 +38,8 @@ public:
     const QString& Testo() const { return testo; }
     const QColor& ColoreTesto() const { return coloreTesto; }
     const QColor& Sfondo() const { return sfondo; }
+    // The height in twips of the digits' ink at a size of this box's font.
+    int AltezzaCifre(double punti) const;
 
     int ScrittureTesto = 0;
     int ScrittureColoreTesto = 0;

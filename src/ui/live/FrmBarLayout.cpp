@@ -135,7 +135,7 @@ DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, const std::vector<
         return a; // no font chosen yet, or no box to stand on
     QString righe = testo;
     righe.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QString titolo = righe.section(QLatin1Char('\n'), 0, 0);
+    const QString titolo = IncollaSegni(righe.section(QLatin1Char('\n'), 0, 0));
     const QString secondaRiga = righe.section(QLatin1Char('\n'), 1);
     // The bank names, one per box that shows; a line that is not one name
     // per box stays whole over the whole caption.
@@ -198,20 +198,43 @@ DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, const std::vector<
     return a;
 }
 
-CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile)
+CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile, double massimoCaselle)
 {
     CaratteriBarra c;
     c.didascalie = dimFontSchede;
-    c.rpm = dimFontSchede + 4;
-    c.caselle = rpmRiportata;
+    c.rpm = std::min<double>(dimFontSchede + 4, massimoCaselle);
+    c.caselle = std::min(rpmRiportata, massimoCaselle);
     c.bk2 = bk2Visibile;
     if (bk2Visibile) {
-        c.pidVal = dimFontSchede;
-        c.pidBk2Val = dimFontSchede;
+        c.pidVal = std::min<double>(dimFontSchede, massimoCaselle);
+        c.pidBk2Val = c.pidVal;
     } else {
-        c.pidVal = rpmRiportata - 1;
+        c.pidVal = std::min(rpmRiportata, massimoCaselle) - 1;
     }
     return c;
+}
+
+double DimCifreNellaCasella(double richiesta, int altezzaCasella, const std::function<int(double)>& altezzaCifre)
+{
+    const int spazio = altezzaCasella - 2 * (BordoCasella + MargineCifre);
+    double d = richiesta;
+    while (d - 0.5 >= DimMinimaDidascaliaObd && altezzaCifre(d) > spazio)
+        d -= 0.5;
+    return d;
+}
+
+QString IncollaSegni(const QString& testo)
+{
+    const QStringList parole = testo.split(QLatin1Char(' '));
+    QString r;
+    for (qsizetype i = 0; i < parole.size(); ++i) {
+        const QString& p = parole[i];
+        const bool soloSegni = !p.isEmpty() && std::none_of(p.begin(), p.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (i > 0)
+            r += soloSegni && !parole[i - 1].isEmpty() ? QChar(0x00A0) : QLatin1Char(' ');
+        r += p;
+    }
+    return r;
 }
 
 DidascaliaIndicatoreAdattata AdattaDidascaliaIndicatore(int pannello, const std::function<int(double)>& misura)

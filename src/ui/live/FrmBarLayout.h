@@ -82,7 +82,24 @@ struct CaratteriBarra {
 };
 // The sizes from the pages' font size; `rpmRiportata` is the size the font
 // engine reports for the speed box after it was asked for `rpm`.
-CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile);
+// `massimoCaselle` is the largest size whose digits fit the boxes
+// (`DimCifreNellaCasella`): no box is asked for more.
+CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, bool bk2Visibile,
+                                     double massimoCaselle = 1e9);
+
+// The value boxes: their digits stand clear of the box's border by
+// `MargineCifre` above and below. The largest size from `richiesta` down by
+// half points (not below `DimMinimaDidascaliaObd`) at which the digits' ink
+// (`altezzaCifre(dimensione)`, twips) fits the box's height (twips) less its
+// border and those margins.
+constexpr int BordoCasella = 15;
+constexpr int MargineCifre = 30;
+double DimCifreNellaCasella(double richiesta, int altezzaCasella, const std::function<int(double)>& altezzaCifre);
+
+// A caption's text where a piece made of signs only (";", "(%)") is glued to
+// the word before it by a no-break space, so that a wrapped caption never
+// starts a line with it nor leaves it alone on its line.
+QString IncollaSegni(const QString& testo);
 
 // The OBD caption carries two lines written for two boxes: a title ("OBD
 // trim ST ; LT (%)") and the names of the banks set apart by a run of spaces

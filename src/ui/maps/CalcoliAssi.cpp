@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -305,7 +306,21 @@ TipoAsseRpm ModelloAssi::RpmDaScrivere() const
     return r;
 }
 
-LayoutAssi DisponiEditorAssi(int altezzaLista)
+QString SuDueRighe(const QString& testo)
+{
+    qsizetype migliore = -1;
+    for (qsizetype i = 0; i < testo.size(); ++i)
+        if (testo[i] == QLatin1Char(' ')
+            && (migliore < 0 || std::abs(2 * i - testo.size()) < std::abs(2 * migliore - testo.size())))
+            migliore = i;
+    if (migliore < 0)
+        return testo;
+    QString r = testo;
+    r[migliore] = QLatin1Char('\n');
+    return r;
+}
+
+LayoutAssi DisponiEditorAssi(int altezzaLista, bool spreadAlti)
 {
     constexpr int M = 225; // margin and gap
     LayoutAssi l;
@@ -318,8 +333,9 @@ LayoutAssi DisponiEditorAssi(int altezzaLista)
 
     l.MSFGAssi = QRect(M + W + M, M, 2 * W, altezzaClient - 2 * M);
     const int fondo = l.MSFGAssi.y() + l.MSFGAssi.height();
-    l.CmdAutoscaleX = QRect(M, fondo - H / 2, W, H / 2);
-    l.CmdAutoscaleY = QRect(M, l.CmdAutoscaleX.y() - M - H / 2, W, H / 2);
+    const int alto = spreadAlti ? H : H / 2;
+    l.CmdAutoscaleX = QRect(M, fondo - alto, W, alto);
+    l.CmdAutoscaleY = QRect(M, l.CmdAutoscaleX.y() - M - alto, W, alto);
     l.AltezzaRiga = l.MSFGAssi.height() / 26;
     l.LarghezzaColonna = (l.MSFGAssi.width() - 15) / 2;
 

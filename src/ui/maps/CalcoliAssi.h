@@ -139,5 +139,9 @@ struct LayoutAssi {
 // wide beside them, the labels (two list heights, for captions on two
 // lines) and lists to its right. `altezzaLista` is the height of one list
 // (twips). The grid's header takes two row heights of the 26 it has room
-// for, so that its captions can wrap too.
-LayoutAssi DisponiEditorAssi(int altezzaLista);
+// for, so that its captions can wrap too. With `spreadAlti` the spread
+// buttons are W x H as well, for captions that read only on two lines.
+LayoutAssi DisponiEditorAssi(int altezzaLista, bool spreadAlti = false);
+// A caption on two lines: broken at the blank nearest its middle (a caption
+// without one stays on one line).
+QString SuDueRighe(const QString& testo);

@@ -6,9 +6,11 @@
 #include "core/Pagine.h"
 #include "cycle/Richieste.h"
 #include "files/FileConfigurazione.h"
+#include "ui/shell/AdattaLista.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -267,6 +269,23 @@ void FrmChangeAxis::CaricaLingua()
 
 void FrmChangeAxis::AdattaTesti()
 {
+    // The spread buttons are one line tall; a caption that would take a
+    // smaller type there than its neighbour (or the least one) gets two
+    // lines, both buttons as tall as those above.
+    {
+        const LayoutAssi l = DisponiEditorAssi(Twips(CmbRPM[0]->sizeHint().height()));
+        const QSize riga = RettangoloPixel(l.CmdAutoscaleY).size() - QSize(8, 4);
+        const QString testoY = Testo(8), testoX = Testo(9);
+        const double y = FontCheEntra(font(), testoY, riga).pointSizeF();
+        const double x = FontCheEntra(font(), testoX, riga).pointSizeF();
+        const bool alti = y != x || std::min(x, y) <= PuntiMinimiLeggibili;
+        const LayoutAssi d = DisponiEditorAssi(Twips(CmbRPM[0]->sizeHint().height()), alti);
+        CmdAutoscaleY->setGeometry(RettangoloPixel(d.CmdAutoscaleY));
+        CmdAutoscaleX->setGeometry(RettangoloPixel(d.CmdAutoscaleX));
+        // A button draws its caption on the lines it is given.
+        CmdAutoscaleY->setText(alti ? SuDueRighe(testoY) : testoY);
+        CmdAutoscaleX->setText(alti ? SuDueRighe(testoX) : testoX);
+    }
     for (QLabel* e : {lblrpm, lbltnj})
         e->setFont(FontCheEntra(font(), e->text(), e->size()));
     // The header: the larger text decides for both columns.

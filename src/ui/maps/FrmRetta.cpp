@@ -18,10 +18,12 @@
 #include "ui/maps/FigureRetta.h"
 #include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Aspetto.h"
 #include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -60,12 +62,18 @@ QLabel* Etichetta(QWidget* genitore, const QString& nome, const QString& testo =
     return l;
 }
 
-// A box yellow and raised (selected) or white and flat.
+// A box yellow and raised (selected) or white and flat. Disabled while a
+// write is pending, its text stays greyed but readable on either colour.
 void Marca(QLineEdit* t, bool selezionata)
 {
     t->setProperty("Appearance", selezionata ? 1 : 0);
-    t->setStyleSheet(selezionata ? QStringLiteral("QLineEdit { background: #ffff00; border: 2px outset #a0a0a0; }")
-                                 : QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #a0a0a0; }"));
+    const QColor sfondo = selezionata ? QColor(255, 255, 0) : QColor(255, 255, 255);
+    const QColor spento =
+        TestoDisabilitatoLeggibile(QApplication::palette().color(QPalette::Disabled, QPalette::Text), sfondo);
+    t->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: %2; } QLineEdit:disabled { color: %3; }")
+                         .arg(sfondo.name(),
+                              selezionata ? QStringLiteral("2px outset #a0a0a0") : QStringLiteral("1px solid #a0a0a0"),
+                              spento.name()));
 }
 
 double Arrotonda(double v, int decimali)
@@ -144,6 +152,8 @@ void FrmRetta::CreaControlli()
 
     FrmModPnt = new QGroupBox(this);
     FrmModPnt->setObjectName(QStringLiteral("FrmModPnt"));
+    // Resting while a write is pending, the frames' texts stay readable.
+    DisabilitatoLeggibile(FrmModPnt);
     CmdModOpen = PulsanteFigura(FrmModPnt, "CmdModOpen", Figura::Apri);
     CmdModSave = PulsanteFigura(FrmModPnt, "CmdModSave", Figura::Salva);
     LblPlace = Etichetta(FrmModPnt, QStringLiteral("LblPlace"));
@@ -168,6 +178,7 @@ void FrmRetta::CreaControlli()
 
     FrmModLine = new QGroupBox(this);
     FrmModLine->setObjectName(QStringLiteral("FrmModLine"));
+    DisabilitatoLeggibile(FrmModLine);
     LblAlfa = Etichetta(FrmModLine, QStringLiteral("LblAlfa"));
     LblOffset = Etichetta(FrmModLine, QStringLiteral("LblOffset"));
     TxtALfaPos = Casella(FrmModLine, QStringLiteral("TxtALfaPos"));

@@ -366,6 +366,9 @@ void FrmMapAdat::Disponi()
     if (inLayout)
         return;
     inLayout = true;
+    // A resize turns the values on; grids drawn while they were off get
+    // their numbers back here, or the switch would say on with empty cells.
+    const bool valoriSpenti = !MostraValori;
     MostraValori = true;
     for (QWidget* w : findChildren<QWidget*>())
         if (w != ChkSegno)
@@ -412,6 +415,10 @@ void FrmMapAdat::Disponi()
         while (f.pointSizeF() > 6 && QFontMetrics(f).height() > alto)
             f.setPointSizeF(f.pointSizeF() - 0.5);
         g->setFont(f);
+    }
+    if (valoriSpenti) {
+        AggiornaColoraGridSamplePet(TBenz, GrdMapSamplePet);
+        AggiornaGridSampleGas(TGas, GrdMapSampleGas);
     }
     inLayout = false;
 }

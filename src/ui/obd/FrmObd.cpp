@@ -599,8 +599,18 @@ void FrmObd::Disponi()
             l->setFont(valori);
         LblNumEcuObd->setFont(CarattereProgetto(DimFontSchede, true));
     }
-    const LayoutPaginaObd l = CalcolaLayoutPaginaObd(Twips(width()), Twips(height()), Twips(CmbTipoObd->sizeHint().height()),
-                                                     ImmagineGrande, ImmaginePiccola);
+    LayoutPaginaObd l = CalcolaLayoutPaginaObd(Twips(width()), Twips(height()), Twips(CmbTipoObd->sizeHint().height()),
+                                               ImmagineGrande, ImmaginePiccola);
+    if (DimFontSchede > 0) {
+        // Lists wider than their field take the room their captions leave
+        // before a smaller type.
+        int didascalie = 0, voci = 0;
+        for (QLabel* e : {LblTipoObd, LblAbilObd, LblGestObd})
+            didascalie = std::max(didascalie, e->fontMetrics().horizontalAdvance(e->text()) + 2 * e->margin() + 4);
+        for (QComboBox* c : {CmbTipoObd, CmbAbilObd, CmbGestObd})
+            voci = std::max(voci, LarghezzaListaPerLeVoci(c, DimFontSchede));
+        AllargaListeObd(l, Twips(didascalie), Twips(voci));
+    }
     sinistraCmdMappetta = l.sinistraCmdMappetta;
     FrmInfo->setGeometry(RettangoloPixel(l.FrmInfo));
     FrmPid->setGeometry(RettangoloPixel(l.FrmPid));
@@ -627,9 +637,13 @@ void FrmObd::Disponi()
 void FrmObd::DisponiStatoObd()
 {
     LblmediaTitolo->adjustSize();
+    // The bank captions at the page's size, on one line, with the label's margin.
+    int banco = 0;
+    for (QLabel* e : {LblStatusB1, LblStatusB2})
+        banco = std::max(banco, QFontMetrics(FrmPid->font()).horizontalAdvance(e->text()) + 2 * e->margin() + 4);
     datiLayout = CalcolaLayoutDatiObd(Twips(FrmPid->width()), Twips(FrmPid->height()), Twips(LblmediaTitolo->height()),
                                       Twips(LblmediaTitolo->width()), Twips(LblObdValMedio[0]->sizeHint().height()),
-                                      sinistraCmdMappetta, DimCmdMappetta);
+                                      sinistraCmdMappetta, DimCmdMappetta, Twips(banco));
     const LayoutDatiObd& d = datiLayout;
     LblStatusB1->setGeometry(RettangoloPixel(d.LblStatusB1));
     LblStatusB2->setGeometry(RettangoloPixel(d.LblStatusB2));

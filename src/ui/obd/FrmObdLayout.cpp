@@ -43,15 +43,43 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
     return l;
 }
 
+void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci)
+{
+    // Still short once at their captions, they also grow to the right, the
+    // picture and the information box staying centred in the room left,
+    // 150 twips clear of the lists at least.
+    const int destraMassima = std::max(l.CmbTipoObd.x() + l.CmbTipoObd.width(),
+                                       l.FrmInfo.width() - l.ImgObd.width() - 2 * 150);
+    int destra = l.CmbTipoObd.x() + l.CmbTipoObd.width();
+    for (auto [didascalia, lista] : {std::pair{&l.LblTipoObd, &l.CmbTipoObd}, std::pair{&l.LblAbilObd, &l.CmbAbilObd},
+                                     std::pair{&l.LblGestObd, &l.CmbGestObd}}) {
+        const int sinistraMinima = didascalia->x() + larghezzaDidascalie + 75;
+        const int sinistra = std::max(sinistraMinima, std::min(lista->x(), destra - larghezzaVoci));
+        if (sinistra < lista->x()) {
+            lista->setLeft(sinistra);
+            didascalia->setWidth(std::min(didascalia->width(), sinistra - 75 - didascalia->x()));
+        }
+        destra = std::max(destra, std::min(destraMassima, lista->x() + larghezzaVoci));
+    }
+    for (QRect* lista : {&l.CmbTipoObd, &l.CmbAbilObd, &l.CmbGestObd})
+        lista->setRight(destra - 1);
+    const int sinistraImg = destra + (l.FrmInfo.width() - destra - l.ImgObd.width()) / 2;
+    l.LblNumEcuObd.moveLeft(l.LblNumEcuObd.x() + sinistraImg - l.ImgObd.x());
+    l.ImgObd.moveLeft(sinistraImg);
+}
+
 LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,
-                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta)
+                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta, int larghezzaBanco)
 {
     LayoutDatiObd l;
     const double W = larghezzaPid / 1000.0, H = altezzaPid / 1000.0;
     const int altRiga = Tronca(180 * H);
-    l.LblStatusB1 = QRect(Tronca(20 * W), Tronca(220 * H), Tronca(80 * W), altRiga);
+    const int lBanco = Tronca(80 * W);
+    const int lStatoProgetto = Tronca(500 * W);
+    const int allarga = std::clamp(larghezzaBanco - lBanco, 0, lStatoProgetto / 4);
+    l.LblStatusB1 = QRect(Tronca(20 * W), Tronca(220 * H), lBanco + allarga, altRiga);
     l.LblStatusB2 = QRect(l.LblStatusB1.x(), l.LblStatusB1.y() + altRiga + 30, l.LblStatusB1.width(), altRiga);
-    const int xStato = l.LblStatusB1.x() + l.LblStatusB1.width() + 30, lStato = Tronca(500 * W);
+    const int xStato = l.LblStatusB1.x() + l.LblStatusB1.width() + 30, lStato = lStatoProgetto - allarga;
     l.LblPidVal03_B1 = QRect(xStato, l.LblStatusB1.y(), lStato, altRiga);
     l.LblPidVal03_B2 = QRect(xStato, l.LblStatusB2.y(), lStato, altRiga);
     const int lTrim = Tronca(180 * W);
@@ -103,9 +131,9 @@ std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::
     std::array<double, 5> x{};
     for (size_t i = 0; i < 5; ++i)
         x[i] = s.punti[i] - l[i] / 2.0;
-    if (x[1] + l[1] > x[2])
+    if (x[1] + l[1] + DistanzaEtichetteScala > x[2])
         x[1] = x[2] - DistanzaEtichetteScala - l[1];
-    if (x[2] + l[2] > x[3])
+    if (x[2] + l[2] + DistanzaEtichetteScala > x[3])
         x[3] = x[2] + l[2] + DistanzaEtichetteScala;
     return x;
 }

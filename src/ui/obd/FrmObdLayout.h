@@ -26,6 +26,15 @@ struct LayoutPaginaObd {
 LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCombo, QSize immagineGrande,
                                        QSize immaginePiccola);
 
+// The three lists grow to the left, their right edges kept, into the room
+// their captions leave, so that their items show at the page's size rather
+// than in a smaller type: to the width their items need (`larghezzaVoci`,
+// twips, the list's frame and arrow included), no nearer their captions than
+// the captions' own need (`larghezzaDidascalie`, twips) and the usual gap;
+// then, where that is not enough, to the right, the picture and the
+// information box keeping their centre in the room left.
+void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci);
+
 // The lower frame (relative to FrmPid), laid out from its size and the
 // height of the bar's title.
 struct LayoutDatiObd {
@@ -45,8 +54,11 @@ struct LayoutDatiObd {
 // title, the bar, the value box) moves up so the scale stays inside; the map
 // button leaves the scale's way by moving up beside the bar's title, over
 // the value box.
+// larghezzaBanco: what the bank captions need (twips) on one line at the
+// page's size; narrower, they widen into the status boxes' room, by at most
+// a quarter of it.
 LayoutDatiObd CalcolaLayoutDatiObd(int larghezzaPid, int altezzaPid, int altezzaTitolo, int larghezzaTitolo,
-                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta);
+                                   int altezzaScala, int sinistraMappetta, QSize cmdMappetta, int larghezzaBanco = 0);
 
 // The scale of the average bar for the target byte (0..255, signed) and the
 // minimum difference (message 3 field 50; below 1 counts as 1). The bar's
@@ -63,7 +75,8 @@ ScalaMediaObd CalcolaScalaMediaObd(int targetByte, int campo50, double larghezza
 
 // Left edges of the five scale labels (relative to the bar's left): each
 // centred on its point, then (1) kept DistanzaEtichetteScala left of (2) and
-// (3) as far right of (2) where they would overlap; (0) and (4) never move.
+// (3) as far right of (2) where they would stand closer than that; (0) and
+// (4) never move.
 // The gap is wide enough that "-3 0 3" never reads as one number.
 inline constexpr int DistanzaEtichetteScala = 75;
 std::array<double, 5> SinistreEtichetteScala(const ScalaMediaObd& s, const std::array<double, 5>& larghezze);

@@ -110,6 +110,9 @@ void Applica(QWidget* w, const RettInj& r)
     w->setGeometry(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
+// What a mode list keeps beside its item: the arrow and the frame (pixels).
+constexpr int MargineLista = 28;
+
 // Smaller type, down to a floor, for texts that would be cut at the size
 // the page asks for: every word (or, for one-line texts, every whole text)
 // must fit the room it has.
@@ -344,7 +347,7 @@ void FrmInjSetPopUp::AdattaTesti()
         for (int k = 0; k < c->count(); ++k)
             voci << c->itemText(k);
         // The room left beside the arrow.
-        Stringi(c, voci, c->width() - 28, punti, false);
+        Stringi(c, voci, c->width() - MargineLista, punti, false);
     }
 }
 
@@ -686,9 +689,14 @@ void FrmInjSetPopUp::Form_Resize()
         }
     }
 
+    // What a mode list needs for its items at the page's size, beside its arrow.
+    int modi = 0;
+    for (int k = 0; k < CmbSelecT[0]->count(); ++k)
+        modi = std::max(modi, QFontMetrics(CmbSelecT[0]->font()).horizontalAdvance(CmbSelecT[0]->itemText(k)));
     const LayoutInjSetEsito e = CalcolaLayoutInjSet(Twips(width()), RigheMostrate(),
                                                     Twips(CmbSelecT[0]->sizeHint().height()),
-                                                    Twips(LblBadBit->y()), Cilindri());
+                                                    Twips(LblBadBit->y()), Cilindri(),
+                                                    modi > 0 ? Twips(modi + MargineLista) : 0);
     Applica(LblInjNum, e.LblInjNum);
     Applica(LblTimeB, e.LblTimeB);
     Applica(LblTimeG, e.LblTimeG);

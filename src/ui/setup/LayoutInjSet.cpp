@@ -47,31 +47,36 @@ BandieraInjSet PosizionaBandiera(int cilindri, const std::array<double, RigheInj
 }
 
 LayoutInjSetEsito CalcolaLayoutInjSet(double W, int righeMostrate, double altezzaLista, double topBadBit,
-                                      int cilindri)
+                                      int cilindri, double larghezzaModi)
 {
     LayoutInjSetEsito e;
     const double H = AltezzaRiferimento;
     e.g = ArrotondaPari(W * 8 / 1000);
 
+    // Mode lists narrower than their items take room from the offset scroll
+    // bars, at most a third of them, before they take a smaller type.
+    const double lEnr = W * 470 / 1000;
+    const double pezzi[] = {190, 600, 60, 120};
+    const double allarga = std::clamp(larghezzaModi - W * 180 / 1000, 0.0, lEnr * pezzi[1] / 1000 / 3);
+
     // Header row: widths in per mille of W, each g after the one before.
     const double hTesta = 100 * H / 1000;
     const double yTesta = 30 * H / 1000;
     RettInj* testa[] = {&e.LblInjNum, &e.LblTimeB, &e.LblTimeG, &e.LblEnricht, &e.LblInjSet};
-    const double millesimi[] = {50, 100, 100, 470, 180};
+    const double larghezze[] = {W * 50 / 1000, W * 100 / 1000, W * 100 / 1000, lEnr - allarga,
+                                W * 180 / 1000 + allarga};
     double x = e.g + 450;
     for (int k = 0; k < 5; ++k) {
-        *testa[k] = {x, yTesta, W * millesimi[k] / 1000, hTesta};
+        *testa[k] = {x, yTesta, larghezze[k], hTesta};
         x += testa[k]->w + e.g;
     }
 
     // Offset column: four pieces across the header's width.
-    const double lEnr = e.LblEnricht.w;
     e.g2 = ArrotondaPari(lEnr * 10 / 1000);
-    const double pezzi[] = {190, 600, 60, 120};
     std::array<RettInj, 4> colonna{};
     double xp = e.LblEnricht.x;
     for (int k = 0; k < 4; ++k) {
-        colonna[k] = {xp, 0, lEnr * pezzi[k] / 1000, hTesta};
+        colonna[k] = {xp, 0, lEnr * pezzi[k] / 1000 - (k == 1 ? allarga : 0), hTesta};
         xp += colonna[k].w + e.g2;
     }
 

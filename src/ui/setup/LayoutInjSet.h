@@ -59,9 +59,12 @@ inline constexpr PannelloPilotaggio PannelloPilotaggioProgetto{
 // The layout. W: the window's outer width; righeMostrate: the leading run of
 // rows shown (0..8); altezzaLista: the mode list's own height;
 // topBadBit: where the sensitivity caption is now (kept when no row is
-// shown); cilindri: the count the bank marker follows.
+// shown); cilindri: the count the bank marker follows; larghezzaModi: the
+// width a mode list needs for its items at the page's size (twips): a wider
+// need takes up to a third of the offset scroll bars, the mode column moving
+// left by as much.
 LayoutInjSetEsito CalcolaLayoutInjSet(double W, int righeMostrate, double altezzaLista, double topBadBit,
-                                      int cilindri);
+                                      int cilindri, double larghezzaModi = 0);
 
 // The bank marker by the cylinder count and the rows' tops: rows 3..5 on 6
 // cylinders, 4..6 on 7, 4..7 on 8, hidden on any other count; left 45,

@@ -18,3 +18,7 @@ double PuntiCheEntranoTutti(QFont carattere, const QStringList& testi, int largh
 // the least readable size, so that the item it shows is not cut; it starts
 // from `punti` (its page's size).
 void AdattaListaAlCampo(QComboBox* lista, double punti);
+
+// The width (pixels) at which the list shows every item whole at `punti`:
+// the widest item and what the list's frame and arrow take beside its field.
+int LarghezzaListaPerLeVoci(const QComboBox* lista, double punti);

@@ -2,7 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QPalette>
 #include <QTableWidget>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 QFont CarattereProgetto(double punti, bool grassetto)
 {
@@ -26,4 +31,50 @@ QTableWidget* NuovaGrigliaFissa(QWidget* parent, const QString& nome, int righe,
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setWordWrap(false);
     return g;
+}
+
+namespace {
+
+double Luminanza(const QColor& c)
+{
+    auto lineare = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor r = c.toRgb();
+    return 0.2126 * lineare(r.redF()) + 0.7152 * lineare(r.greenF()) + 0.0722 * lineare(r.blueF());
+}
+
+} // namespace
+
+double RapportoContrasto(const QColor& a, const QColor& b)
+{
+    const double la = Luminanza(a), lb = Luminanza(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor TestoDisabilitatoLeggibile(const QColor& grigio, const QColor& sfondo, double minimo)
+{
+    if (RapportoContrasto(grigio, sfondo) >= minimo)
+        return grigio;
+    // Towards the end that stands further from the background.
+    const QColor meta = RapportoContrasto(Qt::black, sfondo) >= RapportoContrasto(Qt::white, sfondo)
+                            ? QColor(Qt::black)
+                            : QColor(Qt::white);
+    const QColor g = grigio.toRgb();
+    QColor c = g;
+    for (int passo = 1; passo <= 32 && RapportoContrasto(c, sfondo) < minimo; ++passo) {
+        const double t = passo / 32.0;
+        c = QColor::fromRgbF(float(g.redF() + (meta.redF() - g.redF()) * t),
+                             float(g.greenF() + (meta.greenF() - g.greenF()) * t),
+                             float(g.blueF() + (meta.blueF() - g.blueF()) * t));
+    }
+    return c;
+}
+
+void DisabilitatoLeggibile(QWidget* w)
+{
+    QPalette p = w->palette();
+    for (auto [testo, sfondo] : {std::pair{QPalette::Text, QPalette::Base}, std::pair{QPalette::ButtonText, QPalette::Button},
+                                 std::pair{QPalette::WindowText, QPalette::Window}})
+        p.setColor(QPalette::Disabled, testo,
+                   TestoDisabilitatoLeggibile(p.color(QPalette::Disabled, testo), p.color(QPalette::Disabled, sfondo)));
+    w->setPalette(p);
 }

@@ -8,6 +8,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "support/FileProva.h"
+#include "support/Inchiostro.h"
 #include "support/Supporto.h"
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/shell/LayoutPrincipale.h"
@@ -435,6 +436,38 @@ TEST_F(FrmConfLambdaTest, RefreshMostraIMessaggi)
     pagina->AggiornaSelezioni();
     EXPECT_TRUE(pagina->CmbAbilEmula->isVisible());
     EXPECT_FALSE(pagina->LblAdatAttiva->isVisible());
+}
+
+TEST_F(FrmConfLambdaTest, TabellaBloccataConObdSiLeggeAncora)
+{
+    Crea();
+    Campo(MsgConfigurazione, 38) = 5;
+    Campo(MsgStato, 2) = 0x04; // OBD on, so no emulation
+    Campo(MsgProduzione, 6) = 4;
+    for (int i = 0; i < 12; ++i)
+        Campo(MsgLambda, i) = 500 * (i + 1);
+    for (int i = 0; i < 4; ++i)
+        Campo(MsgLambda, 12 + i) = 100 * (i + 1);
+    for (int f = 16; f <= 63; ++f)
+        Campo(MsgLambda, f) = 100;
+    pagina->AggiornaSelezioni();
+    QApplication::processEvents();
+    // The grids stay locked, their values greyed yet readable on their cells.
+    for (QTableWidget* g : {pagina->GrdEmul, pagina->GrdRpm, pagina->GrdBar}) {
+        ASSERT_FALSE(g->isEnabled()) << g->objectName().toStdString();
+        QTableWidgetItem* cella = g->item(0, 0);
+        ASSERT_FALSE(cella->text().isEmpty()) << g->objectName().toStdString();
+        const QRect r = g->visualItemRect(cella).adjusted(2, 2, -2, -2);
+        EXPECT_GE(ContrastoInchiostro(g->viewport(), r, cella->background().color()), 3.0)
+            << g->objectName().toStdString();
+    }
+    for (QLineEdit* t : {pagina->TxtEmulLevAltoAnte, pagina->TxtEmulLevBassoPost}) {
+        ASSERT_FALSE(t->isEnabled()) << t->objectName().toStdString();
+        ASSERT_FALSE(t->text().isEmpty()) << t->objectName().toStdString();
+        const QRect dentro = t->rect().adjusted(4, 3, -4, -3);
+        const QColor sfondo = t->grab(QRect(dentro.topLeft(), QSize(1, 1))).toImage().pixelColor(0, 0);
+        EXPECT_GE(ContrastoInchiostro(t, dentro, sfondo), 3.0) << t->objectName().toStdString();
+    }
 }
 
 TEST_F(FrmConfLambdaTest, Messaggio11CortoSaltaLaTabellaELiberaLaGuardia)

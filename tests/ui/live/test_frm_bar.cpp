@@ -8,11 +8,15 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/live/FrmBar.h"
+#include "ui/live/FrmBarLayout.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QTextLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -106,6 +110,15 @@ protected:
         f[36] = 812;
     }
 
+    // The bar's captions "Bar 1" .. "Bar 9", then the OBD caption's two lines.
+    void DizionarioConTitoloObd(const QByteArray& obd)
+    {
+        QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
+        for (int i = 1; i <= 9; ++i)
+            diz += "Bar " + QByteArray::number(i) + "\r\n";
+        CaricaDizionarioProva(dir.path(), diz + obd + "\r\n");
+    }
+
     FrmBar& Barra()
     {
         if (!barra) {
@@ -167,6 +180,7 @@ TEST_F(FrmBarTest, SenzaSezioneDidascalieVuote)
 TEST_F(FrmBarTest, CaratteriDaDimFontSchede)
 {
     FrmBar& b = Barra();
+    b.resize(Pixel(15000), Pixel(3000)); // boxes tall enough for the size asked
     Chiama(Pagine.FrmBar_Form_Resize);
     EXPECT_EQ(b.LblBarRpm->font().pointSizeF(), 9);
     EXPECT_EQ(b.LblShortTerm->font().pointSizeF(), 9);
@@ -318,11 +332,7 @@ TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
 // standing on the box, at the largest size that fits.
 TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
 {
-    QByteArray diz = "###\r\n#English\r\nTitle\r\n[FrmBar]\r\n";
-    for (int i = 1; i <= 9; ++i)
-        diz += "Bar " + QByteArray::number(i) + "\r\n";
-    diz += "OBD trim ST ; LT (%)\r\nBank 1          Bank 2\r\n";
-    CaricaDizionarioProva(dir.path(), diz);
+    DizionarioConTitoloObd("OBD trim ST ; LT (%)\r\nBank 1          Bank 2");
     FrmBar& b = Barra();
     b.VisulizzaBarraVariabili();
     ASSERT_FALSE(b.LblShortTerm->isHidden());
@@ -341,7 +351,7 @@ TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
         const QFontMetrics fm(b.LblShortTerm->font());
         const QList<PezzoDidascalia> pezzi = b.LblShortTerm->Pezzi();
         ASSERT_EQ(pezzi.size(), 2);
-        EXPECT_EQ(pezzi[0].testo, QStringLiteral("OBD trim ST ; LT (%)"));
+        EXPECT_EQ(pezzi[0].testo, QStringLiteral("OBD trim ST\u00A0; LT\u00A0(%)"));
         EXPECT_EQ(pezzi[1].testo, QStringLiteral("Bank 1"));
         for (const PezzoDidascalia& p : pezzi) {
             SCOPED_TRACE(p.testo.toStdString());
@@ -359,6 +369,78 @@ TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
         EXPECT_NEAR(g.bottom() + 1, b.TxtPidVal->geometry().top(), 1) << "standing on the box";
         EXPECT_NEAR(g.center().x(), b.TxtPidVal->geometry().center().x(), 1);
     }
+}
+
+TEST_F(FrmBarTest, CifreDelleCaselleLontaneDalBordo)
+{
+    FrmBar& b = Barra();
+    // The bar as the main window lays it out at 1280 x 800 and 1366 x 768.
+    for (const QSize barra : {QSize(1164, 118), QSize(1242, 113)}) {
+        SCOPED_TRACE(barra.width());
+        DimFontSchede = 12;
+        b.resize(barra);
+        Chiama(Pagine.FrmBar_Form_Resize);
+        b.show();
+        QApplication::processEvents();
+        for (int i = ElRpm; i < NumCaselleSemplici; ++i) {
+            CasellaBarra* c = b.Casella(i);
+            c->ImpostaTesto(QStringLiteral("0123456789"));
+            c->ImpostaSfondo(Qt::white);
+            c->ImpostaColoreTesto(Qt::black);
+            // The rows of the box's picture that hold ink of the digits.
+            const QImage img = c->grab().toImage();
+            int primo = -1, ultimo = -1;
+            for (int y = 1; y < img.height() - 1; ++y)
+                for (int x = 1; x < img.width() - 1; ++x)
+                    if (qGray(img.pixel(x, y)) < 128) {
+                        primo = primo < 0 ? y : primo;
+                        ultimo = y;
+                        break;
+                    }
+            ASSERT_GE(primo, 0) << i;
+            const int margine = Pixel(MargineCifre) - 1;
+            EXPECT_GE(primo, Pixel(BordoCasella) + margine) << i;
+            EXPECT_LE(ultimo, img.height() - 1 - Pixel(BordoCasella) - margine) << i;
+        }
+    }
+}
+
+TEST_F(FrmBarTest, TitoloObdMaiACapoPrimaDiUnSegno)
+{
+    // At every width the caption may get, the title's lines as the painter
+    // breaks them.
+    const QFont f = Barra().LblShortTerm->font();
+    for (const char* titolo : {"OBD trim ST ; LT (%)", "Correzione OBD BT ; LT (%)"}) {
+        const QString t = IncollaSegni(QString::fromUtf8(titolo));
+        for (int larghezza = 20; larghezza <= 400; ++larghezza) {
+            QTextLayout l(t, f);
+            l.beginLayout();
+            for (QTextLine r = l.createLine(); r.isValid(); r = l.createLine())
+                r.setLineWidth(larghezza);
+            l.endLayout();
+            for (int i = 0; i < l.lineCount(); ++i) {
+                const QString riga = t.mid(l.lineAt(i).textStart(), l.lineAt(i).textLength()).trimmed();
+                EXPECT_FALSE(riga.startsWith(QLatin1Char(';'))) << titolo << " at " << larghezza;
+                EXPECT_NE(riga, QStringLiteral("(%)")) << titolo << " at " << larghezza;
+            }
+        }
+    }
+}
+
+TEST_F(FrmBarTest, UnaDidascaliaObdPiuPiccolaRimpicciolisceLaRiga)
+{
+    // A title of long words: smaller than the page's size at any font.
+    DizionarioConTitoloObd("Correzionissimamente OBDOBDOBD BT ; LT (%)\r\nBanco 1          Banco 2");
+    FrmBar& b = Barra();
+    b.VisulizzaBarraVariabili();
+    ASSERT_FALSE(b.LblShortTerm->isHidden());
+    DimFontSchede = 12;
+    b.resize(1164, 118);
+    Chiama(Pagine.FrmBar_Form_Resize);
+    const double obd = b.LblShortTerm->font().pointSizeF();
+    ASSERT_LT(obd, 12);
+    for (int i = 0; i < NumCaselleSemplici; ++i)
+        EXPECT_EQ(b.Didascalia(i)->font().pointSizeF(), obd) << i;
 }
 
 TEST_F(FrmBarTest, ObdScrittoSoloAlCambioERelayoutSoloQuandoUnaCasellaAppare)

@@ -179,18 +179,19 @@ TEST(FrmBarLayout, DidascaliaObdTitoloACapoENomiDeiBanchiSopraLeLoroCaselle)
     };
     const QString corto = QStringLiteral("OBD trim ST ; LT (%)"); // 1200 at size 10
     const QString lungo = QString(60, QLatin1Char('x'));         // 3600 at size 10
+    const QString incollato = QStringLiteral("OBD trim ST\u00A0; LT\u00A0(%)");
     const Caso casi[] = {
         {"bank 1 alone: its name only, the title on one line", uno, {bk1}, corto + banchi, 10, AltoDidascalie,
-         {{QRect(0, 0, 1500, 250), corto, true}, {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false}}},
+         {{QRect(0, 0, 1500, 250), incollato, true}, {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false}}},
         {"both banks: each name over its own box", due, {bk1, bk2}, corto + banchi, 10, AltoDidascalie,
-         {{QRect(0, 0, 3000, 250), corto, true},
+         {{QRect(0, 0, 3000, 250), incollato, true},
           {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false},
           {QRect(1500, 250, 1500, 250), QStringLiteral("Bank 2"), false}}},
         {"a long title wraps, its font shrinks until it fits the row", uno, {bk1}, lungo + banchi, 8, AltoDidascalie,
          {{QRect(0, 0, 1500, 400), lungo, true}, {QRect(0, 400, 1500, 200), QStringLiteral("Bank 1"), false}}},
         {"one name for two boxes stays whole over both", due, {bk1, bk2}, corto + QStringLiteral("\r\nBanks"), 10,
          AltoDidascalie,
-         {{QRect(0, 0, 3000, 250), corto, true}, {QRect(0, 250, 3000, 250), QStringLiteral("Banks"), false}}},
+         {{QRect(0, 0, 3000, 250), incollato, true}, {QRect(0, 250, 3000, 250), QStringLiteral("Banks"), false}}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -274,6 +275,51 @@ TEST(FrmBarLayout, PannelloSoloConUnaStrategiaConIndicatore)
     for (auto [b, atteso] : std::vector<std::pair<uint8_t, bool>>{
              {0x00, false}, {0x04, false}, {0x08, false}, {0x10, true}, {0x20, true}, {0x44, true}, {0x80, true}})
         EXPECT_EQ(PannelloIndicatoriVisibile(b), atteso) << int(b);
+}
+
+TEST(FrmBarLayout, SegniIncollatiAllaParolaPrima)
+{
+    const QChar nb(0x00A0);
+    const struct {
+        const char* testo;
+        QString atteso;
+    } casi[] = {
+        {"OBD trim ST ; LT (%)", QStringLiteral("OBD trim ST") + nb + QStringLiteral("; LT") + nb + QStringLiteral("(%)")},
+        {"Correzione OBD BT ; LT (%)",
+         QStringLiteral("Correzione OBD BT") + nb + QStringLiteral("; LT") + nb + QStringLiteral("(%)")},
+        {"Lambda 1 (V)", QStringLiteral("Lambda 1 (V)")},
+        {"; first", QStringLiteral("; first")},
+        {"a  ;", QStringLiteral("a  ;")},
+        {"", QString()},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(IncollaSegni(QString::fromUtf8(c.testo)), c.atteso) << c.testo;
+}
+
+TEST(FrmBarLayout, CifreDentroLaCasellaConIlLoroMargine)
+{
+    // Digits 20 twips tall a point; a box's border and margins take 90.
+    const auto cifre = [](double d) { return static_cast<int>(20 * d); };
+    const struct {
+        double richiesta;
+        int altezza;
+        double attesa;
+    } casi[] = {
+        {13, 400, 13},   // 260 + 90 <= 400
+        {13, 345, 12.5}, // 255 is the room: 12.5 x 20 = 250
+        {16, 255, 8},    // 165: 8.25 would do, by half points 8
+        {13, 100, DimMinimaDidascaliaObd},
+        {13, -5, DimMinimaDidascaliaObd},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(DimCifreNellaCasella(c.richiesta, c.altezza, cifre), c.attesa) << c.altezza;
+    const CaratteriBarra limitati = CaratteriDaDimensione(12, 12.5, false, 12.5);
+    EXPECT_EQ(limitati.rpm, 12.5);
+    EXPECT_EQ(limitati.caselle, 12.5);
+    EXPECT_EQ(limitati.pidVal, 11.5);
+    const CaratteriBarra banchi = CaratteriDaDimensione(12, 10, true, 10);
+    EXPECT_EQ(banchi.pidVal, 10);
+    EXPECT_EQ(banchi.pidBk2Val, 10);
 }
 
 TEST(FrmBarLayout, CaratteriDallaDimensioneDellePagine)

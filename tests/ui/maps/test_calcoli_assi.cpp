@@ -245,6 +245,15 @@ TEST(CalcoliAssi, AutoscaleSpreadsAColumnEvenlyInQuanta)
     EXPECT_TRUE(m.ControllaSpaziatura("T", "R").isEmpty());
 }
 
+TEST(CalcoliAssi, TwoLinesBreakAtTheBlankNearestTheMiddle)
+{
+    EXPECT_EQ(SuDueRighe("Distribuisci i tempi"), "Distribuisci\ni tempi");
+    EXPECT_EQ(SuDueRighe("Spread times"), "Spread\ntimes");
+    EXPECT_EQ(SuDueRighe("a bb ccc dddd"), "a bb ccc\ndddd");
+    EXPECT_EQ(SuDueRighe("Spread"), "Spread");
+    EXPECT_EQ(SuDueRighe(""), "");
+}
+
 TEST(CalcoliAssi, LayoutFollowsTheDesignColumns)
 {
     const LayoutAssi l = DisponiEditorAssi(390);
@@ -265,6 +274,18 @@ TEST(CalcoliAssi, LayoutFollowsTheDesignColumns)
     // Every list within the window, the rows within the grid.
     EXPECT_LE(l.CmbTINJ.back().bottom(), l.Client.height());
     EXPECT_LE(25 * l.AltezzaRiga, l.MSFGAssi.height());
+    EXPECT_EQ(l.CmdAutoscaleX.height(), W / 3 / 2);
+
+    // Spread buttons for two-line captions: as tall as the buttons above,
+    // still at the foot of the column, nothing else moved.
+    const LayoutAssi a = DisponiEditorAssi(390, true);
+    EXPECT_EQ(a.CmdAutoscaleX.size(), QSize(W, W / 3));
+    EXPECT_EQ(a.CmdAutoscaleY.size(), QSize(W, W / 3));
+    EXPECT_EQ(a.CmdAutoscaleX.bottom(), a.MSFGAssi.bottom());
+    EXPECT_EQ(a.CmdAutoscaleY.y() + a.CmdAutoscaleY.height() + 225, a.CmdAutoscaleX.y());
+    EXPECT_GT(a.CmdAutoscaleY.y(), a.CmdAnnulla.bottom() + 225);
+    EXPECT_EQ(a.MSFGAssi, l.MSFGAssi);
+    EXPECT_EQ(a.CmbTINJ.back(), l.CmbTINJ.back());
 }
 
 } // namespace

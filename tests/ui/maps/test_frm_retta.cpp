@@ -3,6 +3,7 @@
 #include "ui/maps/FixtureRetta.h"
 
 #include "core/ValoreCampo.h"
+#include "support/Inchiostro.h"
 #include "ui/shell/LayoutPrincipale.h"
 
 #include <QFontInfo>
@@ -151,6 +152,31 @@ TEST_F(FrmRettaTest, ClicksSelectPointsRowsAndTheLine)
     EXPECT_EQ(frm->TxtXPos[5]->property("Appearance").toInt(), 0);
     frm->DeselezionaPuntiMod();
     EXPECT_EQ(frm->GetSelPunto(), -1);
+}
+
+TEST_F(FrmRettaTest, PointTableStaysReadableWhileAWriteIsPending)
+{
+    Apri();
+    frm->SelezionaPuntoMod(3);
+    // The frames rest while the line is written.
+    frm->FrmModPnt->setEnabled(false);
+    QApplication::processEvents();
+    struct Caso {
+        QLineEdit* casella;
+        QColor sfondo;
+    };
+    for (const Caso& c : {Caso{frm->TxtXPos[2], QColor(255, 255, 0)}, Caso{frm->TxtYPos[2], QColor(255, 255, 0)},
+                          Caso{frm->TxtXPos[5], QColor(255, 255, 255)}}) {
+        ASSERT_FALSE(c.casella->text().isEmpty());
+        ASSERT_FALSE(c.casella->isEnabled());
+        const QRect dentro = c.casella->rect().adjusted(4, 3, -4, -3);
+        EXPECT_GE(ContrastoInchiostro(c.casella, dentro, c.sfondo), 3.0) << c.casella->objectName().toStdString();
+    }
+    // The frame's captions too, on the frame's own background.
+    QLabel* didascalia = frm->LblPlace;
+    ASSERT_FALSE(didascalia->text().isEmpty());
+    const QColor fondo = frm->FrmModPnt->palette().color(QPalette::Disabled, QPalette::Window);
+    EXPECT_GE(ContrastoInchiostro(didascalia, didascalia->rect(), fondo), 3.0);
 }
 
 TEST_F(FrmRettaTest, MoveButtonsStepTheModelAndRedraw)

@@ -111,6 +111,27 @@ TEST_F(FrmMapAdatTest, KeyChordSwitchesTheValuesAndSignedByteCountsAtTheRedraw)
     EXPECT_EQ(mappe->GrdMapSamplePet->item(1, 1)->text(), QStringLiteral("-56"));
 }
 
+TEST_F(FrmMapAdatTest, ResizeAfterTheChordShowsTheNumbersAgain)
+{
+    TBenz = QByteArray(127, '\0');
+    TBenz[6] = char(200);
+    TGas = QByteArray(127, '\0');
+    TGas[6 + 1] = char(7);
+    mappe->AggiornaVisualizzazioniMappe();
+    Rilascia(Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(mappe->MostraValori);
+    ASSERT_EQ(mappe->GrdMapSamplePet->item(1, 1)->text(), QString());
+    ASSERT_EQ(mappe->GrdMapSampleGas->item(1, 2)->text(), QString());
+
+    mappe->resize(mappe->width() + 40, mappe->height() + 30);
+    QApplication::processEvents();
+    EXPECT_TRUE(mappe->MostraValori);
+    EXPECT_EQ(mappe->GrdMapSamplePet->item(1, 1)->text(), QStringLiteral("200"));
+    EXPECT_EQ(mappe->GrdMapSamplePet->item(1, 2)->text(), QStringLiteral("0"));
+    EXPECT_EQ(mappe->GrdMapSampleGas->item(1, 2)->text(), QStringLiteral("7"));
+    EXPECT_EQ(mappe->GrdMapSampleGas->item(1, 1)->text(), QStringLiteral("0"));
+}
+
 TEST_F(FrmMapAdatTest, ClearQuestionPostsWhenTheSlotIsFree)
 {
     // No: nothing.

@@ -79,6 +79,60 @@ TEST(LayoutObd, ScalaDellaMedia)
     EXPECT_DOUBLE_EQ(CalcolaScalaMediaObd(0, 5, 0).larghezzaBanda, 0);
 }
 
+TEST(LayoutObd, DidascalieDeiBanchiAllargateNelPostoDelloStato)
+{
+    // W = 10: the captions 800 wide, the status boxes 5000 from 1030; the
+    // trims never move.
+    const struct {
+        int banco;
+        int larghezza; // of the bank captions
+    } casi[] = {{0, 800}, {700, 800}, {1100, 1100}, {3000, 800 + 1250}};
+    for (const auto& c : casi) {
+        const LayoutDatiObd d = CalcolaLayoutDatiObd(10000, 8000, 250, 1500, 240, 90, QSize(600, 465), c.banco);
+        EXPECT_EQ(d.LblStatusB1.width(), c.larghezza) << c.banco;
+        EXPECT_EQ(d.LblStatusB2.width(), c.larghezza) << c.banco;
+        EXPECT_EQ(d.LblPidVal03_B1.x(), 200 + c.larghezza + 30) << c.banco;
+        EXPECT_EQ(d.LblPidVal03_B2.x() + d.LblPidVal03_B2.width(), 1030 + 5000) << c.banco;
+        EXPECT_EQ(d.LblPidVal06.x(), 1030 + 5000 + 30) << c.banco;
+    }
+}
+
+TEST(LayoutObd, ListeAllargateNelPostoDelleDidascalie)
+{
+    // 9000 wide: captions 2520 wide from 90, lists 2340 wide from 2685.
+    const LayoutPaginaObd base = CalcolaLayoutPaginaObd(9000, 10000, 300, QSize(2850, 1650), QSize(1950, 1125));
+    ASSERT_EQ(base.CmbAbilObd.x(), 2685);
+    ASSERT_EQ(base.CmbAbilObd.width(), 2340);
+    const struct {
+        int didascalie, voci;
+        int sinistra; // of every list
+    } casi[] = {
+        {1200, 2000, 2685},        // the items fit: nothing moves
+        {1200, 3000, 5025 - 3000}, // as far as the items need
+        {1200, 5000, 90 + 1200 + 75},
+        {2600, 3000, 2685},        // no room left by the captions
+    };
+    // The picture 2850 wide in a frame 8550 wide: the lists may end at
+    // 8550 - 2850 - 300 = 5400.
+    ASSERT_EQ(base.FrmInfo.width(), 8550);
+    for (const auto& c : casi) {
+        LayoutPaginaObd l = base;
+        AllargaListeObd(l, c.didascalie, c.voci);
+        const int destra = std::min(5400, std::max(5025, c.sinistra + c.voci));
+        for (auto [didascalia, lista] : {std::pair{l.LblTipoObd, l.CmbTipoObd}, std::pair{l.LblAbilObd, l.CmbAbilObd},
+                                         std::pair{l.LblGestObd, l.CmbGestObd}}) {
+            EXPECT_EQ(lista.x(), c.sinistra) << c.voci;
+            EXPECT_EQ(lista.x() + lista.width(), destra) << c.voci;
+            EXPECT_LE(didascalia.x() + didascalia.width() + 75, lista.x()) << c.voci;
+            EXPECT_GE(didascalia.width(), std::min(c.didascalie, 2520)) << c.voci;
+        }
+        // The picture and the information box centred in the room left.
+        EXPECT_EQ(l.ImgObd.x(), destra + (8550 - destra - 2850) / 2) << c.voci;
+        EXPECT_EQ(l.LblNumEcuObd.x(), l.ImgObd.x()) << c.voci;
+        EXPECT_GE(l.ImgObd.x() - destra, 150) << c.voci;
+    }
+}
+
 TEST(LayoutObd, EtichetteDellaScalaNonSiSovrappongono)
 {
     const ScalaMediaObd s = CalcolaScalaMediaObd(0, 2, 1200); // band 40 wide
@@ -90,10 +144,18 @@ TEST(LayoutObd, EtichetteDellaScalaNonSiSovrappongono)
     EXPECT_DOUBLE_EQ(x[1] + l[1], x[2] - DistanzaEtichetteScala);
     EXPECT_DOUBLE_EQ(x[3], x[2] + l[2] + DistanzaEtichetteScala);
     // A wide band: each centred on its point.
-    const ScalaMediaObd w = CalcolaScalaMediaObd(0, 30, 1200);
+    const ScalaMediaObd w = CalcolaScalaMediaObd(0, 40, 1200);
     const auto y = SinistreEtichetteScala(w, l);
-    EXPECT_DOUBLE_EQ(y[1], 300 - 150);
-    EXPECT_DOUBLE_EQ(y[3], 900 - 150);
+    EXPECT_DOUBLE_EQ(y[1], 200 - 150);
+    EXPECT_DOUBLE_EQ(y[3], 1000 - 150);
+    // Labels that would stand apart by less than the gap, without touching
+    // ("-3 03"), are set the whole gap apart as well.
+    for (int h : {28, 30}) {
+        const ScalaMediaObd v = CalcolaScalaMediaObd(0, h, 1200); // centred: 30 and 50 apart
+        const auto z = SinistreEtichetteScala(v, l);
+        EXPECT_DOUBLE_EQ(z[1] + l[1], z[2] - DistanzaEtichetteScala) << h;
+        EXPECT_DOUBLE_EQ(z[3], z[2] + l[2] + DistanzaEtichetteScala) << h;
+    }
 }
 
 TEST(LayoutObd, MarcatoreTrattenutoSullaBarra)

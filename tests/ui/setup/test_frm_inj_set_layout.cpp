@@ -51,6 +51,36 @@ TEST(LayoutInjSet, DesignedWidthGivesTheWorkedColumns)
     EXPECT_EQ(e.yPannello, 225);
 }
 
+TEST(LayoutInjSet, WideModeListsTakeRoomFromTheScrollBars)
+{
+    const LayoutInjSetEsito base = CalcolaLayoutInjSet(9390, 8, 315, 0, 8);
+    // The design's mode column is 1690.2 wide; the scroll bars 2647.98, a
+    // third of them 882.66.
+    const struct {
+        double serve;
+        double allarga;
+    } casi[] = {{0, 0}, {1500, 0}, {2000, 2000 - 1690.2}, {5000, 2647.98 / 3}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.serve);
+        const LayoutInjSetEsito e = CalcolaLayoutInjSet(9390, 8, 315, 0, 8, c.serve);
+        EXPECT_NEAR(e.LblInjSet.w, base.LblInjSet.w + c.allarga, 1e-6);
+        EXPECT_NEAR(e.LblInjSet.x + e.LblInjSet.w, 9276, 1e-6);
+        EXPECT_NEAR(e.LblEnricht.w, base.LblEnricht.w - c.allarga, 1e-6);
+        for (int k = 0; k < RigheInjSet; ++k) {
+            const RigaInjSet& r = e.righe[k];
+            const RigaInjSet& b = base.righe[k];
+            EXPECT_NEAR(r.CmbSelecT.x, b.CmbSelecT.x - c.allarga, 1e-6);
+            EXPECT_NEAR(r.CmbSelecT.w, b.CmbSelecT.w + c.allarga, 1e-6);
+            EXPECT_NEAR(r.HScrTime.w, b.HScrTime.w - c.allarga, 1e-6);
+            EXPECT_NEAR(r.LblTimeCor.x, b.LblTimeCor.x, 1e-6);
+            EXPECT_NEAR(r.ChkBank.w, b.ChkBank.w, 1e-6);
+            EXPECT_NEAR(r.CmdDefaultTime.x + r.CmdDefaultTime.w,
+                        b.CmdDefaultTime.x + b.CmdDefaultTime.w - c.allarga, 1e-6)
+                << "the offset column ends as far before the mode column as it did";
+        }
+    }
+}
+
 TEST(LayoutInjSet, SensitivityRowAndHeightFollowTheRowsShown)
 {
     const struct {
