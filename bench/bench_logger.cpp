@@ -197,6 +197,35 @@ double LeggiUnaVolta(const QString& path)
     return Ms(t);
 }
 
+// References beside the baseline: the whole file read into memory (the first
+// step of a reader that does not stream), and arrays of the decoded samples'
+// size filled with zeros (memory any reader must fill).
+double LeggiTutto(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray testo = f.readAll();
+    return testo.isEmpty() ? -1 : Ms(t);
+}
+
+double RiempiArray(size_t elementi)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<int32_t> l(elementi, 0), o(elementi, 0);
+    return l.size() + o.size() == 2 * elementi ? Ms(t) : -1;
+}
+
+// No arrays of a trace left: the next open starts from the same state.
+void SvuotaCampioni()
+{
+    std::vector<int32_t>(9, 0).swap(CampioniLive);
+    std::vector<int32_t>(9, 0).swap(CampioniObd);
+}
+
 // A process's resident memory from /proc/self/status ("VmRSS", "VmHWM"), bytes.
 double Memoria(const char* voce)
 {
@@ -238,33 +267,38 @@ double Apri(const QString& path, qint64 byte)
     p.PathTraccia = path;
     // The memory the page's open adds at its peak: the arrays of the trace
     // shown before are gone first.
-    CampioniLive.assign(9, 0);
-    CampioniObd.assign(9, 0);
+    SvuotaCampioni();
     const double prima = MemoriaPrima();
     p.ApriFileLogger();
     const double picco = Memoria("VmHWM:");
+    const size_t elementi = CampioniLive.size();
     const double campioni = double(CampioniLive.size() + CampioniObd.size()) * sizeof(int32_t);
 
-    std::vector<double> base, lettore, pagina;
+    std::vector<double> base, tutto, riempi, lettore, pagina;
     for (int r = 0; r < 5; ++r) {
+        SvuotaCampioni();
         base.push_back(LeggiUnaVolta(path));
+        tutto.push_back(LeggiTutto(path));
+        riempi.push_back(RiempiArray(elementi));
         QElapsedTimer t;
         t.start();
-        const CampioniTraccia c = CaricaFileLog(path, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
-        lettore.push_back(Ms(t));
-        CampioniLive.assign(9, 0);
-        CampioniObd.assign(9, 0);
+        {
+            const CampioniTraccia c = CaricaFileLog(path, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
+            lettore.push_back(Ms(t));
+        }
         t.restart();
         p.ApriFileLogger();
         pagina.push_back(Ms(t));
     }
     const Statistica sb = Statistiche(base);
     std::printf("  %-52s median %7.1f ms, worst %7.1f ms\n", "baseline: read the file once", sb.mediana, sb.massimo);
+    Riga("reference: read the whole file into memory", tutto, sb.mediana);
+    Riga("reference: fill arrays of the samples' size", riempi, sb.mediana);
     Riga("reader (read, checks, decode, arrays)", lettore, sb.mediana);
     Riga("page open (reader, progress bar, first drawing)", pagina, sb.mediana);
     std::printf("  memory added during the page's open: %.1f MB at the peak; the decoded samples (%zu) need %.1f MB; "
                 "the file is %.1f MB\n",
-                (picco - prima) / 1e6, CampioniLive.size() / 9, campioni / 1e6, double(byte) / 1e6);
+                (picco - prima) / 1e6, elementi / 9, campioni / 1e6, double(byte) / 1e6);
     return Statistiche(pagina).mediana;
 }
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <array>
+#include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -149,6 +151,22 @@ uint8_t XorTrama(const QByteArray& byte)
 
 namespace {
 
+// The arrays of a day's trace fill some 50 MB: where the system offers large
+// pages, taking that memory a small page at a time costs more than decoding
+// the trace. Only a hint: the memory is the same.
+void PagineGrandi(std::vector<int32_t>& v)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t pagina = uintptr_t(2) << 20;
+    const auto inizio = (reinterpret_cast<uintptr_t>(v.data()) + pagina - 1) & ~(pagina - 1);
+    const auto fine = reinterpret_cast<uintptr_t>(v.data() + v.capacity()) & ~(pagina - 1);
+    if (fine > inizio)
+        madvise(reinterpret_cast<void*>(inizio), fine - inizio, MADV_HUGEPAGE);
+#else
+    (void)v;
+#endif
+}
+
 // The reader's state between the pieces of a trace: the private message
 // copies, the last values of either kind and the arrays built so far.
 class LettoreTraccia {
@@ -200,6 +218,8 @@ public:
     {
         l_.reserve(campioni * ValoriPerCampione);
         o_.reserve(campioni * ValoriPerCampione);
+        PagineGrandi(l_);
+        PagineGrandi(o_);
     }
 
     CampioniTraccia Risultato()
@@ -230,11 +250,19 @@ private:
                           TrimObdPercento(CampoDi(obd_, 34)), TrimObdPercento(CampoDi(obd_, 38)),
                           TrimObdPercento(CampoDi(obd_, 42)), CampoDi(obd_, 0), 0};
         }
-        l_.push_back(t);
-        l_.insert(l_.end(), valoriLive_.begin(), valoriLive_.end());
-        o_.push_back(t);
-        o_.insert(o_.end(), valoriObd_.begin(), valoriObd_.end());
+        Aggiungi(l_, t, valoriLive_);
+        Aggiungi(o_, t, valoriObd_);
         return true;
+    }
+
+    // A sample of nine elements, written in place: the copy of eight known
+    // elements is a few moves, not a library call per sample.
+    static void Aggiungi(std::vector<int32_t>& v, int32_t t, const std::array<int32_t, 8>& valori)
+    {
+        const size_t n = v.size();
+        v.resize(n + ValoriPerCampione);
+        v[n] = t;
+        std::memcpy(v.data() + n + 1, valori.data(), sizeof valori);
     }
 
     const TabellaCanali& canali_;
