@@ -176,10 +176,10 @@ public:
     {
     }
 
-    // Reads the lines that start in [p, p + n). A block is read only once
-    // its reply line is whole, so the bytes from the first line (or name
-    // line) not yet whole on are left: the result is how many bytes were used.
-    // `ultimo`: these bytes end the trace.
+    // Reads the whole lines in [p, p + n); a block is read once its reply
+    // line is whole. The result is how many bytes were used: the rest, from
+    // a line or block not yet whole on, comes again with the next piece.
+    // `ultimo`: these bytes end the trace (its last line may lack its end).
     qsizetype Leggi(const char* p, qsizetype n, bool ultimo)
     {
         const char* fine = p + n;
