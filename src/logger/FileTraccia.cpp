@@ -11,9 +11,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +39,50 @@ constexpr std::array<int8_t, 256> ValoriCifre = [] {
     }
     return v;
 }();
+
+// The bytes of the first 16-digit stretches of `n` hexadecimal pairs into
+// `d`, sixteen digits at a time, and the XOR of those bytes into `x`: how
+// many bytes were written (the rest is left to the caller), -1 when a digit
+// is not one.
+qsizetype DecodificaEsa16(const char* hex, qsizetype n, uint8_t* d, uint8_t& x)
+{
+    x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_set1_epi8('0'), nove = _mm_set1_epi8(9), a = _mm_set1_epi8('a'),
+                  cinque = _mm_set1_epi8(5), dieci = _mm_set1_epi8(10), minuscola = _mm_set1_epi8(0x20),
+                  basso = _mm_set1_epi16(0x00FF);
+    __m128i somma = _mm_setzero_si128();
+    qsizetype k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hex + 2 * k));
+        // A digit: c - '0' in 0..9; a letter of either case: (c | 0x20) - 'a' in 0..5.
+        const __m128i cifra = _mm_sub_epi8(c, zero);
+        const __m128i lettera = _mm_sub_epi8(_mm_or_si128(c, minuscola), a);
+        const __m128i eCifra = _mm_cmpeq_epi8(_mm_max_epu8(cifra, nove), nove);
+        const __m128i eLettera = _mm_cmpeq_epi8(_mm_max_epu8(lettera, cinque), cinque);
+        if (_mm_movemask_epi8(_mm_or_si128(eCifra, eLettera)) != 0xFFFF)
+            return -1;
+        const __m128i v = _mm_or_si128(_mm_and_si128(eCifra, cifra),
+                                       _mm_and_si128(eLettera, _mm_add_epi8(lettera, dieci)));
+        // Each pair of values is a 16-bit word: high digit in its low byte.
+        const __m128i b = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, basso), 4), _mm_srli_epi16(v, 8));
+        const __m128i byte = _mm_packus_epi16(b, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + k), byte);
+        somma = _mm_xor_si128(somma, byte);
+    }
+    // The eight lanes of the XOR folded into one (the high half repeats the low).
+    somma = _mm_xor_si128(somma, _mm_srli_epi64(somma, 32));
+    somma = _mm_xor_si128(somma, _mm_srli_epi64(somma, 16));
+    somma = _mm_xor_si128(somma, _mm_srli_epi64(somma, 8));
+    x = uint8_t(_mm_cvtsi128_si32(somma));
+    return k;
+#else
+    (void)hex;
+    (void)n;
+    (void)d;
+    return 0;
+#endif
+}
 
 // A whole decimal time; false when it is not one.
 bool LeggiTempo(const char* p, qsizetype n, int32_t& t)
@@ -86,8 +134,11 @@ bool TramaRisposta(const Riga& r, const char* prefisso, int32_t& tempo, QByteArr
     byte.resize(nh / 2);
     char* d = byte.data();
     uint8_t x = 0;
+    const qsizetype k16 = DecodificaEsa16(hex, nh / 2, reinterpret_cast<uint8_t*>(d), x);
+    if (k16 < 0)
+        return false; // a digit that is not one
     int non = 0; // negative once any digit was not one
-    for (qsizetype k = 0; k < nh / 2; ++k) {
+    for (qsizetype k = k16; k < nh / 2; ++k) {
         const int a = ValoriCifre[uint8_t(hex[2 * k])], b = ValoriCifre[uint8_t(hex[2 * k + 1])];
         non |= a | b;
         const uint8_t v = uint8_t(a * 16 + b);
@@ -174,6 +225,12 @@ public:
     LettoreTraccia(const TabellaCanali& canali, Messaggio live, Messaggio obd)
         : canali_(canali), live_(std::move(live)), obd_(std::move(obd))
     {
+        // Only the fields a sample takes are decoded, and those their unit
+        // conversion reads: the rest of a reply is never looked at.
+        for (int v = 0; v < NumeroCanaliLogger; ++v)
+            for (int k : CampiConversioneLive(canali_[v].Campo))
+                if (std::find(sceltiLive_.begin(), sceltiLive_.end(), k) == sceltiLive_.end())
+                    sceltiLive_.push_back(k);
     }
 
     // Reads the whole lines in [p, p + n); a block is read once its reply
@@ -240,12 +297,12 @@ private:
         if (!TramaRisposta(risposta, eLive ? "4201630C00" : "42015C4400", t, byte_))
             return false;
         if (eLive) {
-            DecodificaCampi(byte_, live_, &decodificati_);
-            PostElaboraRispostaPrivata(live_, decodificati_);
+            DecodificaCampiScelti(byte_, live_, sceltiLive_, decodificatiLive_);
+            PostElaboraRispostaPrivata(live_, decodificatiLive_);
             for (int v = 0; v < NumeroCanaliLogger; ++v)
                 valoriLive_[size_t(v)] = CampoDi(live_, canali_[v].Campo);
         } else {
-            DecodificaCampi(byte_, obd_);
+            DecodificaCampiScelti(byte_, obd_, sceltiObd_, decodificatiObd_);
             valoriObd_ = {CampoDi(obd_, 26), CampoDi(obd_, 27), TrimObdPercento(CampoDi(obd_, 30)),
                           TrimObdPercento(CampoDi(obd_, 34)), TrimObdPercento(CampoDi(obd_, 38)),
                           TrimObdPercento(CampoDi(obd_, 42)), CampoDi(obd_, 0), 0};
@@ -272,7 +329,10 @@ private:
     std::array<int32_t, 8> valoriObd_{};  // the last OBD sample's elements
     std::vector<int32_t> l_, o_;
     QByteArray byte_;                  // the frame of the block being read
-    std::vector<bool> decodificati_;   // kept: no allocation per block
+    std::vector<int> sceltiLive_;      // the live fields a sample needs
+    // The OBD fields a sample takes (no conversion of them reads others).
+    const std::vector<int> sceltiObd_{26, 27, 30, 34, 38, 42, 0};
+    std::vector<bool> decodificatiLive_, decodificatiObd_; // kept: no allocation per block
 };
 
 // Once a first stretch has been read, the arrays are sized for the whole
