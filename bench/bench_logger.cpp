@@ -1,15 +1,19 @@
-// The logger page with an hour-long trace.
+// The logger page with hour-long and day-long traces.
 //
-// Part 1: a synthetic hour at 20 Hz (72 000 samples) shown on the page at
-// 1280 x 800 and 1920 x 1080: the program-side redraw of the chart (model
-// and drawing into the kept image) while the window moves across the hour,
-// at each time zoom, and one cursor move (readout and the cursor's repaint
-// request). Baseline: filling an image of the chart's size, same run.
+// Redrawing the chart: a synthetic hour at 20 Hz (72 000 samples) shown on
+// the page at 1280 x 800 and 1920 x 1080: the program-side redraw of the
+// chart (model and drawing into the kept image) while the window moves
+// across the hour, at each time zoom, and one cursor move (readout and the
+// cursor's repaint request). Baseline: filling an image of the chart's size,
+// same run.
 //
-// Part 2: a one-hour trace file (72 000 live samples and an OBD sample every
-// 200 ms) written by the trace writer, opened (read, checks, decode, arrays),
-// then scrolled across the hour at each time zoom. Baseline: reading the same
-// file and splitting it into lines, without decoding.
+// Opening a trace file: a one-hour and an eight-hour trace (20 live samples a
+// second, an OBD sample every 200 ms) written by the trace writer, read by
+// the reader (read, checks, decode, arrays) and opened on the page (the
+// reader, the progress bar, the first drawing), with the memory the open
+// adds at its peak beside what the decoded samples need; then the opened hour
+// scrolled at each time zoom. Baseline: reading the same file once, in the
+// reader's pieces, without looking at its bytes.
 //   bench_logger [positions]
 #include "Misure.h"
 #include "core/Globali.h"
@@ -26,6 +30,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,18 +40,21 @@
 namespace {
 
 struct Statistica {
-    double media = 0, massimo = 0;
+    double media = 0, mediana = 0, massimo = 0;
 };
 
-Statistica Statistiche(const std::vector<double>& v)
+Statistica Statistiche(std::vector<double> v)
 {
     Statistica s;
     for (double x : v) {
         s.media += x;
         s.massimo = std::max(s.massimo, x);
     }
-    if (!v.empty())
+    if (!v.empty()) {
         s.media /= double(v.size());
+        std::sort(v.begin(), v.end());
+        s.mediana = v[v.size() / 2];
+    }
     return s;
 }
 
@@ -143,6 +152,156 @@ void Cursore(FrmLogger& p)
     std::printf("  cursor move (readout and repaint request): mean %.3f ms, worst %.3f ms\n", st.media, st.massimo);
 }
 
+
+// A trace of that many hours written by the trace writer, in pieces; its
+// size in bytes, -1 when it could not be written.
+qint64 ScriviTraccia(const QString& path, int ore)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return -1;
+    QByteArray testo = IntestazioneTraccia(123456, QStringLiteral("14/12/2026 10:00:00"));
+    QByteArray dati(95, '\0'), obd(88, '\0');
+    for (int k = 0; k < 72000 * ore; ++k) {
+        for (int b = 0; b < dati.size(); ++b)
+            dati[b] = char((k * (b + 3) / 20) & 0xFF);
+        testo += BloccoTraccia(false, int64_t(k) * 50, TramaRisposta(0x0C, dati));
+        if (k % 4 == 3) {
+            for (int b = 0; b < obd.size(); ++b)
+                obd[b] = char((k + b) & 0xFF);
+            testo += BloccoTraccia(true, int64_t(k) * 50 + 25, TramaRisposta(0x44, obd));
+        }
+        if (testo.size() > (4 << 20)) {
+            if (f.write(testo) != testo.size())
+                return -1;
+            testo.clear();
+        }
+    }
+    if (f.write(testo) != testo.size())
+        return -1;
+    return f.size();
+}
+
+// The baseline: the file read once in the reader's pieces, its bytes not
+// looked at.
+double LeggiUnaVolta(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    QByteArray buffer(DimensioneLetturaTraccia, Qt::Uninitialized);
+    while (f.read(buffer.data(), buffer.size()) > 0) {
+    }
+    return Ms(t);
+}
+
+// References beside the baseline: the whole file read into memory (the first
+// step of a reader that does not stream), and arrays of the decoded samples'
+// size filled with zeros (memory any reader must fill).
+double LeggiTutto(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray testo = f.readAll();
+    return testo.isEmpty() ? -1 : Ms(t);
+}
+
+double RiempiArray(size_t elementi)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<int32_t> l(elementi, 0), o(elementi, 0);
+    return l.size() + o.size() == 2 * elementi ? Ms(t) : -1;
+}
+
+// No arrays of a trace left: the next open starts from the same state.
+void SvuotaCampioni()
+{
+    std::vector<int32_t>(9, 0).swap(CampioniLive);
+    std::vector<int32_t>(9, 0).swap(CampioniObd);
+}
+
+// A process's resident memory from /proc/self/status ("VmRSS", "VmHWM"), bytes.
+double Memoria(const char* voce)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& riga : f.readAll().split('\n'))
+        if (riga.startsWith(voce))
+            return riga.mid(riga.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
+}
+
+// Resident memory now, after the freed memory has gone back to the system
+// and the peak has been reset to it.
+double MemoriaPrima()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5"); // resets VmHWM to the present VmRSS
+    return Memoria("VmRSS:");
+}
+
+void Riga(const char* cosa, const std::vector<double>& tempi, double base)
+{
+    const Statistica s = Statistiche(tempi);
+    std::printf("  %-52s median %7.1f ms, worst %7.1f ms, %.2f x the baseline\n", cosa, s.mediana, s.massimo,
+                s.mediana / std::max(0.001, base));
+}
+
+// The trace read by the reader and opened on the page, five times each,
+// runs interleaved with the baseline; the median of the page's open.
+double Apri(const QString& path, qint64 byte)
+{
+    FrmLogger p;
+    p.resize(1280, 800);
+    p.show();
+    QApplication::processEvents();
+    p.PathTraccia = path;
+    // The memory the page's open adds at its peak: the arrays of the trace
+    // shown before are gone first.
+    SvuotaCampioni();
+    const double prima = MemoriaPrima();
+    p.ApriFileLogger();
+    const double picco = Memoria("VmHWM:");
+    const size_t elementi = CampioniLive.size();
+    const double campioni = double(CampioniLive.size() + CampioniObd.size()) * sizeof(int32_t);
+
+    std::vector<double> base, tutto, riempi, lettore, pagina;
+    for (int r = 0; r < 5; ++r) {
+        SvuotaCampioni();
+        base.push_back(LeggiUnaVolta(path));
+        tutto.push_back(LeggiTutto(path));
+        riempi.push_back(RiempiArray(elementi));
+        QElapsedTimer t;
+        t.start();
+        {
+            const CampioniTraccia c = CaricaFileLog(path, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
+            lettore.push_back(Ms(t));
+        }
+        t.restart();
+        p.ApriFileLogger();
+        pagina.push_back(Ms(t));
+    }
+    const Statistica sb = Statistiche(base);
+    std::printf("  %-52s median %7.1f ms, worst %7.1f ms\n", "baseline: read the file once", sb.mediana, sb.massimo);
+    Riga("reference: read the whole file into memory", tutto, sb.mediana);
+    Riga("reference: fill arrays of the samples' size", riempi, sb.mediana);
+    Riga("reader (read, checks, decode, arrays)", lettore, sb.mediana);
+    Riga("page open (reader, progress bar, first drawing)", pagina, sb.mediana);
+    std::printf("  memory added during the page's open: %.1f MB at the peak; the decoded samples (%zu) need %.1f MB; "
+                "the file is %.1f MB\n",
+                (picco - prima) / 1e6, elementi / 9, campioni / 1e6, double(byte) / 1e6);
+    return Statistiche(pagina).mediana;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +316,7 @@ int main(int argc, char** argv)
     LeggiSetCom(QStringLiteral(SOURCE_DIR "/data/bin/SetCom.ini"));
     misure::StampaCarico("at start");
 
-    std::printf("Part 1: a synthetic hour at 20 Hz (72000 samples)\n");
+    std::printf("Redrawing the chart: a synthetic hour at 20 Hz (72000 samples)\n");
     for (QSize d : {QSize(1280, 800), QSize(1920, 1080)}) {
         FrmLogger p;
         p.resize(d);
@@ -170,59 +329,28 @@ int main(int argc, char** argv)
         Cursore(p);
     }
 
-    std::printf("Part 2: a one-hour trace file (72000 live samples, an OBD sample every 200 ms)\n");
-    const QString path = dir.filePath("ora.vfl");
-    {
-        QByteArray testo = IntestazioneTraccia(123456, QStringLiteral("14/12/2026 10:00:00"));
-        testo.reserve(72000 * 230 + 18000 * 220);
-        QByteArray dati(95, '\0'), obd(88, '\0');
-        for (int k = 0; k < 72000; ++k) {
-            for (int b = 0; b < dati.size(); ++b)
-                dati[b] = char((k * (b + 3) / 20) & 0xFF);
-            testo += BloccoTraccia(false, int64_t(k) * 50, TramaRisposta(0x0C, dati));
-            if (k % 4 == 3) {
-                for (int b = 0; b < obd.size(); ++b)
-                    obd[b] = char((k + b) & 0xFF);
-                testo += BloccoTraccia(true, int64_t(k) * 50 + 25, TramaRisposta(0x44, obd));
-            }
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size())
+    std::printf("Opening a trace file (20 live samples a second, an OBD sample every 200 ms)\n");
+    const QString ora = dir.filePath("ora.vfl");
+    std::vector<double> tempiApertura;
+    for (int ore : {1, 8}) {
+        const QString path = ore == 1 ? ora : dir.filePath("giornata.vfl");
+        const qint64 byte = ScriviTraccia(path, ore);
+        if (byte < 0)
             return 1;
-        std::printf("  trace written: %.1f MB\n", double(testo.size()) / 1e6);
+        std::printf(" %d hour%s: %d live and %d OBD samples, %.1f MB\n", ore, ore == 1 ? "" : "s", 72000 * ore,
+                    18000 * ore, double(byte) / 1e6);
+        tempiApertura.push_back(Apri(path, byte));
     }
-    // Baseline: read and split into lines, no decoding.
-    std::vector<double> base, apertura;
-    size_t righe = 0, campioni = 0;
-    for (int r = 0; r < 5; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray testo = f.readAll();
-        righe = size_t(testo.count('\n'));
-        base.push_back(Ms(t));
-        QElapsedTimer u;
-        u.start();
-        const CampioniTraccia c = CaricaFileLog(path, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd]);
-        apertura.push_back(Ms(u));
-        campioni = c.live.size() / 9;
-    }
-    const Statistica sb = Statistiche(base), sa = Statistiche(apertura);
-    std::printf("  baseline: read the file and count its %zu lines: mean %.1f ms, worst %.1f ms\n", righe, sb.media,
-                sb.massimo);
-    std::printf("  open (read, check, decode, arrays; %zu samples): mean %.1f ms, worst %.1f ms (goal under 500 ms), "
-                "%.1f x the baseline\n",
-                campioni, sa.media, sa.massimo, sa.media / std::max(0.001, sb.media));
+    std::printf(" page open, 8 hours against 1 hour: %.1f x the time for 8 x the trace\n",
+                tempiApertura[1] / std::max(0.001, tempiApertura[0]));
     {
         FrmLogger p;
         p.resize(1280, 800);
         p.show();
         QApplication::processEvents();
-        const CampioniTraccia c = CaricaFileLog(path, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
+        const CampioniTraccia c = CaricaFileLog(ora, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
         p.MostraTraccia(c.live, c.obd);
-        Scorri(p, posizioni, "opened trace, 1280x800");
+        Scorri(p, posizioni, "opened hour, 1280x800");
     }
     misure::StampaCarico("at end");
     return 0;

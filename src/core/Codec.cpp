@@ -178,16 +178,76 @@ void CodificaMessaggio(QByteArray& payload, const Messaggio& messaggio)
     }
 }
 
+namespace {
+
+// One field from the frame `d` of `lunghezza` bytes into `valore`; false
+// when bytes of it are missing (the value is then left alone). The type is
+// a known one.
+inline bool DecodificaCampo(CodiceCampo tipo, int32_t posizione, int32_t scala, const uint8_t* d, int64_t lunghezza,
+                     int32_t& valore)
+{
+    const Estensione e = EstensioneCampo(tipo, posizione);
+    if (e.primo < 1 || e.ultimo > lunghezza)
+        return false;
+    // Byte at 1-based frame position p; the range is checked above.
+    auto b = [d](int64_t p) -> uint32_t { return d[p - 1]; };
+    const int64_t p = posizione;
+    int64_t grezzo = 0;
+    switch (tipo) {
+    case CodiceCampo::UB:
+        grezzo = b(p);
+        break;
+    case CodiceCampo::SB:
+        grezzo = static_cast<int8_t>(b(p));
+        break;
+    case CodiceCampo::UW:
+        grezzo = b(p) | (b(p + 1) << 8);
+        break;
+    case CodiceCampo::SW:
+        grezzo = static_cast<int16_t>(b(p) | (b(p + 1) << 8));
+        break;
+    default: { // "SL": each 16-bit half high byte first, the low half first
+        const uint32_t u = b(p + 2) | (b(p + 1) << 8) | (b(p + 4) << 16) | (b(p + 3) << 24);
+        grezzo = static_cast<int32_t>(u);
+        break;
+    }
+    }
+    const int64_t prodotto = grezzo * static_cast<int64_t>(scala);
+    if (prodotto >= std::numeric_limits<int32_t>::min() && prodotto <= std::numeric_limits<int32_t>::max())
+        valore = static_cast<int32_t>(prodotto);
+    else
+        valore = static_cast<int32_t>(grezzo);
+    return true;
+}
+
+// The compiled layout, compiled again when the fields' types changed since.
+// With `scelti` only those fields' types are compared: the others are not
+// read.
+const LayoutCompilato& LayoutAggiornato(Messaggio& m, const std::vector<int>* scelti = nullptr)
+{
+    bool valido = false;
+    if (!scelti) {
+        valido = LayoutValido(m);
+    } else if (const LayoutCompilato* l = m.Layout.get(); l && l->codici.size() == m.TipoCampo.size()) {
+        valido = std::all_of(scelti->begin(), scelti->end(), [&](int c) {
+            const auto k = static_cast<size_t>(c);
+            return c < 0 || k >= l->codici.size()
+                || l->origine[k] == static_cast<const void*>(m.TipoCampo[c].constData());
+        });
+    }
+    if (!valido)
+        CompilaLayout(m);
+    return *m.Layout;
+}
+
+} // namespace
+
 int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio, std::vector<bool>* decodificati)
 {
     messaggio.Tempo = 0;
-    if (!LayoutValido(messaggio))
-        CompilaLayout(messaggio);
-    const LayoutCompilato& layout = *messaggio.Layout;
+    const LayoutCompilato& layout = LayoutAggiornato(messaggio);
     const auto* d = reinterpret_cast<const uint8_t*>(risposta.constData());
     const int64_t lunghezza = risposta.size();
-    // Byte at 1-based frame position p; the range is checked before.
-    auto b = [d](int64_t p) -> uint32_t { return d[p - 1]; };
 
     const size_t campi = messaggio.Valore.size();
     if (decodificati)
@@ -201,41 +261,37 @@ int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio, std::vecto
         const CodiceCampo tipo = layout.codici[k];
         if (tipo == CodiceCampo::Sconosciuto)
             continue; // unknown code: the value is left alone
-        const int64_t p = posizioni[k];
-        const Estensione e = EstensioneCampo(tipo, posizioni[k]);
-        if (e.primo < 1 || e.ultimo > lunghezza) {
+        if (!DecodificaCampo(tipo, posizioni[k], scale[k], d, lunghezza, valori[k])) {
             ++corti; // bytes missing: keep the previous value
             continue;
         }
-        int64_t grezzo = 0;
-        switch (tipo) {
-        case CodiceCampo::UB:
-            grezzo = b(p);
-            break;
-        case CodiceCampo::SB:
-            grezzo = static_cast<int8_t>(b(p));
-            break;
-        case CodiceCampo::UW:
-            grezzo = b(p) | (b(p + 1) << 8);
-            break;
-        case CodiceCampo::SW:
-            grezzo = static_cast<int16_t>(b(p) | (b(p + 1) << 8));
-            break;
-        default: { // "SL": each 16-bit half high byte first, the low half first
-            const uint32_t u = b(p + 2) | (b(p + 1) << 8) | (b(p + 4) << 16) | (b(p + 3) << 24);
-            grezzo = static_cast<int32_t>(u);
-            break;
-        }
-        }
-        const int64_t prodotto = grezzo * static_cast<int64_t>(scale[k]);
-        if (prodotto >= std::numeric_limits<int32_t>::min() && prodotto <= std::numeric_limits<int32_t>::max())
-            valori[k] = static_cast<int32_t>(prodotto);
-        else
-            valori[k] = static_cast<int32_t>(grezzo);
         if (decodificati)
             (*decodificati)[k] = true;
     }
     return corti;
+}
+
+void DecodificaCampiScelti(const QByteArray& risposta, Messaggio& messaggio, const std::vector<int>& scelti,
+                           std::vector<bool>& decodificati)
+{
+    messaggio.Tempo = 0;
+    const LayoutCompilato& layout = LayoutAggiornato(messaggio, &scelti);
+    const auto* d = reinterpret_cast<const uint8_t*>(risposta.constData());
+    const int64_t lunghezza = risposta.size();
+    const size_t campi = messaggio.Valore.size();
+    if (decodificati.size() != campi)
+        decodificati.assign(campi, false);
+    const size_t n = std::min({campi, layout.codici.size(), messaggio.PosCampo.size(), messaggio.ScalaCampo.size()});
+    const CodiceCampo* codici = layout.codici.data();
+    const int32_t* posizioni = messaggio.PosCampo.data();
+    const int32_t* scale = messaggio.ScalaCampo.data();
+    int32_t* valori = messaggio.Valore.data();
+    for (int c : scelti) {
+        const auto k = static_cast<size_t>(c);
+        if (c < 0 || k >= n || codici[k] == CodiceCampo::Sconosciuto)
+            continue; // no such field, or an unknown code: left alone
+        decodificati[k] = DecodificaCampo(codici[k], posizioni[k], scale[k], d, lunghezza, valori[k]);
+    }
 }
 
 bool DecodificaRisposta(const QByteArray& risposta, Messaggio& messaggio)

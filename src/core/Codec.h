@@ -34,3 +34,9 @@ bool DecodificaRisposta(const QByteArray& risposta, Messaggio& messaggio);
 // taken from this reply.
 int DecodificaCampi(const QByteArray& risposta, Messaggio& messaggio,
                     std::vector<bool>* decodificati = nullptr);
+// The same decode of the listed fields alone, for a reader that looks at a
+// few fields of every reply: each listed field is decoded as above and
+// marked in `decodificati` (sized like Valore) by whether this reply carried
+// it; the other fields and their marks are left alone.
+void DecodificaCampiScelti(const QByteArray& risposta, Messaggio& messaggio, const std::vector<int>& scelti,
+                           std::vector<bool>& decodificati);

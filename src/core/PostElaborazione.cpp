@@ -50,10 +50,13 @@ void Millivolt(Messaggio& m, int k, double divisore)
         m.Valore[k] = static_cast<int32_t>(mv);
 }
 
+// The engine speed is field 32 (decoded as the period); its conversion
+// reads the key state, field 37.
+constexpr int kPeriodo = 32;
+constexpr int kChiave = 37;
+
 void GiriMotore(Messaggio& m)
 {
-    const int kPeriodo = 32;
-    const int kChiave = 37;
     if (HaCampo(m, kChiave) && (m.Valore[kChiave] & 1) == 0) {
         m.Valore[kPeriodo] = 0;
         return;
@@ -177,6 +180,14 @@ void PostElaboraRispostaPrivata(Messaggio& messaggio, const std::vector<bool>& d
 {
     if (messaggio.Tipo == MsgLive)
         ConvertiLive(messaggio, decodificati);
+}
+
+std::vector<int> CampiConversioneLive(int campo)
+{
+    // Every other conversion reads only the field it converts.
+    if (campo == kPeriodo)
+        return {kPeriodo, kChiave};
+    return {campo};
 }
 
 float CalcolaFattoreRpm(int32_t cilindri, int32_t bobine)

@@ -17,6 +17,10 @@ void PostElaboraRisposta(Messaggio& messaggio, const std::vector<bool>& decodifi
 // The unit conversions alone, for a private copy of a message (a trace being
 // read): no smoothed copy, no logger sample, no other program-wide effect.
 void PostElaboraRispostaPrivata(Messaggio& messaggio, const std::vector<bool>& decodificati = {});
+// The live fields the unit conversion of field `campo` reads: the field
+// itself and, for the engine speed, the key state. A reader that decodes
+// only some fields decodes these for each field it looks at.
+std::vector<int> CampiConversioneLive(int campo);
 
 // The rpm constant: coils * 240000000 / (cylinders * 16); 1 when coils > 8,
 // cylinders > 8 or cylinders == 0. Callers pass message 3 field 1 first.

@@ -15,18 +15,29 @@
 #include <functional>
 #include <vector>
 
+class QIODevice;
 struct Messaggio;
+
+// The reader's piece: small enough to stay in the processor's cache while
+// its lines are decoded, large enough that reads cost little.
+inline constexpr qsizetype DimensioneLetturaTraccia = 256 * 1024;
 
 struct CampioniTraccia {
     std::vector<int32_t> live{0};
     std::vector<int32_t> obd{0};
 };
 
-// The reader: one pass over the bytes. Live and OBD frames are decoded into
+// The reader: one pass over the bytes, read in pieces of `dimensioneLettura`
+// bytes (a line may run across pieces). Live and OBD frames are decoded into
 // private copies of `live` and `obd` (taken by value), with no program-wide
 // effect. A block is kept only when its reply line has three fields, the
-// frame starts "4201630C00" (live) or "42015C4400" (OBD) and its XOR is 0.
-// `progresso` (optional) is called now and then with the fraction read.
+// frame starts "4201630C00" (live) or "42015C4400" (OBD) and its XOR is 0. A
+// read that fails gives the empty arrays. `progresso` (optional) is called
+// now and then with the fraction read.
+CampioniTraccia CaricaFileLog(QIODevice& sorgente, const TabellaCanali& canali, Messaggio live, Messaggio obd,
+                              const std::function<void(double)>& progresso = {},
+                              qsizetype dimensioneLettura = DimensioneLetturaTraccia);
+// The same from bytes in memory.
 CampioniTraccia CaricaFileLog(const QByteArray& testo, const TabellaCanali& canali, Messaggio live,
                               Messaggio obd, const std::function<void(double)>& progresso = {});
 // The same from a file; a file that cannot be read, or one larger than any

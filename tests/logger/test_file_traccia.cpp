@@ -11,6 +11,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -149,6 +150,66 @@ TEST_F(FileTracciaTest, BlocksSkippedWithoutFuss)
                             Messaggi[MsgObd])
                   .live,
               std::vector<int32_t>{0});
+}
+
+// The reader takes a trace in pieces. Whatever their size, down to one byte
+// (so that every line, every line end and every block runs across pieces at
+// some size), it keeps the same samples as from the whole text.
+TEST_F(FileTracciaTest, SameSamplesWhateverTheSizeOfThePiecesRead)
+{
+    const QByteArray a = BloccoTraccia(false, 0, Live(1)), b = BloccoTraccia(true, 25, Obd(2)),
+                     c = BloccoTraccia(false, 50, Live(3));
+    QByteArray danneggiato = BloccoTraccia(false, 40, Live(4));
+    danneggiato.chop(40);
+    QByteArray lf = Testa() + a + b + c;
+    lf.replace("\r\n", "\n");
+    const struct Caso {
+        const char* nome;
+        QByteArray testo;
+        std::vector<int32_t> tempi; // of the samples kept
+    } casi[] = {
+        {"CR LF", Testa() + a + b + c, {0, 25, 50}},
+        {"LF", lf, {0, 25, 50}},
+        {"last line without its line end", Testa() + a + b + c.chopped(2), {0, 25, 50}},
+        {"a damaged reply line in the middle", Testa() + a + danneggiato + "\r\n" + b + c, {0, 25, 50}},
+        {"a block as the first line", a + b + c, {25, 50}},
+        {"cut inside the last block", Testa() + a + b + c.chopped(60), {0, 25}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const CampioniTraccia intera = Leggi(caso.testo);
+        std::vector<int32_t> tempi;
+        for (size_t s = 0; s + 9 <= intera.live.size(); s += 9)
+            tempi.push_back(intera.live[s]);
+        EXPECT_EQ(tempi, caso.tempi);
+        for (qsizetype pezzo = 1; pezzo <= caso.testo.size(); ++pezzo) {
+            QBuffer sorgente;
+            sorgente.setData(caso.testo);
+            ASSERT_TRUE(sorgente.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+            const CampioniTraccia t =
+                CaricaFileLog(sorgente, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd], {}, pezzo);
+            ASSERT_EQ(t.live, intera.live) << "pieces of " << pezzo << " bytes";
+            ASSERT_EQ(t.obd, intera.obd) << "pieces of " << pezzo << " bytes";
+        }
+    }
+}
+
+// A read that fails after the first piece leaves nothing of the trace, not
+// the samples read before it.
+TEST_F(FileTracciaTest, AReadFailingHalfWayGivesTheEmptyArrays)
+{
+    class LetturaInterrotta : public QBuffer {
+    protected:
+        qint64 readData(char* dati, qint64 n) override { return letture++ == 0 ? QBuffer::readData(dati, n) : -1; }
+        int letture = 0;
+    } sorgente;
+    const QByteArray testo = Testa() + BloccoTraccia(false, 0, Live(1)) + BloccoTraccia(false, 50, Live(2));
+    sorgente.setData(testo);
+    ASSERT_TRUE(sorgente.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const CampioniTraccia t =
+        CaricaFileLog(sorgente, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd], {}, testo.size() - 10);
+    EXPECT_EQ(t.live, std::vector<int32_t>{0});
+    EXPECT_EQ(t.obd, std::vector<int32_t>{0});
 }
 
 TEST_F(FileTracciaTest, LoadingChangesNothingOfTheProgram)

@@ -378,14 +378,14 @@ void FrmLogger::ClickLista(int riga)
         // The trace is read again with the channel's new field.
         MostraProgresso(true);
         const int larghezza = LblBarra->width() - Pixel(120);
-        const CampioniTraccia t =
+        CampioniTraccia t =
             CaricaFileLog(PathTraccia, CanaliLogger, Messaggi.size() > MsgLive ? Messaggi[MsgLive] : Messaggio{},
                           Messaggi.size() > MsgObd ? Messaggi[MsgObd] : Messaggio{}, [this, larghezza](double f) {
                               ShpBarra->resize(int(larghezza * f), ShpBarra->height());
                               ShpBarra->repaint();
                           });
-        CampioniLive = t.live;
-        CampioniObd = t.obd;
+        CampioniLive = std::move(t.live);
+        CampioniObd = std::move(t.obd);
         MostraProgresso(false);
     }
     PlottaGrafico();
