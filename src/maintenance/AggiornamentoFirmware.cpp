@@ -40,7 +40,8 @@ constexpr int VoceFirmwarePiuRecente = 41;
 constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, VoceImpostazioniDiverse = 382,
               VoceCaricaAMano = 383, VoceAltraEcu = 384, VoceAltraEcuSostituisci = 385,
               VoceNessunaConfigurazione = 386, VoceLineaPersa = 390, VoceRipetiQuandoRisponde = 391,
-              VoceForsePrimaDellaCancellazione = 392, VoceProduzioneIllegibile = 393;
+              VoceForsePrimaDellaCancellazione = 392, VoceProduzioneIllegibile = 393,
+              VoceChiudereSenzaFirmware = 395;
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
@@ -401,6 +402,19 @@ bool BackupIncompiutiDaParte()
     if (!ScriviTestoAtomico(conNumero(run, n), configurazione.toUtf8() + "\r\n"))
         return false;
     return QFile::remove(run);
+}
+
+bool ChiusuraConfermataFirmware()
+{
+    // A car left in boot mode, or with its update cut, does not run: the
+    // fitter closes only knowing that the update must be repeated.
+    const Messaggio* id = MessaggioN(MsgIdFirmware);
+    const bool boot = id && EModoBoot(id->Risposta) && StatoComunicazione != 4;
+    if (!boot && !AggiornamentoIncompiutoQui())
+        return true;
+    return MostraBox(Lingue.Voce(VoceChiudereSenzaFirmware), QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Warning, Titolo())
+           == QMessageBox::Yes;
 }
 
 void InstallaAggiornamentoFirmware()

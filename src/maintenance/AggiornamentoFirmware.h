@@ -106,6 +106,9 @@ bool BackupIncompiutiDaParte();
 // Puts the unfinished-update question into the cycle's hooks (the
 // connection search asks it after each search).
 void InstallaAggiornamentoFirmware();
+// The user's close of the main window with the connected ECU in boot mode or
+// its update unfinished: true when the fitter confirms (or nothing is at stake).
+bool ChiusuraConfermataFirmware();
 
 // --- the update ----------------------------------------------------------------------
 // What the page shows while the update runs. Every member may be empty.

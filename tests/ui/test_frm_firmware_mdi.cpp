@@ -86,6 +86,37 @@ TEST_F(FirmwareMdi, BootModeIsUpdatedFromPage13AndTheProgramReconnects)
     EXPECT_EQ(RichiestaPendente, 0);
 }
 
+TEST_F(FirmwareMdi, ClosingOnAnEcuWithoutWorkingFirmwareIsAskedAndAnsweredNoKeepsTheProgram)
+{
+    sim::Scenario s;
+    s.boot = true;
+    Carica(s);
+    ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Richiesto);
+    const QString domanda = Lingue.Voce(395);
+    ASSERT_FALSE(domanda.isEmpty());
+
+    banco->box.risposte = {QMessageBox::No};
+    EXPECT_FALSE(mdi->close());
+    ASSERT_EQ(banco->box.Testi().size(), 1u);
+    EXPECT_EQ(banco->box.Testi().back(), domanda);
+    EXPECT_EQ(FlagChiusura, 0);
+    EXPECT_TRUE(mdi->isVisible());
+
+    banco->box.risposte = {QMessageBox::Yes};
+    mdi->close();
+    EXPECT_EQ(banco->box.Testi().size(), 2u);
+    EXPECT_EQ(FlagChiusura, 1);
+}
+
+TEST_F(FirmwareMdi, ClosingOnARunningEcuWithItsFirmwareAsksNothing)
+{
+    Carica(ScenarioDataPrecedente());
+    ASSERT_EQ(StatoComunicazione, 2);
+    mdi->close();
+    EXPECT_TRUE(banco->box.Testi().empty());
+    EXPECT_EQ(FlagChiusura, 1);
+}
+
 TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcuIsNot)
 {
     Carica(ScenarioDataPrecedente());

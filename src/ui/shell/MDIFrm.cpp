@@ -158,6 +158,10 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    if (!chiusuraDaCodice && !ChiusuraConfermataFirmware()) {
+        evento->ignore();
+        return;
+    }
     if (!chiusuraDaCodice) {
         // The user's close: the next tick closes, between two ECU operations;
         // a request that is writing into the ECU is let finish first.
