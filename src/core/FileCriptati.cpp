@@ -58,7 +58,15 @@ QStringList RigheDelFile(const QString& path)
 
 } // namespace
 
-bool DecriptaRiga(const QString& riga, QString& testo)
+namespace {
+
+int Cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1; }
+int Cifra(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+// One scrambled line, read from the text or straight from the bytes of a
+// resource (no copy of the line as text first).
+template <typename Vista>
+bool DecriptaGruppi(Vista riga, QString& testo)
 {
     testo.clear();
     if (riga.size() % CifreGruppo != 0)
@@ -68,10 +76,9 @@ bool DecriptaRiga(const QString& riga, QString& testo)
     for (qsizetype g = 0; g < riga.size(); g += CifreGruppo) {
         int cifre[CifreGruppo];
         for (int j = 0; j < CifreGruppo; ++j) {
-            const QChar c = riga[g + j];
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            cifre[j] = Cifra(riga[g + j]);
+            if (cifre[j] < 0)
                 return false;
-            cifre[j] = c.unicode() - '0';
         }
         const int indice = static_cast<int>(g / CifreGruppo);
         const int v = cifre[0] * 100 + cifre[1] * 10 + cifre[2];
@@ -83,6 +90,10 @@ bool DecriptaRiga(const QString& riga, QString& testo)
     testo = QString::fromUtf8(byte);
     return true;
 }
+
+} // namespace
+
+bool DecriptaRiga(const QString& riga, QString& testo) { return DecriptaGruppi(QStringView(riga), testo); }
 
 QString CriptaRiga(const QString& testo)
 {
@@ -135,22 +146,17 @@ QStringList LeggiFileTesto(const QString& path) { return RigheDelFile(path); }
 
 QStringList DecriptaRigheRisorsa(const QByteArray& dati)
 {
-    QStringList righe{QString()};
-    qsizetype elemento = 0;
-    QString corrente;
-    for (qsizetype i = 0; i < dati.size(); ++i) {
-        const char c = dati[i];
-        if (c == '\r' && i + 1 < dati.size() && dati[i + 1] == '\n') {
-            if (elemento >= righe.size())
-                righe.append(QString());
-            DecriptaRiga(corrente, righe[elemento]);
-            ++elemento;
-            corrente.clear();
-            ++i;
-        } else {
-            corrente += QChar(static_cast<uint8_t>(c));
-        }
+    // Every line ended by CR LF; what follows the last one is not a line.
+    QStringList righe;
+    const QByteArrayView tutto(dati);
+    qsizetype inizio = 0;
+    for (qsizetype fine = tutto.indexOf("\r\n"); fine >= 0; fine = tutto.indexOf("\r\n", inizio)) {
+        righe.append(QString());
+        DecriptaGruppi(tutto.sliced(inizio, fine - inizio), righe.back());
+        inizio = fine + 2;
     }
+    if (righe.isEmpty())
+        righe.append(QString());
     return righe;
 }
 
