@@ -58,6 +58,42 @@ QStringList RigheDelFile(const QString& path)
 
 } // namespace
 
+namespace {
+
+int Cifra(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1; }
+int Cifra(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+// One scrambled line, read from the text or straight from the bytes of a
+// resource (no copy of the line as text first).
+template <typename Vista>
+bool DecriptaGruppi(Vista riga, QString& testo)
+{
+    testo.clear();
+    if (riga.size() % CifreGruppo != 0)
+        return false;
+    QByteArray byte;
+    byte.reserve(riga.size() / CifreGruppo);
+    for (qsizetype g = 0; g < riga.size(); g += CifreGruppo) {
+        int cifre[CifreGruppo];
+        for (int j = 0; j < CifreGruppo; ++j) {
+            cifre[j] = Cifra(riga[g + j]);
+            if (cifre[j] < 0)
+                return false;
+        }
+        const int indice = static_cast<int>(g / CifreGruppo);
+        const int v = cifre[0] * 100 + cifre[1] * 10 + cifre[2];
+        if (v > 255 || cifre[3] != CifraControllo(v, indice % 10))
+            return false;
+        const int b = ((v - PassoIndice * (indice % 256) - Scostamento) % 256 + 512) % 256;
+        byte.append(static_cast<char>(b));
+    }
+    testo = QString::fromUtf8(byte);
+    return true;
+}
+
+} // namespace
+
+bool DecriptaRiga(const QString& riga, QString& testo) { return DecriptaGruppi(QStringView(riga), testo); }
 
 namespace {
 // The lines after the header, descrambled; an invalid line stays an empty element.
@@ -73,32 +109,6 @@ QStringList RigheDopoIntestazione(const QStringList& righe)
     return risultato;
 }
 } // namespace
-
-bool DecriptaRiga(const QString& riga, QString& testo)
-{
-    testo.clear();
-    if (riga.size() % CifreGruppo != 0)
-        return false;
-    QByteArray byte;
-    byte.reserve(riga.size() / CifreGruppo);
-    for (qsizetype g = 0; g < riga.size(); g += CifreGruppo) {
-        int cifre[CifreGruppo];
-        for (int j = 0; j < CifreGruppo; ++j) {
-            const QChar c = riga[g + j];
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-            cifre[j] = c.unicode() - '0';
-        }
-        const int indice = static_cast<int>(g / CifreGruppo);
-        const int v = cifre[0] * 100 + cifre[1] * 10 + cifre[2];
-        if (v > 255 || cifre[3] != CifraControllo(v, indice % 10))
-            return false;
-        const int b = ((v - PassoIndice * (indice % 256) - Scostamento) % 256 + 512) % 256;
-        byte.append(static_cast<char>(b));
-    }
-    testo = QString::fromUtf8(byte);
-    return true;
-}
 
 QString CriptaRiga(const QString& testo)
 {
@@ -144,22 +154,17 @@ QStringList LeggiFileTesto(const QString& path) { return RigheDelFile(path); }
 
 QStringList DecriptaRigheRisorsa(const QByteArray& dati)
 {
-    QStringList righe{QString()};
-    qsizetype elemento = 0;
-    QString corrente;
-    for (qsizetype i = 0; i < dati.size(); ++i) {
-        const char c = dati[i];
-        if (c == '\r' && i + 1 < dati.size() && dati[i + 1] == '\n') {
-            if (elemento >= righe.size())
-                righe.append(QString());
-            DecriptaRiga(corrente, righe[elemento]);
-            ++elemento;
-            corrente.clear();
-            ++i;
-        } else {
-            corrente += QChar(static_cast<uint8_t>(c));
-        }
+    // Every line ended by CR LF; what follows the last one is not a line.
+    QStringList righe;
+    const QByteArrayView tutto(dati);
+    qsizetype inizio = 0;
+    for (qsizetype fine = tutto.indexOf("\r\n"); fine >= 0; fine = tutto.indexOf("\r\n", inizio)) {
+        righe.append(QString());
+        DecriptaGruppi(tutto.sliced(inizio, fine - inizio), righe.back());
+        inizio = fine + 2;
     }
+    if (righe.isEmpty())
+        righe.append(QString());
     return righe;
 }
 

@@ -159,8 +159,7 @@ FrmObd::FrmObd(QWidget* parent) : QWidget(parent)
         ImgObd[i]->setObjectName(QStringLiteral("ImgObd_%1").arg(i));
         ImgObd[i]->setAlignment(Qt::AlignCenter);
     }
-    ImgObd[0]->setPixmap(DisegnaConnettoreObd(QSize(Pixel(ImmagineGrande.width()), Pixel(ImmagineGrande.height()))));
-    ImgObd[1]->setPixmap(DisegnaConnettoreObd(QSize(Pixel(ImmaginePiccola.width()), Pixel(ImmaginePiccola.height()))));
+    // Each picture is drawn when the layout first chooses it (Disponi).
     LblNumEcuObd = etichetta(FrmInfo, "LblNumEcuObd", Qt::AlignLeft | Qt::AlignTop);
     LblNumEcuObd->setAutoFillBackground(true);
     Colora(LblNumEcuObd, QPalette::Window, Qt::white);
@@ -627,9 +626,14 @@ void FrmObd::Disponi()
     CmdRunObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     CmdStopObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     ChkSpegnispia->setGeometry(RettangoloPixel(l.ChkSpegnispia));
+    QLabel* immagine = ImgObd[l.immagineGrande ? 0 : 1];
+    if (immagine->pixmap().isNull()) {
+        const QSize twips = l.immagineGrande ? ImmagineGrande : ImmaginePiccola;
+        immagine->setPixmap(DisegnaConnettoreObd(QSize(Pixel(twips.width()), Pixel(twips.height()))));
+    }
     ImgObd[0]->setVisible(l.immagineGrande);
     ImgObd[1]->setVisible(!l.immagineGrande);
-    ImgObd[l.immagineGrande ? 0 : 1]->setGeometry(RettangoloPixel(l.ImgObd));
+    immagine->setGeometry(RettangoloPixel(l.ImgObd));
     LblNumEcuObd->setGeometry(RettangoloPixel(l.LblNumEcuObd));
     DisponiStatoObd();
 }
