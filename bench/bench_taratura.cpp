@@ -5,15 +5,16 @@
 // program's pipe client, the link core and the simulated ECU on one clock.
 // Prints the CPU time the run takes, its virtual time and its pipe
 // transactions, and as the baseline the CPU time of the same transactions
-// sent plain at the same virtual times on a fresh bench (the engine model
-// does the same work in both), measured in the same run, with the load
-// average.
+// sent at the same virtual times on a fresh bench (the engine model does the
+// same work in both), plain and as the polling cycle reads them, measured in
+// the same run, with the load average.
 //   bench_taratura [runs]
 #include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
+#include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/PostElaborazione.h"
 #include "core/SetCom.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -107,7 +109,19 @@ struct Registrata {
     double dopoUsec = 0;
     int comando = 0;
     QByteArray dati;
+    int messaggio = -1; // a message read: the message whose request it is
 };
+
+// The message a frame reads, as the polling cycle would read it (-1: none).
+int MessaggioLetto(int comando, const QByteArray& dati)
+{
+    if (comando != CmdPipeTramaEcu)
+        return -1;
+    for (std::size_t m = 0; m < Messaggi.size(); ++m)
+        if (!Messaggi[m].Richiesta.isEmpty() && HexInStringa(Messaggi[m].Richiesta) == dati)
+            return int(m);
+    return -1;
+}
 
 struct Esito {
     double realeMs = 0, virtualeS = 0;
@@ -173,14 +187,20 @@ Esito UnaTaratura()
     for (const VocePipe& x : b.canale->traccia)
         if (x.richiesta && x.byte.size() >= 8)
             e.transazioni.push_back({x.tUsec - v0, static_cast<uint8_t>(x.byte[2]), x.byte.mid(8)});
+    for (Registrata& r : e.transazioni)
+        r.messaggio = MessaggioLetto(r.comando, r.dati);
     return e;
 }
 
-// The baseline: the run's own pipe transactions sent again, plain, at the
-// same virtual times on a fresh bench set up the same way. The engine model
-// goes through the same drive (the same writes at the same moments), so what
-// is left between the two is the program's own work around the transactions.
-double Replica(const std::vector<Registrata>& transazioni)
+// The baseline: the run's own pipe transactions sent again at the same
+// virtual times on a fresh bench set up the same way. The engine model goes
+// through the same drive (the same writes at the same moments), so what is
+// left between the two is the program's own work around the transactions.
+// Plain: every frame sent as it is and its reply left alone (stricter than
+// polling). As polling: a message read goes through the polling cycle's own
+// read (its request made from the message, its reply checked and decoded
+// into the message), the other frames plain.
+double Replica(const std::vector<Registrata>& transazioni, bool comePolling)
 {
     Banco b(ScenarioBanco());
     Prepara(b);
@@ -190,10 +210,17 @@ double Replica(const std::vector<Registrata>& transazioni)
     for (const Registrata& x : transazioni) {
         if (b.orologio.t < t0 + x.dopoUsec)
             b.orologio.t = t0 + x.dopoUsec;
-        InviaComando(x.comando, x.dati, AttesaPipe_usec, r);
+        if (comePolling && x.messaggio >= 0)
+            Transazione::LeggiMessaggio(x.messaggio);
+        else
+            InviaComando(x.comando, x.dati, AttesaPipe_usec, r);
     }
     return CpuMs() - c0;
 }
+
+// Kept apart (not inlined) so that a profiler shows each baseline on its own.
+[[gnu::noinline]] double ReplicaPiana(const std::vector<Registrata>& t) { return Replica(t, false); }
+[[gnu::noinline]] double ReplicaComePolling(const std::vector<Registrata>& t) { return Replica(t, true); }
 
 } // namespace
 
@@ -218,17 +245,23 @@ int main(int argc, char** argv)
     Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
     Lingue.LoadDizionario();
 
-    double reale = 0, base = 0;
+    double reale = 0, base = 0, basePolling = 0;
     for (int g = 0; g < giri; ++g) {
         const Esito e = UnaTaratura();
-        const double l = Replica(e.transazioni);
-        std::printf("run %d: result %d, %.1f s virtual, %zu transactions, %.1f ms CPU; the same transactions plain %.1f ms CPU\n",
-                    g + 1, e.risultato, e.virtualeS, e.transazioni.size(), e.realeMs, l);
+        const double l = ReplicaPiana(e.transazioni);
+        const double p = ReplicaComePolling(e.transazioni);
+        const auto letti = std::count_if(e.transazioni.begin(), e.transazioni.end(),
+                                         [](const Registrata& x) { return x.messaggio >= 0; });
+        std::printf("run %d: result %d, %.1f s virtual, %zu transactions (%td message reads), %.1f ms CPU; "
+                    "the same transactions plain %.1f ms CPU, as polling %.1f ms CPU\n",
+                    g + 1, e.risultato, e.virtualeS, e.transazioni.size(), letti, e.realeMs, l, p);
         reale += e.realeMs;
         base += l;
+        basePolling += p;
     }
-    std::printf("calibration %.1f ms a run, baseline %.1f ms: ratio %.2f\n", reale / giri, base / giri,
-                base > 0 ? reale / base : 0.0);
+    std::printf("calibration %.1f ms a run; baseline plain %.1f ms: ratio %.2f; baseline as polling %.1f ms: ratio %.2f\n",
+                reale / giri, base / giri, base > 0 ? reale / base : 0.0, basePolling / giri,
+                basePolling > 0 ? reale / basePolling : 0.0);
     misure::StampaCarico("at the end");
     return 0;
 }

@@ -135,12 +135,24 @@ QString TestoPassoTaratura()
 
 QString TestoCorrezioneTaratura()
 {
+    // Shown at every engine check while the correction mostly stays put: the
+    // text is made again only when the correction, the label's caption or
+    // the decimal separator changed.
+    static int32_t correzione = 0;
+    static QString etichetta, separatore, testo;
+    const int32_t c = CampoTaratura(MsgStato, 6);
+    const QString tag = SuTaratura(PaginaTaratura.LeggiTag, QStringLiteral("LblTaraAdjust"));
+    if (!testo.isEmpty() && c == correzione && tag == etichetta && SeparatoreDecimale == separatore)
+        return testo;
     // ms with one decimal: µs / 100 rounded half to even, then tenths.
-    const double decimi = ArrotondaPari(double(CampoTaratura(MsgStato, 6)) / 100.0);
+    const double decimi = ArrotondaPari(double(c) / 100.0);
     QString numero = QString::number(decimi / 10.0, 'g', 12);
     numero.replace(QLatin1Char('.'), SeparatoreDecimale);
-    return QStringLiteral("   ") + SuTaratura(PaginaTaratura.LeggiTag, QStringLiteral("LblTaraAdjust"))
-           + QStringLiteral(" ") + numero + QStringLiteral(" (ms)   ");
+    correzione = c;
+    etichetta = tag;
+    separatore = SeparatoreDecimale;
+    testo = QStringLiteral("   ") + tag + QStringLiteral(" ") + numero + QStringLiteral(" (ms)   ");
+    return testo;
 }
 
 int64_t SecondiMancanti(double scadenzaUsec)

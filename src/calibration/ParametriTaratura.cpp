@@ -4,7 +4,6 @@
 #include "core/ModGlobFunct.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -83,11 +82,34 @@ const Chiave* CercaChiave(const QString& chiave)
 // A decimal number with "." or "," as its decimal mark, whatever the locale,
 // so a file means the same on every machine ("1.5" never becomes 15); spaces
 // around it allowed, no grouping, no exponent. nullopt otherwise.
+// A plain decimal number: an optional sign, digits with an optional point or
+// comma and more digits, or the point or comma and at least one digit.
+bool FormaNumero(QStringView t)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    auto cifre = [&] {
+        const qsizetype da = i;
+        while (i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+            ++i;
+        return i - da;
+    };
+    const qsizetype intere = cifre();
+    if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+        ++i;
+        if (cifre() == 0 && intere == 0)
+            return false;
+    } else if (intere == 0) {
+        return false;
+    }
+    return i == t.size();
+}
+
 std::optional<double> Numero(const QString& testo)
 {
-    static const QRegularExpression forma(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
     QString t = testo.trimmed();
-    if (!forma.match(t).hasMatch())
+    if (!FormaNumero(t))
         return std::nullopt;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -36,6 +37,10 @@ const QByteArray RigaFine = QByteArrayLiteral("[END]");
 // What the file holds as last written by this program (empty: no file of
 // ours): a save whose content has not changed writes nothing.
 QByteArray contenutoScritto;
+// The restores the content above was made of (valid only with it): a save
+// of the same restores needs neither the text nor its check value again.
+std::vector<RipristinoAuto> restoriScritti;
+bool restoriScrittiValidi = false;
 // The refused file could not be moved aside: it stays where it is and no
 // save may write over it.
 bool fileBloccato = false;
@@ -134,6 +139,26 @@ QByteArray BloccoAuto(const RipristinoAuto& r)
     return testo;
 }
 
+// Everything of a message the file keeps of it.
+bool StessaCopia(const Messaggio& a, const Messaggio& b) { return a.Richiesta == b.Richiesta && a.Valore == b.Valore; }
+
+// Two restores that give the same block in the file.
+bool StessoBlocco(const RipristinoAuto& a, const RipristinoAuto& b)
+{
+    for (const SezioneCopia& s : Sezioni)
+        if (!StessaCopia(a.*s.copia, b.*s.copia))
+            return false;
+    if (a.Identita != b.Identita || a.MappaToccata != b.MappaToccata || a.MappaScritta != b.MappaScritta
+        || a.Passi != b.Passi)
+        return false;
+    return !a.MappaToccata || (a.Mappa == b.Mappa && a.Blocco == b.Blocco);
+}
+
+bool StessiRestori(const std::vector<RipristinoAuto>& a, const std::vector<RipristinoAuto>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), StessoBlocco);
+}
+
 bool Dovuto(const RipristinoAuto& r)
 {
     if (r.MappaScritta)
@@ -206,12 +231,17 @@ bool Scrivi()
     if (restori.empty()) {
         QFile::remove(PathRipristinoTaratura());
         contenutoScritto.clear();
+        restoriScrittiValidi = false;
         return true;
     }
+    if (restoriScrittiValidi && StessiRestori(restori, restoriScritti) && QFileInfo::exists(PathRipristinoTaratura()))
+        return true;
     const QByteArray testo = TestoFileRipristino(restori);
     if (testo == contenutoScritto && QFileInfo::exists(PathRipristinoTaratura()))
         return true;
-    QDir().mkpath(QFileInfo(PathRipristinoTaratura()).absolutePath());
+    const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath();
+    if (!QFileInfo(cartella).isDir())
+        QDir().mkpath(cartella);
     QSaveFile f(PathRipristinoTaratura());
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -219,6 +249,8 @@ bool Scrivi()
     if (!f.commit())
         return false;
     contenutoScritto = testo;
+    restoriScritti = restori;
+    restoriScrittiValidi = true;
     return true;
 }
 
@@ -411,6 +443,7 @@ bool CaricaRipristinoTaratura()
         return false;
     }
     contenutoScritto = dati;
+    restoriScrittiValidi = false;
     Installa(restori.front());
     RipristiniAltreAuto.assign(restori.begin() + 1, restori.end());
     return RipristinoTaraturaInAttesa();
@@ -496,5 +529,6 @@ void AvvisaFileRipristinoScartato()
 void DimenticaFileRipristino()
 {
     contenutoScritto.clear();
+    restoriScrittiValidi = false;
     fileBloccato = false;
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <charconv>
 #include <memory>
+#include <utility>
+#include <vector>
 
 std::array<std::function<EsitoTaratura()>, 6> FasiTaratura = {
     PreparaTaratura, PredisponiEcuTaratura, CampionaMinimo,
@@ -101,8 +103,20 @@ int32_t LeggiMessaggioTaratura(int numeroMessaggio)
 {
     if (numeroMessaggio < 0 || numeroMessaggio >= int(Messaggi.size())) return PipeNessunaRisposta;
     Messaggio& m = Messaggi[std::size_t(numeroMessaggio)];
+    // The run reads the same few messages hundreds of times: each request is
+    // made from its text once (again only when the text changed).
+    static std::vector<std::pair<QString, QByteArray>> richieste;
+    if (richieste.size() < Messaggi.size())
+        richieste.resize(Messaggi.size());
+    auto& [testo, trama] = richieste[std::size_t(numeroMessaggio)];
+    if (testo != m.Richiesta || trama.isEmpty()) {
+        testo = m.Richiesta;
+        trama = HexInStringa(m.Richiesta);
+    }
+    // A copy (shared, not duplicated): the wait below may run a read of its own.
+    const QByteArray richiesta = trama;
     QByteArray risposta;
-    const int32_t esito = InviaComando(6, HexInStringa(m.Richiesta), AttesaPipe_usec, risposta);
+    const int32_t esito = InviaComando(6, richiesta, AttesaPipe_usec, risposta);
     if (esito != PipeOk) return esito;
     if (StatoEcu != 1) return esito; // nothing to decode: the ECU did not answer
     if (!RispostaCopreCampi(DatiRisposta, m)) return PipeDatiCorti;
