@@ -22,12 +22,13 @@
 
 class AutoDemo {
 public:
-    // `demo`: a scenario of the base folder ("Demo.sim", "Demo-old-firmware.sim").
-    AutoDemo(const QTemporaryDir& dir, const QString& demo)
+    // `demo`: a scenario of the base folder ("Demo.sim", "Demo-old-firmware.sim");
+    // `extra`: scenario lines laid over it (e.g. "[BOOT]\n1\n": the same car left erased).
+    AutoDemo(const QTemporaryDir& dir, const QString& demo, const QByteArray& extra = {})
         : presa(dir.filePath(QStringLiteral("car.sock"))), scenario(dir.filePath(QStringLiteral("car.sim")))
     {
         ScriviFileProva(scenario, "[BASE]\n" + QByteArray(APP_DIR "/bin/") + demo.toUtf8() + "\n[CONTROL]\n"
-                                      + presa.toUtf8() + "\n");
+                                      + presa.toUtf8() + "\n" + extra);
     }
 
     // The settings of the communication process with the car behind port 0,

@@ -23,12 +23,12 @@ protected:
         FixtureFirmware::TearDown();
     }
     // A demo car of the shipped base folder, found by the connection search.
-    void Connetti(const QString& variante)
+    void Connetti(const QString& variante, const QByteArray& extra = {})
     {
         banco.reset();
         demo.reset();
         schede.clear();
-        demo = std::make_unique<AutoDemo>(dir, variante);
+        demo = std::make_unique<AutoDemo>(dir, variante, extra);
         banco = demo->Banco();
         InstallaRicercaEcu();
         FlagRicercaEcu = 1;
@@ -45,9 +45,10 @@ TEST_F(AggiornamentoDemoInterrotto, ThePlainDemoCarIsNotHeldByTheOldFirmwareCars
     ASSERT_EQ(StatoComunicazione, 2);
     demo->Ecu().control(QStringLiteral("key off"));
     Tick(4);
-    // The line is lost at the third block: the ECU is left erased.
+    // The line is lost at the third block: the ECU is left erased, and
+    // nobody answers until the line is back.
     ASSERT_TRUE(demo->Ecu().addFault(QStringLiteral("cmd=0x08 nth=3 unplug")));
-    EXPECT_EQ(Aggiorna().stato, StatoEcuDopo::ModoBoot);
+    EXPECT_EQ(Aggiorna().stato, StatoEcuDopo::LineaPersa);
     ASSERT_TRUE(AggiornamentoIncompiuto());
 
     // The plain demo car: connected, no firmware page, the backups kept for
@@ -58,9 +59,9 @@ TEST_F(AggiornamentoDemoInterrotto, ThePlainDemoCarIsNotHeldByTheOldFirmwareCars
     EXPECT_EQ(schede, std::vector<int>{});
     EXPECT_TRUE(AggiornamentoIncompiuto());
 
-    // The old-firmware car met again: held for the repeat.
-    ASSERT_NO_FATAL_FAILURE(Connetti(QStringLiteral("Demo-old-firmware.sim")));
-    EXPECT_TRUE(AggiornamentoIncompiutoQui());
+    // The old-firmware car met again, still erased: held for the repeat.
+    ASSERT_NO_FATAL_FAILURE(Connetti(QStringLiteral("Demo-old-firmware.sim"), "[BOOT]\n1\n"));
+    EXPECT_TRUE(AggiornamentoIncompiuto());
     EXPECT_EQ(schede, std::vector<int>{SchedaFirmware});
 }
 
