@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyleOption>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
@@ -608,7 +609,16 @@ void FrmObd::Disponi()
             didascalie = std::max(didascalie, e->fontMetrics().horizontalAdvance(e->text()) + 2 * e->margin() + 4);
         for (QComboBox* c : {CmbTipoObd, CmbAbilObd, CmbGestObd})
             voci = std::max(voci, LarghezzaListaPerLeVoci(c, DimFontSchede));
-        AllargaListeObd(l, Twips(didascalie), Twips(voci));
+        // The frame's title stands above the first list: a list grown left
+        // stays clear of it too.
+        QStyleOptionGroupBox titolo;
+        titolo.initFrom(FrmInfo);
+        titolo.text = FrmInfo->title();
+        titolo.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect rTitolo =
+            FrmInfo->style()->subControlRect(QStyle::CC_GroupBox, &titolo, QStyle::SC_GroupBoxLabel, FrmInfo);
+        const int didascalieTw = std::max(Twips(didascalie), Twips(rTitolo.right() + 1) - l.LblTipoObd.x());
+        AllargaListeObd(l, didascalieTw, Twips(voci));
     }
     sinistraCmdMappetta = l.sinistraCmdMappetta;
     FrmInfo->setGeometry(RettangoloPixel(l.FrmInfo));
