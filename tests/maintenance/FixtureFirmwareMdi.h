@@ -9,6 +9,21 @@
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
 
+// The main window on the bench in place, loaded at 1280x800 and shown, its
+// timers stopped so that the test drives them; the first tick is the test's.
+inline std::unique_ptr<MDIFrm> CaricaMdiDiProva()
+{
+    InstallaRicercaEcu();
+    auto mdi = std::make_unique<MDIFrm>();
+    FinestraPrincipale = mdi.get();
+    mdi->resize(1280, 800);
+    mdi->Carica();
+    mdi->Timer1.stop();
+    mdi->Timer2.stop();
+    mdi->show();
+    return mdi;
+}
+
 class FixtureFirmwareMdi : public FixtureFirmware {
 protected:
     void SetUp() override
@@ -29,14 +44,7 @@ protected:
     // connection search).
     void CaricaFinestraPrincipale()
     {
-        InstallaRicercaEcu();
-        mdi = std::make_unique<MDIFrm>();
-        FinestraPrincipale = mdi.get();
-        mdi->resize(1280, 800);
-        mdi->Carica();
-        mdi->Timer1.stop();
-        mdi->Timer2.stop();
-        mdi->show();
+        mdi = CaricaMdiDiProva();
         Tick(); // the first tick connects
         pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
         ASSERT_TRUE(pagina);

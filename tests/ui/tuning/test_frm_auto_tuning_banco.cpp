@@ -4,7 +4,7 @@
 // speed follows the engine as the fitter raises and holds it; Esc then gives
 // the car back as it was.
 #include "calibration/BancoTaratura.h"
-#include "maintenance/FixtureFirmware.h"
+#include "maintenance/FixtureFirmwareMdi.h"
 
 #include "core/ConfigScale.h"
 #include "ui/live/FrmBar.h"
@@ -100,14 +100,7 @@ protected:
         ecu().keyOn();
         ASSERT_TRUE(ecu().start());
         banco->Avanza(300'000);
-        InstallaRicercaEcu();
-        mdi = std::make_unique<MDIFrm>();
-        FinestraPrincipale = mdi.get();
-        mdi->resize(1280, 800);
-        mdi->Carica();
-        mdi->Timer1.stop();
-        mdi->Timer2.stop();
-        mdi->show();
+        mdi = CaricaMdiDiProva();
         Tick();
         ASSERT_EQ(StatoComunicazione, 2);
         pagina = qobject_cast<FrmAutoTuning*>(Finestre.FrmAutoTuning.data());
