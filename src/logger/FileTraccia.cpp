@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -475,9 +477,10 @@ void Prendi(std::vector<int32_t>& v, size_t i, size_t n)
 // (or block) not yet whole stay at the front of the buffer and the next read
 // goes after them; a line longer than the buffer makes it grow.
 // `dopoPezzo(letti, tenuti)` runs after each piece but the last. False when
-// a read failed.
-template <typename Lettura, typename DopoPezzo>
-bool Scorri(LettoreTraccia& lettore, QByteArray& buffer, Lettura&& leggi, DopoPezzo&& dopoPezzo)
+// a read failed. The reader: LettoreTraccia, or one with the same Leggi and
+// Fermo.
+template <typename Lettore, typename Lettura, typename DopoPezzo>
+bool Scorri(Lettore& lettore, QByteArray& buffer, Lettura&& leggi, DopoPezzo&& dopoPezzo)
 {
     qsizetype tenuti = 0;
     for (;;) {
@@ -546,7 +549,7 @@ constexpr qint64 SogliaLetturaParallela = qint64(4) << 20;
 // line before it is read as no name. -1 when there is none (the stretch
 // joins the one before), -2 when a read failed. `da` > 0: the first line is
 // never one.
-qint64 InizioTratto(const LetturaTraccia& leggiA, qint64 da, qint64 a)
+qint64 InizioTratto(const LetturaTraccia& leggiA, int filo, qint64 da, qint64 a)
 {
     QByteArray buffer(16 * 1024, Qt::Uninitialized);
     qint64 base = da - 1; // where buffer[0] lies in the trace
@@ -557,7 +560,7 @@ qint64 InizioTratto(const LetturaTraccia& leggiA, qint64 da, qint64 a)
     for (;;) {
         if (tenuti == buffer.size())
             buffer.resize(buffer.size() * 2);
-        const qint64 n = leggiA(base + tenuti, buffer.data() + tenuti, qint64(buffer.size() - tenuti));
+        const qint64 n = leggiA(filo, base + tenuti, buffer.data() + tenuti, qint64(buffer.size() - tenuti));
         if (n <= 0)
             return n < 0 ? -2 : -1;
         const char* p = buffer.constData();
@@ -684,15 +687,36 @@ private:
     bool fine_ = false;
 };
 
+// The name lines of a stretch, every whole line looked at: no fewer than the
+// blocks the stretch keeps (each starts at one of them), and far cheaper to
+// count than those, whose reply lines must be decoded to tell.
+struct ContaNomi {
+    size_t nomi = 0;
+    qsizetype Leggi(const char* p, qsizetype n, bool ultimo)
+    {
+        const char* fine = p + n;
+        const char* q = p;
+        Riga riga;
+        const char* dopo = nullptr;
+        while (ProssimaRiga(q, fine, ultimo, riga, dopo)) {
+            nomi += TipoNome(riga) != 0;
+            q = dopo;
+        }
+        return q - p;
+    }
+    bool Fermo() const { return false; }
+};
+
 // The reader of the stretch [da, a) through positional reads.
-bool LeggiTratto(LettoreTraccia& lettore, const LetturaTraccia& leggiA, qint64 da, qint64 a, QByteArray& buffer)
+template <typename Lettore>
+bool LeggiTratto(Lettore& lettore, const LetturaTraccia& leggiA, int filo, qint64 da, qint64 a, QByteArray& buffer)
 {
     qint64 posizione = da;
     return Scorri(
         lettore, buffer,
         [&](char* d, qint64 n) {
             const qint64 voluti = std::min(n, a - posizione);
-            const qint64 letti = voluti > 0 ? leggiA(posizione, d, voluti) : 0;
+            const qint64 letti = voluti > 0 ? leggiA(filo, posizione, d, voluti) : 0;
             posizione += std::max<qint64>(letti, 0);
             return letti;
         },
@@ -714,8 +738,8 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
     std::vector<qint64> inizi(size_t(tagli - 1), -1);
     squadra.Esegui(
         inizi.size(),
-        [&](size_t j, int) {
-            inizi[j] = InizioTratto(leggiA, totale * qint64(j + 1) / tagli, totale * qint64(j + 2) / tagli);
+        [&](size_t j, int filo) {
+            inizi[j] = InizioTratto(leggiA, filo, totale * qint64(j + 1) / tagli, totale * qint64(j + 2) / tagli);
         },
         [](size_t) {});
     std::vector<qint64> bordi{0};
@@ -736,29 +760,57 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
         return b;
     };
 
-    // First pass: the samples of each stretch.
+    // First pass: room for each stretch's samples. A trace as the program
+    // writes it keeps a block at every name line: their count is the room,
+    // exact or a little over. A text of many name lines and few kept blocks
+    // would ask for far more room than its samples need: its blocks are
+    // counted as the reader keeps them instead (a pass of its own).
+    // This pass reads the file first, maybe from the disk: each thread reads
+    // one run of stretches in order, which the system reads ahead as one.
     std::vector<size_t> conti(tratti, 0);
     std::atomic<bool> fallita{false};
+    const size_t parti = std::min(tratti, size_t(squadra.Fili()));
     squadra.Esegui(
-        tratti,
-        [&](size_t r, int filo) {
-            LettoreTraccia l(canali, live, obd, Uscita::Conta);
-            if (r > 0)
-                l.DaMezzo();
-            if (!LeggiTratto(l, leggiA, bordi[r], bordi[r + 1], bufferDi(filo)))
-                fallita = true;
-            conti[r] = l.Campioni();
+        parti,
+        [&](size_t g, int filo) {
+            for (size_t r = tratti * g / parti; r < tratti * (g + 1) / parti; ++r) {
+                ContaNomi n;
+                if (!LeggiTratto(n, leggiA, filo, bordi[r], bordi[r + 1], bufferDi(filo)))
+                    fallita = true;
+                conti[r] = n.nomi;
+            }
         },
-        [&](size_t fatti) { avanza(0.5 * double(fatti) / double(tratti)); });
+        [&](size_t fatti) { avanza(0.1 * double(fatti) / double(parti)); });
     if (fallita)
         return {}; // a failing read: nothing of the trace is shown
-    std::vector<size_t> primo(tratti, 0);
-    size_t campioni = 0;
-    for (size_t r = 0; r < tratti; ++r) {
-        primo[r] = campioni;
-        campioni += conti[r];
+    // A block of a live or OBD sample takes some 250 bytes.
+    if (std::accumulate(conti.begin(), conti.end(), size_t(0)) > size_t(totale / 100) + 64) {
+        squadra.Esegui(
+            tratti,
+            [&](size_t r, int filo) {
+                LettoreTraccia l(canali, live, obd, Uscita::Conta);
+                if (r > 0)
+                    l.DaMezzo();
+                if (!LeggiTratto(l, leggiA, filo, bordi[r], bordi[r + 1], bufferDi(filo)))
+                    fallita = true;
+                conti[r] = l.Campioni();
+            },
+            [&](size_t fatti) { avanza(0.1 + 0.2 * double(fatti) / double(tratti)); });
+        if (fallita)
+            return {};
     }
-    if (campioni == 0) {
+    // Each stretch's first slot.
+    std::vector<size_t> primo(tratti, 0);
+    auto Somme = [&](const std::vector<size_t>& n) {
+        size_t somma = 0;
+        for (size_t r = 0; r < tratti; ++r) {
+            primo[r] = somma;
+            somma += n[r];
+        }
+        return somma;
+    };
+    const size_t posto = Somme(conti);
+    if (posto == 0) {
         if (progresso)
             progresso(1.0);
         return {};
@@ -767,20 +819,19 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
     CampioniTraccia c;
     for (std::vector<int32_t>* v : {&c.live, &c.obd}) {
         v->clear();
-        v->reserve(campioni * ValoriPerCampione);
+        v->reserve(posto * ValoriPerCampione);
         PagineGrandi(*v);
     }
     // The arrays' memory taken by all threads at once, then cleared.
-    const size_t parti = size_t(squadra.Fili());
     squadra.Esegui(
-        parti,
+        size_t(squadra.Fili()),
         [&](size_t i, int) {
-            Prendi(c.live, i, parti);
-            Prendi(c.obd, i, parti);
+            Prendi(c.live, i, size_t(squadra.Fili()));
+            Prendi(c.obd, i, size_t(squadra.Fili()));
         },
         [](size_t) {});
     for (std::vector<int32_t>* v : {&c.live, &c.obd})
-        v->resize(campioni * ValoriPerCampione);
+        v->resize(posto * ValoriPerCampione);
     auto posti = [&](LettoreTraccia& l, size_t r, size_t massimo) {
         l.Posti(c.live.data() + primo[r] * ValoriPerCampione, c.obd.data() + primo[r] * ValoriPerCampione,
                 massimo);
@@ -788,7 +839,6 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
 
     // Second pass: each stretch decoded into its slots.
     std::vector<std::unique_ptr<LettoreTraccia>> lettori(tratti);
-    std::atomic<bool> cambiato{false};
     squadra.Esegui(
         tratti,
         [&](size_t r, int filo) {
@@ -796,23 +846,33 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
             if (r > 0)
                 l->DaMezzo();
             posti(*l, r, conti[r]);
-            if (!LeggiTratto(*l, leggiA, bordi[r], bordi[r + 1], bufferDi(filo)))
+            if (!LeggiTratto(*l, leggiA, filo, bordi[r], bordi[r + 1], bufferDi(filo)))
                 fallita = true;
-            if (l->Campioni() != conti[r])
-                cambiato = true;
             lettori[r] = std::move(l);
         },
-        [&](size_t fatti) { avanza(0.5 + 0.5 * double(fatti) / double(tratti)); });
+        [&](size_t fatti) { avanza(0.3 + 0.7 * double(fatti) / double(tratti)); });
     if (fallita)
         return {};
-    if (cambiato) {
-        // The file changed between the passes: read once more on one thread.
-        LettoreTraccia l(canali, live, obd);
-        if (!LeggiTratto(l, leggiA, 0, totale, bufferDi(0)))
+    // Room left by blocks not kept: the stretches after it move up, in
+    // order (none moves onto one not yet moved).
+    std::vector<size_t> tenuti(tratti);
+    for (size_t r = 0; r < tratti; ++r)
+        tenuti[r] = lettori[r]->Campioni();
+    if (tenuti != conti) {
+        const std::vector<size_t> prima = primo;
+        const size_t campioni = Somme(tenuti);
+        if (campioni == 0) {
+            if (progresso)
+                progresso(1.0);
             return {};
-        if (progresso)
-            progresso(1.0);
-        return l.Risultato();
+        }
+        for (size_t r = 0; r < tratti; ++r)
+            for (std::vector<int32_t>* v : {&c.live, &c.obd})
+                if (tenuti[r] > 0 && primo[r] != prima[r])
+                    memmove(v->data() + primo[r] * ValoriPerCampione, v->data() + prima[r] * ValoriPerCampione,
+                            tenuti[r] * ValoriPerCampione * sizeof(int32_t));
+        for (std::vector<int32_t>* v : {&c.live, &c.obd})
+            v->resize(campioni * ValoriPerCampione);
     }
 
     // In order: the samples a stretch could not know, from the state the
@@ -832,7 +892,7 @@ CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& le
             x.DaMezzo();
             x.Riprendi(stato);
             posti(x, r, daRileggere);
-            if (!LeggiTratto(x, leggiA, bordi[r], bordi[r + 1], bufferDi(0)) || x.Campioni() != daRileggere)
+            if (!LeggiTratto(x, leggiA, 0, bordi[r], bordi[r + 1], bufferDi(0)) || x.Campioni() != daRileggere)
                 return {};
             riletto = {x.Stato(0), x.Stato(1)};
         }
@@ -909,7 +969,7 @@ CampioniTraccia CaricaFileLogInParallelo(const QByteArray& testo, const TabellaC
                                          const Messaggio& obd, int fili, qsizetype tratto,
                                          const std::function<void(double)>& progresso, qsizetype dimensioneLettura)
 {
-    const LetturaTraccia leggiA = [&testo](qint64 posizione, char* d, qint64 n) -> qint64 {
+    const LetturaTraccia leggiA = [&testo](int, qint64 posizione, char* d, qint64 n) -> qint64 {
         const qint64 m = std::clamp<qint64>(qint64(testo.size()) - posizione, 0, n);
         if (m > 0)
             std::memcpy(d, testo.constData() + posizione, size_t(m));
@@ -930,11 +990,25 @@ CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, 
     const int fili = FiliLettura(totale);
     if (fili <= 1)
         return CaricaFileLog(f, canali, std::move(live), std::move(obd), progresso);
-    // Positional reads: the threads share the open file, not its position.
-    const int fd = f.handle();
-    const LetturaTraccia leggiA = [fd](qint64 posizione, char* d, qint64 n) -> qint64 {
+    // Positional reads, each thread through its own opening of the file:
+    // the system reads ahead for each as it goes on, as for one reader (and
+    // further, told that each reads in order).
+    posix_fadvise(f.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::vector<std::unique_ptr<QFile>> aperti(static_cast<size_t>(fili));
+    const LetturaTraccia leggiA = [&](int filo, qint64 posizione, char* d, qint64 n) -> qint64 {
+        QFile* proprio = &f;
+        if (filo > 0) {
+            std::unique_ptr<QFile>& a = aperti[size_t(filo)];
+            if (!a) {
+                a = std::make_unique<QFile>(path);
+                if (!a->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                    return -1;
+                posix_fadvise(a->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            }
+            proprio = a.get();
+        }
         for (;;) {
-            const ssize_t r = ::pread(fd, d, size_t(n), off_t(posizione));
+            const ssize_t r = ::pread(proprio->handle(), d, size_t(n), off_t(posizione));
             if (r >= 0 || errno != EINTR)
                 return qint64(r);
         }

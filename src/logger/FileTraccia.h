@@ -54,8 +54,9 @@ CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, 
 // are done. The conversions read the program's settings (the engine speed's
 // factors) from every thread: nothing may change them while it runs.
 // Bytes at a position of a trace: how many were copied to `d` (at most `n`;
-// 0 past the end), negative for a failing read. Called from any thread.
-using LetturaTraccia = std::function<qint64(qint64 posizione, char* d, qint64 n)>;
+// 0 past the end), negative for a failing read. Called from every thread at
+// once; `filo` tells which (0 the calling one, up to `fili` - 1).
+using LetturaTraccia = std::function<qint64(int filo, qint64 posizione, char* d, qint64 n)>;
 CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& leggi, const TabellaCanali& canali,
                                          const Messaggio& live, const Messaggio& obd, int fili, qint64 tratto,
                                          const std::function<void(double)>& progresso = {},

@@ -294,6 +294,10 @@ TEST_F(FileTracciaTest, ReadOnSeveralThreadsGivesTheOneThreadReadersArrays)
         {"short replies keep fields across blocks",
          Testa() + Lc(0, 1, 30) + Oc(5, 14, 20) + L(10, 2) + Lc(20, 3, 12) + Lc(30, 4, 60) + O(35, 5) + Lc(40, 6, 6)
              + Oc(45, 7, 40) + Lc(50, 8, 80) + Oc(55, 9, 8) + L(60, 10) + Lc(70, 11, 45) + O(75, 12) + Lc(80, 13, 20)},
+        // So many name lines that their count is no fair room for the samples.
+        {"many name lines, few blocks",
+         Testa() + L(0, 1) + QByteArray("CMD_READ_MEM1\r\n").repeated(90) + O(5, 2)
+             + QByteArray("CMD_READ_OBD_DATA\r\n").repeated(40) + L(10, 3) + "CMD_READ_MEM1\r\n" + L(20, 4)},
         {"short replies only", Testa() + Lc(0, 1, 30) + Lc(10, 2, 50) + Oc(15, 3, 20) + Lc(20, 4, 70) + Oc(25, 5, 60)},
         {"live samples only", Testa() + L(0, 1) + L(10, 2) + L(20, 3) + L(30, 4)},
         {"OBD samples only", Testa() + O(0, 1) + O(10, 2) + O(20, 3)},
@@ -344,9 +348,11 @@ TEST_F(FileTracciaTest, ReadOnSeveralThreadsGivesTheOneThreadReadersArrays)
     }
     // The cases that should tell the stretches' state apart do: short
     // replies keep earlier fields, and the messages' own values show.
-    const CampioniTraccia corti = CaricaFileLog(casi[4].testo, CanaliPredefiniti(), live, obd);
+    const Caso& conCorte = casi[4];
+    ASSERT_EQ(std::string(conCorte.nome), "short replies keep fields across blocks");
+    const CampioniTraccia corti = CaricaFileLog(conCorte.testo, CanaliPredefiniti(), live, obd);
     const CampioniTraccia cortiDaZero =
-        CaricaFileLog(casi[4].testo, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd]);
+        CaricaFileLog(conCorte.testo, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd]);
     EXPECT_NE(corti.live, cortiDaZero.live);
     EXPECT_NE(corti.obd, cortiDaZero.obd);
 }
@@ -384,7 +390,7 @@ TEST_F(FileTracciaTest, AReadFailingOnAnyThreadGivesTheEmptyArrays)
     for (int fallisce = 0; fallisce < 60; fallisce += 3) {
         SCOPED_TRACE(fallisce);
         std::atomic<int> letture{0};
-        const LetturaTraccia leggi = [&](qint64 posizione, char* d, qint64 n) -> qint64 {
+        const LetturaTraccia leggi = [&](int, qint64 posizione, char* d, qint64 n) -> qint64 {
             if (letture++ == fallisce)
                 return -1;
             const qint64 m = std::clamp<qint64>(testo.size() - posizione, 0, n);
