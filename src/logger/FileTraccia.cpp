@@ -994,21 +994,31 @@ CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, 
     // the system reads ahead for each as it goes on, as for one reader (and
     // further, told that each reads in order).
     posix_fadvise(f.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::vector<std::unique_ptr<QFile>> aperti(static_cast<size_t>(fili));
+    // The other threads' openings (-1: not yet), closed at the end.
+    struct Aperti {
+        std::vector<int> fd;
+        ~Aperti()
+        {
+            for (int d : fd)
+                if (d >= 0)
+                    ::close(d);
+        }
+    } aperti{std::vector<int>(static_cast<size_t>(fili), -1)};
+    const QByteArray nome = QFile::encodeName(path);
     const LetturaTraccia leggiA = [&](int filo, qint64 posizione, char* d, qint64 n) -> qint64 {
-        QFile* proprio = &f;
+        int fd = f.handle();
         if (filo > 0) {
-            std::unique_ptr<QFile>& a = aperti[size_t(filo)];
-            if (!a) {
-                a = std::make_unique<QFile>(path);
-                if (!a->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            int& proprio = aperti.fd[size_t(filo)];
+            if (proprio < 0) {
+                proprio = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+                if (proprio < 0)
                     return -1;
-                posix_fadvise(a->handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+                posix_fadvise(proprio, 0, 0, POSIX_FADV_SEQUENTIAL);
             }
-            proprio = a.get();
+            fd = proprio;
         }
         for (;;) {
-            const ssize_t r = ::pread(proprio->handle(), d, size_t(n), off_t(posizione));
+            const ssize_t r = ::pread(fd, d, size_t(n), off_t(posizione));
             if (r >= 0 || errno != EINTR)
                 return qint64(r);
         }
