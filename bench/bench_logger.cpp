@@ -12,8 +12,12 @@
 // the reader (read, checks, decode, arrays) and opened on the page (the
 // reader, the progress bar, the first drawing), with the memory the open
 // adds at its peak beside what the decoded samples need; then the opened hour
-// scrolled at each time zoom. Baseline: reading the same file once, in the
-// reader's pieces, without looking at its bytes.
+// scrolled at each time zoom. Beside the reader as the page runs it (on as
+// many threads as the machine has), the same reader held to one thread.
+// Two baselines: reading the same file once, in the reader's pieces, without
+// looking at its bytes, from the page cache (warm) and from the disk after
+// the file was dropped from the page cache (cold); the cold open is timed on
+// the dropped file as well and set against the cold read.
 //   bench_logger [positions]
 #include "Misure.h"
 #include "core/Globali.h"
@@ -30,7 +34,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +203,29 @@ double LeggiUnaVolta(const QString& path)
     return Ms(t);
 }
 
+// The file dropped from the page cache: the next read comes from the disk.
+// False when the system would not.
+bool Sfratta(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = f.handle();
+    return fdatasync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+}
+
+// The reader held to one thread (what it was before it took several).
+double LettoreUnFilo(const QString& path, FrmLogger& p)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    const CampioniTraccia c = CaricaFileLog(f, p.CanaliLogger, Messaggi[MsgLive], Messaggi[MsgObd]);
+    return c.live.size() > 9 ? Ms(t) : -1;
+}
+
 // References beside the baseline: the whole file read into memory (the first
 // step of a reader that does not stream), and arrays of the decoded samples'
 // size filled with zeros (memory any reader must fill).
@@ -249,11 +278,11 @@ double MemoriaPrima()
     return Memoria("VmRSS:");
 }
 
-void Riga(const char* cosa, const std::vector<double>& tempi, double base)
+void Riga(const char* cosa, const std::vector<double>& tempi, double base, const char* quale = "warm")
 {
     const Statistica s = Statistiche(tempi);
-    std::printf("  %-52s median %7.1f ms, worst %7.1f ms, %.2f x the baseline\n", cosa, s.mediana, s.massimo,
-                s.mediana / std::max(0.001, base));
+    std::printf("  %-52s median %7.1f ms, worst %7.1f ms, %.2f x the %s baseline\n", cosa, s.mediana, s.massimo,
+                s.mediana / std::max(0.001, base), quale);
 }
 
 // The trace read by the reader and opened on the page, five times each,
@@ -274,12 +303,13 @@ double Apri(const QString& path, qint64 byte)
     const size_t elementi = CampioniLive.size();
     const double campioni = double(CampioniLive.size() + CampioniObd.size()) * sizeof(int32_t);
 
-    std::vector<double> base, tutto, riempi, lettore, pagina;
+    std::vector<double> base, tutto, riempi, unFilo, lettore, pagina;
     for (int r = 0; r < 5; ++r) {
         SvuotaCampioni();
         base.push_back(LeggiUnaVolta(path));
         tutto.push_back(LeggiTutto(path));
         riempi.push_back(RiempiArray(elementi));
+        unFilo.push_back(LettoreUnFilo(path, p));
         QElapsedTimer t;
         t.start();
         {
@@ -290,12 +320,43 @@ double Apri(const QString& path, qint64 byte)
         p.ApriFileLogger();
         pagina.push_back(Ms(t));
     }
+    // From the disk: the file dropped from the page cache before each read;
+    // a second read straight after shows whether the drop took.
+    std::vector<double> freddo, dopo, unFiloFreddo, paginaFredda;
+    bool sfrattato = true;
+    for (int r = 0; r < 5 && sfrattato; ++r) {
+        SvuotaCampioni();
+        sfrattato = Sfratta(path);
+        freddo.push_back(LeggiUnaVolta(path));
+        dopo.push_back(LeggiUnaVolta(path));
+        sfrattato = sfrattato && Sfratta(path);
+        unFiloFreddo.push_back(LettoreUnFilo(path, p));
+        sfrattato = sfrattato && Sfratta(path);
+        SvuotaCampioni();
+        QElapsedTimer t;
+        t.start();
+        p.ApriFileLogger();
+        paginaFredda.push_back(Ms(t));
+    }
     const Statistica sb = Statistiche(base);
-    std::printf("  %-52s median %7.1f ms, worst %7.1f ms\n", "baseline: read the file once", sb.mediana, sb.massimo);
+    std::printf("  %-52s median %7.1f ms, worst %7.1f ms\n", "baseline (warm): read the file once", sb.mediana,
+                sb.massimo);
     Riga("reference: read the whole file into memory", tutto, sb.mediana);
     Riga("reference: fill arrays of the samples' size", riempi, sb.mediana);
+    Riga("reader on one thread", unFilo, sb.mediana);
     Riga("reader (read, checks, decode, arrays)", lettore, sb.mediana);
     Riga("page open (reader, progress bar, first drawing)", pagina, sb.mediana);
+    if (!sfrattato) {
+        std::printf("  (the file could not be dropped from the page cache: no cold figures)\n");
+    } else {
+        const Statistica sf = Statistiche(freddo);
+        std::printf("  %-52s median %7.1f ms, worst %7.1f ms, %.2f x the warm baseline\n",
+                    "baseline (cold): read the file once from the disk", sf.mediana, sf.massimo,
+                    sf.mediana / std::max(0.001, sb.mediana));
+        Riga("the same read again straight after (warm again)", dopo, sf.mediana, "cold");
+        Riga("cold: reader on one thread", unFiloFreddo, sf.mediana, "cold");
+        Riga("cold: page open", paginaFredda, sf.mediana, "cold");
+    }
     std::printf("  memory added during the page's open: %.1f MB at the peak; the decoded samples (%zu) need %.1f MB; "
                 "the file is %.1f MB\n",
                 (picco - prima) / 1e6, elementi / 9, campioni / 1e6, double(byte) / 1e6);

@@ -41,9 +41,32 @@ CampioniTraccia CaricaFileLog(QIODevice& sorgente, const TabellaCanali& canali, 
 CampioniTraccia CaricaFileLog(const QByteArray& testo, const TabellaCanali& canali, Messaggio live,
                               Messaggio obd, const std::function<void(double)>& progresso = {});
 // The same from a file; a file that cannot be read, or one larger than any
-// recording (DimensioneMassimaTraccia), gives the empty arrays.
+// recording (DimensioneMassimaTraccia), gives the empty arrays. A large file
+// is read on as many threads as the machine has (CaricaFileLogInParallelo),
+// with the same result; `progresso` is called on the calling thread only.
 CampioniTraccia CaricaFileLog(const QString& path, const TabellaCanali& canali, Messaggio live, Messaggio obd,
                               const std::function<void(double)>& progresso = {});
+// Bytes at a position of a trace: how many were copied to `d` (at most `n`;
+// 0 past the end), negative for a failing read. Called from every thread at
+// once; `filo` tells which (0 the calling one, up to `fili` - 1).
+using LetturaTraccia = std::function<qint64(int filo, qint64 posizione, char* d, qint64 n)>;
+// The reader on `fili` threads side by side (the calling one among them)
+// over the `totale` bytes `leggi` gives: the trace is cut into stretches of
+// about `tratto` bytes, each moved to a line where the one-thread reader
+// starts a block. The samples, their order and every element are the
+// one-thread reader's; a failing read gives the empty arrays as well.
+// `progresso` runs on the calling thread as stretches are done. The
+// conversions read the program's settings (the engine speed's factors) from
+// every thread: nothing may change them while it runs.
+CampioniTraccia CaricaFileLogInParallelo(qint64 totale, const LetturaTraccia& leggi, const TabellaCanali& canali,
+                                         const Messaggio& live, const Messaggio& obd, int fili, qint64 tratto,
+                                         const std::function<void(double)>& progresso = {},
+                                         qsizetype dimensioneLettura = DimensioneLetturaTraccia);
+// The same over bytes in memory.
+CampioniTraccia CaricaFileLogInParallelo(const QByteArray& testo, const TabellaCanali& canali, const Messaggio& live,
+                                         const Messaggio& obd, int fili, qsizetype tratto,
+                                         const std::function<void(double)>& progresso = {},
+                                         qsizetype dimensioneLettura = DimensioneLetturaTraccia);
 
 // The trace writer: the first line, and the three lines of one sample (name,
 // request and reply line, each ending CR LF), t in ms since the start.

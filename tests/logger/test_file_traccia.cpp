@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 namespace {
 
 class FileTracciaTest : public ::testing::Test {
@@ -229,6 +234,177 @@ TEST_F(FileTracciaTest, LoadingChangesNothingOfTheProgram)
     EXPECT_EQ(MessaggioLiveFiltrato.Risposta, filtratoPrima.Risposta);
     EXPECT_EQ(Messaggi[MsgLive].Valore, livePrima);
     FermaRegistrazioneLogger();
+}
+
+// A live reply whose frame is cut after `byte` bytes yet starts as a live
+// one and checks: the reader keeps it, and the fields it lacks keep what the
+// replies before gave them.
+QByteArray LiveCorta(const QByteArray& intera, int byte)
+{
+    QByteArray t = intera.left(byte);
+    t.append(char(XorTrama(t)));
+    return t;
+}
+
+// The reader on several threads gives the one-thread reader's arrays,
+// element for element, however the trace is cut into stretches: down to
+// stretches of one byte (every line a stretch can start at then starts one,
+// so every damage lies at a stretch's edge), with pieces of any size, on
+// one thread or more than there are lines.
+TEST_F(FileTracciaTest, ReadOnSeveralThreadsGivesTheOneThreadReadersArrays)
+{
+    // What the trace leaves in the messages before it shows: the live and
+    // OBD messages start from values of their own.
+    Messaggio live = Messaggi[MsgLive], obd = Messaggi[MsgObd];
+    ASSERT_TRUE(DecodificaRisposta(Live(77), live));
+    ASSERT_TRUE(DecodificaRisposta(Obd(78), obd));
+    FattoreRpm = 3750000;
+
+    const QByteArray buona = Live(9).toHex().toUpper();
+    QByteArray xorErrato = buona;
+    xorErrato[xorErrato.size() - 1] = xorErrato.endsWith('0') ? '1' : '0';
+    auto L = [](int t, int seme) { return BloccoTraccia(false, t, Live(seme)); };
+    auto O = [](int t, int seme) { return BloccoTraccia(true, t, Obd(seme)); };
+    auto Lc = [](int t, int seme, int byte) { return BloccoTraccia(false, t, LiveCorta(Live(seme), byte)); };
+    auto Oc = [](int t, int seme, int byte) {
+        const QByteArray o = Obd(seme);
+        QByteArray c = o.left(byte);
+        c.append(char(XorTrama(c)));
+        return BloccoTraccia(true, t, c);
+    };
+    QByteArray lf = Testa() + L(0, 1) + O(5, 2) + L(10, 3) + L(20, 4) + O(25, 5);
+    lf.replace("\r\n", "\n");
+    QByteArray meta = L(30, 7);
+    meta.chop(50);
+    const struct Caso {
+        const char* nome;
+        QByteArray testo;
+    } casi[] = {
+        {"clean", Testa() + L(0, 1) + O(5, 2) + L(10, 3) + L(20, 4) + O(25, 5) + L(30, 6) + L(40, 7) + O(45, 8)},
+        {"LF only", lf},
+        {"damaged blocks of every kind",
+         Testa() + L(0, 1) + "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R " + xorErrato + "\r\n" + O(12, 2)
+             + "CMD_READ_OBD_DATA\r\n" + L(20, 3) + "garbage\r\n\r\n" + meta + "\r\n" + L(40, 4) + O(45, 5)
+             + "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R\r\n" + L(50, 6)},
+        // A name line as the request line of the block before: the block is
+        // kept, and the name line is no block of its own.
+        {"a name line as a request line",
+         Testa() + L(0, 1) + "CMD_READ_MEM1\r\nCMD_READ_MEM1\r\n10 R " + buona + "\r\n20 R " + buona + "\r\n"
+             + O(25, 2) + "CMD_READ_OBD_DATA\r\nCMD_READ_MEM1\r\n" + L(30, 3) + L(40, 4)},
+        {"short replies keep fields across blocks",
+         Testa() + Lc(0, 1, 30) + Oc(5, 14, 20) + L(10, 2) + Lc(20, 3, 12) + Lc(30, 4, 60) + O(35, 5) + Lc(40, 6, 6)
+             + Oc(45, 7, 40) + Lc(50, 8, 80) + Oc(55, 9, 8) + L(60, 10) + Lc(70, 11, 45) + O(75, 12) + Lc(80, 13, 20)},
+        // So many name lines that their count is no fair room for the samples.
+        {"many name lines, few blocks",
+         Testa() + L(0, 1) + QByteArray("CMD_READ_MEM1\r\n").repeated(90) + O(5, 2)
+             + QByteArray("CMD_READ_OBD_DATA\r\n").repeated(40) + L(10, 3) + "CMD_READ_MEM1\r\n" + L(20, 4)},
+        {"short replies only", Testa() + Lc(0, 1, 30) + Lc(10, 2, 50) + Oc(15, 3, 20) + Lc(20, 4, 70) + Oc(25, 5, 60)},
+        {"live samples only", Testa() + L(0, 1) + L(10, 2) + L(20, 3) + L(30, 4)},
+        {"OBD samples only", Testa() + O(0, 1) + O(10, 2) + O(20, 3)},
+        {"a block as the first line", L(0, 1) + O(5, 2) + L(10, 3)},
+        {"a damaged first line", "CMD_READ_MEM1\r\n" + L(0, 1) + L(10, 2)},
+        {"last line without its line end", Testa() + L(0, 1) + O(5, 2) + L(10, 3).chopped(2)},
+        {"cut inside the last reply", Testa() + L(0, 1) + O(5, 2) + L(10, 3).chopped(30)},
+        {"a name line last", Testa() + L(0, 1) + O(5, 2) + "CMD_READ_MEM1"},
+        {"one block", Testa() + L(0, 1)},
+        {"header only", Testa()},
+        {"one line", "CMD_READ_MEM1\r\n"},
+        {"empty", QByteArray()},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const CampioniTraccia uno = CaricaFileLog(caso.testo, CanaliPredefiniti(), live, obd);
+        const std::thread::id chiamante = std::this_thread::get_id();
+        // Three threads at stretches of any length up to the whole text; one
+        // thread, and more threads than stretches or lines, at a few.
+        const struct {
+            int fili;
+            std::vector<qsizetype> tratti;
+        } prove[] = {
+            {3, {1, 2, 3, 5, 8, 13, 40, 97, 250, caso.testo.size() + 1}},
+            {8, {1, 5}},
+            {1, {1}},
+        };
+        for (const auto& [fili, tratti] : prove) {
+            for (const qsizetype tratto : tratti) {
+                const qsizetype pezzo = tratto % 2 != 0 ? 7 : DimensioneLetturaTraccia;
+                std::vector<double> passi;
+                bool altroFilo = false;
+                const CampioniTraccia t = CaricaFileLogInParallelo(
+                    caso.testo, CanaliPredefiniti(), live, obd, fili, tratto,
+                    [&](double f) {
+                        passi.push_back(f);
+                        altroFilo |= std::this_thread::get_id() != chiamante;
+                    },
+                    pezzo);
+                ASSERT_EQ(t.live, uno.live) << fili << " threads, stretches of " << tratto << ", pieces " << pezzo;
+                ASSERT_EQ(t.obd, uno.obd) << fili << " threads, stretches of " << tratto << ", pieces " << pezzo;
+                EXPECT_FALSE(altroFilo) << "progress is told on the calling thread only";
+                ASSERT_FALSE(passi.empty());
+                EXPECT_TRUE(std::is_sorted(passi.begin(), passi.end()));
+                EXPECT_EQ(passi.back(), 1.0);
+            }
+        }
+    }
+    // The cases that should tell the stretches' state apart do: short
+    // replies keep earlier fields, and the messages' own values show.
+    const Caso& conCorte = casi[4];
+    ASSERT_EQ(std::string(conCorte.nome), "short replies keep fields across blocks");
+    const CampioniTraccia corti = CaricaFileLog(conCorte.testo, CanaliPredefiniti(), live, obd);
+    const CampioniTraccia cortiDaZero =
+        CaricaFileLog(conCorte.testo, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd]);
+    EXPECT_NE(corti.live, cortiDaZero.live);
+    EXPECT_NE(corti.obd, cortiDaZero.obd);
+}
+
+// A file large enough to be read on several threads gives what the reader
+// gives from its bytes in memory; damaged blocks spread through it.
+TEST_F(FileTracciaTest, ALargeFileReadOnSeveralThreadsGivesTheSameArrays)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("giornata.vfl");
+    QByteArray testo = Testa();
+    const QByteArray danno = "CMD_READ_MEM1\r\n10 T 4102032161\r\n10 R 4201630C00FF\r\n";
+    for (int k = 0; testo.size() < (5 << 20); ++k) {
+        testo += k % 9 == 4 ? BloccoTraccia(true, k * 50, Obd(k)) : BloccoTraccia(false, k * 50, Live(k));
+        if (k % 1000 == 999)
+            testo += k % 3000 == 999 ? BloccoTraccia(false, k, LiveCorta(Live(k), 40)) : danno;
+    }
+    ASSERT_TRUE(ScriviFileProva(path, testo));
+    const CampioniTraccia memoria = Leggi(testo);
+    std::vector<double> passi;
+    const CampioniTraccia file = CaricaFileLog(path, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd],
+                                               [&](double f) { passi.push_back(f); });
+    EXPECT_EQ(file.live, memoria.live);
+    EXPECT_EQ(file.obd, memoria.obd);
+    ASSERT_FALSE(passi.empty());
+    EXPECT_EQ(passi.back(), 1.0);
+}
+
+// A read that fails in either pass leaves nothing of the trace.
+TEST_F(FileTracciaTest, AReadFailingOnAnyThreadGivesTheEmptyArrays)
+{
+    QByteArray testo = Testa();
+    for (int k = 0; k < 40; ++k)
+        testo += BloccoTraccia(k % 5 == 4, k * 50, k % 5 == 4 ? Obd(k) : Live(k));
+    for (int fallisce = 0; fallisce < 60; fallisce += 3) {
+        SCOPED_TRACE(fallisce);
+        std::atomic<int> letture{0};
+        const LetturaTraccia leggi = [&](int, qint64 posizione, char* d, qint64 n) -> qint64 {
+            if (letture++ == fallisce)
+                return -1;
+            const qint64 m = std::clamp<qint64>(testo.size() - posizione, 0, n);
+            std::memcpy(d, testo.constData() + posizione, size_t(m));
+            return m;
+        };
+        const CampioniTraccia t =
+            CaricaFileLogInParallelo(testo.size(), leggi, CanaliPredefiniti(), Messaggi[MsgLive], Messaggi[MsgObd], 3,
+                                     300);
+        if (letture > fallisce) {
+            EXPECT_EQ(t.live, std::vector<int32_t>{0});
+            EXPECT_EQ(t.obd, std::vector<int32_t>{0});
+        }
+    }
 }
 
 TEST_F(FileTracciaTest, ExportTable)
