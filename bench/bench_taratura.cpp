@@ -311,10 +311,23 @@ Cpu Replica(const std::vector<Registrata>& transazioni, double durataUsec, ModoR
     return c;
 }
 
-void StampaRapporto(const char* nome, const Cpu& base, const Cpu& run, int giri)
+double Mediana(std::vector<double> v)
 {
-    std::printf("baseline %s %.2f ms a run (user %.2f, system %.2f): ratio %.2f\n", nome, base.ms / giri,
-                base.split.utente / giri, base.split.sistema / giri, base.ms > 0 ? run.ms / base.ms : 0.0);
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The ratio of the sums, and the median of each run's own ratio: a run and
+// its baselines are measured one right after the other, so the median is
+// the one a neighbour that comes and goes on a shared machine sways least.
+void StampaRapporto(const char* nome, const Cpu& base, const Cpu& run, const std::vector<double>& rapporti, int giri)
+{
+    std::printf("baseline %s %.2f ms a run (user %.2f, system %.2f): ratio %.2f, median of the runs' ratios %.2f\n",
+                nome, base.ms / giri, base.split.utente / giri, base.split.sistema / giri,
+                base.ms > 0 ? run.ms / base.ms : 0.0, Mediana(rapporti));
 }
 
 } // namespace
@@ -341,6 +354,7 @@ int main(int argc, char** argv)
     Lingue.LoadDizionario();
 
     Cpu reale, base, basePolling, baseCiclo;
+    std::vector<double> rapportiPiana, rapportiPolling, rapportiCiclo;
     for (int g = 0; g < giri; ++g) {
         const Esito e = UnaTaratura();
         const double durata = e.virtualeS * 1e6;
@@ -353,15 +367,18 @@ int main(int argc, char** argv)
                     "the same transactions plain %.1f ms CPU, as polling %.1f ms CPU, as the cycle polls %.1f ms CPU\n",
                     g + 1, e.risultato, e.virtualeS, e.transazioni.size(), letti, e.cpu.ms, l.ms, p.ms, c.ms);
         reale += e.cpu;
+        rapportiPiana.push_back(e.cpu.ms / l.ms);
+        rapportiPolling.push_back(e.cpu.ms / p.ms);
+        rapportiCiclo.push_back(e.cpu.ms / c.ms);
         base += l;
         basePolling += p;
         baseCiclo += c;
     }
     std::printf("calibration %.2f ms a run (user %.2f, system %.2f; the split is the kernel's tick sample)\n",
                 reale.ms / giri, reale.split.utente / giri, reale.split.sistema / giri);
-    StampaRapporto("plain", base, reale, giri);
-    StampaRapporto("as polling", basePolling, reale, giri);
-    StampaRapporto("as the cycle polls", baseCiclo, reale, giri);
+    StampaRapporto("plain", base, reale, rapportiPiana, giri);
+    StampaRapporto("as polling", basePolling, reale, rapportiPolling, giri);
+    StampaRapporto("as the cycle polls", baseCiclo, reale, rapportiCiclo, giri);
     misure::StampaCarico("at the end");
     return 0;
 }
