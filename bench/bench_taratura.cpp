@@ -258,10 +258,10 @@ enum class ModoReplica { Piana, ComePolling, ComeCiclo };
 
 constexpr double TickCicloUsec = 50'000; // the main window's timer
 
-Cpu Replica(const std::vector<Registrata>& transazioni, double durataUsec, ModoReplica modo)
+// The measured part of a baseline, apart so that a profiler (callgrind's
+// --toggle-collect) can count it alone, without the bench's set-up.
+[[gnu::noinline]] void Ripeti(Banco& b, const std::vector<Registrata>& transazioni, double durataUsec, ModoReplica modo)
 {
-    Banco b(ScenarioBanco());
-    Prepara(b);
     const double t0 = b.orologio.Usec();
     double prossimoTick = t0;
     auto tick = [&](double finoA) {
@@ -272,7 +272,6 @@ Cpu Replica(const std::vector<Registrata>& transazioni, double durataUsec, ModoR
         }
     };
     QByteArray r;
-    const MisuraCpu misura;
     for (const Registrata& x : transazioni) {
         if (modo == ModoReplica::ComeCiclo)
             tick(t0 + x.dopoUsec);
@@ -287,6 +286,15 @@ Cpu Replica(const std::vector<Registrata>& transazioni, double durataUsec, ModoR
     }
     if (modo == ModoReplica::ComeCiclo)
         tick(t0 + durataUsec);
+    asm volatile("" ::: "memory");
+}
+
+Cpu Replica(const std::vector<Registrata>& transazioni, double durataUsec, ModoReplica modo)
+{
+    Banco b(ScenarioBanco());
+    Prepara(b);
+    const MisuraCpu misura;
+    Ripeti(b, transazioni, durataUsec, modo);
     return misura.Fine();
 }
 
