@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -92,18 +93,21 @@ QString TitoloBox()
 
 // The last five runs are kept, newest first; the oldest is dropped. Each log
 // moves one place down by name (the newest is created anew right after),
-// which leaves the same files as copying them, without their bytes.
+// which leaves the same files as copying them, without their bytes. Only
+// files move (a folder under a log's name stays where it is). One system
+// rename a place: it replaces the log below in the same step (QFile's rename
+// refuses to, and costs a remove and several looks at both names).
 void RuotaLog()
 {
     const QString* percorsi[] = {&PathSatoTun, &PathSatoTun1, &PathSatoTun2, &PathSatoTun3, &PathSatoTun4};
     for (int i = 3; i >= 0; --i) {
         const QString& da = *percorsi[i];
         const QString& a = *percorsi[i + 1];
-        if (!QFileInfo(da).isFile())
+        if (!QFileInfo(da).isFile()
+            || std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0)
             continue;
         QFile::remove(a);
-        if (!QFile::rename(da, a))
-            QFile::copy(da, a);
+        QFile::copy(da, a);
     }
 }
 

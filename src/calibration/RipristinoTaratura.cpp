@@ -17,6 +17,7 @@
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Messaggio.h"
+#include "core/ModGlobFunct.h"
 #include "ecu/RisposteSimulate.h"
 
 #include <QCryptographicHash>
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cctype>
@@ -229,6 +229,9 @@ bool Scrivi()
         return false;
     const std::vector<RipristinoAuto> restori = RestoriDovuti();
     if (restori.empty()) {
+        // Not synced: what the file last held is always safe to carry out
+        // again (copies the ECU holds once more, closing steps that may be
+        // done twice), and a restore read back from it is asked first.
         QFile::remove(PathRipristinoTaratura());
         contenutoScritto.clear();
         restoriScrittiValidi = false;
@@ -239,15 +242,14 @@ bool Scrivi()
     const QByteArray testo = TestoFileRipristino(restori);
     if (testo == contenutoScritto && QFileInfo::exists(PathRipristinoTaratura()))
         return true;
-    const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath();
-    if (!QFileInfo(cartella).isDir())
-        QDir().mkpath(cartella);
-    QSaveFile f(PathRipristinoTaratura());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(testo);
-    if (!f.commit())
-        return false;
+    // Synced, and its folder too, before the caller changes the ECU. The
+    // folder is made only when the write finds it missing.
+    if (!ScriviFileAtomico(PathRipristinoTaratura(), testo)) {
+        const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath();
+        if (QFileInfo(cartella).isDir() || !QDir().mkpath(cartella)
+            || !ScriviFileAtomico(PathRipristinoTaratura(), testo))
+            return false;
+    }
     contenutoScritto = testo;
     restoriScritti = restori;
     restoriScrittiValidi = true;

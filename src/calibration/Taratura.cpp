@@ -109,7 +109,10 @@ int32_t LeggiMessaggioTaratura(int numeroMessaggio)
     if (richieste.size() < Messaggi.size())
         richieste.resize(Messaggi.size());
     auto& [testo, trama] = richieste[std::size_t(numeroMessaggio)];
-    if (testo != m.Richiesta || trama.isEmpty()) {
+    // The same text shared since the last read needs no comparing.
+    const bool stessoTesto = (testo.constData() == m.Richiesta.constData() && testo.size() == m.Richiesta.size())
+                             || testo == m.Richiesta;
+    if (!stessoTesto || trama.isEmpty()) {
         testo = m.Richiesta;
         trama = HexInStringa(m.Richiesta);
     }

@@ -17,6 +17,9 @@
 #include <limits>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // --- files and folders -------------------------------------------------------
 
 bool EsisteFile(const QString& path)
@@ -31,6 +34,66 @@ bool EsisteFile(const QString& path)
         return false;
     f.close();
     return true;
+}
+
+namespace {
+
+bool ScriviTutto(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t scritti = ::write(fd, p, static_cast<size_t>(n));
+        if (scritti < 0 && errno == EINTR)
+            continue;
+        if (scritti <= 0)
+            return false;
+        p += scritti;
+        n -= scritti;
+    }
+    return true;
+}
+
+template <typename F> int SenzaInterruzioni(F f)
+{
+    int r;
+    do
+        r = f();
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+
+} // namespace
+
+bool ScriviFileAtomico(const QString& path, const QByteArray& dati)
+{
+    // Straight system calls, a handful for each write: the data must be on
+    // disk before the name points at it (or a cut could leave the name on
+    // an empty file), and the name must be on disk before the caller goes
+    // on (a renamed or new file is only found again after a cut once its
+    // folder is written: syncing the file alone does not write the folder).
+    // fdatasync is enough for the file: it writes the data and what is
+    // needed to read them back (size, blocks), only the times are left.
+    const QFileInfo info(path);
+    const QByteArray cartella = QFile::encodeName(info.absolutePath());
+    const QByteArray nome = QFile::encodeName(info.fileName());
+    const QByteArray nuovo = nome + ".new";
+    const int dir = SenzaInterruzioni([&] { return ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (dir < 0)
+        return false;
+    bool ok = false;
+    const int fd = SenzaInterruzioni(
+        [&] { return ::openat(dir, nuovo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    if (fd >= 0) {
+        ok = ScriviTutto(fd, dati.constData(), dati.size())
+             && SenzaInterruzioni([&] { return ::fdatasync(fd); }) == 0;
+        ok = ::close(fd) == 0 && ok;
+        ok = ok && ::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0;
+        if (ok)
+            ok = SenzaInterruzioni([&] { return ::fsync(dir); }) == 0;
+        else
+            ::unlinkat(dir, nuovo.constData(), 0);
+    }
+    ::close(dir);
+    return ok;
 }
 
 bool EsisteCartella(const QString& path)

@@ -23,6 +23,13 @@ bool EsisteCartella(const QString& path);
 // folder exists afterwards; otherwise false with the system's error text in
 // *errore (when given).
 bool CreaCartella(const QString& path, QString* errore = nullptr);
+// Writes the file whole in one step that survives a power cut: the bytes go
+// to a file beside it ("<name>.new"), which is synced, renamed over the file,
+// and the folder synced, so that when it returns true the new content is on
+// disk under the file's name. A cut at any moment leaves the old content or
+// the new one, never a mix (at most a stray "<name>.new", reused by the next
+// write). False when a step fails; the file then keeps its old content.
+bool ScriviFileAtomico(const QString& path, const QByteArray& dati);
 // The text before the last "/" when the path holds at least two "/",
 // otherwise an empty text. A trailing "/" counts: "/a/b/" gives "/a/b".
 QString CartellaPadre(const QString& path);

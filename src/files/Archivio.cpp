@@ -209,13 +209,21 @@ bool LeggiIdConfigurazione(const QString& path, int32_t& id)
         return false;
     const QByteArray dati = f.readAll();
     f.close();
-    for (const QByteArray& linea : dati.split('\n')) {
-        // Lines end in CR LF: the LF split leaves the CR, which is no hex digit.
-        QByteArray l = linea.endsWith('\r') ? linea.chopped(1) : linea;
-        if (!l.startsWith("4201646E"))
+    // The first line that starts with the section's request: looked for in
+    // the text as it is (the list of configurations reads every file for
+    // it), not line by line.
+    const QByteArrayView inizio("4201646E");
+    for (qsizetype i = dati.indexOf(inizio); i >= 0; i = dati.indexOf(inizio, i + 1)) {
+        if (i > 0 && dati[i - 1] != '\n')
             continue;
+        qsizetype fine = dati.indexOf('\n', i);
+        if (fine < 0)
+            fine = dati.size();
+        // Lines end in CR LF: the CR is no hex digit.
+        if (fine > i && dati[fine - 1] == '\r')
+            --fine;
         std::vector<uint8_t> byte;
-        StringaInByte(HexInStringa(QString::fromLatin1(l)), byte);
+        StringaInByte(HexInStringa(QString::fromLatin1(dati.constData() + i, fine - i)), byte);
         byte.resize(73, 0);
         id = byte[57];
         return true;

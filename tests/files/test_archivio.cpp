@@ -128,6 +128,9 @@ TEST_F(Archivio, IdConfigurazione)
         {Template(5) + Template(9), true, 5},         // the first line decides
         {"[NOTE]\r\n4201646e00\r\n", false, -1},      // case-sensitive start
         {"[BLK_6]\r\n4201646EZZ\r\n", true, 0},       // not hexadecimal: no bytes
+        {"[NOTE] 4201646E07\r\n", false, -1},         // only at the start of a line
+        {"[NOTE] 4201646E07\r\n" + Template(8), true, 8},
+        {"[BLK_6]\n4201646EZZ", true, 0},             // a bare LF, no end of line
         {"[INFO]\r\nnothing\r\n", false, -1},
         {"", false, -1},
     };
