@@ -16,6 +16,7 @@
 #include "ui/shell/AdattaLista.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -193,7 +194,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 
     auto lista = [this](const char* nome) {
-        auto* c = new QComboBox(this);
+        auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -383,7 +384,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Label1->setPalette(verde);
     Label1->adjustSize();
     Label1->move(Pixel(120), Pixel(6360));
-    CmbConfSistemaId = new QComboBox(Frame1);
+    CmbConfSistemaId = new ListaLeggera(Frame1);
     CmbConfSistemaId->setObjectName(QStringLiteral("CmbConfSistemaId"));
     CmbConfSistemaId->setFont(grassetto);
     CmbConfSistemaId->setGeometry(RettangoloPixel(1140, 6300, 795, 315));
