@@ -197,8 +197,6 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
         auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(1);
         c->setFocusPolicy(Qt::StrongFocus);
         return c;
     };
@@ -229,6 +227,12 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     };
 
     CmbNumCilindri = lista("CmbNumCilindri");
+    // The lists stand where the layout puts them: a size policy shows only in
+    // a list's size hint, and only this list's is read (its height is every
+    // list's). Setting a policy makes Qt build the list's pop-up at once, so
+    // the other lists keep Qt's default one.
+    CmbNumCilindri->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CmbNumCilindri->setMinimumContentsLength(1);
     CmbSwtchRpm = lista("CmbSwtchRpm");
     CmbSwtchTemp = lista("CmbSwtchTemp");
     CmbSwtchForce = lista("CmbSwtchForce");
