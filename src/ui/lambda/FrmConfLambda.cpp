@@ -15,6 +15,7 @@
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -177,7 +178,7 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     LblPost = etichetta("LblPost", centro);
 
     auto lista = [this](const char* nome) {
-        auto* c = new QComboBox(this);
+        auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
         DisabilitatoLeggibile(c); // a locked list still reads

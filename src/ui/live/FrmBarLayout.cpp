@@ -1,6 +1,7 @@
 #include "ui/live/FrmBarLayout.h"
 
 #include "core/ModGlobFunct.h"
+#include "ui/shell/DimensioneCheEntra.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -217,10 +218,12 @@ CaratteriBarra CaratteriDaDimensione(int dimFontSchede, double rpmRiportata, boo
 double DimCifreNellaCasella(double richiesta, int altezzaCasella, const std::function<int(double)>& altezzaCifre)
 {
     const int spazio = altezzaCasella - 2 * (BordoCasella + MargineCifre);
-    double d = richiesta;
-    while (d - 0.5 >= DimMinimaDidascaliaObd && altezzaCifre(d) > spazio)
-        d -= 0.5;
-    return d;
+    // The least size tried; where none fits, that one.
+    const double minimo = richiesta - std::max(0.0, std::floor((richiesta - DimMinimaDidascaliaObd) / 0.5)) * 0.5;
+    if (minimo == richiesta)
+        return richiesta;
+    return DimensioneMassimaCheEntra(richiesta, minimo, 0.5, spazio, [&](double d) { return altezzaCifre(d); })
+        .value_or(minimo);
 }
 
 QString IncollaSegni(const QString& testo)

@@ -11,6 +11,7 @@
 #include "ui/live/FrmExpert.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/Twips.h"
 
@@ -186,7 +187,7 @@ void FrmGenerale::CreaControlli()
         LblInjLoad[i]->resize(Pixel(LarghezzaLblInjLoad), Pixel(LatoIcona));
         LblInjLoad[i]->hide();
     }
-    CmbSelzTipoBarre = new QComboBox(FrmInjBar);
+    CmbSelzTipoBarre = new ListaLeggera(FrmInjBar);
     CmbSelzTipoBarre->setObjectName(QStringLiteral("CmbSelzTipoBarre"));
     CmbSelzTipoBarre->hide();
     // A choice by the user runs the same as one made by the page.

@@ -10,6 +10,7 @@
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
@@ -122,7 +123,7 @@ FrmService::FrmService(QWidget* parent) : PaginaPopup(parent)
     TxtTPetrol = casella("TxtTPetrol");
     CmdTPetrol = pulsante("CmdTPetrol");
     LblService = etichetta("LblService");
-    CmbService = new QComboBox(c);
+    CmbService = new ListaLeggera(c);
     CmbService->setObjectName(QStringLiteral("CmbService"));
     Sfondo(CmbService, GialloChiaro);
     {

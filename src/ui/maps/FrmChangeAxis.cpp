@@ -7,6 +7,7 @@
 #include "cycle/Richieste.h"
 #include "files/FileConfigurazione.h"
 #include "ui/shell/AdattaLista.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
@@ -148,7 +149,7 @@ FrmChangeAxis::FrmChangeAxis(QWidget* parent)
     lbltnj->setObjectName(QStringLiteral("lbltnj"));
     auto* filtro = new FiltroRotella(this);
     auto lista = [this, filtro](const QString& nome) {
-        auto* l = new QComboBox(this);
+        auto* l = new ListaLeggera(this);
         l->setObjectName(nome);
         l->setEditable(true);
         l->setInsertPolicy(QComboBox::NoInsert);

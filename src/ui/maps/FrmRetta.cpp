@@ -21,6 +21,7 @@
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -193,10 +194,10 @@ void FrmRetta::CreaControlli()
     CmdReset = PulsanteFigura(FrmModLine, "CmdReset", Figura::Ripristina, QColor(), QColor(240, 160, 160));
     LblTDead = Etichetta(FrmModLine, QStringLiteral("LblTDead"));
     LblMinOn = Etichetta(FrmModLine, QStringLiteral("LblMinOn"));
-    CmbTempoMortoGas = new QComboBox(FrmModLine);
+    CmbTempoMortoGas = new ListaLeggera(FrmModLine);
     CmbTempoMortoGas->setObjectName(QStringLiteral("CmbTempoMortoGas"));
     CmbTempoMortoGas->hide();
-    CmbMinOn = new QComboBox(FrmModLine);
+    CmbMinOn = new ListaLeggera(FrmModLine);
     CmbMinOn->setObjectName(QStringLiteral("CmbMinOn"));
     CmbMinOn->hide();
 

@@ -19,6 +19,7 @@
 #include "ui/shell/Finestre.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaChiusa.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QCheckBox>
@@ -137,7 +138,7 @@ FrmObd::FrmObd(QWidget* parent) : QWidget(parent)
     LblAbilObd = etichetta(FrmInfo, "LblAbilObd", alto);
     LblGestObd = etichetta(FrmInfo, "LblGestObd", alto);
     auto lista = [this](const char* nome) {
-        auto* c = new QComboBox(FrmInfo);
+        auto* c = new ListaLeggera(FrmInfo);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
         ProteggiListaChiusa(c);

@@ -20,6 +20,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaChiusa.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/TestiDisegnati.h"
 #include "ui/shell/Twips.h"
 
@@ -252,7 +253,7 @@ FrmTuning::FrmTuning(QWidget* parent) : QWidget(parent)
                                                 MkClosedLoopDelay, MkOreAdat, MkSohRpm, MkTempAdat};
     for (int l = 0; l < NumListeTuning; ++l) {
         Etichette[size_t(l)] = etichetta(QString::fromLatin1(nomiEtichette[l]), Qt::AlignRight | Qt::AlignVCenter);
-        auto* c = new QComboBox(this);
+        auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nomiListe[l]));
         ProteggiListaChiusa(c);
         const MarcaTuning m = marche[l];

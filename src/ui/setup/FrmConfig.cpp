@@ -16,6 +16,7 @@
 #include "ui/shell/AdattaLista.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -193,11 +194,9 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(true);
 
     auto lista = [this](const char* nome) {
-        auto* c = new QComboBox(this);
+        auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(1);
         c->setFocusPolicy(Qt::StrongFocus);
         return c;
     };
@@ -228,6 +227,12 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     };
 
     CmbNumCilindri = lista("CmbNumCilindri");
+    // The lists stand where the layout puts them: a size policy shows only in
+    // a list's size hint, and only this list's is read (its height is every
+    // list's). Setting a policy makes Qt build the list's pop-up at once, so
+    // the other lists keep Qt's default one.
+    CmbNumCilindri->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CmbNumCilindri->setMinimumContentsLength(1);
     CmbSwtchRpm = lista("CmbSwtchRpm");
     CmbSwtchTemp = lista("CmbSwtchTemp");
     CmbSwtchForce = lista("CmbSwtchForce");
@@ -383,7 +388,7 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Label1->setPalette(verde);
     Label1->adjustSize();
     Label1->move(Pixel(120), Pixel(6360));
-    CmbConfSistemaId = new QComboBox(Frame1);
+    CmbConfSistemaId = new ListaLeggera(Frame1);
     CmbConfSistemaId->setObjectName(QStringLiteral("CmbConfSistemaId"));
     CmbConfSistemaId->setFont(grassetto);
     CmbConfSistemaId->setGeometry(RettangoloPixel(1140, 6300, 795, 315));

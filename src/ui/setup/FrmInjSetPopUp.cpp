@@ -16,6 +16,7 @@
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QCheckBox>
@@ -218,7 +219,7 @@ void FrmInjSetPopUp::CreaControlli()
         CmdDefaultTime[i]->setText(QStringLiteral("X"));
         connect(CmdDefaultTime[i], &QPushButton::clicked, this, [this, i] { CmdDefaultTime_Click(i); });
 
-        CmbSelecT[i] = Nuovo<QComboBox>(N("CmbSelecT", i), c);
+        CmbSelecT[i] = Nuovo<ListaLeggera>(N("CmbSelecT", i), c);
         CmbSelecT[i]->setEditable(false);
         // Also a pick of the item already shown: "Gas" asks for state 3 again.
         connect(CmbSelecT[i], &QComboBox::activated, this, [this, i](int voce) { CmbSelecT_Click(i, voce); });

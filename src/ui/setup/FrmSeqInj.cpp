@@ -13,6 +13,7 @@
 #include "ui/setup/CalcoliSequenza.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Finestre.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 
 #include <QCheckBox>
@@ -178,7 +179,7 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
         l->setGeometry(RettangoloPixel(XColonnaSinistra, y, LarghezzaColonnaSinistra, 375));
         LblNInjB[static_cast<size_t>(i)] = l;
 
-        auto* c = new QComboBox(area);
+        auto* c = new ListaLeggera(area);
         c->setObjectName(QStringLiteral("CmbNInj_%1").arg(i));
         c->setFont(carattere);
         c->setEditable(false);

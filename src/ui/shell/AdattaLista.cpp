@@ -1,5 +1,7 @@
 #include "ui/shell/AdattaLista.h"
 
+#include "ui/shell/DimensioneCheEntra.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QStyle>
@@ -8,16 +10,16 @@
 
 double PuntiCheEntranoTutti(QFont carattere, const QStringList& testi, int larghezza, double massimo, double minimo)
 {
-    for (double punti = massimo; punti >= minimo; punti -= 0.5) {
+    // The widest text at a size.
+    const auto largo = [&](double punti) {
         carattere.setPointSizeF(punti);
         const QFontMetrics fm(carattere);
-        bool entrano = true;
+        int l = 0;
         for (const QString& t : testi)
-            entrano = entrano && fm.horizontalAdvance(t) <= larghezza;
-        if (entrano)
-            return punti;
-    }
-    return minimo;
+            l = std::max(l, fm.horizontalAdvance(t));
+        return double(l);
+    };
+    return DimensioneMassimaCheEntra(massimo, minimo, 0.5, larghezza, largo).value_or(minimo);
 }
 
 namespace {

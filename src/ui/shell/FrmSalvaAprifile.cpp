@@ -5,6 +5,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "files/Archivio.h"
+#include "ui/shell/ListaLeggera.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ FrmSalvaAprifile::FrmSalvaAprifile(QWidget* owner) : DialogoModale(owner)
     FrmConfigVeicolo->setObjectName(QStringLiteral("FrmConfigVeicolo"));
     FrmConfigVeicolo->setAutoFillBackground(true);
     auto* gv = new QGridLayout(FrmConfigVeicolo);
-    CmbCostruttori = new QComboBox(FrmConfigVeicolo);
+    CmbCostruttori = new ListaLeggera(FrmConfigVeicolo);
     CmbCostruttori->setObjectName(QStringLiteral("CmbCostruttori"));
     CmbCostruttori->setEditable(true);
     CmbCostruttori->setInsertPolicy(QComboBox::NoInsert);
@@ -137,7 +138,7 @@ FrmSalvaAprifile::FrmSalvaAprifile(QWidget* owner) : DialogoModale(owner)
     const int larghezzaInterna = LarghezzaCornice - 2 * Margine;
     LblCostruttore2 = nuovaEtichetta("LblCostruttore2", FrmArchivio);
     LblCostruttore2->setGeometry(Margine, Px(330), larghezzaInterna, 18);
-    CmbCostr2 = new QComboBox(FrmArchivio);
+    CmbCostr2 = new ListaLeggera(FrmArchivio);
     CmbCostr2->setObjectName(QStringLiteral("CmbCostr2"));
     CmbCostr2->setEditable(true);
     CmbCostr2->setInsertPolicy(QComboBox::NoInsert);

@@ -14,6 +14,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/FrmSelezAlim.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -186,7 +187,7 @@ void FrmCompensa::CreaControlli()
     QGroupBox* smag = Cornici[TabSmagrimento];
     Colora(smag, GialloChiaro);
     Colora(Caselle[TabSmagrimento], GialloChiaro);
-    CmbSmagAcc = new QComboBox(smag);
+    CmbSmagAcc = new ListaLeggera(smag);
     CmbSmagAcc->setObjectName(QStringLiteral("CmbSmagAcc"));
     for (int i = 1; i <= 32; ++i)
         CmbSmagAcc->addItem(QString::number(i));

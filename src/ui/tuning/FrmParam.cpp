@@ -14,6 +14,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
 
@@ -92,7 +93,7 @@ FrmParam::FrmParam(QWidget* parent)
     };
     auto lista = [](const char* nome, QWidget* genitore) {
         // Each pick is written: a closed list takes no wheel or stepping keys.
-        QComboBox* c = new QComboBox(genitore);
+        QComboBox* c = new ListaLeggera(genitore);
         ProteggiListaChiusa(c);
         c->setObjectName(QString::fromLatin1(nome));
         c->setFocusPolicy(Qt::StrongFocus);
