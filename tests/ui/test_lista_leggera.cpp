@@ -61,11 +61,15 @@ TEST(ListaLeggera, MisuraComeLaListaDiQtDopoOgniCambioDiCarattere)
             if (c.misurataPrima)
                 l->sizeHint();
         }
+        bool minimaPrima = false; // a layout may ask for the least size first
         for (const QFont& f : {Carattere(14), Carattere(7, true), Carattere(10)}) {
             for (auto& l : liste)
                 l->setFont(f);
+            if (minimaPrima)
+                EXPECT_EQ(liste[1]->minimumSizeHint(), liste[0]->minimumSizeHint()) << c.caso;
             EXPECT_EQ(liste[1]->sizeHint(), liste[0]->sizeHint()) << c.caso << ", " << f.pointSizeF() << " pt";
             EXPECT_EQ(liste[1]->minimumSizeHint(), liste[0]->minimumSizeHint()) << c.caso;
+            minimaPrima = !minimaPrima;
         }
     }
 }

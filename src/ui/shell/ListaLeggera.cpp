@@ -10,6 +10,14 @@ QSize ListaLeggera::sizeHint() const
     return QComboBox::sizeHint();
 }
 
+// A layout may ask for the least size first: the font change clears that
+// hint as well.
+QSize ListaLeggera::minimumSizeHint() const
+{
+    CompletaCambioCarattere();
+    return QComboBox::minimumSizeHint();
+}
+
 void ListaLeggera::showPopup()
 {
     CompletaCambioCarattere();

@@ -18,6 +18,7 @@ public:
     explicit ListaLeggera(QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     void showPopup() override;
 
 protected:
