@@ -14,6 +14,7 @@
 #include "cycle/RicercaEcu.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
@@ -52,6 +53,10 @@ TEST(MdiFineAFine, StartsConnectsByItselfAndClosesThroughTheCycle)
     IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
     Lingue = ClsLingue();
     Lingue.SetPathDizionario(QStringLiteral(APP_DIR "/lng/diz.diz"));
+    // The choice of language in the run's own folder: were it missing, the
+    // dictionary's load would write one beside the shipped dictionary, in the
+    // base folder other runs read.
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("diz.con"), "0\r\n"));
     Lingue.SetPathAttualeLingua(dir.filePath("diz.con"));
     Lingue.LoadDizionario();
 
