@@ -1,10 +1,15 @@
 #include "core/Dialoghi.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 GestoreBox gestore;
+QPointer<QWidget> finestraDialoghi;
 }
+
+void ImpostaFinestraDialoghi(QWidget* finestra) { finestraDialoghi = finestra; }
+QWidget* FinestraDialoghi() { return finestraDialoghi.data(); }
 
 void ImpostaGestoreBox(GestoreBox g) { gestore = std::move(g); }
 GestoreBox GestoreBoxCorrente() { return gestore; }
@@ -14,10 +19,19 @@ QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::Standar
 {
     if (gestore)
         return gestore(RichiestaBox{testo, titolo, icona, pulsanti});
-    QMessageBox box(icona, titolo, QString(), pulsanti, QApplication::activeWindow());
+    // Never the active window: that may be the splash or a pop-up that its
+    // own timer or the cycle deletes while the box runs its loop. The box is
+    // on the heap and watched, so that even a parent that goes anyway takes
+    // the box with it without freeing it twice.
+    QPointer<QMessageBox> box = new QMessageBox(icona, titolo, QString(), pulsanti, FinestraDialoghi());
+    box->setWindowModality(Qt::ApplicationModal);
     // Dictionary texts and file paths are shown as they are: a "<" in them is
     // a character, never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(testo);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(testo);
+    const int esito = box->exec();
+    if (!box)
+        return QMessageBox::NoButton;
+    delete box.data();
+    return static_cast<QMessageBox::StandardButton>(esito);
 }

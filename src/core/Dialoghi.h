@@ -20,6 +20,14 @@ QMessageBox::StandardButton MostraBox(const QString& testo,
                                       QMessageBox::Icon icona = QMessageBox::NoIcon,
                                       const QString& titolo = QString());
 
+// The window that boxes and dialogs are parented to: the main window, which
+// lives until the program ends. A box parented to a window that can go while
+// it is open (the splash closes itself by its timer, a pop-up page can be
+// closed by the cycle) would be deleted with it from inside its own loop.
+// Null before the main window exists and after it is gone.
+void ImpostaFinestraDialoghi(QWidget* finestra);
+QWidget* FinestraDialoghi();
+
 // Replaces the real box (nullptr restores it). Tests record and answer.
 void ImpostaGestoreBox(GestoreBox gestore);
 GestoreBox GestoreBoxCorrente();

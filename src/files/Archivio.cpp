@@ -1,6 +1,7 @@
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 
+#include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
 
@@ -241,6 +242,16 @@ QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro)
     return m.hasMatch() ? percorso + QLatin1Char('.') + m.captured(1) : percorso;
 }
 
+namespace {
+// The main window outlives every dialog; the small map window that also
+// opens these can be closed while its dialog is open.
+QWidget* GenitoreSicuro(QWidget* owner)
+{
+    QWidget* principale = FinestraDialoghi();
+    return principale ? principale : owner;
+}
+} // namespace
+
 QString MostraDialogoFile(QWidget* owner, const RichiestaDialogoFile& r)
 {
     QString filtroScelto = r.filtri.section(QStringLiteral(";;"), 0, 0);
@@ -248,9 +259,9 @@ QString MostraDialogoFile(QWidget* owner, const RichiestaDialogoFile& r)
     if (DialogoFile)
         percorso = DialogoFile(owner, r);
     else if (r.salva)
-        percorso = QFileDialog::getSaveFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto,
+        percorso = QFileDialog::getSaveFileName(GenitoreSicuro(owner), QString(), r.cartella, r.filtri, &filtroScelto,
                                                 QFileDialog::DontConfirmOverwrite);
     else
-        percorso = QFileDialog::getOpenFileName(owner, QString(), r.cartella, r.filtri, &filtroScelto);
+        percorso = QFileDialog::getOpenFileName(GenitoreSicuro(owner), QString(), r.cartella, r.filtri, &filtroScelto);
     return r.salva && r.estensioneDelFiltro ? ConEstensioneDelFiltro(percorso, filtroScelto) : percorso;
 }

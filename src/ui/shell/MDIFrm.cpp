@@ -28,6 +28,7 @@
 MDIFrm::MDIFrm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDIFrm"));
+    ImpostaFinestraDialoghi(this);
     areaClient = new QWidget(this);
     areaClient->setObjectName(QStringLiteral("AreaClient"));
     setCentralWidget(areaClient);
