@@ -68,8 +68,8 @@ public:
     // The periodic procedure (every 100 ms while page 11 is in front).
     void RichiediAggiornamentoErrori();
 
-    // The grid's click at a row and column as the Part's grid numbers them
-    // (row 1 is error 0, column 0 the labels).
+    // The grid's click at a row and column, numbered as the grid shows them
+    // (row 0 the header, row 1 error 0, column 0 the labels).
     void GrdErr_Click(int rigaSel, int colonnaSel);
     void CmdErrInjCanc_Click();
 
@@ -105,7 +105,7 @@ private:
     // The flag captions' type: the small size where the column holds it,
     // smaller (not below the least readable size) where it does not.
     void AdattaIntestazioniFlag();
-    int Righe() const; // grid rows as the Part counts them (header included)
+    int Righe() const; // the grid's rows, its header row included
 
     QByteArray ultimaRisposta;
     double prossimaLettura = 0;
