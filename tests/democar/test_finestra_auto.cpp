@@ -19,6 +19,9 @@
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/FinestraAuto.h"
 #include "sim/democar/PosizioneAuto.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/FrmLingua.h"
+#include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
@@ -373,6 +376,34 @@ TEST(FinestraAuto, DocksClearOfTheDialogsAndTheStatusBar)
                 << "the band the window keeps clear starts above the bar";
         }
     }
+}
+
+// The program's own windows among the dialogs the window keeps clear of
+// have sizes of their own making (in twips, whatever the fonts): each, with
+// a window manager's frame, within the size the docking allows for it.
+TEST(FinestraAuto, TheProgramsOwnWindowsFitTheSizesTheDockingAllowsFor)
+{
+    AssicuraApplicazione();
+    auto consentita = [](const char* inizio) {
+        for (const democar::ProgramDialog& d : democar::walkThroughDialogs())
+            if (QString::fromLatin1(d.name).startsWith(QLatin1String(inizio)))
+                return d.size;
+        ADD_FAILURE() << "no size for " << inizio;
+        return QSize();
+    };
+    const QSize cornice(2, 27);
+    FrmSalvaAprifile salva;
+    EXPECT_TRUE((salva.size() + cornice).boundedTo(consentita("misc: Save all")) == salva.size() + cornice)
+        << salva.width() << "x" << salva.height();
+    FrmLingua lingua;
+    EXPECT_TRUE((lingua.size() + cornice).boundedTo(consentita("language window")) == lingua.size() + cornice)
+        << lingua.width() << "x" << lingua.height();
+    QWidget principale;
+    QWidget* ripristino = CreaFrmAbilAutoAdat(&principale);
+    ASSERT_NE(ripristino, nullptr);
+    EXPECT_TRUE((ripristino->size() + cornice).boundedTo(consentita("map: Restore adaptation"))
+                == ripristino->size() + cornice)
+        << ripristino->width() << "x" << ripristino->height();
 }
 
 // The docking arithmetic itself: against the right edge, as low as it goes
