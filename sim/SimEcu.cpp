@@ -175,6 +175,19 @@ void SimEcu::advanceTo(double tUs)
 
 void SimEcu::runTimeline()
 {
+    // A calibration (m2 f2 bits 0-1, set by the program for its whole run)
+    // samples the idle before it asks for any speed. The timeline is a
+    // driver who does not read the program's page: from the moment the
+    // program takes the car for a calibration it lets go of it, foot off the
+    // pedal, so that the engine idles until the fitter drives it. A timeline
+    // holding a raised speed through that sampling would hand the run a
+    // wrong idle: its reference time and the rpm signal it adapts from the
+    // idle speed.
+    if (timelineRunning() && (field(2, 2) & 0x03)) {
+        timelineNext = scen.timeline.size();
+        setRpm(0);
+        setThrottle(0);
+    }
     while (timelineNext < scen.timeline.size() && scen.timeline[timelineNext].first * 1000.0 <= now) {
         control(scen.timeline[timelineNext].second);
         ++timelineNext;
@@ -517,11 +530,21 @@ bool SimEcu::isReadCommand(const QString& line)
     return c == "get" || c == "area" || c == "time" || c == "state";
 }
 
+SimEcu::Driver SimEcu::driver() const
+{
+    if (timelineRunning()) return Driver::Timeline;
+    return takenOver ? Driver::Channel : Driver::Nobody;
+}
+
 QString SimEcu::stateLine() const
 {
     auto on = [](bool b) { return b ? 1 : 0; };
+    const Driver d = driver();
+    const QString who = d == Driver::Timeline  ? QStringLiteral("timeline")
+                        : d == Driver::Channel ? QStringLiteral("channel")
+                                               : QStringLiteral("none");
     return QStringLiteral("key=%1 engine=%2 rpm=%3 fuel=%4 requested=%5 throttle=%6 level=%7 ambient=%8 "
-                          "reducer=%9 boot=%10 unplugged=%11 timeline=%12")
+                          "reducer=%9 boot=%10 unplugged=%11 driver=%12 timeline=%13")
         .arg(on(eng.key))
         .arg(on(eng.running))
         .arg(qRound(eng.running ? eng.rpm : 0.0))
@@ -533,6 +556,7 @@ QString SimEcu::stateLine() const
         .arg(qRound(eng.tReducer))
         .arg(on(inBoot))
         .arg(on(isUnplugged))
+        .arg(who)
         .arg(on(timelineRunning()));
 }
 

@@ -149,12 +149,23 @@ public:
     // Whether a control line only reads ("get", "area", "time", "state").
     static bool isReadCommand(const QString& line);
     // A driver took over: the lines of the timeline not yet run are dropped.
-    void endTimeline() { timelineNext = scen.timeline.size(); }
+    void endTimeline()
+    {
+        timelineNext = scen.timeline.size();
+        takenOver = true;
+    }
     bool timelineRunning() const { return timelineNext < scen.timeline.size(); }
+    // Who drives the car: its own timeline while lines of it are still to
+    // run; a driver (the control channel, a test) once one took over; nobody
+    // when the timeline ran out, or let go of the car for a calibration,
+    // with no driver since: the car then keeps the inputs it was left with.
+    enum class Driver { Timeline, Channel, Nobody };
+    Driver driver() const;
     // The car as a driver sees it, one line of name=value pairs: key, engine
     // (running), rpm (true speed), fuel (m2 f1: 0 petrol, 1 changing over,
     // 3 gas), requested (m2 f0), throttle, level, ambient, reducer (°C),
-    // boot, unplugged, timeline (still running on its own).
+    // boot, unplugged, driver (timeline, channel or none: driver()) and
+    // timeline (still running on its own).
     QString stateLine() const;
 
     // --- Read access for assertions --------------------------------------
@@ -272,6 +283,7 @@ private:
     double busyUntil = -1;   // executing a command / restarting until then
     int frames = 0;
     size_t timelineNext = 0;
+    bool takenOver = false;  // a driver ended the timeline
     std::array<int, 32> currentErrors{};
     mutable std::mt19937 rng;
 

@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,67 +66,98 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
 {
     setWindowTitle(QStringLiteral("Demo car"));
     // A control panel of the car beside the program: the program's
-    // maximised main window must not cover it.
+    // maximised main window must not cover it. It never takes the keyboard
+    // from the program either (the calibration's Esc key, a text being
+    // typed): the window is not activated when it shows, the window manager
+    // is told that it takes no focus, and none of its controls takes the
+    // focus on a click. Its controls work by the mouse alone.
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(4);
 
     channelLine = new QLabel;
     channelLine->setWordWrap(true);
     top->addWidget(channelLine);
 
-    // Ignition and engine.
+    // Compact: what a walk-through needs all the time (the key, the starter,
+    // the speed steps and what the car does) on the first tab, the rest on
+    // the others.
+    auto* tabs = new QTabWidget;
+    tabs->setDocumentMode(true);
+    top->addWidget(tabs);
+
+    auto* drive = new QWidget;
+    auto* dv = new QVBoxLayout(drive);
+    dv->setContentsMargins(0, 4, 0, 0);
     auto* engineBox = new QGroupBox(QStringLiteral("Ignition and engine"));
-    auto* eg = new QHBoxLayout(engineBox);
+    auto* eg = new QGridLayout(engineBox);
     keyOn = new QPushButton(QStringLiteral("Key on"));
     keyOff = new QPushButton(QStringLiteral("Key off"));
     start = new QPushButton(QStringLiteral("Start engine"));
     stop = new QPushButton(QStringLiteral("Stop engine"));
-    for (QPushButton* b : {keyOn, keyOff, start, stop})
-        eg->addWidget(b);
+    eg->addWidget(keyOn, 0, 0);
+    eg->addWidget(keyOff, 0, 1);
+    eg->addWidget(start, 1, 0);
+    eg->addWidget(stop, 1, 1);
     connect(keyOn, &QPushButton::clicked, this, [this] { command(QStringLiteral("key on")); });
     connect(keyOff, &QPushButton::clicked, this, [this] { command(QStringLiteral("key off")); });
     connect(start, &QPushButton::clicked, this, [this] { command(QStringLiteral("start")); });
     connect(stop, &QPushButton::clicked, this, [this] { command(QStringLiteral("stop")); });
-    top->addWidget(engineBox);
+    dv->addWidget(engineBox);
 
-    // The driver.
     auto* driveBox = new QGroupBox(QStringLiteral("Driver"));
     auto* dg = new QGridLayout(driveBox);
-    dg->addWidget(new QLabel(QStringLiteral("Engine speed")), 0, 0);
-    auto* steps = new QHBoxLayout;
+    dg->addWidget(new QLabel(QStringLiteral("Engine speed")), 0, 0, 1, 3);
+    // The five steps in two rows of three, each button as wide as a third.
+    auto* steps = new QGridLayout;
+    steps->setSpacing(2);
     for (int rpm : speedSteps()) {
         auto* b = new QPushButton(rpm == 0 ? QStringLiteral("Idle") : QString::number(rpm));
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 8);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(b, &QPushButton::clicked, this,
                 [this, rpm] { command(QStringLiteral("rpm %1").arg(heldRpm(rpm))); });
-        steps->addWidget(b);
+        steps->addWidget(b, int(speed.size()) / 3, int(speed.size()) % 3);
         speed << b;
     }
-    dg->addLayout(steps, 0, 1, 1, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Throttle")), 1, 0);
+    dg->addLayout(steps, 1, 0, 1, 3);
+    dg->addWidget(new QLabel(QStringLiteral("Throttle")), 2, 0);
     throttle = percentSlider();
     throttleShown = new QLabel(QStringLiteral("0 %"));
     sendOnRelease(throttle, throttleShown, [this](int v) { command(QStringLiteral("throttle %1").arg(v)); });
-    dg->addWidget(throttle, 1, 1);
-    dg->addWidget(throttleShown, 1, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Gas level")), 2, 0);
+    dg->addWidget(throttle, 2, 1);
+    dg->addWidget(throttleShown, 2, 2);
+    dg->setColumnStretch(1, 1);
+    dv->addWidget(driveBox);
+    tabs->addTab(drive, QStringLiteral("Drive"));
+
+    // The tank, the weather and faults for the maintenance pages.
+    auto* carTab = new QWidget;
+    auto* cv = new QVBoxLayout(carTab);
+    cv->setContentsMargins(0, 4, 0, 0);
+    auto* tankBox = new QGroupBox(QStringLiteral("Tank and weather"));
+    auto* tg = new QGridLayout(tankBox);
+    tg->addWidget(new QLabel(QStringLiteral("Gas level")), 0, 0);
     level = percentSlider();
     level->setValue(50);
     levelShown = new QLabel(QStringLiteral("50 %"));
     sendOnRelease(level, levelShown, [this](int v) { command(QStringLiteral("level %1").arg(v)); });
-    dg->addWidget(level, 2, 1);
-    dg->addWidget(levelShown, 2, 2);
-    dg->addWidget(new QLabel(QStringLiteral("Outside temperature")), 3, 0);
+    tg->addWidget(level, 0, 1);
+    tg->addWidget(levelShown, 0, 2);
+    tg->addWidget(new QLabel(QStringLiteral("Outside")), 1, 0);
     ambient = new QSpinBox;
     ambient->setRange(-30, 50);
     ambient->setValue(20);
     ambient->setSuffix(QStringLiteral(" °C"));
     ambient->setKeyboardTracking(false); // sent on Enter or a step, not on every digit
     connect(ambient, &QSpinBox::valueChanged, this, [this](int c) { command(QStringLiteral("ambient %1").arg(c)); });
-    dg->addWidget(ambient, 3, 1);
-    dg->setColumnStretch(1, 1);
-    top->addWidget(driveBox);
+    tg->addWidget(ambient, 1, 1, 1, 2);
+    tg->setColumnStretch(1, 1);
+    cv->addWidget(tankBox);
 
-    // Faults for the maintenance pages.
     auto* faultBox = new QGroupBox(QStringLiteral("Faults"));
     auto* fg = new QGridLayout(faultBox);
     fg->addWidget(new QLabel(QStringLiteral("Error code")), 0, 0);
@@ -138,26 +170,31 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     fg->addWidget(errorState, 0, 2);
     errorSet = new QPushButton(QStringLiteral("Set error"));
     errorClear = new QPushButton(QStringLiteral("Clear error"));
-    fg->addWidget(errorSet, 0, 3);
-    fg->addWidget(errorClear, 0, 4);
+    fg->addWidget(errorSet, 1, 0, 1, 2);
+    fg->addWidget(errorClear, 1, 2);
     connect(errorSet, &QPushButton::clicked, this, [this] {
         command(QStringLiteral("error %1 %2").arg(errorCode->value()).arg(errorState->currentData().toInt()));
     });
     connect(errorClear, &QPushButton::clicked, this,
             [this] { command(QStringLiteral("error %1 0").arg(errorCode->value())); });
     unplug = new QPushButton(QStringLiteral("Unplug the line"));
-    replug = new QPushButton(QStringLiteral("Plug the line back"));
-    fg->addWidget(unplug, 1, 0, 1, 2);
-    fg->addWidget(replug, 1, 2, 1, 3);
+    replug = new QPushButton(QStringLiteral("Plug it back"));
+    fg->addWidget(unplug, 2, 0, 1, 2);
+    fg->addWidget(replug, 2, 2);
     connect(unplug, &QPushButton::clicked, this, [this] { command(QStringLiteral("unplug")); });
     connect(replug, &QPushButton::clicked, this, [this] { command(QStringLiteral("replug")); });
-    top->addWidget(faultBox);
+    cv->addWidget(faultBox);
+    cv->addStretch(1);
+    tabs->addTab(carTab, QStringLiteral("Car"));
 
     // What the car reports.
-    auto* readBox = new QGroupBox(QStringLiteral("The car reports"));
-    auto* rf = new QFormLayout(readBox);
+    auto* readTab = new QWidget;
+    auto* rf = new QFormLayout(readTab);
+    rf->setContentsMargins(4, 4, 4, 0);
+    rf->setVerticalSpacing(1);
     auto value = [rf](const QString& name) {
         auto* l = new QLabel;
+        l->setWordWrap(true);
         rf->addRow(name, l);
         return l;
     };
@@ -166,24 +203,73 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     rpmValue = value(QStringLiteral("Engine speed"));
     fuelValue = value(QStringLiteral("Fuel in use"));
     levelValue = value(QStringLiteral("Gas level"));
-    reducerValue = value(QStringLiteral("Reducer temperature"));
+    reducerValue = value(QStringLiteral("Reducer"));
     ecuValue = value(QStringLiteral("ECU"));
     lineValue = value(QStringLiteral("Line"));
     driverValue = value(QStringLiteral("Driven by"));
-    top->addWidget(readBox);
+    tabs->addTab(readTab, QStringLiteral("Reports"));
 
+    // The few read-outs a walk-through looks at, below the tabs.
+    summary = new QLabel;
+    summary->setWordWrap(true);
+    top->addWidget(summary);
     lastReply = new QLabel;
     lastReply->setWordWrap(true);
     top->addWidget(lastReply);
     top->addStretch(1);
 
-    controls = {engineBox, driveBox, faultBox};
+    // No control takes the focus, by a click or by the tab key.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
+
+    // Narrow enough to stand beside the widest dialog the program centres
+    // on a 1280-pixel screen (its configuration's save window, 787 pixels),
+    // and of one size whatever it shows, so that it stays where it was
+    // docked: texts wrap, room is kept for two lines of the last reply.
+    // A wrapped label measures its height at its widest: the window's own
+    // width within its margins.
+    for (QLabel* l : {channelLine, summary, lastReply})
+        l->setMaximumWidth(WindowWidth - 12);
+    setFixedWidth(WindowWidth);
+
+    controls = {engineBox, driveBox, tankBox, faultBox};
     connect(&channel, &CarChannel::connectedChanged, this, &CarWindow::onConnected);
     connect(&channel, &CarChannel::replied, this, &CarWindow::onReply);
     readTimer.setInterval(1000);
     connect(&readTimer, &QTimer::timeout, this, &CarWindow::refresh);
     readTimer.start();
     onConnected(channel.isConnected());
+
+    // The height the window needs with its longest texts (the channel line
+    // while the car cannot be reached, the longest summary and reply).
+    const QString line = channelLine->text();
+    channelLine->setText(QStringLiteral("The demo car cannot be reached yet at %1: it comes when the program "
+                                        "connects to it (./run.sh starts both). Trying every second.")
+                             .arg(channel.path().isEmpty() ? QStringLiteral("(no control channel named)")
+                                                           : channel.path()));
+    summary->setText(QStringLiteral("3570 rpm · changing over to gas · driven by ")
+                     + driverText(QStringLiteral("none"), QStringLiteral("0"), false));
+    lastReply->setText(QStringLiteral("Not sent (the car cannot be reached): error 31 2"));
+    setFixedHeight(sizeHint().height());
+    channelLine->setText(line);
+    summary->clear();
+    lastReply->clear();
+}
+
+QString CarWindow::driverText(const QString& driver, const QString& timeline, bool thisWindowDrove)
+{
+    // A car of an older simulated ECU names no driver: its timeline flag
+    // alone tells whether the timeline still drives.
+    const QString who = !driver.isEmpty()                 ? driver
+                        : timeline == QLatin1String("1") ? QStringLiteral("timeline")
+                                                          : QStringLiteral("channel");
+    if (who == QLatin1String("timeline"))
+        return QStringLiteral("the demo's own timeline (any control here takes over)");
+    if (who == QLatin1String("none"))
+        return QStringLiteral("nobody: the demo's own timeline is over (the car keeps what it was left doing)");
+    return thisWindowDrove ? QStringLiteral("this window")
+                           : QStringLiteral("another client of the car's control channel");
 }
 
 void CarWindow::command(const QString& line)
@@ -205,16 +291,19 @@ void CarWindow::onConnected(bool connected)
         w->setEnabled(connected);
     stateAsked = false;
     inputsTaken = false;
+    drove = false; // a car found again may be another car (a program started anew)
     if (connected) {
         channelLine->setText(QStringLiteral("Connected to the demo car (%1).").arg(channel.path()));
+        channelLine->setToolTip(channel.path());
         channelLine->setStyleSheet(QString());
         refresh();
     } else {
-        channelLine->setText(
-            QStringLiteral("The demo car cannot be reached at %1. It opens its control channel when the program "
-                           "first connects to it (start both with ./run.sh); this window keeps trying every "
-                           "second.")
-                .arg(channel.path().isEmpty() ? QStringLiteral("(no control channel named)") : channel.path()));
+        const QString where = channel.path().isEmpty() ? QStringLiteral("(no control channel named)") : channel.path();
+        // A path has no blanks to wrap at: wrapped anywhere, in the narrow window.
+        channelLine->setText(QStringLiteral("The demo car cannot be reached yet at %1: it comes when the program "
+                                            "connects to it (./run.sh starts both). Trying every second.")
+                                 .arg(where));
+        channelLine->setToolTip(where);
         channelLine->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
         showState({});
     }
@@ -235,6 +324,10 @@ void CarWindow::onReply(const QString& command, const QString& reply)
         showState(s);
         return;
     }
+    // A command the car took drives it (the channel's rule): from then on
+    // this window is the driver the car names.
+    if (!reply.startsWith(QLatin1String("error")))
+        drove = true;
     lastReply->setText(reply == QLatin1String("ok") ? QStringLiteral("%1: done").arg(command)
                                                     : QStringLiteral("%1: %2").arg(command, reply));
     refresh(); // the effect shows at once, not a second later
@@ -271,8 +364,8 @@ void CarWindow::showState(const QMap<QString, QString>& s)
     lineValue->setText(known ? (v("unplugged") == QLatin1String("1") ? QStringLiteral("unplugged")
                                                                      : QStringLiteral("plugged in"))
                              : none);
-    driverValue->setText(known ? (v("timeline") == QLatin1String("1")
-                                      ? QStringLiteral("the demo's own timeline (any control here takes over)")
-                                      : QStringLiteral("this window"))
-                               : none);
+    driverValue->setText(known ? driverText(v("driver"), v("timeline"), drove) : none);
+    summary->setText(known ? QStringLiteral("%1 · %2 · driven by %3")
+                                 .arg(rpmValue->text(), fuelValue->text(), driverValue->text())
+                           : QString());
 }

@@ -21,12 +21,19 @@ class CarWindow : public QWidget {
 public:
     // The engine-speed steps (0 = idle), as their buttons name them.
     static QList<int> speedSteps();
+    // The window's width in pixels (its frame aside).
+    static constexpr int WindowWidth = 212;
     // The speed a step holds the engine at: its named speed or a little
     // above, as a driver's foot holds a speed the page asks for. The engine
     // wanders by a few rpm around what it is held at; a calibration counts
     // every reading below the asked speed as not there yet, so the step
     // keeps the wandering above the name. Idle is left to the engine.
     static int heldRpm(int step);
+
+    // Who drives the car, in words: from the car's "driver" (timeline,
+    // channel or none; empty from a car that names none, then from its
+    // "timeline" flag) and whether this window has driven it.
+    static QString driverText(const QString& driver, const QString& timeline, bool thisWindowDrove);
 
     explicit CarWindow(CarChannel& channel, QWidget* parent = nullptr);
     // Asks the car for its state now (the window does it once a second).
@@ -44,6 +51,9 @@ public:
     QLabel *channelLine, *lastReply, *throttleShown, *levelShown;
     QLabel *keyValue, *engineValue, *rpmValue, *fuelValue, *levelValue, *reducerValue, *ecuValue, *lineValue,
         *driverValue;
+    // The engine speed, the fuel in use and the driver in one line below
+    // the tabs.
+    QLabel* summary;
 
 private:
     void command(const QString& line);
@@ -57,6 +67,7 @@ private:
     QTimer readTimer;
     bool stateAsked = false;
     bool inputsTaken = false;
+    bool drove = false; // a command of this window was taken by the car
     QMap<QString, QString> state;
     QList<QWidget*> controls;
 };

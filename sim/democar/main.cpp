@@ -11,9 +11,11 @@
 #include "sim/Scenario.h"
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/FinestraAuto.h"
+#include "sim/democar/PosizioneAuto.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -62,8 +64,19 @@ int main(int argc, char** argv)
 
     CarChannel channel(socket);
     CarWindow window(channel);
-    window.resize(window.sizeHint().expandedTo(QSize(520, 0)));
+    // Docked at the screen's edge, clear of the program's dialogs and its
+    // status bar. The window manager's frame is known once the window is
+    // shown: placed first with a likely frame, then again with the real one.
+    auto dock = [&window] {
+        const QRect available = window.screen()->availableGeometry();
+        QSize outer = window.frameGeometry().size();
+        if (outer == window.size())
+            outer += QSize(2, 30);
+        window.move(democar::dockedGeometry(available, outer, democar::keepClear(available)).topLeft());
+    };
+    dock();
     window.show();
+    QTimer::singleShot(300, &window, dock);
     if (grab.isEmpty())
         return app.exec();
 

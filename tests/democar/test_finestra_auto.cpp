@@ -18,6 +18,11 @@
 #include "ecu/Transazione.h"
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/FinestraAuto.h"
+#include "sim/democar/PosizioneAuto.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
+#include "ui/shell/FrmLingua.h"
+#include "ui/shell/FrmSalvaAprifile.h"
+#include "ui/shell/LayoutPrincipale.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 
@@ -25,6 +30,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -158,6 +164,7 @@ TEST_F(FinestraAutoTrelvo, EveryControlReachesTheModelAndTheReadOutsFollowIt)
     EXPECT_EQ(finestra->keyValue->text(), "off");
     EXPECT_EQ(finestra->engineValue->text(), "stopped");
     EXPECT_EQ(finestra->driverValue->text(), "this window");
+    EXPECT_TRUE(finestra->summary->text().endsWith("driven by this window")) << finestra->summary->text().toStdString();
     EXPECT_EQ(finestra->fuelValue->text(), "petrol");
 
     // Key on, start, and the speed steps.
@@ -263,6 +270,165 @@ TEST(FinestraAuto, StaysAboveTheProgram)
     CarChannel canale(QString{});
     CarWindow finestra(canale);
     EXPECT_TRUE(finestra.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// The window never takes the keyboard from the program: it is not activated
+// when it shows, it tells the window manager it takes no focus, and a click
+// on any of its controls leaves the focus where it was (the calibration's
+// Esc key still reaches the program).
+TEST(FinestraAuto, NeverTakesTheKeyboardFromTheProgram)
+{
+    AssicuraApplicazione();
+    QWidget programma;
+    auto* campo = new QLineEdit(&programma);
+    programma.show();
+    programma.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&programma));
+    campo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+
+    CarChannel canale(QString{});
+    CarWindow finestra(canale);
+    EXPECT_TRUE(finestra.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(finestra.testAttribute(Qt::WA_ShowWithoutActivating));
+    finestra.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&finestra));
+    // The test platform activates every window it shows, whatever the
+    // window asks (a window system honours the two settings above): the
+    // program's window is made active again.
+    programma.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&programma));
+    campo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+
+    // The car is not reached: its controls are greyed until it is.
+    for (QGroupBox* g : finestra.findChildren<QGroupBox*>())
+        g->setEnabled(true);
+    QList<QWidget*> cliccati = {finestra.keyOn, finestra.start};
+    for (QPushButton* b : finestra.speed)
+        cliccati << b;
+    for (QWidget* w : cliccati) {
+        ASSERT_TRUE(w->isEnabled());
+        QTest::mouseClick(w, Qt::LeftButton);
+        EXPECT_EQ(finestra.focusWidget(), nullptr) << qPrintable(static_cast<QPushButton*>(w)->text());
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+    }
+    for (QWidget* w : finestra.findChildren<QWidget*>())
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+}
+
+// Who drives the car, in the window's words: the car's own driver field,
+// and "this window" only once this window's command was taken.
+TEST(FinestraAuto, SaysTruthfullyWhoDrivesTheCar)
+{
+    struct Caso {
+        const char* driver;
+        const char* timeline;
+        bool guidato;
+        const char* inizio;
+    };
+    const Caso casi[] = {
+        {"timeline", "1", false, "the demo's own timeline"},
+        {"none", "0", false, "nobody"},
+        {"none", "0", true, "nobody"},
+        {"channel", "0", true, "this window"},
+        {"channel", "0", false, "another client"},
+        {"", "1", false, "the demo's own timeline"}, // a car that names no driver
+        {"", "0", true, "this window"},
+    };
+    for (const Caso& c : casi)
+        EXPECT_TRUE(CarWindow::driverText(c.driver, c.timeline, c.guidato).startsWith(c.inizio))
+            << c.driver << " " << c.timeline << " " << c.guidato << ": "
+            << CarWindow::driverText(c.driver, c.timeline, c.guidato).toStdString();
+}
+
+// Where the window docks, on the screens the program is used on: inside the
+// screen, over none of the dialogs the walk-through opens (centred over the
+// maximised main window, as they open) and over no part of the status bar
+// as the main window's own layout places it. The window's size is its own
+// (its compact layout) with a window manager's frame around it.
+TEST(FinestraAuto, DocksClearOfTheDialogsAndTheStatusBar)
+{
+    AssicuraApplicazione();
+    CarChannel canale(QString{});
+    CarWindow finestra(canale);
+    const QSize esterna = finestra.size() + QSize(2, 30);
+    EXPECT_EQ(finestra.width(), CarWindow::WindowWidth);
+    for (const QSize schermo : {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+        for (const int titolo : {20, 30, 37}) {
+            SCOPED_TRACE(testing::Message() << schermo.width() << "x" << schermo.height() << " title " << titolo);
+            const QRect disponibile(QPoint(0, 0), schermo);
+            const QRect r = democar::dockedGeometry(disponibile, esterna, democar::keepClear(disponibile));
+            EXPECT_TRUE(disponibile.contains(r)) << r.x() << "," << r.y();
+            for (const democar::ProgramDialog& d : democar::walkThroughDialogs())
+                EXPECT_FALSE(r.intersects(democar::centredDialog(disponibile, d.size, titolo))) << d.name;
+            // The status bar: the main window's client area below its title
+            // bar, laid out by the program's own arithmetic (twips).
+            const QRect cliente = disponibile.adjusted(0, titolo, 0, 0);
+            const EsitoLayout l = LayoutPrincipale(cliente.width() * 15, cliente.height() * 15, {}, 0);
+            ASSERT_TRUE(l.eseguito);
+            const QRect barra = l.finestre[LayFrmBar].Rect();
+            const QRect barraPx(cliente.left() + barra.left() / 15, cliente.top() + barra.top() / 15,
+                                barra.width() / 15 + 1, barra.height() / 15 + 1);
+            EXPECT_FALSE(r.intersects(barraPx)) << "status bar at y " << barraPx.top() << ", window ends at "
+                                                << r.bottom();
+            EXPECT_TRUE(democar::statusBarBand(disponibile).contains(barraPx.adjusted(0, 0, 0, -barraPx.height() + 1)))
+                << "the band the window keeps clear starts above the bar";
+        }
+    }
+}
+
+// The program's own windows among the dialogs the window keeps clear of
+// have sizes of their own making (in twips, whatever the fonts): each, with
+// a window manager's frame, within the size the docking allows for it.
+TEST(FinestraAuto, TheProgramsOwnWindowsFitTheSizesTheDockingAllowsFor)
+{
+    AssicuraApplicazione();
+    auto consentita = [](const char* inizio) {
+        for (const democar::ProgramDialog& d : democar::walkThroughDialogs())
+            if (QString::fromLatin1(d.name).startsWith(QLatin1String(inizio)))
+                return d.size;
+        ADD_FAILURE() << "no size for " << inizio;
+        return QSize();
+    };
+    const QSize cornice(2, 27);
+    FrmSalvaAprifile salva;
+    EXPECT_TRUE((salva.size() + cornice).boundedTo(consentita("misc: Save all")) == salva.size() + cornice)
+        << salva.width() << "x" << salva.height();
+    FrmLingua lingua;
+    EXPECT_TRUE((lingua.size() + cornice).boundedTo(consentita("language window")) == lingua.size() + cornice)
+        << lingua.width() << "x" << lingua.height();
+    QWidget principale;
+    QWidget* ripristino = CreaFrmAbilAutoAdat(&principale);
+    ASSERT_NE(ripristino, nullptr);
+    EXPECT_TRUE((ripristino->size() + cornice).boundedTo(consentita("map: Restore adaptation"))
+                == ripristino->size() + cornice)
+        << ripristino->width() << "x" << ripristino->height();
+}
+
+// The docking arithmetic itself: against the right edge, as low as it goes
+// above what it must leave clear, else higher, else the left edge.
+TEST(FinestraAuto, DockingPicksTheLowestClearPlaceAtTheRightThenTheLeft)
+{
+    const QRect schermo(0, 0, 1000, 800);
+    const QSize w(200, 300);
+    struct Caso {
+        QList<QRect> libero;
+        QRect atteso;
+    };
+    const Caso casi[] = {
+        {{}, QRect(800, 500, 200, 300)},
+        {{QRect(0, 700, 1000, 100)}, QRect(800, 400, 200, 300)},
+        // A wide dialog in the middle: above it, in the top right corner.
+        {{QRect(0, 700, 1000, 100), QRect(150, 300, 700, 200)}, QRect(800, 0, 200, 300)},
+        // Nowhere at the right: the left edge.
+        {{QRect(0, 700, 1000, 100), QRect(850, 0, 10, 650)}, QRect(0, 400, 200, 300)},
+        {{QRect(0, 0, 1000, 800)}, QRect(800, 0, 200, 300)}, // nowhere: the top right corner
+    };
+    for (const Caso& c : casi) {
+        const QRect r = democar::dockedGeometry(schermo, w, c.libero);
+        EXPECT_EQ(r, c.atteso) << r.x() << "," << r.y();
+    }
 }
 
 } // namespace

@@ -57,7 +57,8 @@ void ControllaRunCompleta(const std::vector<int>& passi, const std::vector<int>&
 
 class TaraturaDemo : public BancoTaratura {
 protected:
-    void AvviaDemo()
+    // `avvio`: when (ms of the demo's own drive) the fitter starts the run.
+    void AvviaDemo(double avvio = 90000)
     {
         // The shipped parameter file: phase 4 asks for "Rpm Massimo".
         QFile::remove(PathParaTun);
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(banco->Connetti());
         // The demo's own drive: warm-up, changeover to gas, a little driving,
         // then idling.
-        banco->Avanza(90000);
+        banco->Avanza(avvio);
         ASSERT_NO_FATAL_FAILURE(demo->ApriFinestra());
         Rileggi();
         ASSERT_TRUE(ApriLogTaratura(PathSatoTun));
@@ -113,6 +114,27 @@ TEST_F(TaraturaDemo, TheFitterDrivesTheDemoCarThroughAWholeRun)
     banco->Avanza(20000);
     EXPECT_EQ(ecu.get(2, 1), 3);
     EXPECT_EQ(demo->finestra->reported().value("timeline"), "0");
+}
+
+// The run started while the demo's own timeline still holds 2200 rpm (from
+// 60 s to 75 s; the README says the car idles from about 75 s, and a fitter
+// may start earlier): the demo's driver lets go of the car when the program
+// takes it for the calibration, so the idle is sampled at idle, the rpm
+// signal keeps the engine's four coils and the program reads the true speed;
+// the run goes to its end as on an idling car.
+TEST_F(TaraturaDemo, ARunStartedWhileTheDemoHoldsARaisedSpeedSamplesTheIdle)
+{
+    ASSERT_NO_FATAL_FAILURE(AvviaDemo(63000));
+    sim::SimEcu& ecu = demo->Ecu();
+    ASSERT_NEAR(ecu.engine().rpm, 2200, 30) << "the demo's timeline holds 2200 rpm when the run starts";
+    PremiOk();
+    std::vector<int> passi;
+    suTesto = Guidatore(*demo, passi);
+    const std::vector<int> pagine = EseguiTaraturaDalTick();
+
+    ControllaRunCompleta(passi, pagine, Log());
+    EXPECT_EQ(ecu.get(3, 0).value_or(-1), 4) << "the rpm signal adapted from the idle: four coils";
+    EXPECT_NE(demo->finestra->reported().value("driver"), "timeline");
 }
 
 // The same run against the communication process itself, in real time: the

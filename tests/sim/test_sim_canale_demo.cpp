@@ -138,7 +138,43 @@ TEST_F(CanaleDemo, ReadsLeaveTheTimelineAndTheFirstDrivingCommandTakesOver)
     Vai(15000);
     EXPECT_NEAR(ecu->engine().rpm, 1500, 10);
     EXPECT_EQ(ecu->engine().throttle, 0);
-    EXPECT_TRUE(Riga("state").endsWith("timeline=0"));
+    EXPECT_TRUE(Riga("state").endsWith("driver=channel timeline=0"));
+}
+
+// Who drives the car, as its state line names it: the timeline while it
+// runs, nobody once it has run out with no driver since (its last line left
+// the car idling), the channel once a command took over.
+TEST_F(CanaleDemo, TheStateLineNamesWhoDrivesTheCar)
+{
+    Vai(20000);
+    EXPECT_TRUE(Riga("state").endsWith(" driver=timeline timeline=1"));
+    Vai(60000); // past the timeline's last line (75 s): idling, nobody touched it
+    EXPECT_EQ(ecu->driver(), sim::SimEcu::Driver::Nobody);
+    EXPECT_TRUE(Riga("state").endsWith(" driver=none timeline=0"));
+    EXPECT_EQ(Riga("rpm 1500"), "ok");
+    EXPECT_TRUE(Riga("state").endsWith(" driver=channel timeline=0"));
+}
+
+// The program takes the car for a calibration (message 2 field 2 bits 0-1)
+// while the demo's own timeline holds a raised speed (2200 rpm from 60 s to
+// 75 s): the timeline lets go of the car at once, foot off the pedal, so
+// that the run's idle sampling finds the engine idling, not held at 2200
+// by a driver who does not read the program's page.
+TEST_F(CanaleDemo, TheTimelineLetsGoWhenTheProgramStartsACalibration)
+{
+    Vai(66000);
+    ASSERT_NEAR(ecu->engine().rpm, 2200, 30) << "the demo's timeline holds 2200 rpm here";
+    ASSERT_EQ(ecu->driver(), sim::SimEcu::Driver::Timeline);
+    ecu->setField(2, 2, ecu->field(2, 2) | 0x01);
+    Vai(3000);
+    EXPECT_EQ(ecu->driver(), sim::SimEcu::Driver::Nobody);
+    EXPECT_NEAR(ecu->engine().rpm, 800, 20);
+    EXPECT_EQ(ecu->engine().throttle, 0);
+    // Its later lines stay undone: the fitter drives from here.
+    EXPECT_EQ(Riga("rpm 2550"), "ok");
+    Vai(15000);
+    EXPECT_NEAR(ecu->engine().rpm, 2550, 20);
+    EXPECT_TRUE(Riga("state").endsWith(" driver=channel timeline=0"));
 }
 
 TEST_F(CanaleDemo, TheStateLineFollowsTheModel)
@@ -148,7 +184,7 @@ TEST_F(CanaleDemo, TheStateLineFollowsTheModel)
     Vai(100);
     EXPECT_EQ(Riga("state"), "key=0 engine=0 rpm=0 fuel=0 requested=3 throttle=0 level=50 ambient=20 reducer="
                                  + QString::number(qRound(ecu->engine().tReducer))
-                                 + " boot=0 unplugged=0 timeline=0");
+                                 + " boot=0 unplugged=0 driver=channel timeline=0");
     EXPECT_EQ(Riga("start"), "error key off");
     for (const char* c : {"key on", "start", "rpm 2500", "throttle 40", "level 20", "ambient 5", "unplug"})
         EXPECT_EQ(Riga(c), "ok") << c;
