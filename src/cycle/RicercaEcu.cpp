@@ -127,7 +127,10 @@ struct LetturaEcu {
 enum class EsitoTentativo { Letto, Riprova, Boot, VersioneDiversa };
 
 // The boot frame as the ECU record: no live values either, and no OBD for
-// the communication process to poll.
+// the communication process to poll. A polling left on from before the
+// update would send the bootloader, for as long as the firmware page waits,
+// a request it does not know and never answers, and the link would call the
+// ECU silent; the polling starts again once the ECU runs with OBD on.
 void RegistraModoBoot()
 {
     FermaPollingObd();

@@ -12,12 +12,16 @@
 #include "cycle/RicercaEcu.h"
 #include "files/FileConfigurazione.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,10 +45,67 @@ constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, Vo
               VoceCaricaAMano = 383, VoceAltraEcu = 384, VoceAltraEcuSostituisci = 385,
               VoceNessunaConfigurazione = 386, VoceLineaPersa = 390, VoceRipetiQuandoRisponde = 391,
               VoceForsePrimaDellaCancellazione = 392, VoceProduzioneIllegibile = 393,
-              VoceChiudereSenzaFirmware = 395;
+              VoceChiudereSenzaFirmware = 395, VoceChiudereFirmwareIncerto = 396,
+              VoceChiudereImpostazioniPerse = 397, VoceChiudereRecordVecchio = 398,
+              VoceNonMessiDaParte = 387, VoceOraSonoQui = 388;
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
+
+// Chooses the button that Enter presses on the box MostraBox is about to
+// show: the box is known by its text when it is shown, before the dialog
+// takes its first button (Yes) as the default.
+class PulsantePredefinito : public QObject {
+public:
+    PulsantePredefinito(QString testo, QMessageBox::StandardButton pulsante)
+        : testo(std::move(testo)), pulsante(pulsante)
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~PulsantePredefinito() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+    PulsantePredefinito(const PulsantePredefinito&) = delete;
+    PulsantePredefinito& operator=(const PulsantePredefinito&) = delete;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(oggetto); box && box->text() == testo && box->button(pulsante))
+                box->setDefaultButton(pulsante);
+        return false;
+    }
+
+private:
+    QString testo;
+    QMessageBox::StandardButton pulsante;
+};
+
+// A Yes/No question whose Enter answers `predefinito`.
+bool Chiedi(const QString& testo, QMessageBox::Icon icona, QMessageBox::StandardButton predefinito)
+{
+    const PulsantePredefinito scelta(testo, predefinito);
+    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, icona, Titolo()) == QMessageBox::Yes;
+}
+
+// The failure the page shows while it waits for Cancel.
+std::optional<EsitoAggiornamento> esitoInVista;
+RinominaFile rinominaBackup;
+
+bool Rinomina(const QString& da, const QString& a)
+{
+    return rinominaBackup ? rinominaBackup(da, a) : QFile::rename(da, a);
+}
+
+// Something lies under this name (a file, a folder, a link to nothing):
+// a backup moved there would fail or go over it.
+bool NomeOccupato(const QString& path)
+{
+    const QFileInfo f(path);
+    return f.exists() || f.isSymLink();
+}
 
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -376,7 +437,7 @@ bool AggiornamentoIncompiutoQui()
     return m5 && AggiornamentoIncompiutoDi(m5->Risposta);
 }
 
-bool BackupIncompiutiDaParte()
+bool BackupIncompiutiDaParte(QString* perche)
 {
     const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
     auto conNumero = [](const QString& path, int n) {
@@ -385,40 +446,120 @@ bool BackupIncompiutiDaParte()
                                 + f.suffix());
     };
     int n = 1;
-    while (EsisteFile(conNumero(xar, n)) || EsisteFile(conNumero(prd, n)) || EsisteFile(conNumero(run, n)))
+    while (NomeOccupato(conNumero(xar, n)) || NomeOccupato(conNumero(prd, n)) || NomeOccupato(conNumero(run, n)))
         ++n;
     // The marker names the configuration it would restore: under its new
     // name when that is the backup moved with it.
     QString configurazione = ConfigurazioneIncompiuta();
     const bool propria = QDir::cleanPath(QFileInfo(configurazione).absoluteFilePath())
                          == QDir::cleanPath(QFileInfo(xar).absoluteFilePath());
-    for (const QString& path : {xar, prd})
-        if (EsisteFile(path) && !QFile::rename(path, conNumero(path, n)))
-            return false;
+    // The backups move as one: a step that fails takes back the moves made
+    // before it, newest first. A move that cannot be taken back leaves its
+    // file under the new name, and the marker is made to name it there.
+    std::vector<std::pair<QString, QString>> spostati;
+    auto fallito = [&](const QString& da, const QString& a) {
+        QStringList rimasti;
+        for (auto it = spostati.rbegin(); it != spostati.rend(); ++it) {
+            if (Rinomina(it->second, it->first))
+                continue;
+            rimasti << Nativo(it->second);
+            if (it->first == xar && propria && EsisteFile(run))
+                ScriviTestoAtomico(run, it->second.toUtf8() + "\r\n");
+        }
+        if (perche) {
+            *perche = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + Nativo(da) + QStringLiteral(" -> ")
+                      + Nativo(a);
+            if (!rimasti.isEmpty())
+                *perche += Accapo + Lingue.Voce(VoceOraSonoQui) + Accapo + rimasti.join(Accapo);
+        }
+        return false;
+    };
+    for (const QString& path : {xar, prd}) {
+        if (!NomeOccupato(path))
+            continue;
+        const QString nuovo = conNumero(path, n);
+        if (!Rinomina(path, nuovo))
+            return fallito(path, nuovo);
+        spostati.emplace_back(path, nuovo);
+    }
     if (!EsisteFile(run))
         return true;
     if (propria)
         configurazione = conNumero(xar, n);
-    if (!ScriviTestoAtomico(conNumero(run, n), configurazione.toUtf8() + "\r\n"))
-        return false;
-    return QFile::remove(run);
+    const QString runNuovo = conNumero(run, n);
+    if (!ScriviTestoAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
+        return fallito(run, runNuovo);
+    if (!QFile::remove(run)) {
+        QFile::remove(runNuovo);
+        return fallito(run, runNuovo);
+    }
+    return true;
+}
+
+void ImpostaRinominaBackup(RinominaFile rinomina) { rinominaBackup = std::move(rinomina); }
+
+bool FallimentoAggiornamentoInVista()
+{
+    return StatoComunicazione == 6 && !AggiornamentoFirmwareInCorso && esitoInVista.has_value();
+}
+
+void DimenticaEsitoAggiornamento() { esitoInVista.reset(); }
+
+RischioChiusura RischioChiusuraFirmware()
+{
+    // The failure on the page knows more than the ECU record, which still
+    // holds what the search found before the update.
+    if (FallimentoAggiornamentoInVista()) {
+        switch (esitoInVista->stato) {
+        case StatoEcuDopo::ModoBoot:
+            return RischioChiusura::SenzaFirmware;
+        case StatoEcuDopo::LineaPersa:
+            return esitoInVista->flashIncompleto ? RischioChiusura::SenzaFirmware : RischioChiusura::FirmwareIncerto;
+        case StatoEcuDopo::SenzaConfigurazione:
+            return RischioChiusura::ImpostazioniPerse;
+        default:
+            break;
+        }
+    }
+    const Messaggio* id = MessaggioN(MsgIdFirmware);
+    if (id && EModoBoot(id->Risposta) && StatoComunicazione != 4)
+        return RischioChiusura::SenzaFirmware;
+    if (!AggiornamentoIncompiutoQui())
+        return RischioChiusura::Nessuno;
+    // The image's firmware runs after an update that did not end: the
+    // settings saved before it may not be back. Any other firmware was
+    // never erased, and the ECU still holds its own settings.
+    return id && id->Risposta == IdFirmwareImmagine ? RischioChiusura::ImpostazioniPerse
+                                                    : RischioChiusura::RecordVecchio;
 }
 
 bool ChiusuraConfermataFirmware()
 {
-    // A car left in boot mode, or with its update cut, does not run: the
-    // fitter closes only knowing that the update must be repeated.
-    const Messaggio* id = MessaggioN(MsgIdFirmware);
-    const bool boot = id && EModoBoot(id->Risposta) && StatoComunicazione != 4;
-    if (!boot && !AggiornamentoIncompiutoQui())
+    int voce = 0;
+    switch (RischioChiusuraFirmware()) {
+    case RischioChiusura::Nessuno:
         return true;
-    return MostraBox(Lingue.Voce(VoceChiudereSenzaFirmware), QMessageBox::Yes | QMessageBox::No,
-                     QMessageBox::Warning, Titolo())
-           == QMessageBox::Yes;
+    case RischioChiusura::SenzaFirmware:
+        voce = VoceChiudereSenzaFirmware;
+        break;
+    case RischioChiusura::FirmwareIncerto:
+        voce = VoceChiudereFirmwareIncerto;
+        break;
+    case RischioChiusura::ImpostazioniPerse:
+        voce = VoceChiudereImpostazioniPerse;
+        break;
+    case RischioChiusura::RecordVecchio:
+        voce = VoceChiudereRecordVecchio;
+        break;
+    }
+    // Enter keeps the program open: a careless Enter must not leave the car
+    // without the update it needs.
+    return Chiedi(Lingue.Voce(voce), QMessageBox::Warning, QMessageBox::No);
 }
 
 void InstallaAggiornamentoFirmware()
 {
+    DimenticaEsitoAggiornamento();
     Ciclo.AggiornamentoFirmwareIncompiuto = [] { return AggiornamentoIncompiutoQui(); };
 }
 
@@ -557,8 +698,18 @@ QString MessaggioLineaPersa(Punto punto)
 // with the firmware it had was not erased and still holds its settings: the
 // marker of backups taken by this attempt goes (`backupPropri`), so that the
 // next update saves the settings afresh instead of writing these back.
+EsitoAggiornamento Identificata(Punto punto, const QByteArray& recordPrima, const QString& configurazione,
+                                int scritti, bool backupPropri);
 EsitoAggiornamento DopoGuasto(Punto punto, const QByteArray& recordPrima, const QString& configurazione,
-                              int scritti, bool backupPropri)
+                              int scritti, bool backupPropri, bool flashIncompleto = false)
+{
+    EsitoAggiornamento e = Identificata(punto, recordPrima, configurazione, scritti, backupPropri);
+    e.flashIncompleto = flashIncompleto;
+    return e;
+}
+
+EsitoAggiornamento Identificata(Punto punto, const QByteArray& recordPrima, const QString& configurazione,
+                                int scritti, bool backupPropri)
 {
     AttesaEcu(false);
     const bool cancellata = punto == Punto::DopoLaCancellazione;
@@ -656,12 +807,17 @@ EsitoAggiornamento Esegui(const Barra& barra)
     // and they are not moved aside without the fitter's word.
     if (incompiuto && !stessaEcu && !ConfermaAltraEcu(salvata))
         return Fallito(StatoEcuDopo::NonIniziato, QString());
-    const QString backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
-                                  + T(VoceInvariata);
-    // Fresh backups never overwrite those of an unfinished update.
+    // Fresh backups never overwrite those of an unfinished update, which
+    // are moved aside first; `backupFallito` says why they could not be.
+    QString backupFallito;
     auto salvaProduzione = [&] {
-        return (!incompiuto || BackupIncompiutiDaParte())
-               && ScriviBackupProduzione(PathBackupProduzione(), produzione)
+        if (incompiuto && !BackupIncompiutiDaParte(&backupFallito)) {
+            backupFallito += Accapo + T(VoceInvariata);
+            return false;
+        }
+        backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
+                        + T(VoceInvariata);
+        return ScriviBackupProduzione(PathBackupProduzione(), produzione)
                && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
     };
     // The unfinished backups give their settings back only to the ECU that
@@ -677,10 +833,12 @@ EsitoAggiornamento Esegui(const Barra& barra)
         configurazione = PathConfigDefault;
         bool ripristina = false;
         if (stessaEcu && EsisteFile(PathBackupAggiornamento)) {
+            // The bootloader cannot tell which car it sits in, so the
+            // fitter is asked; Enter writes back the data of the car whose
+            // production data match, which is the usual repeat.
             const QString domanda = T(VoceBackupTrovato) + Accapo + Accapo + DescriviProduzione(salvata) + Accapo
                                     + Nativo(PathBackupAggiornamento);
-            ripristina = MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
-                         == QMessageBox::Yes;
+            ripristina = Chiedi(domanda, QMessageBox::Question, QMessageBox::Yes);
         }
         if (ripristina) {
             produzioneDaScrivere = salvata;
@@ -739,8 +897,9 @@ EsitoAggiornamento Esegui(const Barra& barra)
     barra.Cresci(6);
     if (!EraseAllFlash())
         return DopoGuasto(Punto::CancellazioneSenzaRisposta, recordEcu, configurazione, 0, backupPropri);
+    // From here until the restart is confirmed the flash holds no whole firmware.
     if (!AttesaEcu(false))
-        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, 0, backupPropri);
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, 0, backupPropri, true);
 
     barra.Passo(T(VoceScrittura));
     const int fondo = barra.Fondo();
@@ -758,9 +917,11 @@ EsitoAggiornamento Esegui(const Barra& barra)
     barra.Passo(T(VoceRiavvio));
     barra.Lampeggia(10);
     if (!blocchiOk)
-        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri);
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri, true);
 
-    if (!AttesaEcu(true) || !Comando(CmdRiavvio, QByteArray(), AttesaPipe_usec) || !AttesaEcu(false))
+    if (!AttesaEcu(true) || !Comando(CmdRiavvio, QByteArray(), AttesaPipe_usec))
+        return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri, true);
+    if (!AttesaEcu(false))
         return DopoGuasto(Punto::DopoLaCancellazione, recordEcu, configurazione, scritti, backupPropri);
     barra.Lampeggia(130);
     barra.Passo(T(VoceRipristino));
@@ -838,6 +999,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
 
 EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
 {
+    DimenticaEsitoAggiornamento();
     InCorso inCorso;
     const Barra barra{vista};
     EsitoAggiornamento esito;
@@ -852,6 +1014,12 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
     // the success's own end step) asks for it, so that state 6 lasts until
     // the fitter has read the message.
     FlagRicercaEcu = 0;
+    // A failure stays on the page until Cancel: the close asks meanwhile,
+    // saying what the car is left with. After a success, or with nothing
+    // sent, the page is not waiting on a failure.
+    if (esito.stato != StatoEcuDopo::Aggiornata && esito.stato != StatoEcuDopo::NonIniziato
+        && esito.stato != StatoEcuDopo::MotoreAcceso)
+        esitoInVista = esito;
     // The communication process is gone: say what the ECU holds before the
     // program closes (it closes at the next tick).
     if (FlagChiusura == 1 && esito.stato != StatoEcuDopo::Aggiornata) {

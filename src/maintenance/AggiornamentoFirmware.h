@@ -99,15 +99,39 @@ bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione);
 // The same for the ECU the program is connected to (message 5 as last read).
 bool AggiornamentoIncompiutoQui();
 // The backups of an unfinished update moved aside, never overwritten:
-// "up-1.xar", "up-1.prd", "up-1.run" (the first number whose three names are
-// free); the marker then names the configuration under its new name. True
-// when nothing was left in the way.
-bool BackupIncompiutiDaParte();
+// "up-1.xar", "up-1.prd", "up-1.run" (the first number at which nothing lies
+// under any of the three names); the marker then names the configuration
+// under its new name. The backups move as a whole: when one of them cannot
+// be moved, those already moved go back, so that the marker always names
+// files that exist. True when nothing was left in the way; otherwise
+// `perche` (when given) gets the lines that say what could not be moved and
+// where the files now are.
+bool BackupIncompiutiDaParte(QString* perche = nullptr);
+// How the backups are moved (QFile::rename when empty). Only a test puts a
+// refusal here, to meet the failure a file held by another program brings.
+using RinominaFile = std::function<bool(const QString& da, const QString& a)>;
+void ImpostaRinominaBackup(RinominaFile rinomina);
 // Puts the unfinished-update question into the cycle's hooks (the
 // connection search asks it after each search).
 void InstallaAggiornamentoFirmware();
-// The user's close of the main window with the connected ECU in boot mode or
-// its update unfinished: true when the fitter confirms (or nothing is at stake).
+
+// What closing the program leaves the car with, as far as the program knows.
+enum class RischioChiusura {
+    Nessuno,           // nothing of an update at stake
+    SenzaFirmware,     // boot mode, or erased and not restarted: the car will not run
+    FirmwareIncerto,   // the line was lost during the update: it may hold no firmware
+    ImpostazioniPerse, // the image's firmware runs, the saved settings are not back
+    RecordVecchio,     // its own firmware and settings; an unfinished update's data are kept
+};
+RischioChiusura RischioChiusuraFirmware();
+// The failure of an update is on the firmware page, which waits for Cancel
+// (state 6, the update no longer running).
+bool FallimentoAggiornamentoInVista();
+// The page has left the failure behind (Cancel, or a new update made ready).
+void DimenticaEsitoAggiornamento();
+// The user's close of the main window with something of an update at stake
+// (above): a Yes/No question that says what the car is left with, No as the
+// button Enter presses. True when the fitter confirms or nothing is at stake.
 bool ChiusuraConfermataFirmware();
 
 // --- the update ----------------------------------------------------------------------
@@ -136,6 +160,9 @@ struct EsitoAggiornamento {
     StatoEcuDopo stato = StatoEcuDopo::Invariata;
     QString messaggio;     // LblMsg, in full
     int blocchiScritti = 0;
+    // The erase was confirmed and no restart followed: whatever answers
+    // now, the ECU holds no working firmware.
+    bool flashIncompleto = false;
 };
 
 // The engine check with fresh values: message 1 read from the ECU (not in

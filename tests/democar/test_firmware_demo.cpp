@@ -4,6 +4,7 @@
 // a whole update from the firmware page writes the image and gives the car
 // its settings back.
 #include "BancoDemo.h"
+#include "maintenance/AzioneSuiBox.h"
 #include "maintenance/FixtureFirmwareMdi.h"
 #include "ui/shell/SelezioneScheda.h"
 
@@ -195,14 +196,21 @@ TEST_F(FirmwareDemoMdi, TheRepeatOfAnUpdateCutByTheUnpluggedLineStartsAndEnds)
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Incompiuto) << "this ECU's update did not end";
     EXPECT_FALSE(Finestre.Frmtasti->isEnabled());
 
-    // The repeat starts; the saved data go back.
+    // The repeat starts; the saved data go back. The bootloader cannot say
+    // which car it sits in, so the program asks, naming the car the saved
+    // data belong to; Enter on the real boxes writes the firmware and then
+    // writes those data back.
     banco->Avanza(2000);
     Tick(4);
     ASSERT_NO_FATAL_FAILURE(Update());
     ASSERT_EQ(StatoComunicazione, 6) << qPrintable(pagina->LblMsg->text());
     ASSERT_TRUE(pagina->CmdOk->isEnabled());
-    banco->box.risposte = {QMessageBox::Yes, QMessageBox::Yes};
-    Clicca(pagina->CmdOk);
+    {
+        AzioneSuiBox invio = AzioneSuiBox::Invio();
+        Clicca(pagina->CmdOk);
+        ASSERT_EQ(invio.testi.size(), 2u);
+        EXPECT_TRUE(invio.testi[1].startsWith(Lingue.TestoSezione(MarcatoreFirmware, 36))) << qPrintable(invio.testi[1]);
+    }
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(pagina->LblMsg->text());
     EXPECT_EQ(ecu.idRecord(), IdFirmwareImmagine);
     EXPECT_EQ(Diversi(prima, Impostazioni(ecu)), "");

@@ -444,6 +444,90 @@ TEST_F(BancoFirmware, ADamagedProductionBackupIsNamedNotTheConnectedEcu)
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
 }
 
+// The backups of car A's unfinished update are moved aside as a whole
+// before car B's update saves its own: when one cannot be moved (a file held
+// by another program), the one already moved goes back, the update stops
+// before anything is sent and says so, and the marker still names files
+// that exist. Something lying under the next names is never gone over.
+TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const QByteArray produzioneA = ecu().messageData(5);
+    ecu().addFault("cmd=0x2C nth=1 unplug");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione);
+    Clicca(pagina->CmdCancel);
+    Tick();
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
+    const QByteArray xarA = LeggiFileProva(xar), prdA = LeggiFileProva(prd), runA = LeggiFileProva(run);
+    ASSERT_EQ(runA.trimmed(), xar.toUtf8());
+    auto numerato = [&](const char* nome) { return dir.filePath(QStringLiteral("bin/") + QLatin1String(nome)); };
+
+    QByteArray produzioneB = produzioneA;
+    produzioneB[0] = static_cast<char>(0x42);
+    Avvia(ScenarioAltraCentralina(dir, produzioneB));
+    ASSERT_EQ(StatoComunicazione, 2);
+    const auto configurazioneB = Configurazione(ecu());
+
+    struct Caso {
+        const char* nome;
+        std::function<bool(const QString&, const QString&)> rifiuta; // the moves that fail
+        QString configurazioneDopo; // where A's configuration is afterwards (the marker names it)
+        bool nonTornati;            // the message names files that could not be moved back
+    };
+    const std::vector<Caso> casi = {
+        {"the production backup cannot be moved: the configuration goes back",
+         [&](const QString& da, const QString&) { return da == prd; }, xar, false},
+        {"nor can the configuration be moved back: the marker names it where it is",
+         [&](const QString& da, const QString&) { return da == prd || da == numerato("up-1.xar"); },
+         numerato("up-1.xar"), true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ImpostaRinominaBackup([&](const QString& da, const QString& a) {
+            return !c.rifiuta(da, a) && QFile::rename(da, a);
+        });
+        banco->PulisciTraccia();
+        const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
+        ImpostaRinominaBackup(nullptr);
+        EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(Msg());
+        EXPECT_TRUE(Msg().contains(Lingue.Voce(387) + "\r\n" + QDir::toNativeSeparators(prd) + " -> "
+                                   + QDir::toNativeSeparators(numerato("up-1.prd"))))
+            << qPrintable(Msg());
+        EXPECT_TRUE(Msg().endsWith(T(16))) << qPrintable(Msg());
+        EXPECT_EQ(Msg().contains(Lingue.Voce(388)), c.nonTornati) << qPrintable(Msg());
+        if (c.nonTornati) {
+            EXPECT_TRUE(Msg().contains(QDir::toNativeSeparators(c.configurazioneDopo))) << qPrintable(Msg());
+        }
+        // Nothing sent that changes the ECU; car B as it was.
+        EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1);
+        EXPECT_EQ(Differenze(configurazioneB, Configurazione(ecu())), "");
+        // A's backups whole, the marker naming its configuration where it is.
+        EXPECT_EQ(LeggiFileProva(c.configurazioneDopo), xarA);
+        EXPECT_EQ(LeggiFileProva(prd), prdA);
+        EXPECT_EQ(LeggiFileProva(run).trimmed(), c.configurazioneDopo.toUtf8());
+        EXPECT_TRUE(QFileInfo(QString::fromUtf8(LeggiFileProva(run).trimmed())).isFile());
+        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.prd")));
+        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.run")));
+        Clicca(pagina->CmdCancel);
+        Tick(2);
+        ASSERT_EQ(StatoComunicazione, 2);
+    }
+
+    // The moves allowed again, a folder lying under "up-2.prd": the backups
+    // go aside as a whole under the first number free for all three names.
+    ASSERT_TRUE(QDir().mkpath(numerato("up-2.prd")));
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
+    ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(LeggiFileProva(numerato("up-1.xar")), xarA) << "left by the case above, never gone over";
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.prd")), prdA);
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.run")).trimmed(), numerato("up-1.xar").toUtf8())
+        << "the marker keeps naming the configuration where it lies";
+    EXPECT_FALSE(QFileInfo::exists(numerato("up-3.xar"))) << "A's configuration had already gone aside";
+    EXPECT_TRUE(QFileInfo(numerato("up-2.prd")).isDir());
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), produzioneB);
+}
+
 // unplug or power-cut at each point: the message names what the ECU runs
 // (boot mode only where the simulated ECU is in boot mode); then the second
 // update succeeds with the customer's production data and configuration.
@@ -577,7 +661,22 @@ struct Taglio {
     StatoEcuDopo atteso;
     QString (*testo)(); // what the page must say
     bool bootDopo;      // the reconnection finds boot mode
+    // What a close says the car is left with: on the failure, and once reconnected.
+    RischioChiusura chiusuraSullaPagina, chiusuraDopo;
 };
+
+// The question of the user's close for each risk (0: none is asked).
+int VoceChiusura(RischioChiusura r)
+{
+    switch (r) {
+    case RischioChiusura::Nessuno: return 0;
+    case RischioChiusura::SenzaFirmware: return 395;
+    case RischioChiusura::FirmwareIncerto: return 396;
+    case RischioChiusura::ImpostazioniPerse: return 397;
+    case RischioChiusura::RecordVecchio: return 398;
+    }
+    return -1;
+}
 
 class TagliAggiornamento : public BancoFirmware, public ::testing::WithParamInterface<Taglio> {
 protected:
@@ -629,6 +728,22 @@ TEST_P(TagliAggiornamento, TheFittersRepeatCompletesWithTheCarAsItWasOrAsHeChang
     }
     EXPECT_FALSE(Msg().contains(T(21)));
     ASSERT_TRUE(pagina->CmdCancel->isEnabled());
+    // The title bar's close meanwhile: asked (No keeps the program) when the
+    // car is left without what it needs, in words true of it.
+    auto chiusura = [&](RischioChiusura attesa) {
+        EXPECT_EQ(RischioChiusuraFirmware(), attesa);
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::No};
+        EXPECT_EQ(ChiusuraConfermataFirmware(), attesa == RischioChiusura::Nessuno);
+        const std::vector<QString> domande =
+            attesa == RischioChiusura::Nessuno ? std::vector<QString>{}
+                                               : std::vector<QString>{Lingue.Voce(VoceChiusura(attesa))};
+        EXPECT_EQ(banco->box.Testi(), domande);
+    };
+    {
+        SCOPED_TRACE("close on the failure");
+        chiusura(t.chiusuraSullaPagina);
+    }
 
     // The line back, the key off; Cancel and the reconnection.
     ecu().clearFaults();
@@ -636,6 +751,10 @@ TEST_P(TagliAggiornamento, TheFittersRepeatCompletesWithTheCarAsItWasOrAsHeChang
     ecu().keyOff();
     Riconnetti();
     ASSERT_EQ(ecu().bootMode(), t.bootDopo);
+    {
+        SCOPED_TRACE("close once reconnected");
+        chiusura(t.chiusuraDopo);
+    }
     auto atteso = prima;
     if (!t.bootDopo) {
         ASSERT_EQ(StatoComunicazione, 2);
@@ -644,6 +763,12 @@ TEST_P(TagliAggiornamento, TheFittersRepeatCompletesWithTheCarAsItWasOrAsHeChang
         Tick(2);
     } else {
         EXPECT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
+        // A bootloader has no OBD: the link is told to stop polling it for
+        // the car's OBD data, and sends it nothing while the page waits.
+        EXPECT_FALSE(Messaggi[MsgObd].PollingAttivo);
+        const int visti = ecu().framesSeen();
+        banco->Avanza(3000);
+        EXPECT_EQ(ecu().framesSeen(), visti) << "frames sent to the bootloader while nobody asked";
     }
 
     banco->box.mostrati.clear();
@@ -658,27 +783,34 @@ TEST_P(TagliAggiornamento, TheFittersRepeatCompletesWithTheCarAsItWasOrAsHeChang
     EXPECT_FALSE(AggiornamentoIncompiuto());
     Riconnetti();
     EXPECT_EQ(StatoComunicazione, 2);
+    // The car's OBD is polled again once the program sees it on.
+    Tick(14);
+    EXPECT_TRUE(Messaggi[MsgObd].PollingAttivo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tagli, TagliAggiornamento,
     ::testing::Values(
         Taglio{"line unplugged during writing", "cmd=0x08 nth=40 unplug", StatoEcuDopo::LineaPersa,
-               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(391); }, true},
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(391); }, true, RischioChiusura::SenzaFirmware,
+               RischioChiusura::SenzaFirmware},
         Taglio{"power cut during writing", "cmd=0x08 nth=40 power-cut", StatoEcuDopo::ModoBoot,
-               [] { return TestoSezione(33); }, true},
+               [] { return TestoSezione(33); }, true, RischioChiusura::SenzaFirmware, RischioChiusura::SenzaFirmware},
         Taglio{"0x06 refused: the key switched on", "", StatoEcuDopo::Invariata, [] { return TestoSezione(17); },
-               false},
+               false, RischioChiusura::Nessuno, RischioChiusura::Nessuno},
         Taglio{"0x06 without reply, the old firmware answering", "cmd=0x06 nth=1 silent",
-               StatoEcuDopo::FirmwarePrecedente, [] { return Lingue.Voce(380); }, false},
+               StatoEcuDopo::FirmwarePrecedente, [] { return Lingue.Voce(380); }, false, RischioChiusura::Nessuno,
+               RischioChiusura::Nessuno},
         Taglio{"0x06 without reply, the line gone", "cmd=0x06 nth=1 unplug", StatoEcuDopo::LineaPersa,
-               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(380); }, false},
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(380); }, false, RischioChiusura::FirmwareIncerto,
+               RischioChiusura::RecordVecchio},
         Taglio{"power cut at 0x06", "cmd=0x06 nth=1 power-cut", StatoEcuDopo::FirmwarePrecedente,
-               [] { return Lingue.Voce(380); }, false},
+               [] { return Lingue.Voce(380); }, false, RischioChiusura::Nessuno, RischioChiusura::Nessuno},
         Taglio{"erase reply lost", "cmd=0x07 nth=1 truncate=0", StatoEcuDopo::ModoBoot,
-               [] { return TestoSezione(33); }, true},
+               [] { return TestoSezione(33); }, true, RischioChiusura::SenzaFirmware, RischioChiusura::SenzaFirmware},
         Taglio{"erase reply lost with the line", "cmd=0x07 nth=1 unplug", StatoEcuDopo::LineaPersa,
-               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(392); }, true}),
+               [] { return Lingue.Voce(390) + "\r\n" + Lingue.Voce(392); }, true, RischioChiusura::FirmwareIncerto,
+               RischioChiusura::SenzaFirmware}),
     [](const ::testing::TestParamInfo<Taglio>& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace

@@ -1,8 +1,10 @@
 // The firmware page in the real main window: an ECU found in boot mode
 // brings page 13 to the front with the navigation locked, the update runs
 // from its buttons with the close refused, and the program reconnects.
+#include "maintenance/AzioneSuiBox.h"
 #include "maintenance/FixtureFirmwareMdi.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +110,56 @@ TEST_F(FirmwareMdi, ClosingOnAnEcuWithoutWorkingFirmwareIsAskedAndAnsweredNoKeep
     EXPECT_EQ(FlagChiusura, 1);
 }
 
+// The title bar's close while the page shows an update's failure (the line
+// lost while blocks were written: the ECU is left erased): the close asks
+// what it asks after Cancel, Enter keeps the program, Yes closes it.
+TEST_F(FirmwareMdi, ClosingOnTheFailureOfAnUpdateAsksAndEnterKeepsTheProgram)
+{
+    Carica(ScenarioDataPrecedente());
+    ASSERT_EQ(StatoComunicazione, 2);
+    mdi->SelezioneScheda(SchedaFirmware);
+    Clicca(pagina->CmdUpdate);
+    Tick();
+    ASSERT_EQ(StatoComunicazione, 6);
+    ecu().addFault("cmd=0x08 nth=3 unplug");
+    banco->box.risposte = {QMessageBox::Yes};
+    Clicca(pagina->CmdOk);
+    ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::LineaPersa) << qPrintable(pagina->LblMsg->text());
+    const QString fallimento = pagina->LblMsg->text();
+    ASSERT_EQ(StatoComunicazione, 6);
+    ASSERT_TRUE(pagina->CmdCancel->isEnabled());
+    ASSERT_NE(mdi->windowHandle(), nullptr);
+    // The close box, as the window system delivers it.
+    auto chiudi = [this] {
+        QCloseEvent chiusura;
+        QSpontaneKeyEvent::setSpontaneous(&chiusura);
+        QApplication::sendEvent(mdi->windowHandle(), &chiusura);
+        return chiusura.isAccepted();
+    };
+
+    {
+        AzioneSuiBox invio = AzioneSuiBox::Invio();
+        EXPECT_FALSE(chiudi());
+        ASSERT_EQ(invio.testi.size(), 1u);
+        EXPECT_EQ(invio.testi[0], Lingue.Voce(395));
+    }
+    EXPECT_EQ(FlagChiusura, 0) << "Enter is No: the program stays";
+    EXPECT_TRUE(mdi->isVisible());
+    EXPECT_EQ(StatoComunicazione, 6);
+    EXPECT_EQ(pagina->LblMsg->text(), fallimento);
+    EXPECT_TRUE(pagina->CmdCancel->isEnabled());
+
+    {
+        AzioneSuiBox si = AzioneSuiBox::Clic(QMessageBox::Yes);
+        EXPECT_FALSE(chiudi()) << "the close itself comes at the next tick";
+        EXPECT_EQ(si.testi.size(), 1u);
+    }
+    EXPECT_EQ(FlagChiusura, 1);
+    Timer1Tick();
+    EXPECT_EQ(StatoComunicazione, 5);
+    EXPECT_FALSE(mdi->isVisible());
+}
+
 TEST_F(FirmwareMdi, ClosingOnARunningEcuWithItsFirmwareAsksNothing)
 {
     Carica(ScenarioDataPrecedente());
@@ -125,6 +177,8 @@ TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcu
     mdi->SelezioneScheda(SchedaFirmware);
     ecu().addFault("cmd=0x2C nth=1 unplug");
     ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione) << qPrintable(pagina->LblMsg->text());
+    // A close now says the new firmware runs without the settings.
+    EXPECT_EQ(RischioChiusuraFirmware(), RischioChiusura::ImpostazioniPerse);
     Clicca(pagina->CmdCancel);
     Tick();
     ASSERT_TRUE(AggiornamentoIncompiuto());
@@ -136,6 +190,7 @@ TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcu
     ASSERT_EQ(StatoComunicazione, 2);
     EXPECT_NE(SchedaCorrente, SchedaFirmware);
     EXPECT_TRUE(NavigazioneLibera());
+    EXPECT_EQ(RischioChiusuraFirmware(), RischioChiusura::Nessuno) << "A's update is nothing of B's";
     mdi->SelezioneScheda(SchedaFirmware);
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Offerto);
     EXPECT_FALSE(pagina->LblMsg->text().contains(T(7)));
@@ -148,6 +203,7 @@ TEST_F(FirmwareMdi, TheEcuOfAnUnfinishedUpdateIsBroughtBackToPage13AndAnotherEcu
     EXPECT_EQ(SchedaCorrente, SchedaFirmware);
     EXPECT_TRUE(pagina->isVisible());
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Incompiuto);
+    EXPECT_EQ(RischioChiusuraFirmware(), RischioChiusura::ImpostazioniPerse);
     EXPECT_TRUE(pagina->LblMsg->text().contains(T(7))) << qPrintable(pagina->LblMsg->text());
     EXPECT_TRUE(pagina->CmdUpdate->isEnabled());
     EXPECT_FALSE(NavigazioneLibera());

@@ -136,9 +136,12 @@ FrmFirmware::FrmFirmware(QWidget* parent) : QWidget(parent)
         CmdCancel->setEnabled(inCorso);
         CmdOk->setEnabled(inCorso);
         CmdUpdate->setEnabled(!inCorso);
-        // Ready in state 6: Ok or Cancel, nothing else, ends it.
-        if (inCorso)
+        // Ready in state 6: Ok or Cancel, nothing else, ends it; no earlier
+        // failure is on the page any more.
+        if (inCorso) {
+            DimenticaEsitoAggiornamento();
             Navigazione(false);
+        }
     };
     Pagine.FrmFirmware_CaricaVersioneCentralina = [this](const QByteArray& ecu, const QByteArray& immagine) {
         CaricaVersioneCentralina(ecu, immagine);
@@ -279,6 +282,7 @@ void FrmFirmware::CmdOk_Click()
 
 void FrmFirmware::CmdCancel_Click()
 {
+    DimenticaEsitoAggiornamento();
     Navigazione(true);
     ShpBarUpDate->hide();
     LblBackBar->clear();

@@ -149,7 +149,10 @@ void MDIFrm::FineSessione()
 
 void MDIFrm::closeEvent(QCloseEvent* evento)
 {
-    if (StatoComunicazione == 6) {
+    // Nothing closes while an update is ready or runs. Its failure, left on
+    // the firmware page until Cancel, is closed like the page after Cancel:
+    // asked below when the car is left without what it needs.
+    if (StatoComunicazione == 6 && (chiusuraDaCodice || !FallimentoAggiornamentoInVista())) {
         evento->ignore();
         return;
     }
