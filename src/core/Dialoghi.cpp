@@ -15,10 +15,11 @@ void ImpostaGestoreBox(GestoreBox g) { gestore = std::move(g); }
 GestoreBox GestoreBoxCorrente() { return gestore; }
 
 QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::StandardButtons pulsanti,
-                                      QMessageBox::Icon icona, const QString& titolo)
+                                      QMessageBox::Icon icona, const QString& titolo,
+                                      QMessageBox::StandardButton predefinito)
 {
     if (gestore)
-        return gestore(RichiestaBox{testo, titolo, icona, pulsanti});
+        return gestore(RichiestaBox{testo, titolo, icona, pulsanti, predefinito});
     // Never the active window: that may be the splash or a pop-up that its
     // own timer or the cycle deletes while the box runs its loop. The box is
     // on the heap and watched, so that even a parent that goes anyway takes
@@ -29,6 +30,8 @@ QMessageBox::StandardButton MostraBox(const QString& testo, QMessageBox::Standar
     // a character, never markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(testo);
+    if (predefinito != QMessageBox::NoButton && box->button(predefinito))
+        box->setDefaultButton(predefinito);
     const int esito = box->exec();
     if (!box)
         return QMessageBox::NoButton;

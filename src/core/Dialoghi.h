@@ -10,15 +10,19 @@ struct RichiestaBox {
     QString titolo;
     QMessageBox::Icon icona = QMessageBox::NoIcon;
     QMessageBox::StandardButtons pulsanti = QMessageBox::Ok;
+    QMessageBox::StandardButton predefinito = QMessageBox::NoButton; // Enter's button; NoButton: the box's own
 };
 
 using GestoreBox = std::function<QMessageBox::StandardButton(const RichiestaBox&)>;
 
 // Shows a modal box and returns the button pressed. The text is plain text.
+// `predefinito` is the button that Enter presses (NoButton: the box's own
+// choice, its first accepting button).
 QMessageBox::StandardButton MostraBox(const QString& testo,
                                       QMessageBox::StandardButtons pulsanti = QMessageBox::Ok,
                                       QMessageBox::Icon icona = QMessageBox::NoIcon,
-                                      const QString& titolo = QString());
+                                      const QString& titolo = QString(),
+                                      QMessageBox::StandardButton predefinito = QMessageBox::NoButton);
 
 // The window that boxes and dialogs are parented to: the main window, which
 // lives until the program ends. A box parented to a window that can go while

@@ -12,9 +12,7 @@
 #include "cycle/RicercaEcu.h"
 #include "files/FileConfigurazione.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -52,42 +50,10 @@ constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, Vo
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
 
-// Chooses the button that Enter presses on the box MostraBox is about to
-// show: the box is known by its text when it is shown, before the dialog
-// takes its first button (Yes) as the default.
-class PulsantePredefinito : public QObject {
-public:
-    PulsantePredefinito(QString testo, QMessageBox::StandardButton pulsante)
-        : testo(std::move(testo)), pulsante(pulsante)
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->installEventFilter(this);
-    }
-    ~PulsantePredefinito() override
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeEventFilter(this);
-    }
-    PulsantePredefinito(const PulsantePredefinito&) = delete;
-    PulsantePredefinito& operator=(const PulsantePredefinito&) = delete;
-    bool eventFilter(QObject* oggetto, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(oggetto); box && box->text() == testo && box->button(pulsante))
-                box->setDefaultButton(pulsante);
-        return false;
-    }
-
-private:
-    QString testo;
-    QMessageBox::StandardButton pulsante;
-};
-
 // A Yes/No question whose Enter answers `predefinito`.
 bool Chiedi(const QString& testo, QMessageBox::Icon icona, QMessageBox::StandardButton predefinito)
 {
-    const PulsantePredefinito scelta(testo, predefinito);
-    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, icona, Titolo()) == QMessageBox::Yes;
+    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, icona, Titolo(), predefinito) == QMessageBox::Yes;
 }
 
 // The failure the page shows while it waits for Cancel.
