@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -78,21 +79,23 @@ TEST_F(FrmAbilAutoAdatTest, QuestionShowsTheDictionaryTextsAtDesignSize)
 
 TEST_F(FrmAbilAutoAdatTest, ShrunkWindowLiesUnderTheBarsValueBoxesCoveringNone)
 {
-    // A bar with its speed box 20 px from its top, 18 px high.
+    // A bar with its speed box 20 px from its top, 18 px high, with room on
+    // the screen below it.
     auto* area = new QWidget(principale.get());
     area->setGeometry(10, 20, 900, 700);
     Finestre.FrmBar = new QWidget(area);
-    Finestre.FrmBar->setGeometry(30, 560, 800, 120);
+    Finestre.FrmBar->setGeometry(30, 260, 800, 120);
     auto* rpm = new QWidget(Finestre.FrmBar);
     rpm->setObjectName(QStringLiteral("TxtBarRpm"));
     rpm->setGeometry(10, 20, 100, 18);
     principale->move(100, 50);
     Flags(0x04);
     EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
-    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 580 + 38 + 3));
+    // From the main window's inside on the screen, as the bar lies there.
+    const QPoint dentro = principale->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(w->pos(), dentro + QPoint(40 + 15, 280 + 38 + 3));
     const QRect casella(rpm->mapToGlobal(QPoint(0, 0)), rpm->size());
     EXPECT_FALSE(QRect(w->pos(), w->frameGeometry().size()).intersects(casella));
-    EXPECT_EQ(PosizioneAvvisoRidotto(QPoint(1500, 750), QPoint(600, 9000), 1200), QPoint(1500 + 600 + 225, 750 + 9000 + 1245));
     RichiestaPendente = 0;
     SvuotaModifiche(ModificheMessaggio2);
     Clic(w->CmdReplace);
@@ -100,16 +103,16 @@ TEST_F(FrmAbilAutoAdatTest, ShrunkWindowLiesUnderTheBarsValueBoxesCoveringNone)
 
 TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAgain)
 {
-    // The status bar 40 px from the main window's left, 600 from its top.
+    // The status bar 40 px from the main window's left, 300 from its top.
     auto* area = new QWidget(principale.get());
     area->setGeometry(10, 20, 900, 700);
     Finestre.FrmBar = new QWidget(area);
-    Finestre.FrmBar->setGeometry(30, 580, 800, 60);
+    Finestre.FrmBar->setGeometry(30, 280, 800, 60);
     principale->move(100, 50);
     Flags(0x24);
     EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
     EXPECT_EQ(fuochiAiTasti, 1);
-    EXPECT_EQ(w->pos(), QPoint(100 + 40 + 15, 50 + 600 + 60 + 3))
+    EXPECT_EQ(w->pos(), principale->mapToGlobal(QPoint(0, 0)) + QPoint(40 + 15, 300 + 60 + 3))
         << "225 twips in from the bar's left, 45 below the bar (a bar without value boxes)";
 
     EXPECT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
@@ -255,6 +258,67 @@ TEST_F(FrmAbilAutoAdatTest, YesWithTheSlotTakenClosesTheWindowAndTellsTheUser)
     EXPECT_TRUE(ModificheVuote(ModificheMessaggio2));
     ASSERT_EQ(box.mostrati.size(), 1u);
     EXPECT_EQ(box.mostrati[0].testo, QStringLiteral("Busy"));
+}
+
+TEST(PosizioneAvvisoRidotto, OnTheScreenAndOverNoValue)
+{
+    const QSize finestra(193, 74);
+    const QRect schermo(0, 0, 1280, 800);
+    // A bar 120 high with two boxes 40 px under its top, 20 high.
+    const auto barra = [](int alto) { return QRect(100, alto, 1100, 120); };
+    const auto valori = [](int alto) { return QList<QRect>{QRect(110, alto + 40, 100, 20), QRect(220, alto + 40, 100, 20)}; };
+    const struct {
+        const char* caso;
+        QRect barra;
+        QList<QRect> valori;
+        QPoint atteso;
+    } casi[] = {
+        {"room under the boxes", barra(300), valori(300), QPoint(100 + 15, 300 + 60 + 3)},
+        {"no boxes: under the bar", barra(300), {}, QPoint(100 + 15, 300 + 120 + 3)},
+        {"bar at the screen's foot: above it", barra(680), valori(680), QPoint(100 + 15, 680 - 3 - 74)},
+        {"bar off the right edge: moved in", QRect(1200, 680, 300, 120), {QRect(1210, 720, 80, 20)},
+         QPoint(1280 - 193, 680 - 3 - 74)},
+        {"no room above a tall bar: moved down onto the screen", QRect(100, 50, 1100, 750), {QRect(110, 740, 100, 20)},
+         QPoint(115, 0)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QPoint p = PosizioneAvvisoRidotto(finestra, schermo, c.barra, c.valori);
+        EXPECT_EQ(p, c.atteso);
+        EXPECT_TRUE(schermo.contains(QRect(p, finestra)));
+    }
+}
+
+// The main window as the fitter has it, maximised on the screen, the status
+// bar along its foot with its value boxes: the shrunk window after Yes lies
+// wholly on the screen and over no value.
+TEST_F(FrmAbilAutoAdatTest, ShrunkWindowOfAMaximisedMainWindowStaysOnTheScreenOverNoValue)
+{
+    const QRect schermo = principale->screen()->availableGeometry();
+    principale->setGeometry(schermo);
+    const int altezzaBarra = 120;
+    Finestre.FrmBar = new QWidget(principale.get());
+    Finestre.FrmBar->setGeometry(100, principale->height() - altezzaBarra - 30, principale->width() - 110, altezzaBarra);
+    Finestre.FrmBar->show();
+    QList<QWidget*> caselle;
+    for (int i = 0; i < 9; ++i) {
+        auto* c = new QWidget(Finestre.FrmBar);
+        c->setObjectName(i == 0 ? QStringLiteral("TxtBarRpm") : QStringLiteral("TxtBar%1").arg(i));
+        c->setGeometry(10 + i * 80, 45, 70, 20);
+        c->show();
+        caselle.append(c);
+    }
+    Flags(0x04);
+    EXPECT_TRUE(Guardia([this] { Clic(w->CmdSi); }));
+    ASSERT_EQ(StatoAvvisoAdattativita, AvvisoSospendi);
+    const QRect ridotta(w->pos(), w->frameGeometry().size());
+    EXPECT_TRUE(schermo.contains(ridotta)) << ridotta.y() << " " << ridotta.height() << " " << schermo.bottom();
+    for (QWidget* c : caselle)
+        EXPECT_FALSE(ridotta.intersects(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())))
+            << c->objectName().toStdString();
+    RichiestaPendente = 0;
+    SvuotaModifiche(ModificheMessaggio2);
+    Clic(w->CmdReplace);
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "ui/shell/FrmLingua.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QCloseEvent>
 #include <QTest>
@@ -116,6 +119,33 @@ TEST_F(FrmLinguaTest, StartUpAsksWhenNoLanguageIsChosen)
 
     // A chosen language: no window.
     EXPECT_FALSE(ChiediLinguaSeNonScelta());
+}
+
+// Each option's circle whole: inside its button with a column to spare at
+// the left, and the button inside the window; no ink at the button's edges.
+TEST_F(FrmLinguaTest, EveryOptionsCircleIsWhole)
+{
+    FrmLingua f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QByteArray cartella = qgetenv("FRMLINGUA_PNG");
+    if (!cartella.isEmpty())
+        f.grab().save(QString::fromLocal8Bit(cartella) + QStringLiteral("/frmlingua.png"));
+    for (QRadioButton* o : f.Option1()) {
+        SCOPED_TRACE(o->text().toStdString());
+        QStyleOptionButton opt;
+        opt.initFrom(o);
+        opt.text = o->text();
+        const QRect cerchio = o->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, o);
+        EXPECT_GE(cerchio.left(), 1);
+        EXPECT_TRUE(o->rect().contains(cerchio));
+        EXPECT_TRUE(f.rect().contains(o->geometry()));
+        // The drawn button: its outermost columns stay the window's ground.
+        const QImage img = f.grab(o->geometry()).toImage();
+        const QColor fondo = img.pixelColor(img.width() - 1, 0);
+        for (int y = 0; y < img.height(); ++y)
+            EXPECT_EQ(img.pixelColor(0, y), fondo) << y;
+    }
 }
 
 } // namespace

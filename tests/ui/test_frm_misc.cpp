@@ -14,7 +14,9 @@
 #include "ecu/ScrittureMessaggi.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "support/TestiCoperti.h"
 #include "ui/shell/FrmMisc.h"
+#include "ui/shell/FrmMiscLayout.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -194,9 +196,10 @@ TEST_F(FrmMiscTest, LaPaginaDisponeIControlliEFrmLottoInBassoADestra)
     EXPECT_EQ(pagina->FrmLotto->size(), QSize(Pixel(2565), Pixel(3255)));
     EXPECT_EQ(pagina->FrmLotto->geometry().right() + 1, pagina->FrmInfo->width());
     EXPECT_EQ(pagina->FrmLotto->geometry().bottom() + 1, pagina->FrmInfo->height());
-    // The export button at the page's corner, 375 high, at least 1155 wide
+    // The export button left of the panel, 375 high, at least 1155 wide
     // (wider only when its text needs it).
-    EXPECT_EQ(pagina->CmdExport->pos(), QPoint(0, 0));
+    EXPECT_EQ(pagina->CmdExport->geometry().right() + 1,
+              pagina->FrmInfo->x() + pagina->FrmLotto->x() - Pixel(SpazioCmdExport));
     EXPECT_EQ(pagina->CmdExport->height(), Pixel(375));
     EXPECT_GE(pagina->CmdExport->width(), Pixel(1155));
 
@@ -249,6 +252,32 @@ TEST_F(FrmMiscTest, PannelloNascostoLeggibileSopraLeInformazioni)
     EXPECT_NE(sotto, QColor(Qt::black)) << qPrintable(sotto.name());
     // The same as the panel's ground just above: no line runs through it.
     EXPECT_EQ(sotto, info.pixelColor(int((lotto.left() + 3) * scala), int((bordo - 3) * scala)));
+}
+
+// The developer panel and its export button opened on the page as the main
+// window gives it at 1280 x 800, 1366 x 768 and 1920 x 1080: neither hides a
+// text of the page ("Communication port" among them).
+TEST_F(FrmMiscTest, PannelloEdExportNonCopronoTestiDellaPagina)
+{
+    const struct {
+        QSize pagina;
+        int dim;
+    } casi[] = {{{1245, 580}, 9}, {{1330, 550}, 10}, {{1880, 810}, 12}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.pagina.width());
+        DimFontSchede = c.dim;
+        pagina->resize(c.pagina);
+        QApplication::processEvents();
+        if (!pagina->FrmLotto->isVisible())
+            ApriPannello();
+        ASSERT_TRUE(pagina->CmdExport->isVisible());
+        EXPECT_EQ(TestiCoperti(pagina.get(), pagina->CmdExport), QStringList());
+        EXPECT_EQ(TestiCoperti(pagina.get(), pagina->FrmLotto), QStringList());
+        // The button's whole text in sight, inside the information frame.
+        EXPECT_GE(pagina->CmdExport->width(), pagina->CmdExport->sizeHint().width());
+        EXPECT_TRUE(pagina->FrmInfo->geometry().contains(pagina->CmdExport->geometry()));
+    }
+    DimFontSchede = 0;
 }
 
 // --- ECU information ------------------------------------------------------------------------

@@ -16,7 +16,7 @@ struct CasoLayout {
     int larghezza, altezza;
     QRect FrmCom, OptCom0, OptCom6, CmdSearchCom, CmdReplay, LblPlayBack;
     QRect FrmLingua, OptLng8, Frmtasti, CmdRipristinaTutto, LblRipristina;
-    QRect FrmInfo, LblInfo, FrmLotto;
+    QRect FrmInfo, LblInfo, FrmLotto, CmdExport;
 };
 
 TEST(LayoutFrmMisc, DueDimensioniDiPagina)
@@ -27,13 +27,15 @@ TEST(LayoutFrmMisc, DueDimensioniDiPagina)
          QRect(180, 450, 1800, 900), QRect(180, 2430, 1800, 900), QRect(2160, 2430, 6300, 900),
          QRect(180, 3780, 2700, 4950), QRect(180, 5400, 2160, 540), QRect(3060, 3780, 8100, 4950),
          QRect(180, 2430, 1800, 900), QRect(2160, 2430, 5760, 900),
-         QRect(11340, 90, 6480, 8640), QRect(180, 390, 6120, 5390), QRect(3915, 5385, 2565, 3255)},
+         QRect(11340, 90, 6480, 8640), QRect(180, 390, 6120, 5390), QRect(3915, 5385, 2565, 3255),
+         QRect(14040, 8220, 1155, 375)},
         // u = 123, v = 67: the hundredths are cut; LblInfo's two thirds too.
         {12345, 6789, QRect(123, 67, 7503, 2680), QRect(4920, 335, 1230, 402), QRect(4920, 3149, 1230, 402),
          QRect(123, 335, 1230, 670), QRect(123, 1809, 1230, 670), QRect(1476, 1809, 4305, 670),
          QRect(123, 2814, 1845, 3685), QRect(123, 4020, 1476, 402), QRect(2091, 2814, 5535, 3685),
          QRect(123, 1809, 1230, 670), QRect(1476, 1809, 3936, 670),
-         QRect(7749, 67, 4473, 6432), QRect(123, 367, 4227, 3948), QRect(1908, 3177, 2565, 3255)},
+         QRect(7749, 67, 4473, 6432), QRect(123, 367, 4227, 3948), QRect(1908, 3177, 2565, 3255),
+         QRect(8442, 5989, 1155, 375)},
     };
     for (const CasoLayout& c : casi) {
         SCOPED_TRACE(c.larghezza);
@@ -52,8 +54,11 @@ TEST(LayoutFrmMisc, DueDimensioniDiPagina)
         EXPECT_EQ(l.FrmInfo, c.FrmInfo);
         EXPECT_EQ(l.LblInfo, c.LblInfo);
         EXPECT_EQ(l.FrmLotto, c.FrmLotto);
+        // The export button left of the panel, level with its last row,
+        // clear of the information text.
+        EXPECT_EQ(l.CmdExport, c.CmdExport);
+        EXPECT_GT(l.CmdExport.y(), l.FrmInfo.y() + l.LblInfo.y() + l.LblInfo.height());
         // Fixed places whatever the size.
-        EXPECT_EQ(l.CmdExport, QRect(0, 0, 1155, 375));
         EXPECT_EQ(l.Label1[7], QRect(90, 270 + 7 * 360, 1215, 330));
         EXPECT_EQ(l.Text1[3], QRect(1380, 270 + 3 * 360, 1035, 330));
         // The open-all button is above save all, save all above restore all.

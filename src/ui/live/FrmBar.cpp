@@ -17,6 +17,8 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QResizeEvent>
 #include <QVariant>
 
@@ -476,11 +478,21 @@ void FrmBar::SistemaDidascaliaObd()
         [this](double punti, const QString& t, int larghezza) { return LblShortTerm->MisuraTesto(punti, t, larghezza); });
     LblShortTerm->setGeometry(RettangoloPixel(a.rettangolo));
     CambiaDimensione(LblShortTerm, a.dimensione);
-    // The row of captions reads in one size: where the OBD caption needs a
-    // smaller one to fit, its neighbours take it too.
-    const double riga = Visibile(ElPidVal) ? std::min<double>(a.dimensione, DimFontSchede) : DimFontSchede;
-    for (int i = 0; i < NumCaselleSemplici; ++i)
-        CambiaDimensione(didascalie[static_cast<size_t>(i)], riga);
+    // Every other caption at the largest size its own box holds.
+    for (int i = 0; i < NumCaselleSemplici; ++i) {
+        DidascaliaBarra* d = didascalie[static_cast<size_t>(i)];
+        const QRect& posto = geometria.didascalie[static_cast<size_t>(i)];
+        const QString testo = d->Righe();
+        const QStringList parole = testo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        CambiaDimensione(d, DimensioneDidascaliaBarra(DimFontSchede, posto.size(), [&](double punti) {
+                             // A word wider than the caption would be broken
+                             // inside: it counts whole.
+                             QSize s = d->MisuraTesto(punti, testo, posto.width());
+                             for (const QString& p : parole)
+                                 s.setWidth(std::max(s.width(), d->MisuraTesto(punti, p, 0).width()));
+                             return s;
+                         }));
+    }
     // Each piece in pixels from the caption's corner.
     const QPoint angolo = RettangoloPixel(a.rettangolo).topLeft();
     QList<PezzoDidascalia> pezzi;

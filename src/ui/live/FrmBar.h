@@ -75,14 +75,14 @@ public:
     bool Opaca() const { return opaca; }
     const QColor& Sfondo() const { return sfondo; }
 
+    QString Righe() const; // the text with its line breaks as "\n"
+
     int ScrittureStile = 0;
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
-    QString Righe() const; // the text with its line breaks as "\n"
-
     QString testo;
     QColor sfondo;
     bool opaca;

@@ -229,13 +229,20 @@ double DimCifreNellaCasella(double richiesta, int altezzaCasella, const std::fun
 QString IncollaSegni(const QString& testo)
 {
     const QStringList parole = testo.split(QLatin1Char(' '));
+    const auto soloSegni = [&](qsizetype i) {
+        const QString& p = parole[i];
+        return !p.isEmpty() && std::none_of(p.begin(), p.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    // A piece of signs glued to the word before it; one that joins two words
+    // ("ST ; LT") holds the word after it too, so the pair reads as one.
+    const auto incollatoPrima = [&](qsizetype i) { return i > 0 && soloSegni(i) && !parole[i - 1].isEmpty(); };
     QString r;
     for (qsizetype i = 0; i < parole.size(); ++i) {
-        const QString& p = parole[i];
-        const bool soloSegni = !p.isEmpty() && std::none_of(p.begin(), p.end(), [](QChar c) { return c.isLetterOrNumber(); });
-        if (i > 0)
-            r += soloSegni && !parole[i - 1].isEmpty() ? QChar(0x00A0) : QLatin1Char(' ');
-        r += p;
+        if (i > 0) {
+            const bool incolla = incollatoPrima(i) || (incollatoPrima(i - 1) && !parole[i].isEmpty());
+            r += incolla ? QChar(0x00A0) : QLatin1Char(' ');
+        }
+        r += parole[i];
     }
     return r;
 }
@@ -253,4 +260,19 @@ DidascaliaIndicatoreAdattata AdattaDidascaliaIndicatore(int pannello, const std:
     }
     a.elisa = true;
     return a;
+}
+
+double DimensioneDidascaliaBarra(int dimFontSchede, const QSize& posto, const std::function<QSize(double)>& misura)
+{
+    if (dimFontSchede <= DimMinimaDidascaliaObd)
+        return dimFontSchede;
+    // Width and height against the room as one measure: at most 1 fits.
+    const auto quota = [&](double d) {
+        const QSize t = misura(d);
+        const double l = posto.width() > 0 ? double(t.width()) / posto.width() : 1e9;
+        const double a = posto.height() > 0 ? double(t.height()) / posto.height() : 1e9;
+        return std::max(l, a);
+    };
+    return DimensioneMassimaCheEntra(dimFontSchede, DimMinimaDidascaliaObd, 1, 1.0, quota)
+        .value_or(DimMinimaDidascaliaObd);
 }

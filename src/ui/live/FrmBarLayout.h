@@ -98,7 +98,9 @@ double DimCifreNellaCasella(double richiesta, int altezzaCasella, const std::fun
 
 // A caption's text where a piece made of signs only (";", "(%)") is glued to
 // the word before it by a no-break space, so that a wrapped caption never
-// starts a line with it nor leaves it alone on its line.
+// starts a line with it nor leaves it alone on its line; a piece of signs
+// between two words holds the word after it too ("ST ; LT" stays whole), so
+// that a wrapped caption breaks between its meanings, not inside one.
 QString IncollaSegni(const QString& testo);
 
 // The OBD caption carries two lines written for two boxes: a title ("OBD
@@ -131,6 +133,15 @@ struct DidascaliaObdAdattata {
 DidascaliaObdAdattata AdattaDidascaliaObd(const QRect& posto, const std::vector<QRect>& caselle, int dimFontSchede,
                                           const QString& testo,
                                           const std::function<QSize(double, const QString&, int)>& misura);
+
+// A caption of the row over its own box: the largest size, from the pages'
+// size down by whole points to `DimMinimaDidascaliaObd`, at which its text,
+// wrapped at its words over the caption's width, fits the caption's room
+// (`posto`, twips); the least size when none does. Each caption is fitted on
+// its own: a long caption elsewhere in the row makes no other smaller.
+// `misura(dimensione)` is the size in twips of the caption's text at that
+// font size, wrapped at the caption's width.
+double DimensioneDidascaliaBarra(int dimFontSchede, const QSize& posto, const std::function<QSize(double)>& misura);
 
 // The captions of the indicator panel stand right of their lamps, 180 twips
 // in, across the rest of the panel, which is as wide as a box: a caption

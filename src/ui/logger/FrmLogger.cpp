@@ -15,6 +15,7 @@
 #include "ui/logger/PctGrafico.h"
 #include "logger/Registrazione.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/DimensioneCheEntra.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -77,22 +78,25 @@ QIcon Icona(const QString& nome)
         p.drawLine(QPointF(28, 28), QPointF(44, 28));
         p.drawLine(QPointF(38, 22), QPointF(44, 28));
         p.drawLine(QPointF(38, 34), QPointF(44, 28));
-    } else {
-        QFont f = QApplication::font();
-        f.setBold(true);
-        f.setPixelSize(20);
-        p.setFont(f);
-        p.setPen(scuro);
-        static const QMap<QString, QString> testi = {
-            {QStringLiteral("CmdZoomOut"), QStringLiteral("Y\u2212")}, {QStringLiteral("CmdZoomIn"), QStringLiteral("Y+")},
-            {QStringLiteral("CmdUp"), QStringLiteral("\u25B2")},       {QStringLiteral("CmdDw"), QStringLiteral("\u25BC")},
-            {QStringLiteral("CmdPrev"), QStringLiteral("<<")},         {QStringLiteral("CmdZOut"), QStringLiteral("T\u2212")},
-            {QStringLiteral("CmdReset"), QStringLiteral("\u2261")},    {QStringLiteral("CmdZin"), QStringLiteral("T+")},
-            {QStringLiteral("CmdNext"), QStringLiteral(">>")},
-        };
-        p.drawText(QRect(0, 0, 48, 48), Qt::AlignCenter, testi.value(nome));
     }
     return QIcon(pm);
+}
+
+// Room kept clear each side of a toolbar caption, pixels.
+constexpr int MargineTestoPulsante = 3;
+
+// The buttons that read as a caption: their text in the page's own font, so
+// that it is drawn at a size a fitter reads, never scaled down with a picture.
+QString TestoPulsante(const QString& nome)
+{
+    static const QMap<QString, QString> testi = {
+        {QStringLiteral("CmdZoomOut"), QStringLiteral("Y\u2212")}, {QStringLiteral("CmdZoomIn"), QStringLiteral("Y+")},
+        {QStringLiteral("CmdUp"), QStringLiteral("\u25B2")},       {QStringLiteral("CmdDw"), QStringLiteral("\u25BC")},
+        {QStringLiteral("CmdPrev"), QStringLiteral("<<")},         {QStringLiteral("CmdZOut"), QStringLiteral("T\u2212")},
+        {QStringLiteral("CmdReset"), QStringLiteral("\u2261")},    {QStringLiteral("CmdZin"), QStringLiteral("T+")},
+        {QStringLiteral("CmdNext"), QStringLiteral(">>")},
+    };
+    return testi.value(nome);
 }
 
 QPixmap Segno()
@@ -128,7 +132,12 @@ FrmLogger::FrmLogger(QWidget* parent)
     const auto pulsante = [this](const QString& nome) {
         auto* b = new QToolButton(Frame1);
         b->setObjectName(nome);
-        b->setIcon(Icona(nome));
+        if (const QString testo = TestoPulsante(nome); !testo.isEmpty()) {
+            b->setText(testo);
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        } else {
+            b->setIcon(Icona(nome));
+        }
         b->setIconSize(QSize(22, 22));
         b->setAutoRaise(false);
         b->setFocusPolicy(Qt::NoFocus);
@@ -584,6 +593,27 @@ void FrmLogger::Disponi()
     QFont grassetto = carattere;
     grassetto.setBold(true);
     LstVar->setFont(grassetto);
+    // The toolbar's captions in bold at the page's size, or at the largest
+    // size (not below 7 points) at which the widest of them fits its button
+    // with a margin each side.
+    QList<QToolButton*> testuali;
+    for (QToolButton* b : Frame1->findChildren<QToolButton*>())
+        if (b->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            testuali.append(b);
+    const int stanza = Pixel(LatoPulsanteLogger) - 2 * MargineTestoPulsante;
+    const double dimensione = DimensioneMassimaCheEntra(punti, std::min(punti, 7.0), 0.5, stanza, [&](double d) {
+                                  QFont f = grassetto;
+                                  f.setPointSizeF(d);
+                                  const QFontMetrics fm(f);
+                                  int larghezza = 0;
+                                  for (const QToolButton* b : testuali)
+                                      larghezza = std::max(larghezza, fm.horizontalAdvance(b->text()));
+                                  return larghezza;
+                              }).value_or(std::min(punti, 7.0));
+    QFont didascalie = grassetto;
+    didascalie.setPointSizeF(dimensione);
+    for (QToolButton* b : testuali)
+        b->setFont(didascalie);
     const int riga = Twips(QFontMetrics(carattere).height());
     const LayoutLogger l = CalcolaLayoutLogger(Twips(width()), Twips(height()), riga);
     for (const auto& [nome, rett] : l.controlli)
@@ -700,6 +730,10 @@ void FrmLogger::DrawLineeRunMode()
     }
     Pct->Aggiorna();
     XUltimoCampione = x;
+    // The readout keeps showing the sample under the cursor as the drawing
+    // grows, so the values, the time and the banks are never blank boxes
+    // while the trace is being recorded.
+    VisualizzaValoriCursore(Pct->Cursore());
 }
 
 // --- trace files -------------------------------------------------------------------------

@@ -108,12 +108,16 @@ void PctGrafico::Ridisegna(const DisegnoGrafico& d, const TabellaCanali& canali,
         p.setFont(font());
         const QFontMetrics fm(font());
         const double dpr = devicePixelRatioF();
+        // A blank's width clear of the chart's edges.
+        const int margine = fm.horizontalAdvance(QLatin1Char(' '));
         for (const EtichettaTempo& e : d.etichette) {
-            // Centred on its tick, kept inside the chart at both ends.
+            // Centred on its tick; at the left end moved in from the edge. A
+            // label that would end against the right edge is left out: a
+            // label away from its tick would name another tick's time.
             const int larghezza = fm.horizontalAdvance(e.testo);
-            int sinistra = std::min(Px(e.x) - larghezza / 2, immagine.width() - larghezza - 1);
-            if (sinistra < 0)
-                sinistra = 0;
+            const int sinistra = std::max(Px(e.x) - larghezza / 2, margine);
+            if (sinistra + larghezza > immagine.width() - margine)
+                continue;
             p.drawText(sinistra, Px(h - 300) + fm.ascent(), e.testo);
             testi.append({QStringLiteral("LblTempo(%1)").arg(testi.size()), e.testo,
                           QRectF(sinistra / dpr, Px(h - 300) / dpr, larghezza / dpr, fm.height() / dpr).toAlignedRect(),
@@ -237,8 +241,13 @@ void PctGrafico::paintEvent(QPaintEvent* e)
         if (!coperto.toAlignedRect().contains(e->rect()))
             p.fillRect(QRegion(e->rect()).subtracted(coperto.toAlignedRect()).boundingRect(), Qt::black);
     }
-    // The cursor: a green line merged with what lies under it.
+    // The cursor: a green line merged with what lies under it. It passes
+    // behind the time axis's labels, so that a label under it reads whole.
     const int x = int(std::floor(cursoreX / TwipsPerPixel));
+    QRegion linea(x, 0, 1, height());
+    for (const TestoDisegnato& t : testi)
+        linea -= t.rettangolo.adjusted(-1, -1, 1, 1);
+    p.setClipRegion(linea);
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p.setPen(QPen(QColor(0, 255, 0), 0));
     p.drawLine(x, 0, x, height() - 1);

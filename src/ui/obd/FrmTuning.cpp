@@ -18,6 +18,7 @@
 #include "ui/obd/FrmMappetta.h"
 #include "obd/ModelloMappetta.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/DimensioneCheEntra.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaChiusa.h"
 #include "ui/shell/ListaLeggera.h"
@@ -539,11 +540,50 @@ void FrmTuning::Statistiche()
         PctRegioni->ImpostaMarcatori(i, PosizioneMedia(r.cornice, r.media.width(), s.media, campo48),
                                      PosizioneMassimo(r.cornice, 45, s.massimo, campo48),
                                      PosizioneMinimo(r.cornice, 45, s.minimo, campo48));
-        const QString testo
-            = Testo(2) + QString::number(s.conteggio) + QLatin1Char(' ') + Testo(3) + TestoMs(s.media, PassoCorrezione);
-        if (LblMedia[size_t(i)]->text() != testo)
+        const QString testo = TestoStatisticheRegione(Testo(2), s.conteggio, Testo(3), TestoMs(s.media, PassoCorrezione));
+        if (LblMedia[size_t(i)]->text() != testo) {
             LblMedia[size_t(i)]->setText(testo);
+            AdattaTestoStatistiche(LblMedia[size_t(i)]);
+        }
     }
+}
+
+void FrmTuning::AdattaTestoStatistiche(QLabel* l)
+{
+    if (DimFontSchede <= 0)
+        return;
+    const double d = DimensioneTestoStatistiche(DimFontSchede, l->contentsRect().size(), l->text(),
+                                                [l](double punti, const QString& t) {
+                                                    QFont f = l->font();
+                                                    f.setPointSizeF(punti);
+                                                    return QFontMetrics(f)
+                                                        .boundingRect(QRect(0, 0, l->contentsRect().width(), 1 << 20),
+                                                                      Qt::AlignCenter | Qt::TextWordWrap, t)
+                                                        .size();
+                                                });
+    Punti(l, d);
+}
+
+QString TestoStatisticheRegione(const QString& campioni, int conteggio, const QString& media, const QString& ms)
+{
+    const auto pezzo = [](QString t) { return t.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    return pezzo(campioni + QString::number(conteggio)) + QLatin1Char(' ') + pezzo(media + ms);
+}
+
+double DimensioneTestoStatistiche(double massimo, const QSize& stanza, const QString& testo,
+                                  const std::function<QSize(double, const QString&)>& misura)
+{
+    constexpr double Minimo = 7;
+    if (massimo <= Minimo)
+        return massimo;
+    const QStringList pezzi = testo.split(QLatin1Char(' '));
+    const auto quota = [&](double d) {
+        double q = 0;
+        for (const QString& p : pezzi)
+            q = std::max(q, double(misura(d, p).width()) / std::max(1, stanza.width()));
+        return std::max(q, double(misura(d, testo).height()) / std::max(1, stanza.height()));
+    };
+    return DimensioneMassimaCheEntra(massimo, Minimo, 1, 1.0, quota).value_or(Minimo);
 }
 
 void FrmTuning::Form_Resize()
@@ -579,6 +619,7 @@ void FrmTuning::DisponiIndicatori()
         const LayoutRegione& r = l.regioni[size_t(i)];
         metti(LblDesc[size_t(i)], r.descrizione);
         metti(LblMedia[size_t(i)], r.testo);
+        AdattaTestoStatistiche(LblMedia[size_t(i)]);
         LblDesc[size_t(i)]->setText(Testo(11 + i));
         const bool vuota = r.cornice.height() <= 0;
         LblDesc[size_t(i)]->setVisible(!vuota);

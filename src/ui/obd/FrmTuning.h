@@ -16,8 +16,11 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +31,18 @@ class QPushButton;
 class FrmCalcoloVacuum;
 
 class BarreRegioni;
+
+// A region's statistics as one text: the count with its caption, then the
+// mean with its caption. Each of the two reads as one piece (its blanks do
+// not break), so a text wrapped in its box breaks between them only:
+// "Samples: 10" over "mean (ms): 0.3".
+QString TestoStatisticheRegione(const QString& campioni, int conteggio, const QString& media, const QString& ms);
+// The largest font size, from `massimo` down by whole points to 7, at which
+// each piece of such a text lies on one line of `stanza` (pixels) and its
+// lines fit its height; 7 when none does. `misura(punti, testo)` is the size
+// in pixels of a text at that size, wrapped at the room's width.
+double DimensioneTestoStatistiche(double massimo, const QSize& stanza, const QString& testo,
+                                  const std::function<QSize(double, const QString&)>& misura);
 
 class FrmTuning : public QWidget {
     Q_OBJECT
@@ -98,6 +113,8 @@ private:
     void PassoRichieste();
     void Segui();
     void Statistiche();
+    // A statistics box's font: the largest its text's two pieces fit.
+    void AdattaTestoStatistiche(QLabel* l);
     void Seleziona(QComboBox* lista, int indice);
     QString Testo(int n) const;
 

@@ -746,6 +746,11 @@ void FrmConfig::Disponi()
         for (QComboBox* c : findChildren<QComboBox*>(Qt::FindDirectChildrenOnly))
             AdattaListaAlCampo(c, DimFontSchede);
 
+    // A caption whose list starts right at its end keeps a blank's width
+    // between its last letter and the list's value.
+    for (QLabel* l : {LblSwtchBar, LblSwtchDelayPress, LblMinOn})
+        l->setIndent(l->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+
     // The ON/OFF text in the middle of its box.
     LblStatoAnticipoVal->adjustSize();
     const QRect box = LblStatoAnticipoB->geometry();

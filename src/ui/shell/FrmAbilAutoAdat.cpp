@@ -9,11 +9,14 @@
 #include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
+#include <QList>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,27 +172,52 @@ QSize DimensioneAvvisoRidotto(const QRect& replaceTwips)
     return QSize(2 * replaceTwips.x() + replaceTwips.width() + 90, 2 * replaceTwips.y() + replaceTwips.height() + 375);
 }
 
-QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips, int fondoCaselleTwips)
+QPoint PosizioneAvvisoRidotto(const QSize& finestra, const QRect& schermo, const QRect& barra,
+                              const QList<QRect>& valori)
 {
-    return principaleTwips + barraTwips + QPoint(ScostamentoRidotta, fondoCaselleTwips + MargineSottoCaselle);
+    const int scostamento = Pixel(ScostamentoRidotta);
+    const int margine = Pixel(MargineSottoCaselle);
+    int fondoValori = barra.top();
+    for (const QRect& v : valori)
+        fondoValori = std::max(fondoValori, v.bottom() + 1);
+    if (valori.isEmpty())
+        fondoValori = barra.bottom() + 1;
+    const auto libera = [&](const QRect& r) {
+        return std::none_of(valori.begin(), valori.end(), [&](const QRect& v) { return v.intersects(r); });
+    };
+    // Under the value boxes at the bar's left, when the screen has room there.
+    const QRect sotto(QPoint(barra.left() + scostamento, fondoValori + margine), finestra);
+    if (schermo.contains(sotto) && libera(sotto))
+        return sotto.topLeft();
+    // Otherwise just above the bar, over the page's corner; on the screen.
+    QPoint p(barra.left() + scostamento, barra.top() - margine - finestra.height());
+    p.setX(std::clamp(p.x(), schermo.left(), std::max(schermo.left(), schermo.right() + 1 - finestra.width())));
+    p.setY(std::clamp(p.y(), schermo.top(), std::max(schermo.top(), schermo.bottom() + 1 - finestra.height())));
+    return p;
 }
 
 void FrmAbilAutoAdat::Si()
 {
+    // The frame around the window, as the window system draws it now.
+    const QRect esterno = frameGeometry(), interno = geometry();
+    const QMargins cornice(interno.left() - esterno.left(), interno.top() - esterno.top(),
+                           esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
     const QSize d = DimensioneAvvisoRidotto(RettangoloTwips(CmdReplace->geometry()));
     setFixedSize(Pixel(d.width()), Pixel(d.height()));
     if (QWidget* proprietario = parentWidget()) {
+        const QScreen* schermo = proprietario->screen() ? proprietario->screen() : QGuiApplication::primaryScreen();
+        const QRect area = schermo ? schermo->availableGeometry() : QRect(QPoint(), QSize(1 << 20, 1 << 20));
+        const QSize finestra = size().grownBy(cornice);
         if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
-            // At the status bar's left, under its value boxes: the engine
+            // At the status bar's left, clear of its value boxes: the engine
             // speed and the other values stay in sight while it blinks (the
-            // calibration reads them). Its place in the main window, the
-            // main window's place on the screen.
-            const QPoint barra = bar->mapTo(proprietario, QPoint(0, 0));
-            const QWidget* caselle = bar->findChild<QWidget*>(QStringLiteral("TxtBarRpm"));
-            const int fondo = caselle ? caselle->mapTo(bar, QPoint(0, caselle->height())).y() : bar->height();
-            const QPoint p = PosizioneAvvisoRidotto(QPoint(Twips(proprietario->x()), Twips(proprietario->y())),
-                                                    QPoint(Twips(barra.x()), Twips(barra.y())), Twips(fondo));
-            move(Pixel(p.x()), Pixel(p.y()));
+            // calibration reads them), and the whole window on the screen.
+            QList<QRect> valori;
+            for (const QWidget* c : bar->findChildren<QWidget*>())
+                if (c->objectName().startsWith(QLatin1String("Txt")) && c->isVisibleTo(bar))
+                    valori.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+            const QRect barra(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            move(PosizioneAvvisoRidotto(finestra, area, barra, valori));
         } else {
             // No status bar yet: the main window's bottom left.
             const QRect g = proprietario->geometry();

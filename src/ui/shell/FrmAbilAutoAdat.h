@@ -12,6 +12,7 @@
 //               the same message, while the slot is taken).
 // The window is loaded by a show when it is not open (design size, texts,
 // answer 0) and unloaded (hidden) by No, Replace and any close.
+#include <QList>
 #include <QWidget>
 
 class QPushButton;
@@ -56,11 +57,15 @@ private:
 // The shrunk window's size from CmdReplace's place and size (twips): the
 // button with the same margin on every side, the title bar below it.
 QSize DimensioneAvvisoRidotto(const QRect& replaceTwips);
-// The shrunk window's place on the screen (twips): the main window's place
-// plus the status bar's place inside it, 225 in from the bar's left and 45
-// below the bottom of its value boxes (`fondoCaselleTwips`, from the bar's
-// top), so that it covers no live value.
-QPoint PosizioneAvvisoRidotto(const QPoint& principaleTwips, const QPoint& barraTwips, int fondoCaselleTwips);
+// The shrunk window's place on the screen, in pixels, for a window of
+// `finestra` (its frame included) on a screen whose free area is `schermo`,
+// the status bar `barra` and its value boxes `valori` (all on the screen).
+// 225 twips in from the bar's left and 45 below the bottom of its value boxes
+// (below the bar when it has none), so that it covers no live value, when
+// the whole window lies on the screen there; otherwise 45 twips above the
+// bar, over the page's corner, moved onto the screen where it would leave it.
+QPoint PosizioneAvvisoRidotto(const QSize& finestra, const QRect& schermo, const QRect& barra,
+                              const QList<QRect>& valori);
 
 // The one warning window: created with the main window as owner and its
 // services registered in Pagine (FrmAbilAutoAdat_Mostra, _Chiudi). The main

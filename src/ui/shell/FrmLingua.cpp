@@ -36,6 +36,9 @@ FrmLingua::FrmLingua(QWidget* parent)
     for (int i = 0; i <= ultima; ++i) {
         auto* opzione = new QRadioButton(Lingue.NomeLingua(static_cast<int16_t>(i)), this);
         opzione->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        // The circle's outline, drawn from the button's very edge, would
+        // lose its leftmost pixels: it starts a little in.
+        opzione->setStyleSheet(QStringLiteral("QRadioButton { padding-left: 2px; }"));
         opzione->setAutoExclusive(false);
         opzione->setChecked(false);
         opzione->installEventFilter(this);

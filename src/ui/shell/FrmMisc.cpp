@@ -788,12 +788,14 @@ void FrmMisc::Form_Resize()
     FrmLotto->raise();
     CmdExport->raise();
     ApplicaCarattere();
-    // Its place is fixed; at the larger fonts its text needs more than the
-    // designed width, so it grows to the right rather than cut the text.
-    // The style's own margins count too: the bare text width cuts the last letter.
+    // At the larger fonts its text needs more than the designed width, so it
+    // grows to the left, away from the panel, rather than cut the text. The
+    // style's own margins count too: the bare text width cuts the last letter.
     const int testo = std::max(CmdExport->sizeHint().width(),
                                QFontMetrics(CmdExport->font()).horizontalAdvance(CmdExport->text()) + 16);
-    CmdExport->resize(std::max(CmdExport->width(), testo), CmdExport->height());
+    const int larghezza = std::max(CmdExport->width(), testo);
+    CmdExport->setGeometry(CmdExport->geometry().right() + 1 - larghezza, CmdExport->y(), larghezza,
+                           CmdExport->height());
 }
 
 void FrmMisc::ApplicaCarattere()

@@ -51,10 +51,16 @@ LayoutFrmMisc CalcolaLayoutFrmMisc(int larghezza, int altezza)
     l.FrmLotto = QRect(l.FrmInfo.width() - LarghezzaFrmLotto, l.FrmInfo.height() - AltezzaFrmLotto,
                        LarghezzaFrmLotto, AltezzaFrmLotto);
 
-    l.CmdExport = QRect(0, 0, 1155, 375);
     for (int k = 0; k < 8; ++k) {
         l.Label1[size_t(k)] = QRect(90, 270 + 360 * k, 1215, 330);
         l.Text1[size_t(k)] = QRect(1380, 270 + 360 * k, 1035, 330);
     }
+    // The export button goes with the panel, left of it in the information
+    // frame's empty foot, its bottom level with the panel's last row: in the
+    // page's corner it would hide the port frame's title. The page places
+    // it, so it is in page coordinates; a wider button grows to the left.
+    const int fondoRighe = l.FrmInfo.y() + l.FrmLotto.y() + Fondo(l.Text1[7]);
+    l.CmdExport = QRect(l.FrmInfo.x() + l.FrmLotto.x() - SpazioCmdExport - LarghezzaCmdExport,
+                        fondoRighe - AltezzaCmdExport, LarghezzaCmdExport, AltezzaCmdExport);
     return l;
 }

@@ -8,6 +8,10 @@
 // The production-data panel keeps its own size, whatever the page's.
 inline constexpr int LarghezzaFrmLotto = 2565;
 inline constexpr int AltezzaFrmLotto = 3255;
+// The export button's designed size, and its gap to the panel's left.
+inline constexpr int LarghezzaCmdExport = 1155;
+inline constexpr int AltezzaCmdExport = 375;
+inline constexpr int SpazioCmdExport = 60;
 
 struct LayoutFrmMisc {
     // Port frame and what it holds.
@@ -24,7 +28,7 @@ struct LayoutFrmMisc {
     QRect LblApri, LblSalva, LblRipristina;
     // Information frame, its text and the production-data panel in it.
     QRect FrmInfo, LblInfo, FrmLotto;
-    // Fixed places: the export button on the page, the panel's rows.
+    // The export button on the page, beside the panel; the panel's rows.
     QRect CmdExport;
     std::array<QRect, 8> Label1, Text1;
 };

@@ -17,6 +17,7 @@
 #include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
 #include "ui/shell/ListaChiusa.h"
+#include "ui/shell/PostoPannello.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -515,6 +516,7 @@ void FrmParam::TastoSu(int codice, int shift)
         PannelloNascostoAperto = 1;
         frmFlag05->show();
         frmFlag05->raise();
+        SpostaFlag05();
     } else {
         PannelloNascostoAperto = 0;
         frmFlag05->hide();
@@ -564,5 +566,19 @@ void FrmParam::Disponi()
     frmFlag05->setGeometry(RettangoloPixel(QRect(120, 120, std::max(2115, larghezzaCasella + 240),
                                                  std::max(2415, cimaCaselle + 8 * rigaCasella + 120))));
     frmFlag05->raise();
+    if (frmFlag05->isVisible())
+        SpostaFlag05();
     QApplication::restoreOverrideCursor();
+}
+
+void FrmParam::SpostaFlag05()
+{
+    // Its designed corner when nothing is read there; otherwise the nearest
+    // place that hides no text of the page (a blank's width clear of them).
+    const QPoint progetto = RettangoloPixel(QRect(120, 120, 0, 0)).topLeft();
+    const int margine = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    QList<QRect> testi = RettangoliTesti(this, frmFlag05);
+    for (QRect& t : testi)
+        t.adjust(-margine, -margine, margine, margine);
+    frmFlag05->move(PostoLibero(rect(), frmFlag05->size(), progetto, testi, 4).value_or(progetto));
 }

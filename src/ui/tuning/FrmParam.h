@@ -82,6 +82,8 @@ private:
     // True while a pick must write nothing.
     bool Bloccato() const;
     void Disponi();
+    // The flag panel where it hides no text of the page.
+    void SpostaFlag05();
 
     QButtonGroup *gruppoAlto, *gruppoBasso;
 };

@@ -351,7 +351,7 @@ TEST_F(FrmBarTest, DidascaliaObdInteraSopraIlSoloBanco1)
         const QFontMetrics fm(b.LblShortTerm->font());
         const QList<PezzoDidascalia> pezzi = b.LblShortTerm->Pezzi();
         ASSERT_EQ(pezzi.size(), 2);
-        EXPECT_EQ(pezzi[0].testo, QStringLiteral("OBD trim ST\u00A0; LT\u00A0(%)"));
+        EXPECT_EQ(pezzi[0].testo, QStringLiteral("OBD trim ST\u00A0;\u00A0LT\u00A0(%)"));
         EXPECT_EQ(pezzi[1].testo, QStringLiteral("Bank 1"));
         for (const PezzoDidascalia& p : pezzi) {
             SCOPED_TRACE(p.testo.toStdString());
@@ -422,25 +422,71 @@ TEST_F(FrmBarTest, TitoloObdMaiACapoPrimaDiUnSegno)
                 const QString riga = t.mid(l.lineAt(i).textStart(), l.lineAt(i).textLength()).trimmed();
                 EXPECT_FALSE(riga.startsWith(QLatin1Char(';'))) << titolo << " at " << larghezza;
                 EXPECT_NE(riga, QStringLiteral("(%)")) << titolo << " at " << larghezza;
+                // The trims' pair reads as one: never broken between its halves.
+                EXPECT_EQ(riga.contains(QStringLiteral("T\u00A0;")), riga.contains(QStringLiteral("LT")))
+                    << titolo << " at " << larghezza;
             }
         }
     }
 }
 
-TEST_F(FrmBarTest, UnaDidascaliaObdPiuPiccolaRimpicciolisceLaRiga)
+TEST_F(FrmBarTest, OgniDidascaliaAllaDimensioneCheLaSuaCasellaContiene)
 {
-    // A title of long words: smaller than the page's size at any font.
-    DizionarioConTitoloObd("Correzionissimamente OBDOBDOBD BT ; LT (%)\r\nBanco 1          Banco 2");
+    // The program's Italian captions, and one no box holds at the pages' size;
+    // the OBD caption is long enough to need a smaller size of its own.
+    QByteArray diz = "###\r\n#Italiano\r\nTitolo\r\n[FrmBar]\r\n";
+    for (const char* t : {"Giri", "Pressione (bar)", "MAP (bar)", "Benzina (ms)", "Gas (ms)", "Riduttore (\xC2\xB0" "C)",
+                          "Gas (\xC2\xB0" "C)", "Lambda 1 (V)", "Temperaturissimamente"})
+        diz += QByteArray(t) + "\r\n";
+    CaricaDizionarioProva(dir.path(), diz + "Correzionissimamente OBDOBDOBD BT ; LT (%)\r\nBanco 1          Banco 2\r\n");
     FrmBar& b = Barra();
+    b.MostraLambda(true);
     b.VisulizzaBarraVariabili();
     ASSERT_FALSE(b.LblShortTerm->isHidden());
-    DimFontSchede = 12;
-    b.resize(1164, 118);
-    Chiama(Pagine.FrmBar_Form_Resize);
-    const double obd = b.LblShortTerm->font().pointSizeF();
-    ASSERT_LT(obd, 12);
-    for (int i = 0; i < NumCaselleSemplici; ++i)
-        EXPECT_EQ(b.Didascalia(i)->font().pointSizeF(), obd) << i;
+    // The bar as the main window lays it out at 1280 x 800, 1366 x 768 and 1920 x 1080.
+    const struct {
+        QSize barra;
+        int dim;
+    } casi[] = {{{1164, 118}, 9}, {{1164, 118}, 12}, {{1250, 113}, 10}, {{1800, 140}, 12}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dim);
+        DimFontSchede = c.dim;
+        b.resize(c.barra);
+        Chiama(Pagine.FrmBar_Form_Resize);
+        for (int i = 0; i < NumCaselleSemplici; ++i) {
+            const DidascaliaBarra* d = b.Didascalia(i);
+            SCOPED_TRACE(d->Testo().toStdString());
+            const double punti = d->font().pointSizeF();
+            // Its lines at a size, each word whole: the widest word and the
+            // height of the wrapped text.
+            const auto ingombro = [&](double p) {
+                QFont f = d->font();
+                f.setPointSizeF(p);
+                const QFontMetrics fm(f);
+                QSize s = fm.boundingRect(QRect(QPoint(), d->size()), Qt::AlignHCenter | Qt::TextWordWrap, d->Testo())
+                              .size();
+                for (const QString& parola : d->Testo().split(QLatin1Char(' ')))
+                    s.setWidth(std::max(s.width(), fm.horizontalAdvance(parola)));
+                return s;
+            };
+            EXPECT_LE(punti, c.dim);
+            EXPECT_GE(punti, DimMinimaDidascaliaObd);
+            const QSize a = ingombro(punti);
+            if (punti == DimMinimaDidascaliaObd && (a.width() > d->width() || a.height() > d->height()))
+                continue; // not even the least size holds it (the one long word)
+            EXPECT_LE(a.width(), d->width() + 1);
+            EXPECT_LE(a.height(), d->height() + 1);
+            // The largest that fits: one point more would not.
+            if (punti < c.dim) {
+                const QSize piu = ingombro(punti + 1);
+                EXPECT_TRUE(piu.width() > d->width() || piu.height() > d->height());
+            }
+        }
+        // The short captions keep the pages' size beside the shrunk OBD one.
+        ASSERT_LT(b.LblShortTerm->font().pointSizeF(), c.dim);
+        EXPECT_EQ(b.Didascalia(ElRpm)->font().pointSizeF(), c.dim);
+        EXPECT_EQ(b.Didascalia(ElIGa)->font().pointSizeF(), c.dim);
+    }
 }
 
 TEST_F(FrmBarTest, ObdScrittoSoloAlCambioERelayoutSoloQuandoUnaCasellaAppare)

@@ -179,7 +179,7 @@ TEST(FrmBarLayout, DidascaliaObdTitoloACapoENomiDeiBanchiSopraLeLoroCaselle)
     };
     const QString corto = QStringLiteral("OBD trim ST ; LT (%)"); // 1200 at size 10
     const QString lungo = QString(60, QLatin1Char('x'));         // 3600 at size 10
-    const QString incollato = QStringLiteral("OBD trim ST\u00A0; LT\u00A0(%)");
+    const QString incollato = QStringLiteral("OBD trim ST\u00A0;\u00A0LT\u00A0(%)");
     const Caso casi[] = {
         {"bank 1 alone: its name only, the title on one line", uno, {bk1}, corto + banchi, 10, AltoDidascalie,
          {{QRect(0, 0, 1500, 250), incollato, true}, {QRect(0, 250, 1500, 250), QStringLiteral("Bank 1"), false}}},
@@ -284,9 +284,12 @@ TEST(FrmBarLayout, SegniIncollatiAllaParolaPrima)
         const char* testo;
         QString atteso;
     } casi[] = {
-        {"OBD trim ST ; LT (%)", QStringLiteral("OBD trim ST") + nb + QStringLiteral("; LT") + nb + QStringLiteral("(%)")},
-        {"Correzione OBD BT ; LT (%)",
-         QStringLiteral("Correzione OBD BT") + nb + QStringLiteral("; LT") + nb + QStringLiteral("(%)")},
+        {"OBD trim ST ; LT (%)",
+         QStringLiteral("OBD trim ST") + nb + QStringLiteral(";") + nb + QStringLiteral("LT") + nb + QStringLiteral("(%)")},
+        {"Correzione OBD BT ; LT (%)", QStringLiteral("Correzione OBD BT") + nb + QStringLiteral(";") + nb
+                                           + QStringLiteral("LT") + nb + QStringLiteral("(%)")},
+        {"a ; b c", QStringLiteral("a") + nb + QStringLiteral(";") + nb + QStringLiteral("b c")},
+        {"a ;  b", QStringLiteral("a") + nb + QStringLiteral(";  b")},
         {"Lambda 1 (V)", QStringLiteral("Lambda 1 (V)")},
         {"; first", QStringLiteral("; first")},
         {"a  ;", QStringLiteral("a  ;")},

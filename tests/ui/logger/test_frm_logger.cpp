@@ -232,3 +232,65 @@ TEST(LayoutLogger, ChartFillsThePageBesideTheColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggerPagina, ToolbarCaptionsAreTextInThePagesFontAndFitTheirButtons)
+{
+    for (int dim : {9, 12}) {
+        SCOPED_TRACE(dim);
+        DimFontSchede = dim;
+        FrmLogger& p = Pagina();
+        const std::pair<QToolButton*, QString> testi[] = {
+            {p.CmdPrev, QStringLiteral("<<")},       {p.CmdZOut, QStringLiteral("T\u2212")},
+            {p.CmdZin, QStringLiteral("T+")},        {p.CmdNext, QStringLiteral(">>")},
+            {p.CmdZoomOut, QStringLiteral("Y\u2212")}, {p.CmdZoomIn, QStringLiteral("Y+")},
+        };
+        for (const auto& [b, testo] : testi) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            // Drawn by the button in its own font, not shrunk with a picture.
+            EXPECT_EQ(b->text(), testo);
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+            // At the page's size, or smaller where the button needs it, never
+            // below 7 points; bold; whole in its button with a margin.
+            EXPECT_GE(b->font().pointSizeF(), 7);
+            EXPECT_LE(b->font().pointSizeF(), dim);
+            EXPECT_TRUE(b->font().bold());
+            const QFontMetrics fm(b->font());
+            EXPECT_LE(fm.horizontalAdvance(testo), b->contentsRect().width() - 4);
+            EXPECT_LE(fm.height(), b->contentsRect().height());
+        }
+    }
+}
+
+TEST_F(LoggerPagina, TimeLabelsStandClearOfTheEdgesAndTheCursorLeavesThemWhole)
+{
+    for (QSize dimensione : {QSize(1100, 640), QSize(1131, 600), QSize(1700, 900)}) {
+        SCOPED_TRACE(dimensione.width());
+        FrmLogger& p = Pagina(dimensione);
+        p.MostraTraccia(TracciaSintetica(2000, 50, [](int k, int) { return k % 50; }), std::vector<int32_t>(2000 * 9, 0));
+        const QList<TestoDisegnato> testi = p.Pct->Testi();
+        ASSERT_GE(testi.size(), 5);
+        EXPECT_EQ(testi.front().testo, QStringLiteral("0s"));
+        const QFontMetrics fm(p.Pct->font());
+        const int blank = fm.horizontalAdvance(QLatin1Char(' '));
+        for (const TestoDisegnato& t : testi) {
+            SCOPED_TRACE(t.testo.toStdString());
+            EXPECT_GE(t.rettangolo.left(), blank);
+            EXPECT_LE(t.rettangolo.right() + 1, p.Pct->width() - blank);
+            EXPECT_GE(t.rettangolo.width(), fm.horizontalAdvance(t.testo));
+        }
+        // The cursor through the "0s" label, then away from every label: the
+        // label's pixels are the same either way.
+        const QRect zero = testi.front().rettangolo;
+        p.VisualizzaValoriCursore(Twips(zero.center().x()));
+        ASSERT_TRUE(zero.contains(int(p.Pct->Cursore()) / TwipsPerPixel, zero.center().y()));
+        const QImage attraverso = p.Pct->grab(zero).toImage();
+        p.VisualizzaValoriCursore(Twips(p.Pct->width() / 2) + 7);
+        const QImage lontano = p.Pct->grab(zero).toImage();
+        EXPECT_EQ(attraverso, lontano);
+        pagina.reset();
+    }
+}
+
+} // namespace

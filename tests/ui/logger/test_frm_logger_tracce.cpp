@@ -368,3 +368,38 @@ TEST_F(LoggerTracce, ReplayWindowClosedDuringFastPlay)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoggerTracce, WhileRecordingTheReadoutShowsTheSampleUnderTheCursor)
+{
+    FrmLogger& p = Pagina();
+    orologio.t = 2'000'000;
+    QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
+    ASSERT_EQ(StatoLogger, 1);
+    for (int k = 1; k <= 4; ++k) {
+        orologio.Avanza(50'000);
+        Decodifica(Live(k), MsgLive);
+        orologio.Avanza(10'000);
+        Decodifica(Obd(k), MsgObd);
+    }
+    ASSERT_GE(p.NumeroCampiRun, 3);
+    // No mouse has moved: the boxes read the sample under the cursor at the
+    // time origin, each text whole in its box.
+    EXPECT_TRUE(p.LblTime2->text().startsWith(QStringLiteral("Time: 0'0\""))) << p.LblTime2->text().toStdString();
+    const QStringList banchi = p.LblObdVal->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(banchi.size(), 4) << p.LblObdVal->text().toStdString();
+    EXPECT_EQ(banchi[0], Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 15));
+    EXPECT_EQ(banchi[2], Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 16));
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(p.LblSignal[j]->text().count(QLatin1Char('\n')), 1) << "name and value, " << j;
+    for (QLabel* l : {p.LblTime2, p.LblObdVal}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        const QRect r = l->fontMetrics().boundingRect(l->contentsRect(), int(l->alignment()), l->text());
+        EXPECT_LE(r.width(), l->contentsRect().width());
+        EXPECT_LE(r.height(), l->contentsRect().height());
+    }
+    QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
+}
+
+} // namespace

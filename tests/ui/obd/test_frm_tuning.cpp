@@ -3,10 +3,13 @@
 // the lists follow the ECU; the questions and the warning-lamp gate; the
 // region buttons and the statistics texts with the current region.
 #include "FixtureAdattivo.h"
+#include "ui/shell/LayoutPrincipale.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace {
 
@@ -229,6 +232,95 @@ TEST_F(FrmTuningTest, HintButtonsTurnOrangeFromTenPetrolSamples)
     tuning->AggiornaVisualizzazioni();
     EXPECT_EQ(tuning->CmdInfoTarget->palette().color(QPalette::Button), arancio);
     EXPECT_EQ(tuning->CmdInfoMinDiff->palette().color(QPalette::Button), arancio);
+}
+
+} // namespace
+
+namespace {
+
+// The statistics boxes with the program's captions in both languages: the
+// text breaks between its two meanings, each whole on its line, at a size
+// the box holds.
+TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
+{
+    tuning->ProssimaLetturaTabelle = TempoUsec() + 1e9;
+    // Ten cells of -1..-3 in every region: a count of 10 and a negative mean.
+    TRisult = QByteArray(134, '\0');
+    for (int riga : {1, 7, 12})
+        for (int c = 0; c < 5; ++c)
+            for (int r = riga; r < riga + 2; ++r)
+                TRisult[6 + 8 * r + c] = char(-2 - (c % 2));
+    const struct {
+        const char* campioni;
+        const char* media;
+    } lingue[] = {{"Samples: ", "mean (ms): "}, {"Campioni: ", "media (ms): "}};
+    for (const auto& l : lingue) {
+        QByteArray diz = "###\r\n#English\r\n";
+        for (int i = 0; i < 260; ++i) {
+            QByteArray v = "Voce " + QByteArray::number(i);
+            if (i == PosTuning)
+                v = "[Frm_Tuning]";
+            else if (i == PosTuning + 2)
+                v = l.campioni;
+            else if (i == PosTuning + 3)
+                v = l.media;
+            diz += v + "\r\n";
+        }
+        CaricaDizionarioProva(dir.path(), diz);
+        for (const auto& [dim, larghezza] : {std::pair{9, 620}, std::pair{10, 660}, std::pair{12, 940}}) {
+            SCOPED_TRACE(std::string(l.campioni) + std::to_string(dim));
+            DimFontSchede = dim;
+            tuning->resize(larghezza, 560 * larghezza / 620);
+            tuning->Form_Resize();
+            for (QLabel* m : tuning->LblMedia)
+                m->clear();
+            tuning->AggiornaVisualizzazioni();
+            for (QLabel* m : tuning->LblMedia) {
+                if (!m->isVisible())
+                    continue;
+                const QString atteso1 = QString::fromUtf8(l.campioni) + QStringLiteral("10");
+                const QString testo = m->text();
+                ASSERT_TRUE(testo.startsWith(QString(atteso1).replace(QLatin1Char(' '), QChar(0x00A0))))
+                    << testo.toStdString();
+                // The lines as the label breaks them at its font and width.
+                QTextLayout layout(testo, m->font());
+                QTextOption o(Qt::AlignCenter);
+                o.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(o);
+                layout.beginLayout();
+                qreal alto = 0;
+                QStringList righe;
+                for (QTextLine r = layout.createLine(); r.isValid(); r = layout.createLine()) {
+                    r.setLineWidth(m->contentsRect().width());
+                    righe.append(testo.mid(r.textStart(), r.textLength()).trimmed().replace(QChar(0x00A0), QLatin1Char(' ')));
+                    EXPECT_LE(r.naturalTextWidth(), m->contentsRect().width());
+                    alto += r.height();
+                }
+                layout.endLayout();
+                ASSERT_EQ(righe.size(), 2) << testo.toStdString();
+                EXPECT_EQ(righe[0], atteso1);
+                EXPECT_TRUE(righe[1].startsWith(QString::fromUtf8(l.media) + QLatin1Char('-'))) << righe[1].toStdString();
+                EXPECT_LE(alto, m->contentsRect().height() + 1);
+                EXPECT_GE(m->font().pointSizeF(), 7);
+                EXPECT_LE(m->font().pointSizeF(), dim);
+            }
+        }
+    }
+    DimFontSchede = 0;
+}
+
+TEST(TestoStatisticheRegione, TwoPiecesOneBreak)
+{
+    const QChar nb(0x00A0);
+    EXPECT_EQ(TestoStatisticheRegione(QStringLiteral("Samples: "), 10, QStringLiteral("mean (ms): "), QStringLiteral("0.3")),
+              QStringLiteral("Samples:") + nb + QStringLiteral("10 mean") + nb + QStringLiteral("(ms):") + nb
+                  + QStringLiteral("0.3"));
+    // A size is chosen so each piece's width fits: a 10-unit-per-point text
+    // in a 100 unit room fits at 10 points, not at 11.
+    const auto misura = [](double d, const QString& t) { return QSize(int(d * t.size()), int(d * 2)); };
+    EXPECT_EQ(DimensioneTestoStatistiche(12, QSize(100, 100), QStringLiteral("abcdefghij x"), misura), 10);
+    EXPECT_EQ(DimensioneTestoStatistiche(12, QSize(10, 100), QStringLiteral("abcdefghij x"), misura), 7)
+        << "none fits: the least size";
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 // With FRMCONFIG_PNG set to a folder, the page is also saved there as a
 // picture for a look by eye.
 #include "../FixtureMdi.h"
+#include "support/DizionarioSpedito.h"
 #include "core/ConfigScale.h"
 #include "ui/setup/FrmConfig.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTest>
 
@@ -61,6 +64,51 @@ TEST_F(FrmConfigPagina, DueSchermiPannelloChiusoEAperto)
                                         .arg(aperto ? "aperto" : "chiuso"));
         }
         pagina->TastoSu(88, 7); // closed again
+    }
+}
+
+// The rightmost column of a widget's dark ink, -1 when it has none.
+int DestraInchiostro(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    const qreal scala = img.devicePixelRatio();
+    for (int x = img.width() - 1; x >= 0; --x)
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixelColor(x, y).lightness() < 100)
+                return int(x / scala);
+    return -1;
+}
+
+TEST_F(FrmConfigPagina, UnaDidascaliaStaAUnoSpazioDallaListaCheLaSegue)
+{
+    for (int colonna : {1, 2}) {
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Config]", 100, colonna));
+        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+        Carica();
+        mdi->showNormal();
+        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
+            mdi->resize(px, py);
+            QApplication::processEvents();
+            SelezioneScheda(2);
+            QApplication::processEvents();
+            auto* pagina = qobject_cast<FrmConfig*>(Finestre.FrmConfig.data());
+            ASSERT_NE(pagina, nullptr);
+            // Each caption whose list starts right at its end ("Gas-end
+            // pressure (bar)", "Gas-end time (s)", "Minimum opening time").
+            for (const auto& [etichetta, lista] : {std::pair{pagina->LblSwtchBar, pagina->CmbSwtchBar},
+                                                  std::pair{pagina->LblSwtchDelayPress, pagina->CmbSwtchDelayPress},
+                                                  std::pair{pagina->LblMinOn, pagina->CmbMinOn}}) {
+                SCOPED_TRACE(etichetta->text().toStdString());
+                ASSERT_TRUE(etichetta->isVisible());
+                ASSERT_TRUE(lista->isVisible());
+                const int inchiostro = DestraInchiostro(etichetta);
+                ASSERT_GE(inchiostro, 0);
+                const int spazio = lista->x() - (etichetta->x() + inchiostro + 1);
+                EXPECT_GE(spazio, QFontMetrics(etichetta->font()).horizontalAdvance(QLatin1Char(' ')));
+            }
+        }
+        mdi.reset();
     }
 }
 

@@ -5,7 +5,9 @@
 // with the flag panel closed and open. With FRMPARAM_PNG set to a folder the
 // page is also saved there as a picture for a look by eye.
 #include "../FixtureMdi.h"
+#include "support/DizionarioSpedito.h"
 #include "core/ConfigScale.h"
+#include "support/TestiCoperti.h"
 #include "ui/tuning/FrmParam.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QTest>
 
 namespace {
 
@@ -82,6 +85,38 @@ TEST_F(FrmParamMdi, SelezioneLampadeEPaginaADueSchermi)
                                         .arg(aperto ? "aperto" : "chiuso"));
         }
         pagina->TastoSu(88, 7); // closed again
+    }
+}
+
+// The flag panel opened by its chord hides no text of the page ("Contribution
+// from (rpm)" among them), in both languages at the three screen sizes.
+TEST_F(FrmParamMdi, PannelloDeiFlagNonCopreTestiDellaPagina)
+{
+    for (int colonna : {1, 2}) {
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Param]", 40, colonna));
+        MatSoglie[15] = 0x90;
+        Messaggi[15].Valore[5] = 0x01;
+        Carica();
+        mdi->showNormal();
+        PannelloNascostoAperto = 0;
+        auto* pagina = qobject_cast<FrmParam*>(Finestre.FrmParam.data());
+        ASSERT_NE(pagina, nullptr);
+        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
+            mdi->resize(px, py);
+            QApplication::processEvents();
+            SelezioneScheda(20);
+            QApplication::processEvents();
+            Timer2Tick();
+            if (!pagina->frmFlag05->isVisible())
+                QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            ASSERT_TRUE(pagina->frmFlag05->isVisible());
+            EXPECT_TRUE(pagina->rect().contains(pagina->frmFlag05->geometry()));
+            EXPECT_EQ(TestiCoperti(pagina, pagina->frmFlag05), QStringList());
+        }
+        QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_FALSE(pagina->frmFlag05->isVisible());
+        mdi.reset();
     }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// Where a developer panel opened over a page goes: the page's texts (captions,
+// button texts, list values, frame titles) stay in sight, so the panel takes
+// the free place nearest to its designed one.
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+class QWidget;
+
+// The rooms of the texts a fitter reads on `pagina` that are visible now, in
+// the page's coordinates: a label's text as it is drawn, a button, a list or
+// a field whole, a frame's title strip. `escluso` and what it holds are left
+// out (the panel itself), and so are the widgets it lies in.
+QList<QRect> RettangoliTesti(const QWidget* pagina, const QWidget* escluso);
+
+// The top-left corner of a panel of `dimensione` inside `area` that overlaps
+// none of `occupati`: of the corners on a grid `passo` apart through
+// `preferito`, the one nearest to it (the first in reading order among the
+// equally near). None when no such corner exists.
+std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, const QPoint& preferito,
+                                  const QList<QRect>& occupati, int passo);
