@@ -649,7 +649,10 @@ private:
         qint64 area = 0;
         for (const QRect& v : visibile)
             area += qint64(v.width()) * v.height();
-        if (area == 0 || area * 2 < qint64(r.width()) * r.height())
+        // A text partly covered (by the busy indicator, a panel, the
+        // search's progress) is not measured: its glyphs may lie in the part
+        // covered. The cover is reported, or permitted, by itself.
+        if (area == 0 || area < qint64(r.width()) * r.height())
             return;
         if (!figuraPresa) {
             const QPixmap p = radice->grab();

@@ -373,7 +373,7 @@ bool DuranteScrittura(const std::function<void()>& scatta)
 int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
-           "                [--popup NAME]... [--firmware offered|required|boot|unfinished] [--no-extras]\n"
+           "                [--popup NAME]... [--firmware offered|required|boot|unfinished|updatelost] [--no-extras]\n"
            "                [--offline] [--no-obd-ecu] [--line-lost] [--write-pending]\n"
            "                [--lang N] [--no-fit] [--self-test]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
