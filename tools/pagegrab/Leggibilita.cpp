@@ -208,6 +208,9 @@ const QList<RepertoNoto>& RepertiNoti()
         // The search's progress window: its title label (70 px at 35 px)
         // overhangs its 100-px frame by 5 px.
         {"FrmRicercaPorta/FrmReading/LblTitolo", "lies outside its parent", "the search window's title label overhangs its frame by 5 px"},
+        // While the ECU is looked for, the busy indicator may blink over the
+        // lower half of the search's Stop button (when a request is pending).
+        {"FrmRicercaPorta/", "lies under FrmUpdate", "the busy indicator blinks over the search's Stop button"},
     };
     return lista;
 }
@@ -247,9 +250,14 @@ bool Corrisponde(const char* modello, const QString& nome)
         // a pop-up page or the busy indicator lies over, whichever is in
         // front. Whole windows side by side in the client area, not the
         // controls of a page.
+        // The windows standing around every page (the tab strip, the key
+        // column, the switch, the status bar, the busy indicator, the
+        // search's progress) are not pages: what lies over them is named.
+        static const QStringList cornice = {"FrmSchermate", "Frmtasti", "FrmCommutatore", "FrmBar",
+                                            "FrmUpdate", "FrmRicercaPorta"};
         const bool popup = m == QLatin1String("<popup>");
         for (const VoceFinestra& v : TabellaFinestre())
-            if (v.popup == popup && nome == QLatin1String(v.nome))
+            if (v.popup == popup && nome == QLatin1String(v.nome) && !cornice.contains(nome))
                 return true;
         return false;
     }
