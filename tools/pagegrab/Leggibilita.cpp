@@ -4,6 +4,8 @@
 #include "ui/live/FrmBar.h"
 #include "ui/maps/ControlliMappa.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/Contrasto.h"
+#include "ui/shell/Finestre.h"
 #include "ui/shell/FrmSchermate.h"
 #include "ui/shell/TestiDisegnati.h"
 
@@ -18,6 +20,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QTransform>
 #include <QGroupBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionFrame>
@@ -42,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -73,6 +80,53 @@ QString SenzaMnemonico(const QString& testo)
     return s;
 }
 
+double ContrastoMinimo(const QFont& font, bool disabilitato, bool esente)
+{
+    if (esente)
+        return 0;
+    const double punti = QFontInfo(font).pointSizeF();
+    const bool grande = punti >= 18 - 0.3 || (font.bold() && punti >= 14 - 0.3);
+    return disabilitato || grande ? ContrastoMinimoDisabilitato : ContrastoMinimoTestoPiccolo;
+}
+
+InchiostroSfondo MisuraInchiostro(const QImage& figura, const QRegion& area)
+{
+    InchiostroSfondo m;
+    QHash<QRgb, int> conti;
+    for (const QRect& r : area.intersected(figura.rect())) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const QRgb* riga = reinterpret_cast<const QRgb*>(figura.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++conti[riga[x] | 0xff000000u];
+        }
+        m.pixel += r.width() * r.height();
+    }
+    if (conti.isEmpty())
+        return m;
+    QRgb sfondo = conti.constBegin().key();
+    for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
+        if (it.value() > conti.value(sfondo) || (it.value() == conti.value(sfondo) && it.key() < sfondo))
+            sfondo = it.key();
+    // The glyphs' pixels, the most contrasting first: the ink is the second,
+    // so that a single stray pixel does not darken it; a glyph's core is
+    // more than one pixel, however anti-aliased its edges.
+    std::vector<std::pair<double, QRgb>> tinte;
+    for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
+        if (it.key() != sfondo)
+            tinte.insert(tinte.end(), static_cast<size_t>(it.value()),
+                         {RapportoContrasto(QColor::fromRgb(it.key()), QColor::fromRgb(sfondo)), it.key()});
+    QRgb inchiostro = sfondo;
+    if (!tinte.empty()) {
+        std::sort(tinte.begin(), tinte.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second < y.second;
+        });
+        inchiostro = tinte[std::min<size_t>(2, tinte.size()) - 1].second;
+    }
+    m.sfondo = QColor::fromRgb(sfondo);
+    m.inchiostro = QColor::fromRgb(inchiostro);
+    return m;
+}
+
 const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
 {
     // Each entry: the parent, the two siblings, and why the layout lays them
@@ -84,27 +138,33 @@ const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
         {"FrmConfig", "LblTipoInj", "CmdTipoInj", "the button lies over the left part of the right-aligned label"},
         {"FrmConfig", "LblTipoLev", "CmdTipoLev", "the button lies over the left part of the right-aligned label"},
         // The status bar: the outlines are drawn around a caption and its box.
-        {"FrmBar", "ShpBarIpt", "*", "outline around the petrol caption and box"},
-        {"FrmBar", "ShpBarIGa", "*", "outline around the gas caption and box"},
+        {"FrmBar", "ShpBarIpt", "LblBarIpt", "outline around the petrol caption and box"},
+        {"FrmBar", "ShpBarIpt", "TxtBarIpt", "outline around the petrol caption and box"},
+        {"FrmBar", "ShpBarIGa", "LblBarIGa", "outline around the gas caption and box"},
+        {"FrmBar", "ShpBarIGa", "TxtBarIGa", "outline around the gas caption and box"},
         // The indicator panel spans the caption row and the box row.
         {"FrmBar", "PctFlag", "Lbl*", "the indicator panel covers the caption row"},
         // The busy indicator blinks in the middle of the main window while
-        // a request to the ECU is pending.
-        {"AreaClient", "FrmUpdate", "*", "the busy indicator blinks over the page while a request is pending"},
+        // a request to the ECU is pending, over the page or pop-up in front.
+        {"AreaClient", "FrmUpdate", "<page>", "the busy indicator blinks over the page while a request is pending"},
+        {"AreaClient", "FrmUpdate", "<popup>", "the busy indicator blinks over the pop-up while a request is pending"},
+        // The search for the ECU shows its progress over the page in front.
+        {"AreaClient", "FrmRicercaPorta", "<page>", "the search's progress lies over the page while the ECU is looked for"},
+        {"AreaClient", "FrmRicercaPorta", "<popup>", "the search's progress lies over the pop-up while the ECU is looked for"},
         // A pop-up page lies over the page it is opened from.
-        {"AreaClient", "FrmInjSetPopUp", "*", "a pop-up page lies over the page underneath"},
-        {"AreaClient", "FrmLevelPopUp", "*", "a pop-up page lies over the page underneath"},
-        {"AreaClient", "FrmSeqInj", "*", "a pop-up page lies over the page underneath"},
-        {"AreaClient", "FrmCompensa", "*", "a pop-up page lies over the page underneath"},
-        {"AreaClient", "FrmError", "*", "a pop-up page lies over the page underneath"},
-        {"AreaClient", "FrmService", "*", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmInjSetPopUp", "<page>", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmLevelPopUp", "<page>", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmSeqInj", "<page>", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmCompensa", "<page>", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmError", "<page>", "a pop-up page lies over the page underneath"},
+        {"AreaClient", "FrmService", "<page>", "a pop-up page lies over the page underneath"},
         // The hidden panels, opened by the key chord for the ECU's maker,
-        // lie over their page where the layout leaves them.
-        {"FrmMisc", "CmdExport", "*", "the hidden export button keeps its place at the page's top-left corner"},
-        {"FrmMisc", "FrmLotto", "*", "the hidden production panel lies over the page"},
-        {"FrmParam", "frmFlag05", "*", "the hidden flag panel lies over the page's top left"},
-        {"FrmConfig", "Frame1", "*", "the hidden flag panel lies over the page"},
-        {"Contenuto", "FrmPilotaggioInj", "*", "the hidden drive panel lies over the header row"},
+        // lie over their page where the layout leaves them: over the
+        // controls named, never over a text of the page.
+        {"Contenuto", "FrmPilotaggioInj", "LblInjNum", "the hidden drive panel lies over the header row"},
+        {"Contenuto", "FrmPilotaggioInj", "LblTimeB", "the hidden drive panel lies over the header row"},
+        {"Contenuto", "FrmPilotaggioInj", "LblTimeG", "the hidden drive panel lies over the header row"},
+        {"Contenuto", "FrmPilotaggioInj", "LblEnricht", "the hidden drive panel lies over the header row"},
         // The line chart's point numbers follow their points: points closer
         // than a number's box stack, the higher index on top (as a click
         // takes it).
@@ -125,9 +185,33 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse()
 
 const QList<RepertoNoto>& RepertiNoti()
 {
-    // Empty: every page fits. A finding the layout cannot mend goes here,
-    // with its reason, rather than being hidden by loosening the measure.
-    static const QList<RepertoNoto> lista = {};
+    // A finding that is not mended yet goes here, with its reason, rather
+    // than being hidden by loosening the measure; each is said as "known" in
+    // the report of every picture that shows it.
+    static const QList<RepertoNoto> lista = {
+        // The pop-up pages' caption and a selected map cell take the
+        // platform's highlight colours (white on #308cc6, 3.7:1): the
+        // highlight belongs with the program's palette, not with a page.
+        {"LblTitoloPopup", "(ink #ffffff on #308cc6", "white on the platform's highlight: mended with the palette"},
+        {"FrmMatrix/GrdInj", "(ink #ffffff on #308cc6", "white on the platform's highlight: mended with the palette"},
+        // The map's colour scale: white numbers on its red cells (4.0:1).
+        {"FrmMatrix/GrdInj", "(ink #ffffff on #ff0000", "the map's colour scale: its red keeps white numbers at 4.0:1"},
+        // The adaptive samples' grey cells carry white numbers (3.95:1).
+        {"FrmMapAdat/GrdMapSampleGas", "(ink #ffffff on #808080", "the adaptive samples' grey cells: white at 3.95:1"},
+        // The hidden panels for the ECU's maker write their flags in green
+        // (#00c000 on the window's grey, 2.1:1).
+        {"FrmConfig/Frame1/", "(ink #00c000", "the maker's hidden flag panel writes in green, 2.1:1"},
+        {"FrmParam/frmFlag05/", "(ink #00c000", "the maker's hidden flag panel writes in green, 2.1:1"},
+        // The hidden flag panel of the setup page lies over the bottom 7 px
+        // of the "Changeover" title bar.
+        {"FrmConfig/LblCommutazione", "lies under Frame1", "the hidden flag panel overlaps the title bar's bottom edge"},
+        // The search's progress window: its title label (70 px at 35 px)
+        // overhangs its 100-px frame by 5 px.
+        {"FrmRicercaPorta/FrmReading/LblTitolo", "lies outside its parent", "the search window's title label overhangs its frame by 5 px"},
+        // While the ECU is looked for, the busy indicator may blink over the
+        // lower half of the search's Stop button (when a request is pending).
+        {"FrmRicercaPorta/", "lies under FrmUpdate", "the busy indicator blinks over the search's Stop button"},
+    };
     return lista;
 }
 
@@ -140,7 +224,9 @@ const RepertoNoto* Noto(const Reperto& r)
         const QString c = QLatin1Char('/') + QLatin1String(n.controllo);
         const QString percorso = QLatin1Char('/') + r.controllo;
         const QString senzaVoce = percorso.section(QLatin1Char('['), 0, 0).section(QLatin1Char('('), 0, 0).section(QLatin1Char('<'), 0, 0);
-        if (percorso.endsWith(c) || senzaVoce.endsWith(c))
+        // A path ending in "/" stands for every control inside that one.
+        const bool dentro = c.endsWith(QLatin1Char('/')) && percorso.contains(c);
+        if ((dentro || percorso.endsWith(c) || senzaVoce.endsWith(c)) && r.motivo.contains(QLatin1String(n.tipo)))
             return &n;
     }
     return nullptr;
@@ -158,7 +244,23 @@ bool Corrisponde(const char* modello, const QString& nome)
 {
     const QString m = QLatin1String(modello);
     if (m == QLatin1String("*"))
-        return true;
+        return false; // a partner is named: a lone "*" would hide every text under the panel
+    if (m == QLatin1String("<page>") || m == QLatin1String("<popup>")) {
+        // A window of the main window's table, a page or a pop-up page: what
+        // a pop-up page or the busy indicator lies over, whichever is in
+        // front. Whole windows side by side in the client area, not the
+        // controls of a page.
+        // The windows standing around every page (the tab strip, the key
+        // column, the switch, the status bar, the busy indicator, the
+        // search's progress) are not pages: what lies over them is named.
+        static const QStringList cornice = {"FrmSchermate", "Frmtasti", "FrmCommutatore", "FrmBar",
+                                            "FrmUpdate", "FrmRicercaPorta"};
+        const bool popup = m == QLatin1String("<popup>");
+        for (const VoceFinestra& v : TabellaFinestre())
+            if (v.popup == popup && nome == QLatin1String(v.nome) && !cornice.contains(nome))
+                return true;
+        return false;
+    }
     if (m.endsWith(QLatin1Char('*')))
         return nome.startsWith(m.left(m.size() - 1));
     return nome == m;
@@ -445,6 +547,149 @@ private:
 
     void Trovato(const QString& controllo, const QString& motivo) { reperti << Reperto{controllo, motivo}; }
 
+public:
+    // The window looked at; its picture is taken at the first text whose
+    // contrast is measured.
+    QWidget* radice = nullptr;
+
+private:
+    QImage figura;
+    bool figuraPresa = false;
+
+    static QString Mostrato(const QString& testo)
+    {
+        const QString breve = testo.size() > 40 ? testo.left(37) + QStringLiteral("...") : testo;
+        return QString(breve).replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QString());
+    }
+
+    // A window switched off only so that it takes no click or key: it draws
+    // its texts as live values, not greyed, and they are read as such.
+    static bool SoloVisione(const QWidget* w)
+    {
+        static const char* const finestre[] = {"FrmBar"}; // the status bar
+        for (const QWidget* a = w; a; a = a->parentWidget())
+            for (const char* f : finestre)
+                if (a->objectName() == QLatin1String(f) && a->testAttribute(Qt::WA_Disabled))
+                    return true;
+        return false;
+    }
+
+    // A control greyed together with its page while a pop-up page lies over
+    // the page: a window of the page (the page, the tab strip) is switched
+    // off around it while the pop-up is shown, and the pop-up does not hold
+    // the control.
+    static bool GrigioConPagina(const QWidget* w)
+    {
+        if (w->isEnabled())
+            return false;
+        bool popup = false;
+        for (const VoceFinestra& v : TabellaFinestre()) {
+            const QWidget* p = Finestre.*(v.handle);
+            if (v.popup && p && p->isVisible()) {
+                if (p == w || p->isAncestorOf(w))
+                    return false;
+                popup = true;
+            }
+        }
+        if (!popup)
+            return false;
+        for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+            if (a->testAttribute(Qt::WA_ForceDisabled))
+                for (const VoceFinestra& v : TabellaFinestre())
+                    if (!v.popup && Finestre.*(v.handle) == a)
+                        return true;
+        return false;
+    }
+
+    // What of `r` (pixels of the window looked at) shows `w`: inside it and
+    // every parent up to the window, and not under a sibling of it or of a parent
+    // stacked above that paints its whole rectangle (a panel, the busy
+    // indicator, the search's progress, a window of the client area).
+    QRegion Scoperta(const QWidget* w, const QRect& r) const
+    {
+        const QPoint qui = w == radice ? QPoint() : w->mapTo(radice, QPoint(0, 0));
+        QRegion resto = QRegion(r) & QRegion(QRect(qui, w->size()));
+        for (const QWidget* c = w; c && c != radice; c = c->parentWidget()) {
+            const QWidget* p = c->parentWidget();
+            if (!p)
+                break;
+            const QPoint o = p == radice ? QPoint() : p->mapTo(radice, QPoint(0, 0));
+            resto &= QRegion(QRect(o, p->size()));
+            const QObjectList& fratelli = p->children();
+            for (qsizetype j = fratelli.indexOf(const_cast<QWidget*>(c)) + 1; j > 0 && j < fratelli.size(); ++j) {
+                auto* f = qobject_cast<QWidget*>(fratelli[j]);
+                if (f && !f->isWindow() && f->isVisible() && (Riempie(f) || FinestraDellaTabella(f)))
+                    resto -= QRegion(f->geometry().translated(o));
+            }
+        }
+        return resto;
+    }
+
+    static bool FinestraDellaTabella(const QWidget* w)
+    {
+        for (const VoceFinestra& v : TabellaFinestre())
+            if (Finestre.*(v.handle) == w)
+                return true;
+        return false;
+    }
+
+    // The contrast of a text drawn in `stanza` (pixels of `w`) as the
+    // control places it with `allineamento` (none: anywhere in `stanza`, a
+    // room that holds only the text on its background): its ink against its background in the window's
+    // picture, where the text is not covered by a sibling above it (an
+    // overlap is reported, or permitted, by itself).
+    void Contrasto(QWidget* w, const QString& controllo, const QString& testo, const QFont& font, const QRect& stanza,
+                   Qt::Alignment allineamento, bool aCapo = false)
+    {
+        if (!radice || testo.trimmed().isEmpty() || stanza.isEmpty() || !w->isVisible())
+            return;
+        QRect r = stanza;
+        if (allineamento != Qt::Alignment()) {
+            if (!(allineamento & Qt::AlignHorizontal_Mask))
+                allineamento |= Qt::AlignLeft;
+            if (!(allineamento & Qt::AlignVertical_Mask))
+                allineamento |= Qt::AlignVCenter;
+            const QSize serve = MisuraTesto(font, testo, aCapo, stanza.width());
+            r = QStyle::alignedRect(w->layoutDirection(), allineamento, serve, stanza).intersected(stanza);
+        }
+        const QPoint origine = w == radice ? QPoint() : w->mapTo(radice, QPoint(0, 0));
+        const QRegion visibile = Scoperta(w, r.translated(origine));
+        qint64 area = 0;
+        for (const QRect& v : visibile)
+            area += qint64(v.width()) * v.height();
+        // A text partly covered (by the busy indicator, a panel, the
+        // search's progress) is not measured: its glyphs may lie in the part
+        // covered. The cover is reported, or permitted, by itself.
+        if (area == 0 || area < qint64(r.width()) * r.height())
+            return;
+        if (!figuraPresa) {
+            const QPixmap p = radice->grab();
+            figura = p.toImage().convertToFormat(QImage::Format_RGB32);
+            figura.setDevicePixelRatio(1);
+            scala = p.devicePixelRatio();
+            figuraPresa = true;
+        }
+        QRegion qui = visibile;
+        if (scala != 1)
+            qui = QTransform::fromScale(scala, scala).map(qui);
+        const InchiostroSfondo m = MisuraInchiostro(figura, qui);
+        if (m.pixel == 0)
+            return;
+        const bool spento = !w->isEnabled() && !SoloVisione(w);
+        const double minimo = ContrastoMinimo(font, spento, GrigioConPagina(w));
+        const double c = RapportoContrasto(m.inchiostro, m.sfondo);
+        if (c + 0.005 < minimo)
+            Trovato(controllo, QStringLiteral("\"%1\" contrast %2:1 (ink %3 on %4 at %5,%6 %7x%8 of the window), below %9:1%10")
+                                   .arg(Mostrato(testo))
+                                   .arg(c, 0, 'f', 2)
+                                   .arg(m.inchiostro.name(), m.sfondo.name())
+                                   .arg(qui.boundingRect().x()).arg(qui.boundingRect().y())
+                                   .arg(qui.boundingRect().width()).arg(qui.boundingRect().height())
+                                   .arg(minimo, 0, 'f', 1)
+                                   .arg(spento ? QStringLiteral(" (switched off)") : QString()));
+    }
+    qreal scala = 1;
+
     // One text of a control: fits its room, at a readable font.
     void Misura(const QString& controllo, const QString& testo, const QFont& font, const QSize& spazio, bool aCapo,
                 Qt::Alignment verticale = Qt::AlignVCenter)
@@ -505,9 +750,12 @@ private:
                 if (!Entra(serve, r.size(), tol))
                     Trovato(percorso, QStringLiteral("rich text needs %1x%2 px, has %3x%4")
                                           .arg(serve.width()).arg(serve.height()).arg(r.width()).arg(r.height()));
+                Contrasto(l, percorso, d.toPlainText(), l->font(),
+                          QStyle::alignedRect(l->layoutDirection(), l->alignment(), serve, r), l->alignment());
                 return;
             }
             Misura(percorso, l->text(), l->font(), r.size(), l->wordWrap(), l->alignment() & Qt::AlignVertical_Mask);
+            Contrasto(l, percorso, l->text(), l->font(), r, l->alignment(), l->wordWrap());
             return;
         }
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -533,6 +781,8 @@ private:
                 && !qobject_cast<QRadioButton*>(b))
                 r.setWidth(r.width() - b->iconSize().width() - 4);
             Misura(percorso, SenzaMnemonico(b->text()), b->font(), r.size(), false);
+            const bool accanto = (qobject_cast<QCheckBox*>(b) && !b->inherits("CasellaGrafica")) || qobject_cast<QRadioButton*>(b);
+            Contrasto(b, percorso, SenzaMnemonico(b->text()), b->font(), r, accanto ? Qt::AlignLeft : Qt::AlignCenter);
             return;
         }
         if (auto* g = qobject_cast<QGroupBox*>(w)) {
@@ -552,6 +802,7 @@ private:
             const int margine = r.width() - QFontMetrics(f).horizontalAdvance(titolo); // the style's padding
             Misura(percorso + QStringLiteral("<title>"), titolo, f,
                    QSize(g->width() - std::max(0, r.left()) - margine, r.height()), false);
+            Contrasto(g, percorso + QStringLiteral("<title>"), titolo, f, r, Qt::AlignCenter);
             return;
         }
         if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
@@ -578,6 +829,8 @@ private:
                 const QRect r = t->style()->subElementRect(QStyle::SE_TabBarTabText, &o, t);
                 Misura(percorso + QStringLiteral("[%1]").arg(i), SenzaMnemonico(t->tabText(i)), t->font(), r.size(),
                        false);
+                Contrasto(t, percorso + QStringLiteral("[%1]").arg(i), SenzaMnemonico(t->tabText(i)), t->font(), r,
+                          Qt::AlignCenter);
             }
             return;
         }
@@ -591,6 +844,9 @@ private:
             const QSize spazio(campo.width() - 2, campo.height());
             for (int i = 0; i < c->count(); ++i)
                 Misura(percorso + QStringLiteral("[%1]").arg(i), c->itemText(i), c->font(), spazio, false);
+            // Only the item chosen is drawn.
+            Contrasto(c, percorso + QStringLiteral("[%1]").arg(c->currentIndex()), c->currentText(), c->font(),
+                      campo.adjusted(1, 0, -1, 0), Qt::Alignment());
             return;
         }
         if (auto* t = qobject_cast<QTableWidget*>(w)) {
@@ -610,6 +866,9 @@ private:
                 if (!scorre)
                     Misura(percorso + QStringLiteral("[%1]").arg(i), it->text(), it->font(),
                            QSize(lw->viewport()->width() - margine, r.height()), false);
+                if (r.intersects(lw->viewport()->rect()))
+                    Contrasto(lw->viewport(), percorso + QStringLiteral("[%1]").arg(i), it->text(), it->font(),
+                              r.adjusted(margine / 2, 0, -margine / 2, 0), Qt::Alignment());
             }
             if (lw->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
                 && alto > lw->viewport()->height() + tol.altezza)
@@ -622,11 +881,13 @@ private:
             // the piece may wrap.
             for (const PezzoDidascalia& p : d->Pezzi()) {
                 Misura(percorso, p.testo, d->font(), p.rettangolo.size(), p.aCapo, Qt::AlignTop);
+                Contrasto(d, percorso, p.testo, d->font(), p.rettangolo, Qt::Alignment(), p.aCapo);
             }
             return;
         }
         if (auto* c = qobject_cast<CasellaBarra*>(w)) {
             Misura(percorso, c->Testo(), c->font(), c->size() - QSize(2, 0), false, Qt::AlignVCenter);
+            Contrasto(c, percorso, c->Testo(), c->font(), c->rect().adjusted(1, 1, -1, -1), Qt::Alignment());
             return;
         }
     }
@@ -643,6 +904,7 @@ private:
         r = r.marginsRemoved(m).adjusted(2, 1, -2, -1); // the edit's own margins around its text
         const QString testo = e->text().isEmpty() ? e->placeholderText() : e->displayText();
         Misura(percorso, testo, e->font(), r.size(), false);
+        Contrasto(e, percorso, testo, e->font(), r, Qt::Alignment());
     }
 
     // Texts a widget paints itself (the line chart's numbered points and
@@ -674,6 +936,7 @@ private:
             const QString controllo = percorso + QLatin1Char('/') + t.nome;
             Misura(controllo, t.testo, t.carattere, t.rettangolo.size(), false,
                    t.allineamento & Qt::AlignVertical_Mask);
+            Contrasto(w, controllo, t.testo, t.carattere, t.rettangolo, t.allineamento);
             const QRect r = QStyle::alignedRect(Qt::LeftToRight, t.allineamento,
                                                 MisuraTesto(t.carattere, t.testo, false, 0), t.rettangolo);
             if (!t.testo.trimmed().isEmpty() && !dentro.contains(r))
@@ -717,6 +980,10 @@ private:
                 const QFont f = it->data(Qt::FontRole).isValid() ? it->font() : t->font();
                 Misura(percorso + QStringLiteral("(%1,%2)").arg(r).arg(c), it->text(), f,
                        QSize(cella.width() - margine, cella.height()), t->wordWrap());
+                if (cella.intersects(t->viewport()->rect())) {
+                    Contrasto(t->viewport(), percorso + QStringLiteral("(%1,%2)").arg(r).arg(c), it->text(), f,
+                              cella.adjusted(margine / 2, 0, -margine / 2, 0), Qt::Alignment(), t->wordWrap());
+                }
             }
         }
         for (QHeaderView* h : {t->horizontalHeader(), t->verticalHeader()}) {
@@ -734,6 +1001,13 @@ private:
                 const QFont f = carattere.isValid() && carattere.canConvert<QFont>() ? carattere.value<QFont>() : h->font();
                 Misura(percorso + QStringLiteral("<header %1>").arg(s), testo, f, spazio,
                        (allineamento & Qt::TextWordWrap) != 0);
+                const int inizio = h->sectionViewportPosition(s);
+                const QRect sezione = h->orientation() == Qt::Horizontal ? QRect(inizio, 0, h->sectionSize(s), h->height())
+                                                                         : QRect(0, inizio, h->width(), h->sectionSize(s));
+                if (!h->isSectionHidden(s) && sezione.intersects(h->viewport()->rect()))
+                    Contrasto(h->viewport(), percorso + QStringLiteral("<header %1>").arg(s), testo, f,
+                              sezione.adjusted(margine / 2, 1, -margine / 2, -1), Qt::Alignment(),
+                              (allineamento & Qt::TextWordWrap) != 0);
             }
         }
     }
@@ -746,6 +1020,7 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
     if (!finestra || !finestra->isVisible())
         return {};
     Verifica v(t);
+    v.radice = finestra;
     v.Visita(finestra, Nome(finestra));
     controllati += v.controllati;
     return v.reperti;
@@ -825,6 +1100,16 @@ public:
         if (!stanzaAltro.isNull())
             t.append({objectName() + QStringLiteral("(1)"), altro, stanzaAltro, font(), Qt::AlignCenter});
         return t;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        for (const TestoDisegnato& t : Testi())
+            p.drawText(t.rettangolo, static_cast<int>(t.allineamento), t.testo);
     }
 };
 
@@ -1116,6 +1401,80 @@ int ProvaLeggibilita()
     verifica(RepertiDi(&finestra, QStringLiteral("Meno")) == 0, QStringLiteral("texts a blank apart pass"));
     zero->move(meno->width() + 1, 0);
     verifica(RepertiDi(&finestra, QStringLiteral("Meno")) == 1, QStringLiteral("texts run together are found"));
+    meno->hide();
+    zero->hide();
+
+    // A text that stands out too little from its background is found: the
+    // platform's grey of a switched-off control (190 on 239, 1.6:1), a grey
+    // of 3.5:1 on a small text, a small text on a coloured box painted by
+    // its widget; a text at the least contrast of its kind passes.
+    const QColor fondo(239, 239, 239);
+    const QColor grigio3 = StessaTintaConContrasto(QColor(190, 190, 190), fondo, 3.05);
+    const QColor grigio35 = StessaTintaConContrasto(QColor(190, 190, 190), fondo, 3.5);
+    const QColor grigio45 = StessaTintaConContrasto(QColor(190, 190, 190), fondo, 4.55);
+    auto* fioca = new QLabel(frase, &finestra);
+    fioca->setObjectName(QStringLiteral("Fioca"));
+    fioca->setAutoFillBackground(true);
+    fioca->setFont(CarattereProgetto(9));
+    fioca->setGeometry(0, 0, 300, 24);
+    fioca->show();
+    auto tinta = [&](QWidget* w, const QColor& testo, QPalette::ColorGroup gruppo = QPalette::Active) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, fondo);
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setColor(g, QPalette::WindowText, g == gruppo || gruppo == QPalette::Active ? testo : QColor(Qt::black));
+        w->setPalette(pal);
+    };
+    auto fiocaTrovata = [&] { return RepertiDi(&finestra, QStringLiteral("Fioca")); };
+    tinta(fioca, Qt::black);
+    verifica(fiocaTrovata() == 0, QStringLiteral("a black text passes"));
+    tinta(fioca, grigio45);
+    verifica(fiocaTrovata() == 0, QStringLiteral("a small text at 4.5:1 passes"));
+    tinta(fioca, grigio35);
+    verifica(fiocaTrovata() == 1, QStringLiteral("a small text at 3.5:1 is found"));
+    fioca->setFont(CarattereProgetto(14, true));
+    verifica(fiocaTrovata() == 0, QStringLiteral("a large bold text at 3.5:1 passes"));
+    fioca->setFont(CarattereProgetto(9));
+    fioca->setEnabled(false);
+    tinta(fioca, QColor(190, 190, 190), QPalette::Disabled);
+    verifica(fiocaTrovata() == 1, QStringLiteral("a switched-off text at 1.6:1 is found"));
+    tinta(fioca, grigio3, QPalette::Disabled);
+    verifica(fiocaTrovata() == 0, QStringLiteral("a switched-off text at 3:1 passes"));
+    fioca->setEnabled(true);
+    fioca->hide();
+    // A box painted by its widget (the status bar's): black on a dark blue.
+    auto* casella = new CasellaBarra(QStringLiteral("Casella"), 0x804000, 0x000000, QStringLiteral("2551"), &finestra);
+    casella->setObjectName(QStringLiteral("CasellaScura"));
+    casella->setFont(CarattereProgetto(9, true));
+    casella->setGeometry(0, 0, 80, 22);
+    casella->show();
+    verifica(RepertiDi(&finestra, QStringLiteral("CasellaScura")) == 1,
+             QStringLiteral("black on a dark box painted by its widget is found"));
+    casella->hide();
+
+    // Every permitted overlap names its partner: a lone "*" would let a
+    // panel hide any text of its page.
+    for (const SovrapposizionePermessa& p : SovrapposizioniPermesse())
+        verifica(QLatin1String(p.a) != QLatin1String("*") && QLatin1String(p.b) != QLatin1String("*")
+                     && QLatin1String(p.genitore) != QLatin1String("*"),
+                 QStringLiteral("the permitted overlap of %1 under %2 names its partner").arg(QLatin1String(p.a), QLatin1String(p.genitore)));
+    // The hidden export button of the misc page is permitted over what it is
+    // listed with, not over a text of the page it was not listed with (as
+    // "Communication port" once was, under a "*" partner).
+    QWidget misc(&finestra);
+    misc.setObjectName(QStringLiteral("FrmMisc"));
+    misc.setGeometry(0, 0, 400, 200);
+    auto* porta = new QGroupBox(QStringLiteral("Communication port"), &misc);
+    porta->setObjectName(QStringLiteral("FrmNonPermessa"));
+    porta->setFont(CarattereProgetto(9));
+    porta->setGeometry(0, 0, 300, 120);
+    auto* esporta = new QPushButton(QStringLiteral("Export config"), &misc);
+    esporta->setObjectName(QStringLiteral("CmdExport"));
+    esporta->setGeometry(0, 0, 120, 26);
+    misc.show();
+    verifica(RepertiDi(&finestra, QStringLiteral("FrmNonPermessa")) + RepertiDi(&finestra, QStringLiteral("CmdExport")) >= 1,
+             QStringLiteral("a hidden panel over a title it is not listed with is found"));
+    misc.hide();
     Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
     return errori;
 }

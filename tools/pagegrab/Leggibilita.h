@@ -2,10 +2,14 @@
 // The fit check of the page pictures: every text a fitter reads on a page
 // (labels, buttons, check boxes, option buttons, lists, grid cells, the
 // status bar's captions and boxes) fits its control at its own font, is not
-// drawn too small to read, and no control lies over a sibling or outside its
-// parent unless the layout places it there on purpose (the list below).
+// drawn too small to read, stands out from its background, and no control
+// lies over a sibling or outside its parent unless the layout places it there
+// on purpose (the list below).
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -24,6 +28,26 @@ struct Tolleranza {
 // 9 pixels on a 96 dpi screen).
 constexpr double PuntiMinimiTesto = 7;
 
+// The least contrast a text must keep against its background: 4.5:1 for a
+// text of ordinary size, bold or not; 3:1 for a large one (18 points, or 14
+// points bold) and for a text on a control that is switched off. `esente`: a
+// text greyed together with its page while a pop-up page lies over it; it
+// may stay fainter (0: no least contrast).
+double ContrastoMinimo(const QFont& font, bool disabilitato, bool esente = false);
+
+// The ink and the background of a text, as they are drawn: `figura` is the
+// picture, `area` where the text's glyphs lie in it (only the pixels inside
+// `area` count). The background is the colour most pixels have; the ink the
+// colour of the pixel that stands second furthest from it (an anti-aliased
+// glyph's core is more than one pixel; a single stray pixel is no text). No
+// ink (a single colour): the ink is the background.
+struct InchiostroSfondo {
+    QColor inchiostro;
+    QColor sfondo;
+    int pixel = 0; // pixels looked at
+};
+InchiostroSfondo MisuraInchiostro(const QImage& figura, const QRegion& area);
+
 // Size a text needs at a font. `aCapo`: wrapped at `larghezza` (the height
 // then grows with the lines); otherwise each of its own lines stays one line.
 QSize MisuraTesto(const QFont& font, const QString& testo, bool aCapo, int larghezza);
@@ -40,8 +64,11 @@ struct Reperto {
     QString motivo;
 };
 
-// Two sibling controls laid over each other on purpose, with the reason;
-// "*" matches any name. `genitore` is the object name of their parent.
+// Two sibling controls laid over each other on purpose, with the reason.
+// Each is named: a name ending in "*" matches the names that begin so (the
+// line chart's numbered points), and a lone "*", which would let any sibling
+// lie over any text, is refused by the self-test. `genitore` is the object
+// name of their parent.
 struct SovrapposizionePermessa {
     const char* genitore;
     const char* a;
@@ -61,9 +88,12 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse();
 
 // Findings looked at and not mended yet, each with what stands in the way:
 // said in the report as "known" and on stderr, not counted. `controllo` is
-// the end of the control's path ("FrmObd/FrmInfo/CmbAbilObd").
+// the end of the control's path ("FrmObd/FrmInfo/CmbAbilObd"); `tipo`, a
+// piece of the finding's text ("contrast", "lies under CmdExport"), so that
+// a known finding of one kind hides no other finding of the same control.
 struct RepertoNoto {
     const char* controllo;
+    const char* tipo;
     const char* motivo;
 };
 const QList<RepertoNoto>& RepertiNoti();
@@ -90,5 +120,6 @@ QString FissaCaratteri();
 
 // The check's own test: controls of each kind sized to their text pass, and
 // each fails with its text made one word longer; overlaps are found, and the
-// permitted ones are not. Returns the number of failures, said on stderr.
+// permitted ones are not, and no permitted overlap names "*" for a partner;
+// a faint text is found. Returns the number of failures, said on stderr.
 int ProvaLeggibilita();

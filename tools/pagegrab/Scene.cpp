@@ -18,13 +18,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLocalSocket>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -401,7 +405,8 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
 
 QStringList StatiFirmware()
 {
-    return {QStringLiteral("offered"), QStringLiteral("required"), QStringLiteral("boot"), QStringLiteral("unfinished")};
+    return {QStringLiteral("offered"), QStringLiteral("required"), QStringLiteral("boot"), QStringLiteral("unfinished"),
+            QStringLiteral("updatelost")};
 }
 
 bool PreparaAggiornamentoIncompiuto(const QString& cartella)
@@ -425,7 +430,7 @@ QByteArray ControlloProprio(const QString& cartella)
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato)
 {
     QString aggiunta;
-    if (stato == QLatin1String("offered"))
+    if (stato == QLatin1String("offered") || stato == QLatin1String("updatelost"))
         aggiunta = QStringLiteral("[ID]\n04 68 01 02 2011\n"); // the carried version, built two weeks earlier
     else if (stato == QLatin1String("required"))
         aggiunta = QStringLiteral("[ID]\n04 67 01 02 2011\n"); // an older version
@@ -463,4 +468,110 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
         return false;
     qputenv("LINK_INI", ini.toLocal8Bit());
     return true;
+}
+
+QMap<QString, QString> ContenutoCartella(const QString& cartella)
+{
+    // The programs count as much as the data: a run that rewrote the
+    // communication process or a tool of the base folder changed it.
+    QMap<QString, QString> file;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        file.insert(QDir(cartella).relativeFilePath(f.filePath()),
+                    QStringLiteral("%1 %2 %3")
+                        .arg(f.size())
+                        .arg(static_cast<int>(f.permissions()), 0, 16)
+                        .arg(f.lastModified().toMSecsSinceEpoch()));
+    }
+    return file;
+}
+
+QStringList Cambiati(const QMap<QString, QString>& prima, const QMap<QString, QString>& dopo)
+{
+    QStringList c;
+    for (auto it = dopo.begin(); it != dopo.end(); ++it)
+        if (prima.value(it.key()) != it.value())
+            c << it.key();
+    for (auto it = prima.begin(); it != prima.end(); ++it)
+        if (!dopo.contains(it.key()))
+            c << it.key();
+    return c;
+}
+
+int ProvaCartellaBase()
+{
+    int errori = 0;
+    auto verifica = [&](bool ok, const QString& cosa) {
+        if (!ok) {
+            ++errori;
+            Scrivi(QStringLiteral("FAILED base-folder self-test: ") + cosa);
+        }
+    };
+    QTemporaryDir base;
+    if (!base.isValid()) {
+        Scrivi(QStringLiteral("FAILED base-folder self-test: no temporary folder"));
+        return 1;
+    }
+    auto scrivi = [&](const QString& nome, const QByteArray& testo, bool programma) {
+        const QString f = base.filePath(nome);
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        QFile file(f);
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(testo) == testo.size();
+        file.close();
+        if (programma)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        verifica(ok, QStringLiteral("cannot write ") + f);
+        return f;
+    };
+    auto indietro = [](const QString& f) {
+        // A time of change of its own, well before now, so that a rewrite
+        // within the same second still shows.
+        QFile file(f);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    };
+    const QString dati = scrivi(QStringLiteral("lng/diz.diz"), "dictionary", false);
+    const QString programma = scrivi(QStringLiteral("bin/Trelvo"), "#!/bin/sh\nexit 0\n", true);
+    indietro(dati);
+    indietro(programma);
+    const QMap<QString, QString> prima = ContenutoCartella(base.path());
+    verifica(prima.size() == 2, QStringLiteral("both files are looked at, the program too"));
+    verifica(Cambiati(prima, ContenutoCartella(base.path())).isEmpty(), QStringLiteral("a folder left alone is unchanged"));
+    auto caso = [&](const QString& cosa, const std::function<void()>& cambia, const QString& atteso) {
+        const QMap<QString, QString> p = ContenutoCartella(base.path());
+        cambia();
+        verifica(Cambiati(p, ContenutoCartella(base.path())) == QStringList{atteso}, cosa);
+    };
+    caso(QStringLiteral("a program rewritten with the same size is found"),
+         [&] { scrivi(QStringLiteral("bin/Trelvo"), "#!/bin/sh\nexit 1\n", true); }, QStringLiteral("bin/Trelvo"));
+    caso(QStringLiteral("a program made not executable is found"),
+         [&] {
+             QFile f(programma);
+             f.setPermissions(f.permissions() & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                                                  | QFileDevice::ExeOther));
+         },
+         QStringLiteral("bin/Trelvo"));
+    caso(QStringLiteral("a program added is found"), [&] { scrivi(QStringLiteral("bin/ecu-sim"), "x", true); },
+         QStringLiteral("bin/ecu-sim"));
+    caso(QStringLiteral("a program removed is found"), [&] { QFile::remove(base.filePath(QStringLiteral("bin/ecu-sim"))); },
+         QStringLiteral("bin/ecu-sim"));
+    caso(QStringLiteral("a data file changed is found"), [&] { scrivi(QStringLiteral("lng/diz.diz"), "dictionary!", false); },
+         QStringLiteral("lng/diz.diz"));
+    Scrivi(errori == 0 ? QStringLiteral("base-folder self-test passed")
+                       : QStringLiteral("base-folder self-test: %1 failures").arg(errori));
+    return errori;
+}
+
+QString ComandoAuto(const QString& presa, const QString& comando)
+{
+    QLocalSocket canale;
+    canale.connectToServer(presa);
+    if (!AttendiFinche([&] { return canale.state() == QLocalSocket::ConnectedState; }, 5000))
+        return {};
+    canale.write(comando.toUtf8() + '\n');
+    canale.flush();
+    if (!AttendiFinche([&] { return canale.canReadLine(); }, 5000))
+        return {};
+    return QString::fromUtf8(canale.readLine()).trimmed();
 }

@@ -5,6 +5,7 @@
 // choice, and a demo car whose firmware is older or in boot mode.
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -76,9 +77,10 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
 
 // A variant of the demo car for the firmware page, written into `cartella`
 // with the link settings that put it on port 0 (LINK_INI is set to them):
-// "offered" an ECU built before the carried image, "required" an older
-// version, "boot" an ECU in boot mode, "unfinished" the demo car as shipped
-// (its backups are written once it is connected); "noobd" (not a firmware
+// "offered" an ECU built before the carried image (and "updatelost": the
+// same car, whose update the run cuts off), "required" an older version,
+// "boot" an ECU in boot mode, "unfinished" the demo car as shipped (its
+// backups are written once it is connected); "noobd" (not a firmware
 // state) the demo car whose OBD unit never answers. False when a file cannot be written
 // or the state is unknown.
 bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QString& stato);
@@ -86,6 +88,20 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
 // own in `cartella`, so that a demo run or the tests beside it keep theirs.
 QByteArray ControlloProprio(const QString& cartella);
 QStringList StatiFirmware();
+// One command line to the simulated ECU through the control channel of the
+// run's car (`presa`: its socket), as the demo car's window sends it; the
+// reply line ("ok", a value or "error ..."), empty when none came within 5 s.
+QString ComandoAuto(const QString& presa, const QString& comando);
 // "unfinished": the backups of an update of the connected car that did not
 // end, written into the run's folder; the next search brings page 13.
 bool PreparaAggiornamentoIncompiuto(const QString& cartella);
+
+// Every file under a folder (the programs among them) with its size, its
+// permissions and its time of change.
+QMap<QString, QString> ContenutoCartella(const QString& cartella);
+// The files added, removed or changed between two looks at a folder.
+QStringList Cambiati(const QMap<QString, QString>& prima, const QMap<QString, QString>& dopo);
+// The base-folder check's own test: a data file and a program changed,
+// added or removed are found; a folder looked at twice is unchanged.
+// Returns the number of failures, said on stderr.
+int ProvaCartellaBase();

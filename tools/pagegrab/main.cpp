@@ -12,7 +12,8 @@
 //   pagegrab --line --page 6         the simulated ECU in line mode (the
 //                                    shipped line template), driven onto gas;
 //                                    page 6 is grabbed also with a point
-//                                    selected and with its frames disabled
+//                                    selected and with its frames disabled;
+//                                    names end in _line
 //
 //   pagegrab --popup FrmCompensa --page 12
 //                                    also the pop-up page over each page
@@ -28,6 +29,14 @@
 //   pagegrab --offline               the program gone offline after the
 //                                    connection, as "Work offline" takes it;
 //                                    every picture name ends in _offline
+//   pagegrab --line-lost             the line unplugged after the connection:
+//                                    the status bar and the pages while no
+//                                    reply comes; names end in _lost
+//   pagegrab --write-pending         each page while a write of message 2 is
+//                                    pending (the simulated ECU holds its
+//                                    reply); names end in _pending
+//   pagegrab --firmware updatelost   page 13 after the line was lost during
+//                                    the update of an ECU offered the update
 //   pagegrab --no-obd-ecu            the demo car whose OBD unit never
 //                                    answers; picture names end in _noobd
 //   pagegrab --no-extras             only the plain page pictures
@@ -52,7 +61,9 @@
 // expert window), page 17 with the emulation switched on ("_emulation").
 //
 // With the full map page comes a picture of the axis editor opened over it
-// (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size).
+// (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size). A run in
+// no state (none of the state options) also pictures the language window of
+// the first start, alone at its own size (<W>x<H>/FrmLingua_firststart.png).
 //
 // The logger page records while the values are polled: it is pictured
 // recording, then ("_trace") with the saved trace opened.
@@ -76,7 +87,12 @@
 #include "cycle/Richieste.h"
 #include "cycle/RicercaEcu.h"
 #include "ecu/Mappa.h"
+#include "core/Dialoghi.h"
+#include "ecu/Modifiche.h"
+#include "ui/lambda/CalcoliLambda.h"
 #include "ui/maintenance/FrmError.h"
+#include "ui/maintenance/FrmFirmware.h"
+#include "ui/shell/FrmLingua.h"
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/FrmRetta.h"
 #include "files/Archivio.h"
@@ -93,49 +109,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSet>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 
 namespace {
-
-// Every file under a folder with its size and time of change; the
-// programs (built there by the build, which may run meanwhile) left out.
-QMap<QString, QString> ContenutoCartella(const QString& cartella)
-{
-    QMap<QString, QString> file;
-    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f(it.next());
-        if (f.isExecutable())
-            continue;
-        file.insert(QDir(cartella).relativeFilePath(f.filePath()),
-                    QStringLiteral("%1 %2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch()));
-    }
-    return file;
-}
-
-// The files added, removed or changed between two looks at a folder.
-QStringList Cambiati(const QMap<QString, QString>& prima, const QMap<QString, QString>& dopo)
-{
-    QStringList c;
-    for (auto it = dopo.begin(); it != dopo.end(); ++it)
-        if (prima.value(it.key()) != it.value())
-            c << it.key();
-    for (auto it = prima.begin(); it != prima.end(); ++it)
-        if (!dopo.contains(it.key()))
-            c << it.key();
-    return c;
-}
 
 // The files the program writes (the recording, the update's backups, the
 // data folder, the calibration logs, the port and logger settings) moved to
@@ -166,6 +156,21 @@ const int IdPagine[] = {SchedaGenerale, SchedaLogger, SchedaConfigurazione, Sche
                         SchedaTaratura, SchedaRetta, SchedaCompensazioni, SchedaMisc, SchedaErrori,
                         SchedaMatrice, SchedaFirmware, SchedaLambda, SchedaMappeAdattive, SchedaObd,
                         SchedaParametri, SchedaService, SchedaSequenza, SchedaMatriceSemplice};
+
+// The control channel of this run's car (its socket), empty without one.
+QString PresaAuto;
+
+// The boxes the program shows in a state whose picture is taken without a
+// fitter (the line lost, an update cut off): said on stderr and answered
+// as a fitter who lets things be answers them.
+QMessageBox::StandardButton RispondiBox(const RichiestaBox& b)
+{
+    Scrivi(QStringLiteral("box: %1").arg(QString(b.testo).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    for (QMessageBox::StandardButton p : {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+        if (b.pulsanti & p)
+            return p;
+    return QMessageBox::NoButton;
+}
 
 // Windows that stand around every page: not part of a picture's name.
 const QSet<QString> Cornice = {"Frmtasti", "FrmSchermate", "FrmCommutatore", "FrmBar", "FrmUpdate",
@@ -286,12 +291,13 @@ void MostraPagina(MDIFrm* mdi, int id)
 
 // The axis editor as the map page's axis button opens it, shown without its
 // modal loop so that it can be grabbed, then closed as Cancel closes it.
-bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
+bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella, const QString& suffisso)
 {
     auto* editor = new FrmChangeAxis(mdi);
     editor->show();
     Attendi(300);
-    const QString file = QDir(cartella).filePath(QStringLiteral("%1_FrmChangeAxis.png").arg(SchedaMatrice, 2, 10, QLatin1Char('0')));
+    const QString file = QDir(cartella).filePath(
+        QStringLiteral("%1_FrmChangeAxis%2.png").arg(SchedaMatrice, 2, 10, QLatin1Char('0')).arg(suffisso));
     const QPixmap figura = editor->grab();
     const bool scritto = figura.save(file, "PNG");
     const QImage riletta(file);
@@ -303,11 +309,72 @@ bool GrabEditorAssi(MDIFrm* mdi, const QString& cartella)
     return buono;
 }
 
+// The language window of the very first start (no language chosen yet),
+// shown as the start shows it but without its modal loop, grabbed alone at
+// its own size and put away.
+bool GrabLinguaPrimoAvvio(const QString& cartella)
+{
+    auto* finestra = new FrmLingua();
+    finestra->show();
+    Attendi(300);
+    const QString file = QDir(cartella).filePath(QStringLiteral("FrmLingua_firststart.png"));
+    const QPixmap figura = finestra->grab();
+    const bool buono = figura.save(file, "PNG") && QImage(file).size() == figura.size();
+    Scrivi(buono ? file : QStringLiteral("FAILED ") + file);
+    if (buono)
+        VerificaFigura(file);
+    finestra->hide();
+    delete finestra; // its close box is refused: it goes without closing
+    return buono;
+}
+
+// A write of message 2 that changes nothing (the OBD switch set to what
+// the ECU holds), its reply held by the simulated ECU: `scatta` runs while
+// the write waits for the reply, inside the wait, with the busy indicator
+// shown. False when it did not.
+bool DuranteScrittura(const std::function<void()>& scatta)
+{
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000))
+        return false;
+    // Held within the ECU wait of an ordinary write, so that the write goes
+    // through once the picture is taken.
+    if (ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x10 delay=60 once")) != QLatin1String("ok")) {
+        Scrivi("the simulated ECU took no delay for the write");
+        return false;
+    }
+    bool fatto = false;
+    const int livello = QThread::currentThread()->loopLevel();
+    QTimer controllo;
+    controllo.setInterval(5);
+    // The write waits for its reply in an event loop of its own, inside the
+    // one that asked for it: the picture is taken from there.
+    QObject::connect(&controllo, &QTimer::timeout, [&] {
+        // Under way: the cycle took the request (the write sets the link's
+        // mode 2 for its exchanges) and waits for a reply, in a loop inside
+        // the wait of this function's own.
+        if (fatto || RichiestaPendente != RichiestaScriviMessaggio2 || ModoLink != 2
+            || QThread::currentThread()->loopLevel() <= livello + 1 || !Finestre.FrmUpdate
+            || !Finestre.FrmUpdate->isVisible())
+            return;
+        fatto = true;
+        controllo.stop();
+        scatta();
+    });
+    const int32_t obd = ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitObd ? 1 : 0;
+    ModificheMessaggio2 = ListaModifiche{Modifica{obd, 2, Lambda::BitObd}};
+    controllo.start();
+    if (!RichiediOperazione(RichiestaScriviMessaggio2, true))
+        return false;
+    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000);
+    controllo.stop();
+    return fatto;
+}
+
 int Uso()
 {
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
-           "                [--popup NAME]... [--firmware offered|required|boot|unfinished] [--no-extras]\n"
-           "                [--offline] [--no-obd-ecu]\n"
+           "                [--popup NAME]... [--firmware offered|required|boot|unfinished|updatelost] [--no-extras]\n"
+           "                [--offline] [--no-obd-ecu] [--line-lost] [--write-pending]\n"
            "                [--lang N] [--no-fit] [--self-test]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;
@@ -398,12 +465,18 @@ int main(int argc, char** argv)
         return 1;
     }
     QString statoFirmware;
-    bool senzaObd = false, offline = false;
+    bool senzaObd = false, offline = false, lineaPersa = false, scritturaPendente = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--firmware" && i + 1 < argc)
             statoFirmware = QString::fromLocal8Bit(argv[i + 1]);
         senzaObd = senzaObd || QByteArray(argv[i]) == "--no-obd-ecu";
         offline = offline || QByteArray(argv[i]) == "--offline";
+        lineaPersa = lineaPersa || QByteArray(argv[i]) == "--line-lost";
+        scritturaPendente = scritturaPendente || QByteArray(argv[i]) == "--write-pending";
+    }
+    if (retta && (lineaPersa || scritturaPendente)) {
+        Scrivi("the line-mode car has no control channel (--line goes without --line-lost, --write-pending)");
+        return 1;
     }
     QTemporaryDir autoFirmware;
     if (!statoFirmware.isEmpty() && !StatiFirmware().contains(statoFirmware))
@@ -422,17 +495,29 @@ int main(int argc, char** argv)
         Scrivi("cannot write the demo car");
         return 1;
     }
-    // The state every picture name ends in: the firmware state, the car
-    // without an OBD ECU, the program offline.
+    if (!statoFirmware.isEmpty() || senzaObd)
+        PresaAuto = QDir(autoFirmware.path()).filePath(QStringLiteral("car.sock"));
+    else if (!retta && autoDemo.isValid())
+        PresaAuto = QDir(autoDemo.path()).filePath(QStringLiteral("car.sock"));
+    // The state every picture name ends in: the line car, the firmware
+    // state, the car without an OBD ECU, the program offline, the line lost,
+    // a write pending.
     QString suffisso = statoFirmware.isEmpty() ? QString() : QLatin1Char('_') + statoFirmware;
+    if (retta)
+        suffisso += QStringLiteral("_line");
     if (senzaObd)
         suffisso += QStringLiteral("_noobd");
     if (offline)
         suffisso += QStringLiteral("_offline");
+    if (lineaPersa)
+        suffisso += QStringLiteral("_lost");
+    if (scritturaPendente)
+        suffisso += QStringLiteral("_pending");
+    const bool senzaStato = suffisso.isEmpty();
     QApplication app(argc, argv);
     Scrivi(FissaCaratteri());
     if (app.arguments().contains(QStringLiteral("--self-test")))
-        return ProvaLeggibilita() == 0 ? 0 : 1;
+        return ProvaLeggibilita() + ProvaCartellaBase() == 0 ? 0 : 1;
 
     QString uscita = QStringLiteral(PICTURES_DIR);
     QList<int> pagine;
@@ -476,7 +561,8 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--firmware") && valore) {
             ++i; // handled before the application started
         } else if (a == QLatin1String("--line") || a == QLatin1String("--no-obd-ecu")
-                   || a == QLatin1String("--offline")) {
+                   || a == QLatin1String("--offline") || a == QLatin1String("--line-lost")
+                   || a == QLatin1String("--write-pending")) {
             // handled before the application started
         } else if (a == QLatin1String("--poll-ms") && valore) {
             bool ok = false;
@@ -576,6 +662,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if ((lineaPersa || scritturaPendente || statoFirmware == QLatin1String("updatelost")) && PresaAuto.isEmpty()) {
+        Scrivi("the car of this run has no control channel");
+        mdi->ChiudiDalProgramma();
+        delete mdi;
+        return 1;
+    }
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is
         // on; the car's rev and deceleration then change over.
@@ -590,91 +682,172 @@ int main(int argc, char** argv)
         logger->OptRun_Click(0);
     }
     Attendi(pollingMs);
-
-    int errori = 0;
-    for (const QSize& d : dimensioni) {
-        const QString cartella = QDir(uscita).filePath(QStringLiteral("%1x%2").arg(d.width()).arg(d.height()));
-        if (!QDir().mkpath(cartella)) {
-            Scrivi("cannot create " + cartella);
+    if (lineaPersa) {
+        // The line unplugged: the program looks for the ECU again, and the
+        // pages and the status bar are pictured while no reply comes.
+        ImpostaGestoreBox(RispondiBox);
+        if (ComandoAuto(PresaAuto, QStringLiteral("unplug")) != QLatin1String("ok")) {
+            Scrivi("the simulated ECU's line could not be unplugged");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
             return 1;
         }
-        mdi->setWindowState(Qt::WindowNoState);
-        mdi->resize(d);
-        Attendi(200);
-        for (int id : pagine) {
-            MostraPagina(mdi, id);
-            // A few refreshes of the page in front with the values polled meanwhile.
-            Attendi(400);
-            // The error pop-up pictures the states it read: its first read
-            // may still be on its way.
-            if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
-                AttendiFinche([e] { return e->Ridisegni > 0; }, 10000);
-            const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
-            auto salva = [&](const QString& suffisso) {
-                const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
-                const QPixmap figura = mdi->grab();
-                const bool scritto = figura.save(file, "PNG");
-                const QImage riletta(file);
-                if (!scritto || riletta.size() != d) {
-                    Scrivi(QStringLiteral("FAILED %1: written %2, read back %3x%4")
-                               .arg(file)
-                               .arg(scritto)
-                               .arg(riletta.width())
-                               .arg(riletta.height()));
-                    ++errori;
-                } else {
-                    Scrivi(file);
-                    VerificaFigura(file);
-                }
-            };
-            salva(QString());
-            // The line page also with a point selected, then with its two
-            // frames disabled as while a line write is pending.
-            auto* frmRetta = qobject_cast<FrmRetta*>(Finestre.FrmRetta.data());
-            if (retta && id == SchedaRetta && frmRetta && frmRetta->isVisible()) {
-                frmRetta->DeselezionaPuntiMod();
-                frmRetta->SelezionaPuntoMod(3);
-                Attendi(150);
-                salva(QStringLiteral("_selected"));
-                frmRetta->FrmModLine->setEnabled(false);
-                frmRetta->FrmModPnt->setEnabled(false);
-                Attendi(150);
-                salva(QStringLiteral("_disabled"));
-                frmRetta->Ridisponi_TabMod();
-                frmRetta->DeselezionaPuntiMod();
-            }
-            if (id == SchedaMatrice && !GrabEditorAssi(mdi, cartella))
-                ++errori;
-            if (id == SchedaLogger && logger && StatoLogger == 1) {
-                logger->OptRun_Click(1);
-                const QString traccia = lavoro.filePath("pagegrab.vfl");
-                DialogoFile = [traccia](QWidget*, const RichiestaDialogoFile&) { return traccia; };
-                logger->CmdSaveLogOsc_Click();
-                DialogoFile = nullptr;
-                Attendi(400);
-                const QString conTraccia = QDir(cartella).filePath(
-                    QStringLiteral("%1_%2_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
-                if (mdi->grab().save(conTraccia, "PNG")) {
-                    Scrivi(conTraccia);
-                    VerificaFigura(conTraccia);
-                } else
-                    ++errori;
-            }
-            if (id == SchedaTaratura) {
-                MostraStatoTaratura(true);
-                Attendi(100);
-                const QString corsa = QDir(cartella).filePath(QStringLiteral("%1_%2_run.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
-                if (!mdi->grab().save(corsa, "PNG")) {
-                    Scrivi(QStringLiteral("FAILED %1").arg(corsa));
-                    ++errori;
-                } else {
-                    Scrivi(corsa);
-                    VerificaFigura(corsa);
-                }
-                MostraStatoTaratura(false);
-            }
-            ScenePagina(mdi, cartella, id, nome, extra, popupSopra, suffisso, errori);
+    }
+    if (statoFirmware == QLatin1String("updatelost")) {
+        // The update of page 13 as the fitter runs it (Update, then Ok and
+        // Yes), the line unplugged at the third block written; the page then
+        // shows what it shows after the loss.
+        ImpostaGestoreBox(RispondiBox);
+        auto* pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
+        MostraPagina(mdi, SchedaFirmware);
+        Attendi(300);
+        const bool pronto = pagina && pagina->CmdUpdate->isEnabled()
+                            && ComandoAuto(PresaAuto, QStringLiteral("key off")) == QLatin1String("ok")
+                            && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
+        if (pronto) {
+            pagina->CmdUpdate->click();
+            AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000);
         }
+        if (!pronto || !pagina->CmdOk->isEnabled()) {
+            Scrivi("the update could not be started on page 13");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
+        pagina->CmdOk->click(); // runs the update until the line is lost
+    }
+    const bool dentroAttesa = lineaPersa || statoFirmware == QLatin1String("updatelost");
+
+    int errori = 0;
+    auto foto = [&] {
+        for (const QSize& d : dimensioni) {
+            const QString cartella = QDir(uscita).filePath(QStringLiteral("%1x%2").arg(d.width()).arg(d.height()));
+            if (!QDir().mkpath(cartella)) {
+                Scrivi("cannot create " + cartella);
+                ++errori;
+                return;
+            }
+            mdi->setWindowState(Qt::WindowNoState);
+            mdi->resize(d);
+            Attendi(200);
+            if (senzaStato && !GrabLinguaPrimoAvvio(cartella))
+                ++errori;
+            for (int id : pagine) {
+                MostraPagina(mdi, id);
+                // A few refreshes of the page in front with the values polled meanwhile.
+                Attendi(400);
+                // The error pop-up pictures the states it read: its first read
+                // may still be on its way.
+                if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
+                    AttendiFinche([e] { return e->Ridisegni > 0; }, 10000);
+                const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
+                auto salva = [&](const QString& suffisso) {
+                    const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
+                    const QPixmap figura = mdi->grab();
+                    const bool scritto = figura.save(file, "PNG");
+                    const QImage riletta(file);
+                    if (!scritto || riletta.size() != d) {
+                        Scrivi(QStringLiteral("FAILED %1: written %2, read back %3x%4")
+                                   .arg(file)
+                                   .arg(scritto)
+                                   .arg(riletta.width())
+                                   .arg(riletta.height()));
+                        ++errori;
+                    } else {
+                        Scrivi(file);
+                        VerificaFigura(file);
+                    }
+                };
+                if (!scritturaPendente) {
+                    salva(QString());
+                } else {
+                    // Only the page itself: the other pictures of a page would
+                    // carry the state without the write pending.
+                    if (!DuranteScrittura([&] { salva(QString()); })) {
+                        Scrivi(QStringLiteral("FAILED %1: no write pending when it was pictured").arg(nome));
+                        ++errori;
+                    }
+                    continue;
+                }
+                // The line page also with a point selected, then with its two
+                // frames disabled as while a line write is pending.
+                auto* frmRetta = qobject_cast<FrmRetta*>(Finestre.FrmRetta.data());
+                if (retta && id == SchedaRetta && frmRetta && frmRetta->isVisible()) {
+                    frmRetta->DeselezionaPuntiMod();
+                    frmRetta->SelezionaPuntoMod(3);
+                    Attendi(150);
+                    salva(QStringLiteral("_selected"));
+                    frmRetta->FrmModLine->setEnabled(false);
+                    frmRetta->FrmModPnt->setEnabled(false);
+                    Attendi(150);
+                    salva(QStringLiteral("_disabled"));
+                    frmRetta->Ridisponi_TabMod();
+                    frmRetta->DeselezionaPuntiMod();
+                }
+                if (id == SchedaMatrice && !GrabEditorAssi(mdi, cartella, suffisso))
+                    ++errori;
+                if (id == SchedaLogger && logger && StatoLogger == 1) {
+                    logger->OptRun_Click(1);
+                    const QString traccia = lavoro.filePath("pagegrab.vfl");
+                    DialogoFile = [traccia](QWidget*, const RichiestaDialogoFile&) { return traccia; };
+                    logger->CmdSaveLogOsc_Click();
+                    DialogoFile = nullptr;
+                    Attendi(400);
+                    const QString conTraccia = QDir(cartella).filePath(
+                        QStringLiteral("%1_%2%3_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
+                    if (mdi->grab().save(conTraccia, "PNG")) {
+                        Scrivi(conTraccia);
+                        VerificaFigura(conTraccia);
+                    } else
+                        ++errori;
+                }
+                if (id == SchedaTaratura) {
+                    MostraStatoTaratura(true);
+                    Attendi(100);
+                    const QString corsa = QDir(cartella).filePath(
+                        QStringLiteral("%1_%2%3_run.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
+                    if (!mdi->grab().save(corsa, "PNG")) {
+                        Scrivi(QStringLiteral("FAILED %1").arg(corsa));
+                        ++errori;
+                    } else {
+                        Scrivi(corsa);
+                        VerificaFigura(corsa);
+                    }
+                    MostraStatoTaratura(false);
+                }
+                ScenePagina(mdi, cartella, id, nome, extra, popupSopra, suffisso, errori);
+            }
+        }
+    };
+    if (!dentroAttesa) {
+        foto();
+    } else {
+        // The program now waits in an event loop of its own (it looks for
+        // the ECU again) and returns from it only when it finds one: the
+        // pictures are taken from inside that wait, by a timer, once the
+        // program has seen the loss; then the line is plugged back in, so
+        // that the wait ends.
+        bool iniziato = false, finito = false;
+        QElapsedTimer perso;
+        perso.start();
+        QTimer dentro;
+        dentro.setInterval(50);
+        QObject::connect(&dentro, &QTimer::timeout, [&] {
+            if (iniziato || StatoComunicazione == 2 || perso.elapsed() < 1500)
+                return;
+            iniziato = true;
+            dentro.stop();
+            foto();
+            if (ComandoAuto(PresaAuto, QStringLiteral("replug")) != QLatin1String("ok"))
+                Scrivi("the line could not be plugged back in");
+            finito = true;
+        });
+        dentro.start();
+        if (!AttendiFinche([&] { return finito; }, 30 * 60 * 1000) || !iniziato) {
+            Scrivi("the program did not see the line lost");
+            ++errori;
+        }
+        dentro.stop();
     }
     mdi->SelezioneScheda(SchedaGenerale);
     mdi->ChiudiDalProgramma();

@@ -33,23 +33,6 @@ QTableWidget* NuovaGrigliaFissa(QWidget* parent, const QString& nome, int righe,
     return g;
 }
 
-namespace {
-
-double Luminanza(const QColor& c)
-{
-    auto lineare = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const QColor r = c.toRgb();
-    return 0.2126 * lineare(r.redF()) + 0.7152 * lineare(r.greenF()) + 0.0722 * lineare(r.blueF());
-}
-
-} // namespace
-
-double RapportoContrasto(const QColor& a, const QColor& b)
-{
-    const double la = Luminanza(a), lb = Luminanza(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor TestoDisabilitatoLeggibile(const QColor& grigio, const QColor& sfondo, double minimo)
 {
     if (RapportoContrasto(grigio, sfondo) >= minimo)

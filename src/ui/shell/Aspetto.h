@@ -1,6 +1,8 @@
 #pragma once
 // Small look helpers the windows share: the design font and the fixed grids
 // that only show values.
+#include "ui/shell/Contrasto.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -16,14 +18,6 @@ QFont CarattereProgetto(double punti, bool grassetto = false);
 // column), rows and columns as small as the layout makes them, no scroll
 // bars, no editing, no word wrap.
 QTableWidget* NuovaGrigliaFissa(QWidget* parent, const QString& nome, int righe = 0, int colonne = 0);
-
-// The contrast ratio of two colours, 1 (the same) to 21 (black on white),
-// from their relative luminance.
-double RapportoContrasto(const QColor& a, const QColor& b);
-
-// The least contrast a disabled text keeps against its background: still
-// plainly paler than an enabled text, yet read without effort.
-inline constexpr double ContrastoMinimoDisabilitato = 3.5;
 
 // The disabled text colour `grigio` (the platform's) drawn on `sfondo`: as it
 // is where it stands out enough, otherwise moved towards black (or towards
