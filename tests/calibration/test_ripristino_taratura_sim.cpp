@@ -738,6 +738,7 @@ TEST_F(RipristinoTaratura, ARecordThatCannotBeSavedStopsTheRunAndPutsBackWhatItW
         AvviaBanco();
         const IstantaneaEcu prima = Istantanea(ecu());
         const std::array<QByteArray, 4> adattivePrima = ecu().ram().adaptive;
+        const sim::Memory nvPrima = ecu().nv(); // what the ECU keeps over a restart
         std::size_t passoDelGuasto = 0;
         bool fatto = false;
         PrimaDelSalvataggioTaratura = [&](P punto) {
@@ -782,6 +783,10 @@ TEST_F(RipristinoTaratura, ARecordThatCannotBeSavedStopsTheRunAndPutsBackWhatItW
         const IstantaneaEcu dopo = Istantanea(ecu());
         EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
         EXPECT_EQ(ecu().ram().adaptive, adattivePrima);
+        EXPECT_EQ(ecu().nv().msg, nvPrima.msg);
+        EXPECT_EQ(ecu().nv().map, nvPrima.map);
+        EXPECT_EQ(ecu().nv().mapBlock, nvPrima.mapBlock);
+        EXPECT_EQ(ecu().nv().adaptive, nvPrima.adaptive);
         EXPECT_EQ(MappaInByte(MappaCorrezione), prima.mappa);
         EXPECT_FALSE(RipristinoTaraturaInAttesa());
         EXPECT_EQ(FlagRicercaEcu, 0);
