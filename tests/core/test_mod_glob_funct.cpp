@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -183,10 +184,14 @@ TEST_F(Helper, ScriviFileAtomicoSostituisceTuttoONiente)
     EXPECT_EQ(contenuto(file), QByteArray("after a cut"));
     EXPECT_EQ(accanto(), QStringList({"R.txt"}));
 
-    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("missing/R.txt"), "x"));
+    // Each refusal says why in the system's words.
+    QString perche;
+    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("missing/R.txt"), "x", &perche));
+    EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("missing")));
     ASSERT_TRUE(QDir(tmp.path()).mkpath("D/inside"));
-    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("D"), "x"));
+    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("D"), "x", &perche));
+    EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_TRUE(QFileInfo(tmp.filePath("D/inside")).isDir());
     EXPECT_EQ(accanto(), QStringList({"D", "R.txt"}));
     EXPECT_EQ(contenuto(file), QByteArray("after a cut"));
