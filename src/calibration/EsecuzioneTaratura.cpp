@@ -498,7 +498,8 @@ void Esegui()
             ScriviLogTaratura(testo);
             MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
         } else if (CopieTaraturaPrese()) {
-            // The ECU stopped answering: it is put back at its next connection.
+            // The ECU stopped answering: what the run changed in it is offered back
+            // at that ECU's next connection.
             dovuto = true;
             ecuNonRipristinata = TestoTune(69) + Crlf + Elenco(DaRipristinare());
             ScriviLogTaratura(ecuNonRipristinata);
