@@ -18,6 +18,7 @@ void Esegui(const std::function<void()>& passo)
 int EseguiAvvio(const PassiAvvio& passi)
 {
     try {
+        Esegui(passi.Tavolozza);
         Esegui(passi.Locale);
         Esegui(passi.VersioneSistema);
         Esegui(passi.CartellaBase);

@@ -8,6 +8,7 @@
 // next begins; a step that cannot go on throws ErroreAvvio (or any
 // std::exception) and start-up ends there.
 struct PassiAvvio {
+    std::function<void()> Tavolozza;           // the colours of every window, before the first one
     std::function<void()> Locale;              // decimal separator of the user's locale
     std::function<void()> VersioneSistema;     // operating-system name
     std::function<void()> CartellaBase;        // parent of the program's folder

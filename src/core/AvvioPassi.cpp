@@ -12,6 +12,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/shell/FrmLingua.h"
 #include "ui/shell/MDIFrm.h"
+#include "ui/shell/Tavolozza.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 PassiAvvio PassiAvvioProgramma()
 {
     PassiAvvio p;
+    // Before the first window: the language window and the boxes too.
+    p.Tavolozza = [] { ApplicaTavolozzaProgramma(); };
     p.Locale = [] { SeparatoreDecimale = LeggiImpostazioneLocale(LocaleUtente, LOCALE_SDECIMAL); };
     p.VersioneSistema = [] {
         LeggiVersioneWindows(VersioneWindows);

@@ -36,6 +36,7 @@ protected:
     {
         PassiAvvio p;
         auto reg = [this](const char* nome) { return [this, nome] { eseguiti.push_back(nome); }; };
+        p.Tavolozza = reg("Tavolozza");
         p.Locale = reg("Locale");
         p.VersioneSistema = reg("VersioneSistema");
         p.CartellaBase = reg("CartellaBase");
@@ -63,7 +64,7 @@ TEST_F(Avvio, IPassiSeguonoLOrdineDiAvvio)
 {
     EXPECT_EQ(EseguiAvvio(Registratori()), 0);
     const std::vector<std::string> ordine{
-        "Locale",      "VersioneSistema", "CartellaBase", "Percorsi",        "CaricaFileScale",
+        "Tavolozza", "Locale", "VersioneSistema", "CartellaBase", "Percorsi",        "CaricaFileScale",
         "CartellaDati", "IdFirmware",     "ProcessoCom",  "Dizionario",      "SceltaLingua",
         "TabellaMessaggi", "TabelleTipi", "FattoriK",     "PrimoAvvio",      "FinestraPrincipale"};
     EXPECT_EQ(eseguiti, ordine);

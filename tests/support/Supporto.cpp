@@ -19,6 +19,7 @@
 #include "files/FileConfigurazione.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/Tavolozza.h"
 #include "support/FileProva.h"
 
 #include <QAbstractItemView>
@@ -67,6 +68,8 @@ void AssicuraApplicazione()
     static char* argv[] = {nome, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
+    // The windows under test wear the program's colours.
+    ApplicaTavolozzaProgramma();
 }
 
 void PreparaProvaFinestra()

@@ -26,6 +26,17 @@ TEST(Contrasto, RapportoNoto)
     EXPECT_DOUBLE_EQ(LuminanzaRelativa(Qt::white), 1.0);
 }
 
+TEST(Contrasto, NeroOBiancoSecondoIlFondo)
+{
+    struct Caso {
+        QColor sfondo, testo;
+    };
+    for (const Caso& c : {Caso{Qt::white, Qt::black}, Caso{Qt::black, Qt::white}, Caso{QColor(255, 255, 0), Qt::black},
+                          Caso{QColor(0, 0, 255), Qt::white}, Caso{QColor(128, 0, 255), Qt::white},
+                          Caso{QColor(255, 0, 0), Qt::black}, Caso{QColor(128, 64, 0), Qt::white}})
+        EXPECT_EQ(NeroOBiancoSu(c.sfondo), c.testo) << c.sfondo.name().toStdString();
+}
+
 TEST(Contrasto, StessaTintaCambiaSoloLaLuce)
 {
     struct Caso {

@@ -181,7 +181,6 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
         auto* c = new ListaLeggera(this);
         c->setObjectName(QString::fromLatin1(nome));
         c->setEditable(false);
-        DisabilitatoLeggibile(c); // a locked list still reads
         c->installEventFilter(this);
         return c;
     };
@@ -207,7 +206,6 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
         t->setObjectName(QString::fromLatin1(nome));
         t->setAlignment(Qt::AlignCenter);
         t->setReadOnly(true);
-        DisabilitatoLeggibile(t); // a locked level still reads
         return t;
     };
     TxtEmulLevAltoAnte = casella("TxtEmulLevAltoAnte");
@@ -316,9 +314,9 @@ void FrmConfLambda::Carica()
             q.setColor(gruppo, QPalette::Highlight, ColoreEvidenziato);
             q.setColor(gruppo, QPalette::HighlightedText, Qt::black);
         }
+        // A locked grid's values stay greyed, yet readable on its cells: the
+        // program's rule follows the colours set here.
         g->setPalette(q);
-        // A locked grid's values stay greyed, yet readable on its cells.
-        DisabilitatoLeggibile(g);
     };
     colori(GrdEmul, QPalette::HighlightedText, QPalette::WindowText);
     for (QTableWidget* g : {GrdRpm, GrdBar, GrdTitolo})

@@ -39,8 +39,12 @@ constexpr uint32_t Nero = 0x000000;
 constexpr uint32_t Bianco = 0xFFFFFF;
 constexpr uint32_t Rosso = 0x0000FF;
 constexpr uint32_t Giallo = 0x00FFFF;
-constexpr uint32_t BluGas = 0xC56A31;
 constexpr uint32_t BluScuro = 0x400000;
+// Colours behind small bold texts, each a shade of its hue that holds the
+// text at 4.5:1 or more (the brighter blue, red and purple read 4.0:1 only).
+constexpr uint32_t BluGas = SfondoBarraGas;
+constexpr uint32_t RossoObd = SfondoBarraObdAperto;
+constexpr uint32_t ViolaLambda2 = SfondoBarraLambda2;
 
 QFont Carattere(double punti, bool grassetto) { return CarattereProgetto(punti, grassetto); }
 
@@ -288,7 +292,7 @@ FrmBar::FrmBar(QWidget* parent) : QWidget(parent)
     TxtBarlTVa = casella("TxtBarlTVa", 0x0080FF, Nero, "00");
     TxtBarlTGa = casella("TxtBarlTGa", Nero, Giallo, "00");
     TxtBarLam = casella("TxtBarLam", 0x00FF00, Nero, "0,000");
-    TxtBarLam1 = casella("TxtBarLam1", 0xC000C0, Nero, "0,000");
+    TxtBarLam1 = casella("TxtBarLam1", ViolaLambda2, Nero, "0,000");
     TxtPidVal = casella("TxtPidVal", Bianco, Nero, "0,0");
     TxtPidBk2Val = casella("TxtPidBk2Val", Bianco, Nero, "0,0");
     TxtPidVal->hide();
@@ -538,7 +542,7 @@ void FrmBar::AggiornaBancoObd(CasellaBarra* casella, int supBreve, int supLungo,
     const auto st = Campo(MsgObd, stato);
     const auto pid03 = Campo(MsgObd, 18);
     const bool anelloChiuso = Bit(st, 0x12) && pid03 && *pid03 > 0;
-    const QColor sfondo = ColoreVB(anelloChiuso ? Bianco : Rosso);
+    const QColor sfondo = ColoreVB(anelloChiuso ? Bianco : RossoObd);
     if (casella->Sfondo() != sfondo) {
         casella->ImpostaSfondo(sfondo);
         casella->ImpostaColoreTesto(ColoreVB(anelloChiuso ? Nero : Bianco));
@@ -643,8 +647,8 @@ void FrmBar::VisulizzaBarraVariabili()
         LblBarIGa->ImpostaOpaca(false);
         for (CasellaBarra* c : {TxtPidVal, TxtPidBk2Val}) {
             c->ImpostaTesto(NonValido);
-            if (c->Sfondo() != ColoreVB(Rosso)) {
-                c->ImpostaSfondo(ColoreVB(Rosso));
+            if (c->Sfondo() != ColoreVB(RossoObd)) {
+                c->ImpostaSfondo(ColoreVB(RossoObd));
                 c->ImpostaColoreTesto(ColoreVB(Bianco));
             }
         }

@@ -24,6 +24,14 @@ inline QColor ColoreVB(uint32_t bgr)
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+// Backgrounds of the bar that carry small bold texts (&HBBGGRR): the gas
+// caption and box (black texts), the OBD trims out of closed loop (white
+// text) and lambda probe 2 (black text). Each is its hue at the lightness
+// that holds its text at 4.5:1 or more.
+inline constexpr uint32_t SfondoBarraGas = 0xCD7439;       // 57, 116, 205
+inline constexpr uint32_t SfondoBarraObdAperto = 0x0000EE; // 238, 0, 0
+inline constexpr uint32_t SfondoBarraLambda2 = 0xCE00CE;   // 206, 0, 206
+
 // A read-only value box: centred single-line text on its own background. It
 // draws itself the same whether enabled or not, and counts the writes of its
 // text and colours so that "every tick" and "on change" can be told apart.

@@ -19,6 +19,7 @@
 #include "ui/maps/LayoutRetta.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/Tavolozza.h"
 #include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaLeggera.h"
@@ -153,8 +154,6 @@ void FrmRetta::CreaControlli()
 
     FrmModPnt = new QGroupBox(this);
     FrmModPnt->setObjectName(QStringLiteral("FrmModPnt"));
-    // Resting while a write is pending, the frames' texts stay readable.
-    DisabilitatoLeggibile(FrmModPnt);
     CmdModOpen = PulsanteFigura(FrmModPnt, "CmdModOpen", Figura::Apri);
     CmdModSave = PulsanteFigura(FrmModPnt, "CmdModSave", Figura::Salva);
     LblPlace = Etichetta(FrmModPnt, QStringLiteral("LblPlace"));
@@ -179,7 +178,6 @@ void FrmRetta::CreaControlli()
 
     FrmModLine = new QGroupBox(this);
     FrmModLine->setObjectName(QStringLiteral("FrmModLine"));
-    DisabilitatoLeggibile(FrmModLine);
     LblAlfa = Etichetta(FrmModLine, QStringLiteral("LblAlfa"));
     LblOffset = Etichetta(FrmModLine, QStringLiteral("LblOffset"));
     TxtALfaPos = Casella(FrmModLine, QStringLiteral("TxtALfaPos"));

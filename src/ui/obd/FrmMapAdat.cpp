@@ -87,7 +87,9 @@ FrmMapAdat::FrmMapAdat(QWidget* parent) : QWidget(parent)
     pp.setColor(QPalette::Window, QColor(255, 255, 0));
     LblMapSamplePet->setPalette(pp);
     QPalette pg = LblMapSampleGas->palette();
-    pg.setColor(QPalette::Window, QColor(49, 106, 197));
+    // The gas blue at the lightness that holds the black caption at 4.5:1
+    // (49, 106, 197 read 4.0:1), as on the status bar.
+    pg.setColor(QPalette::Window, QColor(57, 116, 205));
     LblMapSampleGas->setPalette(pg);
 
     auto griglia = [this](const char* nome) {

@@ -15,6 +15,7 @@
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
@@ -57,7 +58,10 @@ constexpr int VoceGas = 0, VoceProvaBenzina = 1, VoceSpento = 2;
 constexpr QRgb ColoriRighe[RigheInjSet] = {qRgb(192, 192, 192), qRgb(255, 255, 0), qRgb(128, 0, 255),
                                            qRgb(0, 0, 255),     qRgb(0, 255, 0),   qRgb(255, 0, 0),
                                            qRgb(128, 64, 0),    qRgb(255, 128, 255)};
-const QColor SfondoGruppo(0, 192, 192);
+// Behind the white offset of a grouped row: the group's teal at the
+// lightness that holds the small text at 4.5:1 (the brighter 0, 192, 192
+// read 2.3:1).
+const QColor SfondoGruppo(0, 132, 132);
 
 // The list item of a state code.
 int VoceDiStato(int32_t s)
@@ -300,7 +304,9 @@ void FrmInjSetPopUp::Carica()
     setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
     for (int i = 0; i < RigheInjSet; ++i) {
         LblInj[i]->setText(QString::number(i + 1));
-        Colora(LblInj[i], QColor(ColoriRighe[i]), Qt::black);
+        // The row's colour as it is; its number in black or white, whichever
+        // reads better on it.
+        Colora(LblInj[i], QColor(ColoriRighe[i]), NeroOBiancoSu(QColor(ColoriRighe[i])));
         CmbSelecT[i]->setEnabled(true);
         UltimoModo[i] = -1;
         UltimoOffset[i].reset();

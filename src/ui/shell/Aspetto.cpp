@@ -32,32 +32,3 @@ QTableWidget* NuovaGrigliaFissa(QWidget* parent, const QString& nome, int righe,
     g->setWordWrap(false);
     return g;
 }
-
-QColor TestoDisabilitatoLeggibile(const QColor& grigio, const QColor& sfondo, double minimo)
-{
-    if (RapportoContrasto(grigio, sfondo) >= minimo)
-        return grigio;
-    // Towards the end that stands further from the background.
-    const QColor meta = RapportoContrasto(Qt::black, sfondo) >= RapportoContrasto(Qt::white, sfondo)
-                            ? QColor(Qt::black)
-                            : QColor(Qt::white);
-    const QColor g = grigio.toRgb();
-    QColor c = g;
-    for (int passo = 1; passo <= 32 && RapportoContrasto(c, sfondo) < minimo; ++passo) {
-        const double t = passo / 32.0;
-        c = QColor::fromRgbF(float(g.redF() + (meta.redF() - g.redF()) * t),
-                             float(g.greenF() + (meta.greenF() - g.greenF()) * t),
-                             float(g.blueF() + (meta.blueF() - g.blueF()) * t));
-    }
-    return c;
-}
-
-void DisabilitatoLeggibile(QWidget* w)
-{
-    QPalette p = w->palette();
-    for (auto [testo, sfondo] : {std::pair{QPalette::Text, QPalette::Base}, std::pair{QPalette::ButtonText, QPalette::Button},
-                                 std::pair{QPalette::WindowText, QPalette::Window}})
-        p.setColor(QPalette::Disabled, testo,
-                   TestoDisabilitatoLeggibile(p.color(QPalette::Disabled, testo), p.color(QPalette::Disabled, sfondo)));
-    w->setPalette(p);
-}

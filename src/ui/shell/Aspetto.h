@@ -18,13 +18,3 @@ QFont CarattereProgetto(double punti, bool grassetto = false);
 // column), rows and columns as small as the layout makes them, no scroll
 // bars, no editing, no word wrap.
 QTableWidget* NuovaGrigliaFissa(QWidget* parent, const QString& nome, int righe = 0, int colonne = 0);
-
-// The disabled text colour `grigio` (the platform's) drawn on `sfondo`: as it
-// is where it stands out enough, otherwise moved towards black (or towards
-// white on a dark background) just as far as it needs to.
-QColor TestoDisabilitatoLeggibile(const QColor& grigio, const QColor& sfondo,
-                                  double minimo = ContrastoMinimoDisabilitato);
-
-// The widget's disabled texts (in fields, on buttons and lists, on the
-// window) made readable on the backgrounds its palette gives them.
-void DisabilitatoLeggibile(QWidget* w);

@@ -17,6 +17,12 @@ double RapportoContrasto(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor NeroOBiancoSu(const QColor& sfondo)
+{
+    return RapportoContrasto(Qt::black, sfondo) >= RapportoContrasto(Qt::white, sfondo) ? QColor(Qt::black)
+                                                                                          : QColor(Qt::white);
+}
+
 QColor StessaTintaConContrasto(const QColor& colore, const QColor& contro, double minimo)
 {
     if (RapportoContrasto(colore, contro) >= minimo)
@@ -39,5 +45,5 @@ QColor StessaTintaConContrasto(const QColor& colore, const QColor& contro, doubl
         return con(*scuro);
     if (chiaro)
         return con(*chiaro);
-    return RapportoContrasto(Qt::black, contro) >= RapportoContrasto(Qt::white, contro) ? con(0) : con(255);
+    return NeroOBiancoSu(contro) == QColor(Qt::black) ? con(0) : con(255);
 }

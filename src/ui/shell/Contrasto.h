@@ -19,6 +19,10 @@ inline constexpr double ContrastoMinimoDisabilitato = 3.0;
 // The least contrast of a small text (bold or not) against its background.
 inline constexpr double ContrastoMinimoTestoPiccolo = 4.5;
 
+// Black or white, whichever stands further from `sfondo`: the text colour for
+// a label on a fixed colour that must stay as it is.
+QColor NeroOBiancoSu(const QColor& sfondo);
+
 // `colore` with the same hue and saturation (HSL) and its lightness moved the
 // least distance that brings it to `minimo` against `contro`: `colore` itself
 // where it already stands out enough; otherwise the nearer lightness, darker

@@ -9,6 +9,7 @@
 #include "support/Supporto.h"
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmBarLayout.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -320,9 +321,46 @@ TEST_F(FrmBarTest, ColoriObdAnelloChiusoSoloConPid03)
         Messaggi[MsgObd].Valore[26] = c.stato;
         Messaggi[MsgObd].Valore[18] = c.pid03;
         Barra().VisulizzaBarraVariabili();
-        EXPECT_EQ(barra->TxtPidVal->Sfondo(), ColoreVB(c.bianco ? 0xFFFFFF : 0x0000FF));
+        EXPECT_EQ(barra->TxtPidVal->Sfondo(), ColoreVB(c.bianco ? 0xFFFFFF : SfondoBarraObdAperto));
         EXPECT_EQ(barra->TxtPidVal->ColoreTesto(), ColoreVB(c.bianco ? 0x000000 : 0xFFFFFF));
     }
+}
+
+// The small bold texts on the bar's colours read at 4.5:1 or more: every box
+// in its design colours, the gas caption and box while gas is in use, the
+// OBD trims out of closed loop and with the key off, lambda 2.
+TEST_F(FrmBarTest, TestiPiccoliSuiColoriDellaBarraSiLeggono)
+{
+    struct Coppia {
+        std::string nome;
+        QColor testo, sfondo;
+    };
+    std::vector<Coppia> coppie;
+    FrmBar& b = Barra();
+    auto tutte = [&](const std::string& stato) {
+        for (CasellaBarra* c : b.findChildren<CasellaBarra*>())
+            coppie.push_back({stato + " " + c->objectName().toStdString(), c->ColoreTesto(), c->Sfondo()});
+        for (DidascaliaBarra* d : b.findChildren<DidascaliaBarra*>())
+            if (d->Opaca())
+                coppie.push_back({stato + " " + d->objectName().toStdString(), Qt::black, d->Sfondo()});
+    };
+    tutte("design");
+    Messaggi[MsgObd].Valore[26] = Messaggi[MsgObd].Valore[27] = 1; // open loop
+    b.VisulizzaBarraVariabili();
+    tutte("gas, open loop");
+    Messaggi[MsgStato].Valore[1] = 0;
+    b.VisulizzaBarraVariabili();
+    tutte("petrol");
+    Messaggi[MsgLive].Valore[37] = 0;
+    b.VisulizzaBarraVariabili();
+    tutte("key off");
+    EXPECT_TRUE(b.LblBarIGa->Sfondo() == ColoreVB(SfondoBarraGas));
+    EXPECT_TRUE(b.TxtPidVal->Sfondo() == ColoreVB(SfondoBarraObdAperto));
+    EXPECT_TRUE(b.TxtBarLam1->Sfondo() == ColoreVB(SfondoBarraLambda2));
+    for (const Coppia& c : coppie)
+        EXPECT_GE(RapportoContrasto(c.testo, c.sfondo), ContrastoMinimoTestoPiccolo)
+            << c.nome << ": " << c.testo.name().toStdString() << " on " << c.sfondo.name().toStdString();
+    EXPECT_GT(coppie.size(), 40u);
 }
 
 // The OBD caption's two lines are written for two boxes; over bank 1 alone it
@@ -557,7 +595,7 @@ TEST_F(FrmBarTest, SenzaDatiObdOChiaveSpentaLaVisibilitaResta)
     b.VisulizzaBarraVariabili();
     const int scritture = b.TxtPidVal->ScrittureSfondo;
     b.VisulizzaBarraVariabili();
-    EXPECT_EQ(b.TxtPidVal->Sfondo(), ColoreVB(0x0000FF));
+    EXPECT_EQ(b.TxtPidVal->Sfondo(), ColoreVB(SfondoBarraObdAperto));
     EXPECT_EQ(b.TxtPidVal->ColoreTesto(), ColoreVB(0xFFFFFF));
     EXPECT_EQ(b.TxtPidVal->ScrittureSfondo, scritture);
     EXPECT_FALSE(b.TxtPidVal->isHidden());

@@ -8,6 +8,7 @@
 
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
+#include "ui/shell/Contrasto.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(InjSet, GroupBoxWritesTheMaskAndARefusedClickIsUndone)
     EXPECT_EQ(MatSoglie[14], 13);
     EXPECT_EQ(RichiestaPendente, RichiestaScriviGruppoIniettori);
     EXPECT_EQ(lampeggi, 1);
-    EXPECT_EQ(pop->LblTimeCor[3]->palette().color(QPalette::Window), QColor(0, 192, 192));
+    EXPECT_EQ(pop->LblTimeCor[3]->palette().color(QPalette::Window), QColor(0, 132, 132));
 
     RichiestaPendente = 0;
     QTest::mouseClick(pop->ChkBank[0], Qt::LeftButton);
@@ -135,6 +136,26 @@ TEST_F(InjSet, GroupBoxWritesTheMaskAndARefusedClickIsUndone)
     QTest::mouseClick(pop->ChkBank[1], Qt::LeftButton);
     EXPECT_EQ(MatSoglie[14], 12);
     EXPECT_FALSE(pop->ChkBank[1]->isChecked());
+}
+
+// The row numbers and a grouped row's offset are small texts on fixed
+// colours: each reads at 4.5:1 or more; the row colours stay as they are.
+TEST_F(InjSet, RowNumbersAndGroupedOffsetsRead)
+{
+    Crea();
+    MatSoglie[14] = 0xFF; // every row in the group
+    pop->AggiornaSelezioni(true);
+    const QColor colori[8] = {{192, 192, 192}, {255, 255, 0}, {128, 0, 255}, {0, 0, 255},
+                              {0, 255, 0},     {255, 0, 0},   {128, 64, 0},  {255, 128, 255}};
+    for (int i = 0; i < 8; ++i) {
+        for (QLabel* l : {pop->LblInj[i], pop->LblTimeCor[i]}) {
+            const QPalette& p = l->palette();
+            EXPECT_GE(RapportoContrasto(p.color(QPalette::WindowText), p.color(QPalette::Window)),
+                      ContrastoMinimoTestoPiccolo)
+                << l->objectName().toStdString();
+        }
+        EXPECT_EQ(pop->LblInj[i]->palette().color(QPalette::Window), colori[i]) << i;
+    }
 }
 
 TEST_F(InjSet, ModeListAsksForTheStateItStandsFor)
