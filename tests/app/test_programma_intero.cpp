@@ -490,6 +490,16 @@ std::vector<Caso> Casi()
     casi.push_back(CasoScartato("RestoreFileOneDigitChanged", FileRipristino::UnaCifra));
     casi.push_back(CasoScartato("RestoreFileOfTheEarlierFormat", FileRipristino::FormatoVecchio));
 
+    // The notice of a file set aside is said at the next start when the
+    // program closed before a connection said it.
+    casi.push_back(Caso{
+        "RestoreFileCutSaidAtTheNextStart",
+        [](const Cartella& c) { Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::Tagliato)); },
+        ScenarioDemo,
+        {Avvio{false, nullptr, [](const Cartella& c, CanaleAuto&) { MessoDaParte(c); }, nullptr},
+         Avvio{true, DettoScartato, AutoIntatta, nullptr}, Avvio{true, nullptr, AutoIntatta, nullptr}},
+        MessoDaParte});
+
     // An update of this car cut off: back on the firmware page, nothing
     // written, its backups kept; the close asks.
     casi.push_back(Caso{"UnfinishedUpdateOfThisCar",
