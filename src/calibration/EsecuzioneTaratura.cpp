@@ -232,18 +232,8 @@ bool RipristinaMappa()
         return false;
     if (!(mappa == CopiaMappaTaratura) || blocco != CopiaBloccoTaratura)
         return false;
-    MappaCorrezione = mappa;
-    MappaCorrezioneUndo = mappa;
-    MatSoglie = blocco;
-    MatSogliePrecedente = blocco;
-    MatSoglieNuova = blocco;
     MappaTaraturaToccata = false;
-    if (MatSoglie[15] & 0x04) {
-        EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
-        Chiama(Pagine.FrmRetta_MappaSostituita);
-    } else {
-        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1);
-    }
+    RiprendiMappaTaraturaInMemoria();
     return true;
 }
 
@@ -421,6 +411,9 @@ void Esegui()
     // The car this run changes: a restore goes only into this ECU.
     IdentitaEcuTaratura = IdentitaEcuCorrente();
     RipristinoTaraturaDaFile = false;
+    RipristinoNonSalvatoTaratura.clear();
+    // The run stopped at a save point that could not save its record.
+    bool fermataDalSalvataggio = false;
 
     QString testoFinale; // what the fitter reads while the lamp blinks
     const bool logAperto = AvviaLog();
@@ -431,10 +424,17 @@ void Esegui()
         for (int k = 1; k <= 6; ++k) {
             FaseTaratura = k;
             esito = EseguiFase(k);
+            // A phase ends at once when its save point fails.
+            if (esito != TaraturaRiuscita && !RipristinoNonSalvatoTaratura.isEmpty())
+                fermataDalSalvataggio = true;
             // From the copies on, what the ECU would need back is on disk
-            // too, should the program end before the run does.
-            if (CopieTaraturaPrese())
-                SalvaRipristinoTaratura();
+            // too, should the program end before the run does; a run whose
+            // record cannot be saved writes nothing more.
+            if (CopieTaraturaPrese() && !SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura::DopoFase)
+                && esito == TaraturaRiuscita && k < 6) {
+                esito = TaraturaErroreLink;
+                fermataDalSalvataggio = true;
+            }
             SvuotaLogTaratura();
             if (esito != TaraturaRiuscita)
                 break;
@@ -455,8 +455,9 @@ void Esegui()
     if (AnnullaTaratura)
         Testo("LblCalMsg", TestoTune(7));
 
-    // A map write that stopped part-way is said whatever follows.
-    const bool mappaToccata = MappaTaraturaToccata && !MappaTaraturaScritta;
+    // A map write that stopped part-way is said whatever follows (a map
+    // taken back because its record could not be saved was written whole).
+    const bool mappaToccata = MappaTaraturaToccata && !MappaTaraturaScritta && !fermataDalSalvataggio;
     QString ecuNonRipristinata;
     bool dovuto = false;
     if (esito != TaraturaRiuscita && logAperto) {
@@ -479,7 +480,9 @@ void Esegui()
             AttesaUsec(750'000);
             GuardaChiusura();
             const std::vector<int> diversi = ScriviCopie(false);
-            if (!diversi.empty()) {
+            if (fermataDalSalvataggio && diversi.empty()) {
+                ecuNonRipristinata = TestoTune(68);
+            } else if (!diversi.empty()) {
                 // Tried again by the search that follows at once.
                 FlagRipristinoTaratura = -1;
                 FlagRicercaEcu = 1;
@@ -501,26 +504,55 @@ void Esegui()
             ScriviLogTaratura(ecuNonRipristinata);
         }
     }
+    if (fermataDalSalvataggio && !CopieTaraturaPrese())
+        ecuNonRipristinata = TestoTune(82);
     if (mappaToccata)
         ScriviLogTaratura(TestoTune(67));
-    ChiudiLogTaratura();
+    // What is still due must be on disk; when it cannot be, the fitter is
+    // told in a box (the restore then lives only as long as the program).
+    bool salvato = true;
     if (dovuto)
-        SalvaRipristinoTaratura();
+        salvato = SalvaRipristinoTaratura();
     else
         CancellaRipristinoTaratura();
+    QString nonSalvato;
+    if (fermataDalSalvataggio) {
+        testoFinale = TestoTune(81) + Crlf + RipristinoNonSalvatoTaratura;
+        if (!salvato && ecuNonRipristinata.isEmpty())
+            ecuNonRipristinata = TestoTune(56) + Crlf + Elenco(DaRipristinare());
+        if (!salvato)
+            ecuNonRipristinata += Crlf + TestoTune(85);
+        ScriviLogTaratura(testoFinale);
+    } else if (!salvato) {
+        nonSalvato = TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
+        ScriviLogTaratura(nonSalvato);
+    }
+    ChiudiLogTaratura();
 
     const bool mostraEsito = esito != TaraturaRiuscita && esito != TaraturaAnnullata;
-    if (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty() || mappaToccata)) {
+    // A record that could not be saved is said in a box (the file, the
+    // reason and what became of the car), also when the fitter is closing:
+    // the close question follows it.
+    const bool inUnBox = (fermataDalSalvataggio || !nonSalvato.isEmpty()) && !chiusuraLink;
+    if (inUnBox || (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty() || mappaToccata))) {
         QString testo = testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale;
         if (mappaToccata)
             testo += Crlf + Crlf + TestoTune(67);
         if (!ecuNonRipristinata.isEmpty() && !MappaTaraturaScritta)
             testo += (mappaToccata ? Crlf : Crlf + Crlf) + ecuNonRipristinata;
-        Testo("LblCalMsg", testo + Crlf + Crlf + TestoTune(17));
-        // Result 1 was acknowledged with its Esc already; an ECU left changed
-        // still needs its own.
-        AnnullaTaratura = false;
-        AttendiEsc();
+        if (!nonSalvato.isEmpty())
+            testo += Crlf + Crlf + nonSalvato;
+        if (inUnBox) {
+            // The box is the acknowledgement: no Esc wait after it.
+            Testo("LblCalMsg", testo);
+            MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+        } else {
+            Testo("LblCalMsg", testo + Crlf + Crlf + TestoTune(17));
+            // Result 1 was acknowledged with its Esc already; an ECU left changed
+            // still needs its own.
+            AnnullaTaratura = false;
+            AttendiEsc();
+        }
     }
     if (AnnullaTaratura && !chiusuraUtente && !chiusuraLink) {
         Testo("LblCalMsg", TestoTune(7));
@@ -670,7 +702,12 @@ EsitoTaratura CopiaMessaggiTaratura()
         *copia = Messaggi[static_cast<size_t>(numero)];
     }
     // On disk before the first write: a cut from here on can put the car back.
-    SalvaRipristinoTaratura();
+    if (!SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura::Copie)) {
+        // Nothing was written: nothing is to be put back either.
+        for (const auto& [numero, copia] : copie)
+            copia->Richiesta.clear();
+        return TaraturaErroreLink;
+    }
     return TaraturaRiuscita;
 }
 
@@ -712,12 +749,13 @@ void RipristinaDopoTaratura()
             RipristinoTaraturaDaFile = false;
         }
         while (true) {
-            const QString rimasto = TentaRipristino();
+            QString rimasto = TentaRipristino();
             if (rimasto.isEmpty()) {
                 CancellaRipristinoTaratura();
                 return;
             }
-            SalvaRipristinoTaratura();
+            if (!SalvaRipristinoTaratura())
+                rimasto += Crlf + Crlf + TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
             if (StatoEcu != 1 || !ProcessoComAttivo() || !ProcessoComRisponde()) {
                 // The ECU stopped answering: the next connection tries again.
                 FlagRipristinoTaratura = -1;
@@ -737,6 +775,21 @@ void RipristinaDopoTaratura()
         FlagRipristinoTaratura = -1;
         MostraBox(TestoTune(56) + Crlf + ElencoRipristinoTaratura(), QMessageBox::Ok, QMessageBox::Warning,
                   TitoloBox());
+    }
+}
+
+void RiprendiMappaTaraturaInMemoria()
+{
+    MappaCorrezione = CopiaMappaTaratura;
+    MappaCorrezioneUndo = CopiaMappaTaratura;
+    MatSoglie = CopiaBloccoTaratura;
+    MatSogliePrecedente = CopiaBloccoTaratura;
+    MatSoglieNuova = CopiaBloccoTaratura;
+    if (MatSoglie[15] & 0x04) {
+        EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
+        Chiama(Pagine.FrmRetta_MappaSostituita);
+    } else {
+        SuTaratura(PaginaTaratura.CaricaMappaNelleGriglie, (Campo(MsgConfigurazione, 49) & 0x2) ? 2 : 1);
     }
 }
 
@@ -768,7 +821,7 @@ void InstallaTaratura()
     // Any car's restore, or a refused file still to be said, brings the
     // restore after every search that connects.
     Ciclo.RipristinoTaraturaDovuto = [] {
-        return RipristinoTaraturaInAttesa() || !FileRipristinoScartato.isEmpty();
+        return RipristinoTaraturaInAttesa() || AvvisoFileRipristinoDovuto();
     };
     // Restores left by an earlier session are offered at their car's next connection.
     if (!RipristinoTaraturaInAttesa() && CaricaRipristinoTaratura())

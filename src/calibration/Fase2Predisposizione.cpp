@@ -23,19 +23,11 @@ EsitoTaratura PredisponiEcuTaratura()
     if (!TransazioneTaraturaRiuscita(ModoLinkTaratura(2)))
         return TaraturaErroreLink;
 
-    // The copies, each only from a good read, before anything is written.
-    if (!LeggiTaratura(MsgStato))
+    // The copies, each only from a good read, and their record on disk,
+    // before anything is written: a record that cannot be saved stops the
+    // run here.
+    if (CopiaMessaggiTaratura() != TaraturaRiuscita)
         return TaraturaErroreLink;
-    CopiaMessaggio2Taratura = Messaggi[MsgStato];
-    if (!LeggiTaratura(MsgConfigurazione))
-        return TaraturaErroreLink;
-    CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
-    if (!LeggiTaratura(MsgCompPressione))
-        return TaraturaErroreLink;
-    CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
-    if (!LeggiTaratura(MsgStrategia))
-        return TaraturaErroreLink;
-    CopiaMessaggio15Taratura = Messaggi[MsgStrategia];
 
     // Message 3: the injector type, no offsets, coils = cylinders.
     for (int campo = 24; campo >= 17; --campo)

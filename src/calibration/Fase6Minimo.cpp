@@ -268,7 +268,11 @@ EsitoTaratura TaraMinimo()
         Testo(testo + CrLf + CrLf + nota);
     }
     MappaTaraturaToccata = true;
-    SalvaRipristinoTaratura();
+    if (!SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura::PrimaDellaMappa)) {
+        MappaTaraturaToccata = false; // not a chunk was sent
+        RiprendiMappaTaraturaInMemoria();
+        return TaraturaErroreLink;
+    }
     if (!ScriviMappaTaratura())
         return TaraturaErroreLink;
     MappaTaraturaToccata = false;
@@ -296,8 +300,18 @@ EsitoTaratura TaraMinimo()
     // On disk before the first closing step: a cut from here on finishes the
     // steps forward and never writes the old messages under the new map. The
     // steps are safe to do twice, so the file is not rewritten as each one
-    // ends; the run's end records what is left.
-    SalvaRipristinoTaratura();
+    // ends; the run's end records what is left. A record that cannot be
+    // saved takes the whole calibration back instead: the map written is
+    // put back with the messages, as if its write had stopped.
+    if (!SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura::PrimaDellaChiusura)) {
+        MappaTaraturaScritta = false;
+        MappaTaraturaToccata = true;
+        CompletaChiusuraTaratura = nullptr;
+        PassiChiusuraMancanti.clear();
+        Messaggio2ChiusuraTaratura.Richiesta.clear();
+        Messaggio9ChiusuraTaratura.Richiesta.clear();
+        return TaraturaErroreLink;
+    }
 
     // 10.1 Learnt tables and the error memory.
     if (AzzeraTGas() != 0 || AzzeraTRisult() != 0 || AzzeraTIsto() != 0)

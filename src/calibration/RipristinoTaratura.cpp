@@ -28,6 +28,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +45,12 @@ QByteArray contenutoScritto;
 std::vector<RipristinoAuto> restoriScritti;
 bool restoriScrittiValidi = false;
 // The refused file could not be moved aside: it stays where it is and no
-// save may write over it.
+// save may write over it (why: the system's reason for the failed move).
 bool fileBloccato = false;
+QString motivoBloccato;
+// The kept-aside files whose notice the fitter answered in this session
+// (also when the list of them on disk could not be written).
+QStringList avvisiVisti;
 
 struct SezioneCopia {
     const char* sezione;
@@ -220,57 +227,108 @@ std::vector<RipristinoAuto> RestoriDovuti()
     return v;
 }
 
+// The file holds exactly what this program last wrote into it: a file put
+// in its place, emptied or removed since is written again.
+bool FileIntatto()
+{
+    if (contenutoScritto.isEmpty())
+        return false;
+    const QFileInfo info(PathRipristinoTaratura());
+    if (!info.isFile() || info.size() != contenutoScritto.size())
+        return false;
+    QFile f(PathRipristinoTaratura());
+    return f.open(QIODevice::ReadOnly) && f.readAll() == contenutoScritto;
+}
+
+bool Rifiuta(const QString& motivo)
+{
+    ErroreRipristinoTaratura = QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral("\r\n") + motivo;
+    return false;
+}
+
 // The file as the restores due now want it: written when its content
 // changed (atomically, and synced: it must survive a cut), removed when
-// nothing is due.
+// nothing is due. False, and ErroreRipristinoTaratura says why, when the
+// restores due are not on disk.
 bool Scrivi()
 {
     if (fileBloccato)
-        return false;
+        return Rifiuta(QStringLiteral("the file in its place cannot be read and cannot be moved aside: ")
+                       + motivoBloccato);
     const std::vector<RipristinoAuto> restori = RestoriDovuti();
     if (restori.empty()) {
         // Not synced: what the file last held is always safe to carry out
         // again (copies the ECU holds once more, closing steps that may be
         // done twice), and a restore read back from it is asked first.
-        QFile::remove(PathRipristinoTaratura());
+        // Only a file goes: anything else in its place is left to be said
+        // at the next start.
+        if (QFileInfo(PathRipristinoTaratura()).isFile())
+            QFile::remove(PathRipristinoTaratura());
         contenutoScritto.clear();
         restoriScrittiValidi = false;
+        ErroreRipristinoTaratura.clear();
         return true;
     }
-    if (restoriScrittiValidi && StessiRestori(restori, restoriScritti) && QFileInfo::exists(PathRipristinoTaratura()))
+    if (restoriScrittiValidi && StessiRestori(restori, restoriScritti) && FileIntatto()) {
+        ErroreRipristinoTaratura.clear();
         return true;
+    }
     const QByteArray testo = TestoFileRipristino(restori);
-    if (testo == contenutoScritto && QFileInfo::exists(PathRipristinoTaratura()))
+    if (testo == contenutoScritto && FileIntatto()) {
+        ErroreRipristinoTaratura.clear();
         return true;
+    }
     // Synced, and its folder too, before the caller changes the ECU. The
     // folder is made only when the write finds it missing.
-    if (!ScriviFileAtomico(PathRipristinoTaratura(), testo)) {
+    QString errore;
+    if (!ScriviFileAtomico(PathRipristinoTaratura(), testo, &errore)) {
         const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath();
-        if (QFileInfo(cartella).isDir() || !QDir().mkpath(cartella)
-            || !ScriviFileAtomico(PathRipristinoTaratura(), testo))
-            return false;
+        if (QFileInfo(cartella).isDir())
+            return Rifiuta(errore);
+        if (!CreaCartella(cartella, &errore))
+            return Rifiuta(errore);
+        if (!ScriviFileAtomico(PathRipristinoTaratura(), testo, &errore))
+            return Rifiuta(errore);
     }
     contenutoScritto = testo;
     restoriScritti = restori;
     restoriScrittiValidi = true;
+    ErroreRipristinoTaratura.clear();
     return true;
 }
 
-// The refused file out of the way of the next save, under a name of its own.
+// The start of the names refused files are kept aside under.
+QString RadiceDaParte()
+{
+    const QFileInfo info(PathRipristinoTaratura());
+    return info.completeBaseName() + QStringLiteral("-unreadable-");
+}
+
+// The list of the kept-aside files whose notice the fitter has answered.
+QString PathAvvisiVisti()
+{
+    const QFileInfo info(PathRipristinoTaratura());
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-seen.txt");
+}
+
+// The refused file out of the way of the next save, under a name of its own
+// (a folder in its place too).
 QString MettiDaParteFile(const QString& percorso)
 {
     const QFileInfo info(percorso);
-    const QString radice = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-                           + QStringLiteral("-unreadable-")
+    const QString radice = info.absolutePath() + QLatin1Char('/') + RadiceDaParte()
                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString nuovo = radice + QStringLiteral(".txt");
     for (int n = 2; QFileInfo::exists(nuovo); ++n)
         nuovo = radice + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
-    if (QFile::rename(percorso, nuovo))
+    if (std::rename(QFile::encodeName(percorso).constData(), QFile::encodeName(nuovo).constData()) == 0)
         return nuovo;
-    if (QFile::copy(percorso, nuovo) && QFile::remove(percorso))
+    const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+    if (info.isFile() && QFile::copy(percorso, nuovo) && QFile::remove(percorso))
         return nuovo;
+    QFile::remove(nuovo);
     fileBloccato = true; // it stays where it is, and nothing writes over it
+    motivoBloccato = motivo;
     return percorso;
 }
 
@@ -415,6 +473,18 @@ bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& re
 
 bool SalvaRipristinoTaratura() { return Scrivi(); }
 
+bool SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura punto)
+{
+    if (PrimaDelSalvataggioTaratura)
+        PrimaDelSalvataggioTaratura(punto);
+    if (Scrivi())
+        return true;
+    RipristinoNonSalvatoTaratura = ErroreRipristinoTaratura;
+    ScriviLogTaratura(QStringLiteral("Pending-restore file not saved: ")
+                      + QString(ErroreRipristinoTaratura).replace(QStringLiteral("\r\n"), QStringLiteral(": ")));
+    return false;
+}
+
 void CancellaRipristinoTaratura()
 {
     CopiaMessaggio2Taratura.Richiesta.clear();
@@ -431,17 +501,31 @@ void CancellaRipristinoTaratura()
 
 bool CaricaRipristinoTaratura()
 {
-    QFile f(PathRipristinoTaratura());
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    const QString percorso = PathRipristinoTaratura();
+    const QFileInfo info(percorso);
+    if (!info.exists() && !info.isSymLink())
         return false;
-    const QByteArray dati = f.readAll();
-    f.close();
-    std::vector<RipristinoAuto> restori;
+    // Anything in the file's place that cannot be read (a folder, a file
+    // refused to this user, a link to nothing) is refused like a damaged
+    // file: said, and moved out of the way so that no save writes over it.
+    QByteArray dati;
     QString motivo;
-    if (!LeggiFileRipristino(dati, restori, motivo)) {
+    QFile f(percorso);
+    if (info.isDir())
+        motivo = QStringLiteral("a folder is in its place");
+    else if (!f.open(QIODevice::ReadOnly))
+        motivo = f.errorString();
+    else {
+        dati = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            motivo = f.errorString();
+        f.close();
+    }
+    std::vector<RipristinoAuto> restori;
+    if (!motivo.isEmpty() || !LeggiFileRipristino(dati, restori, motivo)) {
         MotivoRipristinoScartato = motivo;
-        FileRipristinoScartatoOrigine = PathRipristinoTaratura();
-        FileRipristinoScartato = MettiDaParteFile(PathRipristinoTaratura());
+        FileRipristinoScartatoOrigine = percorso;
+        FileRipristinoScartato = MettiDaParteFile(percorso);
         return false;
     }
     contenutoScritto = dati;
@@ -501,31 +585,89 @@ bool ChiusuraConfermataTaratura()
 {
     if (!RipristinoTaraturaInAttesa())
         return true;
-    // Kept on disk as well: the question is about the cars left changed.
-    SalvaRipristinoTaratura();
-    const QString testo = TestoTune(58) + QStringLiteral("\r\n") + ElencoPerAuto(RestoriDovuti())
-                          + QStringLiteral("\r\n\r\n") + TestoTune(70);
+    // The restore is promised only when its record is on disk; otherwise the
+    // question says that nothing will put the car back, and why.
+    const bool salvato = SalvaRipristinoTaratura();
+    QString testo = TestoTune(58) + QStringLiteral("\r\n") + ElencoPerAuto(RestoriDovuti()) + QStringLiteral("\r\n\r\n");
+    if (salvato)
+        testo += TestoTune(70);
+    else
+        testo += TestoTune(83) + QStringLiteral("\r\n") + ErroreRipristinoTaratura + QStringLiteral("\r\n\r\n")
+                 + TestoTune(84);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
     return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                      titolo.isEmpty() ? TitoloProgramma() : titolo)
            == QMessageBox::Yes;
 }
 
+QStringList FileRipristinoDaAvvisare()
+{
+    const QFileInfo info(PathRipristinoTaratura());
+    QDir cartella(info.absolutePath());
+    QStringList daParte = cartella.entryList({RadiceDaParte() + QLatin1Char('*')},
+                                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                             QDir::Name);
+    QFile f(PathAvvisiVisti());
+    QStringList visti = avvisiVisti;
+    if (f.open(QIODevice::ReadOnly))
+        visti += QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& v : std::as_const(visti))
+        daParte.removeAll(v);
+    return daParte;
+}
+
+bool AvvisoFileRipristinoDovuto()
+{
+    return (fileBloccato && !avvisiVisti.contains(QString())) || !FileRipristinoDaAvvisare().isEmpty();
+}
+
 void AvvisaFileRipristinoScartato()
 {
-    if (FileRipristinoScartato.isEmpty())
+    // Derived from the files kept aside, not from memory: a notice the
+    // program could not give (it ended first, or the box was never
+    // answered) is given at the next start, until the fitter has read it.
+    const QStringList daParte = FileRipristinoDaAvvisare();
+    const bool bloccato = fileBloccato && !avvisiVisti.contains(QString());
+    if (daParte.isEmpty() && !bloccato)
         return;
+    const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath() + QLatin1Char('/');
+    const QString origine = QDir::toNativeSeparators(PathRipristinoTaratura());
+    QString testo = TestoTune(79);
+    for (const QString& nome : daParte)
+        testo += QStringLiteral("\r\n") + origine + QStringLiteral(" -> ") + QDir::toNativeSeparators(cartella + nome);
+    if (bloccato)
+        testo += QStringLiteral("\r\n") + origine;
     RipristinoAuto tutto;
     tutto.Copia2.Richiesta = tutto.Copia3.Richiesta = tutto.Copia9.Richiesta = tutto.Copia15.Richiesta =
         QStringLiteral("-");
     tutto.MappaToccata = true;
-    QString testo = TestoTune(79) + QStringLiteral("\r\n") + QDir::toNativeSeparators(FileRipristinoScartatoOrigine);
-    if (FileRipristinoScartato != FileRipristinoScartatoOrigine)
-        testo += QStringLiteral(" -> ") + QDir::toNativeSeparators(FileRipristinoScartato);
-    testo += QStringLiteral("\r\n\r\n") + ElencoRipristino(tutto);
-    FileRipristinoScartato.clear();
+    testo += QStringLiteral("\r\n\r\n") + TestoTune(80) + QStringLiteral("\r\n") + ElencoRipristino(tutto);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
-    MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, titolo.isEmpty() ? TitoloProgramma() : titolo);
+    const QMessageBox::StandardButton risposta =
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, titolo.isEmpty() ? TitoloProgramma() : titolo);
+    // A box taken away unanswered (the program ending under it) is not seen.
+    if (risposta == QMessageBox::NoButton)
+        return;
+    if (bloccato)
+        avvisiVisti << QString(); // the file that could not be moved: once a session
+    if (daParte.isEmpty())
+        return;
+    avvisiVisti << daParte;
+    // Seen ones kept on disk (those still there): the notice is not given
+    // again at the next start. A list that cannot be written only means the
+    // notice comes again.
+    QStringList visti;
+    QFile f(PathAvvisiVisti());
+    if (f.open(QIODevice::ReadOnly))
+        visti = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    f.close();
+    visti << daParte;
+    visti.removeDuplicates();
+    QStringList tenuti;
+    for (const QString& v : std::as_const(visti))
+        if (QFileInfo::exists(cartella + v))
+            tenuti << v;
+    ScriviFileAtomico(PathAvvisiVisti(), (tenuti.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 void DimenticaFileRipristino()
@@ -533,4 +675,7 @@ void DimenticaFileRipristino()
     contenutoScritto.clear();
     restoriScrittiValidi = false;
     fileBloccato = false;
+    motivoBloccato.clear();
+    avvisiVisti.clear();
+    ErroreRipristinoTaratura.clear();
 }

@@ -171,6 +171,8 @@ void ReimpostaTaratura()
     FileRipristinoScartatoOrigine.clear();
     MotivoRipristinoScartato.clear();
     DimenticaFileRipristino();
+    RipristinoNonSalvatoTaratura.clear();
+    PrimaDelSalvataggioTaratura = nullptr;
     MappaScrittaTaratura = TipoMappa{};
     BloccoScrittoTaratura = TipoMatSoglie{};
     PassiChiusuraMancantiTaratura.clear();

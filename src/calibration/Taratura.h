@@ -220,6 +220,10 @@ bool CompletaPassiChiusuraTaratura();
 inline TipoMappa CopiaMappaTaratura{};
 inline TipoMatSoglie CopiaBloccoTaratura{};
 inline bool CopiaMappaTaraturaPresa = false;
+// The program's map, block and line (and the map pages) back to the copy
+// above, which the ECU holds: after the copy was written back, or when the
+// result map built in memory was never sent.
+void RiprendiMappaTaraturaInMemoria();
 // Set just before the first map chunk is sent, cleared once the whole map is
 // written and read back: while set, the ECU's map may be partly new.
 inline bool MappaTaraturaToccata = false;
@@ -233,8 +237,26 @@ inline bool RipristinoTaraturaDaFile = false;
 QString PathRipristinoTaratura();
 // The production data of the ECU now connected (message 5 as last read).
 std::array<int32_t, 4> IdentitaEcuCorrente();
-// Writes the pending-restore file from the values above (true when written).
+// Writes the pending-restore file from the values above: true when what is
+// due is on disk (ErroreRipristinoTaratura says why when not).
 bool SalvaRipristinoTaratura();
+// The run's save points: the file is saved before the run writes on into
+// the ECU.
+enum class PuntoSalvataggioTaratura {
+    Copie,              // phase 2, the copies taken, before its first write
+    DopoFase,           // after each phase (FaseTaratura), before the next
+    PrimaDellaMappa,    // phase 6, before the first map chunk
+    PrimaDellaChiusura, // phase 6, the map written, before the closing steps
+};
+// A save point: true when saved. When not, the run must write nothing more
+// into the ECU: RipristinoNonSalvatoTaratura then holds the file and the
+// reason, and the run's end puts back what it wrote and says why in a box.
+bool SalvaPrimaDiScrivereTaratura(PuntoSalvataggioTaratura punto);
+// Empty while every save of this run succeeded (the run's start empties it).
+inline QString RipristinoNonSalvatoTaratura;
+// Called at each save point just before its save (tests put something in
+// the file's place there); empty in the program.
+inline std::function<void(PuntoSalvataggioTaratura)> PrimaDelSalvataggioTaratura;
 // Nothing is due any more: the file goes, and the copies, the map copy and
 // the closing steps no longer count as a restore to do.
 void CancellaRipristinoTaratura();
@@ -281,17 +303,29 @@ bool RipristinoTaraturaInAttesa();
 bool PrendiRipristinoDiQuestaAuto();
 // The due restore above set aside for its car (a run starts on another car).
 void MettiDaParteRipristino();
-// The pending-restore file found at start-up but refused (damaged, cut, or
-// written by an earlier version without its end line and check value): the
-// path it was moved to, kept for the fitter; said once at the next
-// connection, then emptied. Nothing of such a file is ever loaded.
+// The pending-restore file found at start-up but refused (damaged, cut,
+// written by an earlier version without its end line and check value, or
+// anything in its place that cannot be read, such as a folder): the path it
+// was moved to, kept for the fitter. Nothing of such a file is ever loaded.
 inline QString FileRipristinoScartato;
 inline QString FileRipristinoScartatoOrigine;
 // Why the file was refused (for the log and the tests).
 inline QString MotivoRipristinoScartato;
-// Says FileRipristinoScartato once (a box naming the file, the place it was
-// kept and what the car may still hold), then forgets it.
+// The files kept aside (names in the file's folder) whose notice the fitter
+// has not answered yet: every refused file is said at a connection, again at
+// each start until its box was answered with Ok. The answered ones are kept
+// in "RipTun-seen.txt" beside them.
+QStringList FileRipristinoDaAvvisare();
+// A notice of a refused file is still to be given.
+bool AvvisoFileRipristinoDovuto();
+// Says every refused file not yet seen in one box (each with the place it
+// was kept, what it holds and what the fitter must put back by hand if the
+// car still holds the calibration's set-up); remembers them as seen only
+// once the box was answered.
 void AvvisaFileRipristinoScartato();
+// Why the last save of the pending-restore file failed: the file, CR LF and
+// the reason. Empty once a save succeeded.
+inline QString ErroreRipristinoTaratura;
 // The strict reading of the file's bytes: every car's restore, or false and
 // why. Nothing outside `restori` changes.
 bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& restori, QString& motivo);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -63,7 +64,7 @@ template <typename F> int SenzaInterruzioni(F f)
 
 } // namespace
 
-bool ScriviFileAtomico(const QString& path, const QByteArray& dati)
+bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore)
 {
     // Straight system calls, a handful for each write: the data must be on
     // disk before the name points at it (or a cut could leave the name on
@@ -76,23 +77,34 @@ bool ScriviFileAtomico(const QString& path, const QByteArray& dati)
     const QByteArray cartella = QFile::encodeName(info.absolutePath());
     const QByteArray nome = QFile::encodeName(info.fileName());
     const QByteArray nuovo = nome + ".new";
+    // The first step that fails gives the reason (the system's own words).
+    int erroreSistema = 0;
+    auto fallito = [&](bool riuscito) {
+        if (!riuscito && erroreSistema == 0)
+            erroreSistema = errno ? errno : EIO;
+        return riuscito;
+    };
+    errno = 0;
     const int dir = SenzaInterruzioni([&] { return ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (dir < 0)
-        return false;
-    bool ok = false;
-    const int fd = SenzaInterruzioni(
-        [&] { return ::openat(dir, nuovo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
-    if (fd >= 0) {
-        ok = ScriviTutto(fd, dati.constData(), dati.size())
-             && SenzaInterruzioni([&] { return ::fdatasync(fd); }) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0;
-        if (ok)
-            ok = SenzaInterruzioni([&] { return ::fsync(dir); }) == 0;
-        else
-            ::unlinkat(dir, nuovo.constData(), 0);
+    bool ok = fallito(dir >= 0);
+    if (ok) {
+        const int fd = SenzaInterruzioni(
+            [&] { return ::openat(dir, nuovo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+        ok = fallito(fd >= 0);
+        if (ok) {
+            ok = fallito(ScriviTutto(fd, dati.constData(), dati.size()))
+                 && fallito(SenzaInterruzioni([&] { return ::fdatasync(fd); }) == 0);
+            ok = fallito(::close(fd) == 0) && ok;
+            ok = ok && fallito(::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0);
+            if (ok)
+                ok = fallito(SenzaInterruzioni([&] { return ::fsync(dir); }) == 0);
+            else
+                ::unlinkat(dir, nuovo.constData(), 0);
+        }
+        ::close(dir);
     }
-    ::close(dir);
+    if (!ok && errore)
+        *errore = QString::fromLocal8Bit(std::strerror(erroreSistema));
     return ok;
 }
 

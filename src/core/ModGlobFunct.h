@@ -28,8 +28,9 @@ bool CreaCartella(const QString& path, QString* errore = nullptr);
 // and the folder synced, so that when it returns true the new content is on
 // disk under the file's name. A cut at any moment leaves the old content or
 // the new one, never a mix (at most a stray "<name>.new", reused by the next
-// write). False when a step fails; the file then keeps its old content.
-bool ScriviFileAtomico(const QString& path, const QByteArray& dati);
+// write). False when a step fails; the file then keeps its old content, and
+// *errore (when given) says why in the system's words.
+bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
 // The text before the last "/" when the path holds at least two "/",
 // otherwise an empty text. A trailing "/" counts: "/a/b/" gives "/a/b".
 QString CartellaPadre(const QString& path);

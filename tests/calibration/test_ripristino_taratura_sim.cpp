@@ -8,6 +8,9 @@
 #include "cycle/CicloComunicazione.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QFileInfo>
 
@@ -687,6 +690,262 @@ TEST_F(RipristinoTaratura, ExtremeParametersAreRefusedOrTheRunEndsAndEscAlwaysEn
     EXPECT_GT(eseguiti, 0);
     EXPECT_GT(fermatiConEsc, 0);
     std::printf("[ extremes ] %d refused, %d run, %d ended with Esc\n", rifiutati, eseguiti, fermatiConEsc);
+}
+
+// The ECU commands of the trace from step `da` on (pipe command 6 only).
+std::vector<int> ComandiEcuDa(const BancoSim& banco, std::size_t da)
+{
+    std::vector<int> v;
+    const std::vector<PassoPipe> passi = Passi(banco);
+    for (std::size_t i = da; i < passi.size(); ++i)
+        if (passi[i].pipe == 6)
+            v.push_back(passi[i].ecu);
+    return v;
+}
+
+// The file's place taken by a folder: a save is refused even to root, as a
+// full disk or a file held by another program refuses it.
+void CartellaAlPostoDelFile()
+{
+    QFile::remove(PathRipristinoTaratura());
+    ASSERT_TRUE(QDir().mkpath(PathRipristinoTaratura()));
+}
+
+// At each save point of the run the record cannot be saved: the run writes
+// nothing more into the ECU, puts back what it wrote (the whole car is as
+// before) and says why in one box, naming the file and the reason.
+TEST_F(RipristinoTaratura, ARecordThatCannotBeSavedStopsTheRunAndPutsBackWhatItWrote)
+{
+    using P = PuntoSalvataggioTaratura;
+    struct Caso {
+        const char* nome;
+        P punto;
+        int fase;
+    };
+    const Caso casi[] = {
+        {"phase 2, before its first write", P::Copie, 2},
+        {"after phase 2", P::DopoFase, 2},
+        {"after phase 3", P::DopoFase, 3},
+        {"after phase 4", P::DopoFase, 4},
+        {"after phase 5", P::DopoFase, 5},
+        {"phase 6, before the map", P::PrimaDellaMappa, 6},
+        {"phase 6, the map written, before the closing steps", P::PrimaDellaChiusura, 6},
+    };
+    const QString motivo = QString::fromLocal8Bit(std::strerror(EISDIR));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Ricomincia();
+        AvviaBanco();
+        const IstantaneaEcu prima = Istantanea(ecu());
+        const std::array<QByteArray, 4> adattivePrima = ecu().ram().adaptive;
+        std::size_t passoDelGuasto = 0;
+        bool fatto = false;
+        PrimaDelSalvataggioTaratura = [&](P punto) {
+            if (fatto || punto != c.punto || FaseTaratura != c.fase)
+                return;
+            fatto = true;
+            passoDelGuasto = Passi(*banco).size();
+            CartellaAlPostoDelFile();
+        };
+        banco->box.mostrati.clear();
+        EseguiRun();
+        PrimaDelSalvataggioTaratura = nullptr;
+        ASSERT_TRUE(fatto);
+
+        // Said once, in a box: the file, the reason, what became of the car.
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        const QString detto = banco->box.mostrati[0].testo;
+        EXPECT_TRUE(detto.startsWith(Voce(81))) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(PathRipristinoTaratura()))) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(motivo)) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(c.punto == P::Copie ? Voce(82) : Voce(68))) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(Voce(67))) << "the map was never cut";
+        EXPECT_TRUE(Log().contains("Pending-restore file not saved"));
+
+        // The run's next write never came.
+        const std::vector<int> dopoIlGuasto = ComandiEcuDa(*banco, passoDelGuasto);
+        auto inviato = [&](int comando) {
+            return std::find(dopoIlGuasto.begin(), dopoIlGuasto.end(), comando) != dopoIlGuasto.end();
+        };
+        if (c.punto == P::Copie) {
+            for (int scrittura : {0x10, 0x11, 0x3B, 0x6F, 0x13})
+                EXPECT_FALSE(inviato(scrittura)) << "command " << scrittura;
+        } else if (c.punto == P::DopoFase) {
+            EXPECT_EQ(FaseTaratura, c.fase) << "the next phase did not start";
+        } else if (c.punto == P::PrimaDellaMappa) {
+            EXPECT_FALSE(inviato(0x13)) << "no map chunk";
+        } else {
+            EXPECT_FALSE(inviato(0x14)) << "no closing step";
+        }
+
+        // The whole car as before, nothing due, the folder left where it was.
+        const IstantaneaEcu dopo = Istantanea(ecu());
+        EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+        EXPECT_EQ(ecu().ram().adaptive, adattivePrima);
+        EXPECT_EQ(MappaInByte(MappaCorrezione), prima.mappa);
+        EXPECT_FALSE(RipristinoTaraturaInAttesa());
+        EXPECT_EQ(FlagRicercaEcu, 0);
+        EXPECT_TRUE(QFileInfo(PathRipristinoTaratura()).isDir());
+        EXPECT_TRUE(ChiusuraConfermataTaratura()) << "nothing due: no question";
+        banco.reset();
+        TearDown();
+    }
+}
+
+// The ECU lost in phase 5 while the record cannot be saved: the run says so
+// in a box, the close question promises no restore (it says the car is not
+// put back and why), and at the next start the folder in the file's place is
+// said and set aside; the next run saves its record again.
+TEST_F(RipristinoTaratura, WithTheRecordNotOnDiskTheCloseDoesNotPromiseARestore)
+{
+    AvviaBanco();
+    bool fatto = false;
+    banco->box.mostrati.clear();
+    EseguiRun([&](const QString& c, const QString&) {
+        if (!fatto && FaseTaratura == 5 && c == QLatin1String("LblCalStep")) {
+            fatto = true;
+            CartellaAlPostoDelFile();
+            ecu().unplug();
+        }
+    });
+    ASSERT_TRUE(fatto);
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    const QString motivo = QString::fromLocal8Bit(std::strerror(EISDIR));
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    const QString detto = banco->box.mostrati[0].testo;
+    EXPECT_TRUE(detto.contains(Voce(69))) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(Voce(83))) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(motivo)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(Voce(85))) << detto.toStdString();
+
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::Yes};
+    EXPECT_TRUE(ChiusuraConfermataTaratura());
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    const QString domanda = banco->box.mostrati[0].testo;
+    EXPECT_TRUE(domanda.startsWith(Voce(58))) << domanda.toStdString();
+    EXPECT_FALSE(domanda.contains(Voce(70))) << "no restore promised";
+    EXPECT_TRUE(domanda.contains(Voce(83)) && domanda.contains(Voce(84))) << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(QDir::toNativeSeparators(PathRipristinoTaratura()))) << domanda.toStdString();
+    EXPECT_TRUE(domanda.contains(motivo)) << domanda.toStdString();
+
+    // Started again: the folder is said at the connection and set aside.
+    const IstantaneaEcu cambiata = Istantanea(ecu());
+    Riavvia();
+    EXPECT_FALSE(RipristinoTaraturaInAttesa());
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+    ASSERT_EQ(FileRipristinoDaAvvisare().size(), 1);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Tune/") + FileRipristinoDaAvvisare()[0])).isDir());
+    banco->box.mostrati.clear();
+    TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(79))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_TRUE(Istantanea(ecu()) == cambiata) << "nothing written";
+
+    // The next run keeps its record again and puts the car back itself.
+    Rileggi();
+    bool esc = false;
+    EseguiRun([&](const QString& c, const QString&) {
+        if (!esc && FaseTaratura == 3 && c == QLatin1String("LblCalStep")) {
+            esc = true;
+            EXPECT_TRUE(QFileInfo(PathRipristinoTaratura()).isFile());
+            AnnullaTaratura = true;
+        }
+    });
+    EXPECT_TRUE(esc);
+    EXPECT_FALSE(RipristinoTaraturaInAttesa());
+}
+
+// The case: a folder in place of the file when the program starts,
+// the line lost at the second map chunk. The folder is said and set aside
+// at once, so the run keeps its record: the close promises the restore
+// truthfully, and at the next start it is offered and puts the whole car back.
+TEST_F(RipristinoTaratura, AFolderInTheFilesPlaceAtTheStartIsSetAsideAndTheRestoreIsKept)
+{
+    CartellaAlPostoDelFile();
+    Riavvia();
+    ASSERT_EQ(FileRipristinoDaAvvisare().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+    AvviaBanco();
+    const IstantaneaEcu prima = Istantanea(ecu());
+    banco->box.mostrati.clear();
+    TickDiRicercaCompleta();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(79)));
+
+    ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x13 nth=2 unplug")));
+    banco->box.mostrati.clear();
+    EseguiRun();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    EXPECT_TRUE(QFileInfo(PathRipristinoTaratura()).isFile());
+    banco->box.risposte = {QMessageBox::Yes};
+    EXPECT_TRUE(ChiusuraConfermataTaratura());
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(70)));
+
+    Riavvia();
+    ASSERT_TRUE(RipristinoTaraturaInAttesa());
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::Yes};
+    TickDiRicercaCompleta();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u) << "the folder was said already";
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+    const IstantaneaEcu dopo = Istantanea(ecu());
+    EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+    EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+}
+
+// A refused file is said at every start until its box is answered: a
+// program that ends before the connection, or whose box is taken away
+// unanswered, says it again; once answered, never again. The box says what
+// the file holds and what to put back by hand.
+TEST_F(RipristinoTaratura, ARefusedFileIsSaidAgainAtEachStartUntilTheFitterHasSeenIt)
+{
+    AvviaBanco();
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    QFile f(PathRipristinoTaratura());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray intatto = f.readAll();
+    f.close();
+    const QByteArray tagliato = intatto.left(intatto.size() / 2);
+    ScriviFileProva(PathRipristinoTaratura(), tagliato);
+    const IstantaneaEcu lasciata = Istantanea(ecu());
+
+    Riavvia(); // the program ends before any connection
+    ASSERT_EQ(FileRipristinoDaAvvisare().size(), 1);
+    const QString daParte = FileRipristinoDaAvvisare()[0];
+    Riavvia();
+    EXPECT_EQ(FileRipristinoDaAvvisare(), QStringList{daParte}) << "not said yet";
+
+    // Said, but the box went unanswered (the program ended under it).
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::NoButton};
+    TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    Riavvia();
+    banco->box.mostrati.clear();
+    TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u) << "said again";
+    const QString detto = banco->box.mostrati[0].testo;
+    EXPECT_TRUE(detto.startsWith(Voce(79))) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral(" -> ")))
+        << detto.toStdString();
+    EXPECT_TRUE(detto.contains(daParte)) << detto.toStdString();
+    EXPECT_TRUE(detto.contains(Voce(80) + QStringLiteral("\r\n- "))) << detto.toStdString();
+
+    // Answered: not said again, in this session or the next.
+    banco->box.mostrati.clear();
+    TickDiRicerca();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    Riavvia();
+    TickDiRicerca();
+    EXPECT_TRUE(banco->box.mostrati.empty());
+    EXPECT_TRUE(FileRipristinoDaAvvisare().isEmpty());
+    QFile kept(dir.filePath(QStringLiteral("Tune/") + daParte));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), tagliato) << "kept aside byte for byte";
+    EXPECT_TRUE(Istantanea(ecu()) == lasciata) << "nothing written";
 }
 
 } // namespace
