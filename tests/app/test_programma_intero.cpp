@@ -10,6 +10,10 @@
 // in the case's "bin" (E2E_AVVIO set): that process is the program and the
 // fitter; this one lays out the folder and the car, starts it and reads its
 // verdict. Cases run side by side, each its own ctest entry, folder and car.
+//
+// By hand: E2E_VERBOSO=1 prints what each start said, E2E_TIENI=1 keeps the
+// case's folder (its base folder and its car) for a look with the program,
+// E2E_PAZIENZA=<ms> shortens the bound of every wait.
 #include "calibration/Taratura.h"
 #include "core/Avvio.h"
 #include "core/Codec.h"
