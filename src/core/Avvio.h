@@ -44,6 +44,12 @@ int EseguiAvvio(const PassiAvvio& passi);
 // window is up, otherwise the exit code after a fatal message.
 int Main();
 
+// The program's whole run on the application main() has made: the start-up,
+// the event loop until the last window closes, then every window deleted
+// with the main window, where no handler runs any more. Returns the exit
+// code.
+int EseguiProgramma();
+
 // Creates "Data" under the base folder when it is missing (an existing one is
 // left alone); throws ErroreAvvio naming the path and the system's error when
 // it cannot be created.

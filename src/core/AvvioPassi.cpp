@@ -14,7 +14,7 @@
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/Tavolozza.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 
 PassiAvvio PassiAvvioProgramma()
@@ -70,4 +70,16 @@ PassiAvvio PassiAvvioProgramma()
         FinestraPrincipale->Carica();
     };
     return p;
+}
+
+int EseguiProgramma()
+{
+    const int esito = Main();
+    if (esito != 0)
+        return esito;
+    const int fine = QApplication::exec();
+    // Every window goes with the main window, here where no handler runs.
+    delete FinestraPrincipale;
+    FinestraPrincipale = nullptr;
+    return fine;
 }

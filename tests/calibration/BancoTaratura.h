@@ -24,6 +24,7 @@
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
+#include "support/IstantaneaEcu.h"
 #include "support/LineaFinta.h"
 #include "support/TracciaEcu.h"
 
@@ -94,48 +95,6 @@ inline void ScriviCampoLive(QByteArray& dati, int campo, int32_t valore)
     const int larghezza = tipo == QLatin1String("SL") ? 4 : (tipo.endsWith(QLatin1Char('W')) ? 2 : 1);
     for (int b = 0; b < larghezza; ++b)
         dati[pos + b] = static_cast<char>((valore >> (8 * b)) & 0xFF);
-}
-
-// What the calibration may change in the ECU, field by field (the fields the
-// ECU owns left out), with the map and its block.
-struct IstantaneaEcu {
-    std::map<int, std::vector<qint64>> messaggi;
-    QByteArray mappa, blocco;
-    bool operator==(const IstantaneaEcu&) const = default;
-};
-
-inline IstantaneaEcu Istantanea(const sim::SimEcu& ecu)
-{
-    IstantaneaEcu s;
-    for (int m : {2, 3, 9, 15}) {
-        std::vector<qint64> v;
-        for (int f = 0; f < Messaggi[std::size_t(m)].NumeroCampi(); ++f) {
-            const bool propria = (m == 2 && (f == 1 || f == 3 || f == 4 || f == 7 || f == 10 || f == 11))
-                                 || (m == 15 && f >= 78 && f <= 86);
-            v.push_back(propria ? 0 : ecu.get(m, f).value_or(-1));
-        }
-        s.messaggi[m] = v;
-    }
-    s.mappa = ecu.ram().map;
-    s.blocco = ecu.ram().mapBlock;
-    return s;
-}
-
-inline std::string Descrivi(const IstantaneaEcu& a, const IstantaneaEcu& b)
-{
-    std::string r;
-    for (const auto& [m, v] : a.messaggi) {
-        const auto& w = b.messaggi.at(m);
-        for (std::size_t f = 0; f < v.size() && f < w.size(); ++f)
-            if (v[f] != w[f])
-                r += "m" + std::to_string(m) + " f" + std::to_string(f) + ": " + std::to_string(v[f]) + " -> "
-                     + std::to_string(w[f]) + "\n";
-    }
-    if (a.mappa != b.mappa)
-        r += "map differs\n";
-    if (a.blocco != b.blocco)
-        r += "block differs\n";
-    return r;
 }
 
 // The bench's clock seen through a watchdog: a phase still waiting when the

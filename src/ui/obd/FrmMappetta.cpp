@@ -377,6 +377,10 @@ void FrmMappetta::Timer1Tick()
     if (inTick || RichiestaPendente != 0)
         return;
     inTick = true;
+    // The dialogs and boxes below run the event loop, where the program's
+    // close closes every window: this one is then hidden but not deleted
+    // under its own handler, and goes once the handler is done.
+    setAttribute(Qt::WA_DeleteOnClose, false);
     RichiestaPendente = CodiceRiservato;
     if (codiceInAttesa != 0)
         Posta(codiceInAttesa, fileInAttesa);
@@ -388,6 +392,9 @@ void FrmMappetta::Timer1Tick()
         Salva();
     FineTick(RichiestaPendente);
     inTick = false;
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (isHidden())
+        deleteLater(); // closed meanwhile
 }
 
 void FrmMappetta::Apri()

@@ -251,6 +251,26 @@ TEST_F(FrmMappettaTest, DialogsNeverOverwriteAnotherPagesRequest)
     EXPECT_EQ(RichiestaPendente, 0);
 }
 
+// The program's close closes every window, from a tick of the cycle that
+// runs inside the dialog's loop: the window is hidden there, and deleted only
+// once its own tick, which goes on after the dialog, is done.
+TEST_F(FrmMappettaTest, TheProgramsCloseDuringItsDialogDeletesItOnlyAfterItsTick)
+{
+    DialogoFile = [this](QWidget*, const RichiestaDialogoFile&) {
+        finestra->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(finestra) << "deleted under its own tick";
+        return QString();
+    };
+    QTest::mouseClick(finestra->CmdMappaSave, Qt::LeftButton);
+    finestra->Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0) << "the reservation given back";
+    ASSERT_TRUE(finestra);
+    EXPECT_FALSE(finestra->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(finestra) << "gone once its tick is done";
+}
+
 TEST_F(FrmMappettaTest, OfflineSaveWritesFromMemoryAtOnceAndSaysWhereItFailed)
 {
     StatoComunicazione = 4;
