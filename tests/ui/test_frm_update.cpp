@@ -134,4 +134,22 @@ TEST_F(FrmUpdateMdi, InTheMainWindow)
     EXPECT_TRUE(u->isVisible());
 }
 
+TEST_F(FrmUpdateTest, WaitsHiddenWhileThePortSearchHoldsTheScreen)
+{
+    // The search window stands where the indicator would blink over its STOP
+    // button; nothing is carried out while it searches.
+    auto* ricerca = new QWidget(area.get());
+    ricerca->setObjectName(QStringLiteral("FrmRicercaPorta"));
+    ricerca->show();
+    ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio2, true));
+    for (int i = 0; i < 5; ++i) {
+        Tick();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_TRUE(f->Timer1.isActive()) << "the request still waits";
+    }
+    ricerca->hide();
+    Tick();
+    EXPECT_TRUE(Visibile()) << "back once the search has ended, the request still pending";
+}
+
 } // namespace

@@ -51,9 +51,17 @@ FrmUpdate::~FrmUpdate()
 
 void FrmUpdate::Timer1_Timer()
 {
-    show();
-    Label1->show();
-    raise();
+    // While the port search holds the screen no request is carried out, and
+    // the indicator, centred like the search window's STOP button, would
+    // blink over it: it waits hidden and comes back after the search.
+    const QWidget* ricerca = parentWidget() ? parentWidget()->findChild<QWidget*>(QStringLiteral("FrmRicercaPorta"),
+                                                                               Qt::FindDirectChildrenOnly)
+                                            : nullptr;
+    const bool inRicerca = ricerca && ricerca->isVisible();
+    setVisible(!inRicerca);
+    Label1->setVisible(!inRicerca);
+    if (!inRicerca)
+        raise();
     // Opaque red and transparent in turn.
     Label1->setAutoFillBackground(!Label1->autoFillBackground());
     Label1->update();
