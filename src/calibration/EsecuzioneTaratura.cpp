@@ -442,6 +442,10 @@ void Esegui()
         if (esito == TaraturaRiuscita)
             esito = LetturaFinale();
     }
+    // From here to its end the run reads no live block (its ending, the
+    // wait for Esc): the display shows no engine values rather than the
+    // last ones read, until the polling reads them again.
+    FonteValoriLive = FonteLive::Nessuna;
     GuardaChiusura(); // a close raised by the last transaction decides the ending
 
     // The page back to its idle frames.

@@ -31,7 +31,15 @@ void ImpostaCampoTaratura(int messaggio, int campo, int32_t valore)
     Messaggi[std::size_t(messaggio)].Valore[std::size_t(campo)] = valore;
 }
 
-bool LeggiTaratura(int messaggio) { return TransazioneTaraturaRiuscita(LeggiMessaggioTaratura(messaggio)); }
+bool LeggiTaratura(int messaggio)
+{
+    if (!TransazioneTaraturaRiuscita(LeggiMessaggioTaratura(messaggio)))
+        return false;
+    // The run's own reads keep the display live while it holds the cycle.
+    if (messaggio == MsgLive)
+        FonteValoriLive = FonteLive::Ecu;
+    return true;
+}
 
 bool ScriviTaratura(int messaggio, uint8_t comando)
 {

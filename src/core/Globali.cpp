@@ -48,6 +48,8 @@ void ReimpostaGlobaliCore()
     FlagRicercaEcu = FlagChiusura = FlagOffline = FlagAvvioTaratura = FlagAggiornamentoFirmware = 0;
     RichiestaPendente = 0;
     SchedaCorrente = 0;
+    FonteValoriLive = FonteLive::Nessuna;
+    DatiEcuAttuali = false;
     FattoreRpm = 0;
     PassoCorrezione = 128;
     IdFirmwareImmagine.clear();

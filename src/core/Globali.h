@@ -58,6 +58,27 @@ inline int32_t FlagAggiornamentoFirmware = 0;
 inline int32_t RichiestaPendente = 0;
 inline int32_t SchedaCorrente = 0;
 
+// --- where the live values come from -----------------------------------------
+// The live values in memory (message 1 and the OBD block, message 12) as a
+// view may show them: sent by the ECU in the current connection, sent by the
+// trace being played back, or by nobody now (before the first connection,
+// during a search, offline work, a firmware update, after a reply without the
+// ECU, while a calibration no longer reads them). The cycle sets it when the
+// live block arrives and lowers it when that stops; the link lowers it at a
+// reply that says the ECU did not answer. While it is Nessuna every value box
+// shows " - - " and every lamp of the engine or of the link stays unlit; what
+// the configuration holds (also from a file loaded offline) is shown as ever.
+enum class FonteLive { Nessuna, Ecu, Traccia };
+inline FonteLive FonteValoriLive = FonteLive::Nessuna;
+// Live values may be shown (from the ECU now, or from a trace played back).
+inline bool ValoriLiveValidi() { return FonteValoriLive != FonteLive::Nessuna; }
+// The ECU answers in the current connection and its live block is in.
+inline bool EcuInLinea() { return FonteValoriLive == FonteLive::Ecu; }
+// The ECU's identification and production data in memory were read in the
+// current connection or loaded from a file during offline work; false while
+// they are those of an earlier connection (offline without a file, a search).
+inline bool DatiEcuAttuali = false;
+
 // --- derived values of the codec ---------------------------------------------
 inline double FattoreRpm = 0;     // coils * 15000000 / cylinders
 inline int32_t PassoCorrezione = 128;

@@ -299,6 +299,9 @@ int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec
     if (StatoEcu != 1 && StatoComunicazione != 0 && StatoComunicazione != 4 && StatoComunicazione != 6
         && StatoComunicazione != 7)
         FlagRicercaEcu = 1;
+    // The ECU is silent now: what it sent before is no reading of the car any more.
+    if (StatoEcu != 1 && FonteValoriLive == FonteLive::Ecu)
+        FonteValoriLive = FonteLive::Nessuna;
     risposta = letti;
     if (esito == PipeOk && StatoEcu != 1)
         esito = PipeEcuMuta;

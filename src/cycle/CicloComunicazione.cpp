@@ -66,6 +66,10 @@ void GestisciRicercaEcu()
     if (FlagRicercaEcu != 1 || AggiornamentoFirmwareInCorso || ChiusuraDopoRichiesta)
         return;
     FlagRicercaEcu = 0;
+    // Nothing of an earlier connection is shown as the car's until this
+    // search has read it.
+    FonteValoriLive = FonteLive::Nessuna;
+    DatiEcuAttuali = false;
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
     Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
     StatoComunicazione = 0;
@@ -86,6 +90,10 @@ void GestisciOffline()
         return;
     FlagOffline = 0;
     StatoComunicazione = 4;
+    // Offline no ECU sends live values; the last car's data stay for offline
+    // work but are no longer shown as an ECU's until a file is loaded.
+    FonteValoriLive = FonteLive::Nessuna;
+    DatiEcuAttuali = false;
     QByteArray risposta;
     // Without a communication process (it could not be started) there is
     // nobody to tell: waiting for its reply would only end in a close.
@@ -115,6 +123,10 @@ void GestisciAggiornamentoFirmware()
         Chiama(Pagine.MDIFrm_Clessidra, true);
         if (PreparaAggiornamentoFirmware()) {
             StatoComunicazione = 6;
+            // The update reads no live values: the display, whose refresh
+            // stops now, is left showing none rather than the last ones.
+            FonteValoriLive = FonteLive::Nessuna;
+            Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
             Chiama(Pagine.FrmFirmware_AggiornamentoInCorso, true);
             Chiama(Pagine.MDIFrm_Timer2Abilitato, false);
             Chiama(Pagine.FrmFirmware_LblMsg, Lingue.TestoSezione(MarcatoreFrmFirmware, 27) + QStringLiteral("\r\n\r\n")

@@ -52,6 +52,9 @@ bool LeggiMessaggioCiclico(int n)
         return false;
     m->Risposta = DatiRisposta;
     DecodificaRisposta(m->Risposta, *m);
+    // The ECU sent its live block in this connection.
+    if (n == MsgLive && StatoEcu == 1)
+        FonteValoriLive = FonteLive::Ecu;
     return true;
 }
 

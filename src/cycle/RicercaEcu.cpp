@@ -199,6 +199,9 @@ void Installa(const LetturaEcu& l)
 {
     for (int n : MessaggiInstallati)
         InstallaMessaggio(n, l.risposte[static_cast<size_t>(n)]);
+    // Everything shown of the ECU from now on was read in this connection.
+    FonteValoriLive = FonteLive::Ecu;
+    DatiEcuAttuali = true;
     Transazione::DimenticaRiletture(); // every message has just been read
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
     AggiornaPassoCorrezione();

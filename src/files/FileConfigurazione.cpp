@@ -1031,5 +1031,9 @@ bool LeggiMappaDaFile(const QString& path, TipoMappa& mappa, TipoTabellaCorrezio
 
 void InstallaFileConfigurazione()
 {
-    Ciclo.CaricaFileOffline = [](int32_t codice, const QString& percorso) { CaricaFileOffline(codice, percorso); };
+    Ciclo.CaricaFileOffline = [](int32_t codice, const QString& percorso) {
+        // A whole file taken in brings its car's identification and production data.
+        if (CaricaFileOffline(codice, percorso) && codice == 18)
+            DatiEcuAttuali = true;
+    };
 }

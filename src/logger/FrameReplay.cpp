@@ -21,6 +21,9 @@ bool Decodifica(int n, const QByteArray& f)
         return false; // not this message's reply: its fields would be read from the wrong bytes
     m.Risposta = f;
     DecodificaRisposta(f, m);
+    // The trace is the source of what the pages show as live now.
+    if (n == MsgLive || n == MsgObd)
+        FonteValoriLive = FonteLive::Traccia;
     return true;
 }
 

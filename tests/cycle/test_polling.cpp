@@ -186,4 +186,41 @@ TEST_F(Polling_, AReplyTooShortForTheMessageIsAFailedReadThatKeepsTheValues)
     }
 }
 
+// The source of what the views show as live: the polled live block makes it
+// the ECU; a reply without the ECU, the switch to offline and a new search
+// each take it away, though the values stay in memory.
+TEST_F(Polling_, TheLiveBlockMakesTheValuesLiveAndEveryWayTheyStopTakesThatAway)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(BancoSim&)> ferma;
+    };
+    const std::vector<Caso> casi{
+        {"line lost", [](BancoSim& b) { b.ecu().unplug(); Timer1Tick(); }},
+        {"offline", [](BancoSim&) { FlagOffline = 1; Timer1Tick(); }},
+        {"a search starts", [](BancoSim&) {
+             Ciclo.RicercaEcu = [] { EXPECT_EQ(FonteValoriLive, FonteLive::Nessuna) << "during the search"; };
+             FlagRicercaEcu = 1;
+             Timer1Tick();
+         }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        banco.reset();
+        banco = std::make_unique<BancoSim>();
+        ReimpostaGlobaliCiclo();
+        FonteValoriLive = FonteLive::Nessuna;
+        Connetti();
+        EXPECT_FALSE(ValoriLiveValidi()) << "connected, nothing polled yet";
+        Timer1Tick();
+        EXPECT_TRUE(EcuInLinea());
+        const std::vector<int32_t> valori = Messaggi[MsgLive].Valore;
+        c.ferma(*banco);
+        EXPECT_FALSE(ValoriLiveValidi());
+        EXPECT_FALSE(EcuInLinea());
+        if (StatoComunicazione != 4)
+            EXPECT_EQ(Messaggi[MsgLive].Valore, valori) << "only the display drops them";
+    }
+}
+
 } // namespace

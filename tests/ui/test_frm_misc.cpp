@@ -293,6 +293,7 @@ TEST_F(FrmMiscTest, TestoInformazioniNellaLinguaCorrente)
             + "1200.00 - 00/00/0000\r\n";
     };
     pagina->Text1[2]->setText("77"); // an edit not sent is overwritten
+    DatiEcuAttuali = true; // read from the ECU in this connection
     Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, ecu, corto);
     EXPECT_EQ(pagina->LblInfo->text(), atteso("A0_"));
     EXPECT_EQ(pagina->FrmInfo->title(), "A0_1");
@@ -308,7 +309,8 @@ TEST_F(FrmMiscTest, TestoInformazioniNellaLinguaCorrente)
     Lingue.SetIdLingua(1);
     Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, corto, corto);
     QString secondo = atteso("A1_");
-    secondo.replace("1103.02 - 0E/03/2011", "1100.00 - 00/00/0000");
+    // No identification record of the ECU: no made-up version.
+    secondo.replace("1103.02 - 0E/03/2011", "11 - - ");
     EXPECT_EQ(pagina->LblInfo->text(), secondo);
     EXPECT_EQ(pagina->FrmInfo->title(), "A1_1");
 
@@ -316,6 +318,16 @@ TEST_F(FrmMiscTest, TestoInformazioniNellaLinguaCorrente)
     Messaggi[MsgProduzione].Valore.assign(10, 0);
     Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, corto, corto);
     EXPECT_TRUE(pagina->LblInfo->text().startsWith("\r\nA1_30, 0\r\nA1_40/0\r\n"));
+
+    // Offline after a connection, no file loaded: the last car's data stay in
+    // memory for offline work, but the page names no ECU.
+    DatiEcuAttuali = false;
+    Messaggi[MsgProduzione].Valore[0] = 2417;
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, corto, ecu);
+    EXPECT_TRUE(pagina->LblInfo->text().startsWith("\r\nA1_3 - - ,  - - \r\nA1_4 - - / - - \r\n"))
+        << pagina->LblInfo->text().toStdString();
+    EXPECT_TRUE(pagina->LblInfo->text().endsWith("A1_11 - - \r\nA1_1203.02 - 0E/03/2011\r\n"))
+        << pagina->LblInfo->text().toStdString();
 }
 
 // --- production fields --------------------------------------------------------------------
@@ -726,6 +738,7 @@ TEST_F(FrmMiscInMdi, LaPagina10MostraLaPaginaVeraConLaPortaInUsoEleInformazioni)
 
     pagina->Sonda = [](int n) { return n == 4; };
     StatoEcu = 1;
+    DatiEcuAttuali = true;
     PortaInUso = 4;
     Chiama(Pagine.FrmMisc_ElencaPorteDisponibili, SoloUsb);
     Messaggi[MsgProduzione].Valore.assign(10, 0);
@@ -737,7 +750,8 @@ TEST_F(FrmMiscInMdi, LaPagina10MostraLaPaginaVeraConLaPortaInUsoEleInformazioni)
     EXPECT_EQ(pagina->Text1[0]->text(), "42");
     // No "[ABOUT]" in this dictionary: empty texts, the numbers and versions all the same.
     EXPECT_TRUE(pagina->LblInfo->text().startsWith("\r\n42, 0\r\n0/0\r\n"));
-    EXPECT_TRUE(pagina->LblInfo->text().endsWith(" 3.02.04 - 14/03/2011\r\n00.00 - 00/00/0000\r\n00.00 - 00/00/0000\r\n"));
+    // The ECU's record is empty: " - - "; the program's (empty here) as ever.
+    EXPECT_TRUE(pagina->LblInfo->text().endsWith(" 3.02.04 - 14/03/2011\r\n - - \r\n00.00 - 00/00/0000\r\n"));
 
     SelezioneScheda(0);
     EXPECT_FALSE(pagina->isVisible());

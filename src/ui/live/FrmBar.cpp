@@ -78,17 +78,6 @@ QString Intero(std::optional<int32_t> v) { return v ? QString::number(*v) : NonV
 
 bool Bit(std::optional<int32_t> v, int32_t maschera) { return v && (*v & maschera) != 0; }
 
-// Live values stand for the car only while a live block has been decoded and
-// a source for it is there: an ECU connected, offline work or a trace. After
-// a search that found the ECU in boot mode or with another firmware version
-// the live block was never taken in (or is one of an earlier connection), so
-// its zeros are no readings.
-bool ValoriVivi()
-{
-    const Messaggio* live = MsgLive < static_cast<int>(Messaggi.size()) ? &Messaggi[MsgLive] : nullptr;
-    return StatoComunicazione != 0 && live && !live->Risposta.isEmpty();
-}
-
 // The text of a named caption of the general page: through its hook when it
 // has registered one, otherwise by name among the main window's children.
 std::optional<QString> TestoGenerale(const QWidget* barra, const char* nome)
@@ -566,8 +555,11 @@ void FrmBar::AggiornaIndicatore(ImmagineBarra* img, DidascaliaBarra* lbl, bool m
 
 void FrmBar::VisulizzaBarraVariabili()
 {
-    const bool vivi = ValoriVivi();
-    const auto flag37 = Campo(MsgLive, 37);
+    // Without a source of live values (no reply of the ECU in this
+    // connection, offline, a search) the bar reads as with the key off and
+    // no temperature: every box " - - ", no indicator lit.
+    const bool vivi = ValoriLiveValidi();
+    const auto flag37 = vivi ? Campo(MsgLive, 37) : std::optional<int32_t>();
     const bool chiave = vivi && Bit(flag37, 0x1);
     const bool paginaErrori = SchedaCorrente == 11;
 
@@ -657,5 +649,5 @@ void FrmBar::VisulizzaBarraVariabili()
     const uint8_t byte15 = MatSoglie[15];
     AggiornaIndicatore(ImgMinPwr, LblMinPwr, (byte15 & 0x30) != 0, Bit(flag37, 0x40));
     AggiornaIndicatore(ImgMaxPwr, LblMaxPwr, (byte15 & 0x40) != 0, Bit(flag37, 0x20));
-    AggiornaIndicatore(ImgContrib, LblContrib, (byte15 & 0x80) != 0, Bit(Campo(MsgLive, 44), 0x40));
+    AggiornaIndicatore(ImgContrib, LblContrib, (byte15 & 0x80) != 0, vivi && Bit(Campo(MsgLive, 44), 0x40));
 }

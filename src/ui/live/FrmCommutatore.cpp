@@ -184,8 +184,11 @@ void FrmCommutatore::CaricaImgCommutatore(const QString& path)
 void FrmCommutatore::VisualizzaStatoCommutatore()
 {
     AvanzaFase(TempoUsec(), PeriodoLampeggio_usec, ProssimaFase_usec, FaseLampeggio);
-    const auto stato = ValoreCampo(MsgLive, 49);
-    const auto flag = ValoreCampo(MsgLive, 37);
+    // The lamps report the switch as the ECU sends it now: dark without a
+    // source of live values.
+    const bool vivi = ValoriLiveValidi();
+    const auto stato = vivi ? ValoreCampo(MsgLive, 49) : std::optional<int32_t>();
+    const auto flag = vivi ? ValoreCampo(MsgLive, 37) : std::optional<int32_t>();
     for (int i = 0; i < NumLedCommutatore; ++i)
         ShpLevAct[static_cast<size_t>(i)]->ImpostaRiempimento(ColoreVB(ColoreLed(i, stato, flag, FaseLampeggio)));
     for (FormaCommutatore* led : ShpLevAct)

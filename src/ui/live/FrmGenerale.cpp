@@ -357,14 +357,22 @@ void FrmGenerale::AggiornaStatoEcu()
         Lbl[r]->setText(T(acceso ? testoAcceso : testoSpento));
     };
 
-    const auto flag1 = ValoreCampo(MsgLive, 37);
-    const auto flag2 = ValoreCampo(MsgLive, 44);
+    // The engine's flags only from a source of live values (the ECU in this
+    // connection, a trace): otherwise they read as all clear, so that no lamp
+    // of the key, the valves, the OBD link or a strategy stays lit. What the
+    // configuration holds (also a file loaded offline) is shown as decoded.
+    const bool vivi = ValoriLiveValidi();
+    auto live = [vivi](int campo) {
+        const auto v = ValoreCampo(MsgLive, campo);
+        return v && !vivi ? std::optional<int32_t>(0) : v;
+    };
+    const auto flag1 = live(37);
+    const auto flag2 = live(44);
     const auto alim = ValoreCampo(MsgStato, 1);
     const auto stato = ValoreCampo(MsgStato, 2);
 
-    // Only the first row depends on the link; the others show the values as
-    // last decoded, online, offline or from a trace.
-    riga(RigaCom, StatoEcu == 1, 2, 1);
+    // Connected: the ECU answers and has sent its live block in this connection.
+    riga(RigaCom, EcuInLinea(), 2, 1);
     if (flag1) {
         riga(RigaKey, Bit(flag1, 0x1), 4, 3);
         riga(RigaEv1, Bit(flag1, 0x2), 8, 7);
@@ -379,7 +387,7 @@ void FrmGenerale::AggiornaStatoEcu()
         ImpostaVisibile(RigaEmuLambda, Bit(stato, 0x10), false);
 
         const bool obd = Bit(stato, 0x4);
-        const auto ecuObd = ValoreCampo(MsgObd, 0);
+        const auto ecuObd = vivi ? ValoreCampo(MsgObd, 0) : std::optional<int32_t>(0);
         const bool obdInFunzione = Bit(flag1, 0x1) && ecuObd && *ecuObd > 0;
         ImpostaVisibile(RigaStatoObd, obd, false);
         ImpostaImmagine(RigaStatoObd, obdInFunzione ? on : pred);
@@ -469,12 +477,19 @@ void FrmGenerale::VisualizzazioneBarreTempoInj()
         Disponi(true);
     const int n = std::clamp<int32_t>(*cilindri, 0, RigheIniettori);
     const auto alim = ValoreCampo(MsgStato, 1);
+    // Without a source of live values the times read " - - " and the bars
+    // run down to empty.
+    const bool vivi = ValoriLiveValidi();
     for (int i = 0; i < n; ++i) {
-        const auto benz = ValoreCampo(MsgLive, 15 - i);
-        const auto gas = ValoreCampo(MsgLive, 7 - i);
-        if (benz)
+        const auto benz = vivi ? ValoreCampo(MsgLive, 15 - i) : std::optional<int32_t>(0);
+        const auto gas = vivi ? ValoreCampo(MsgLive, 7 - i) : std::optional<int32_t>(0);
+        if (!vivi) {
+            LblInjTime[i]->setText(QStringLiteral(" - - "));
+            LblInjTimeG[i]->setText(QStringLiteral(" - - "));
+        } else if (benz) {
             LblInjTime[i]->setText(FormattaMillesimi(*benz, 2));
-        if (alim) {
+        }
+        if (alim && vivi) {
             if (*alim != 0) {
                 if (gas)
                     LblInjTimeG[i]->setText(FormattaMillesimi(*gas, 2));

@@ -492,7 +492,9 @@ void FrmObd::VerificaProtocolloObd()
 
 void FrmObd::AggiornaParametriObd()
 {
-    const int32_t unita = Campo(MsgObd, 0);
+    // Without a source of live values (no ECU in this connection, no trace)
+    // the page reads as with no OBD unit found: every value " - - ".
+    const int32_t unita = ValoriLiveValidi() ? Campo(MsgObd, 0) : 0;
     QLabel* const trim[4] = {LblPidVal06, LblPidVal07, LblPidVal08, LblPidVal09};
     if (unita >= 1) {
         QString info = QStringLiteral("\nNUM ECU: %1\nINIT: %2\nADR: ").arg(unita).arg(NomeProtocolloObd(Campo(MsgObd, 1)));
@@ -534,10 +536,11 @@ void FrmObd::AggiornaParametriObd()
         if (LblNumEcuObd->text() != info)
             LblNumEcuObd->setText(info);
     }
-    // Connect and Stop.
+    // Connect and Stop act on the OBD link of a connected ECU: neither is
+    // offered without one (offline, a trace, the line lost).
     const int32_t f2 = Campo(MsgStato, 2);
-    const bool stop = (f2 & 0x4) != 0;
-    const bool nessuno = !stop && (f2 & 0x30) != 0;
+    const bool stop = EcuInLinea() && (f2 & 0x4) != 0;
+    const bool nessuno = !EcuInLinea() || (!stop && (f2 & 0x30) != 0);
     CmdStopObd->setVisible(stop);
     CmdRunObd->setVisible(!stop && !nessuno);
     DisegnaScalaMediaObd();

@@ -462,17 +462,25 @@ void FrmMisc::VisualizzaDatiCentralina(const QByteArray& firmware, const QByteAr
     auto voce = [&](int j) { return trovato ? Lingue.VoceDizionario(lingua, k + j) : QString(); };
 
     FrmInfo->setTitle(voce(1));
+    // The ECU's lines tell an ECU read in this connection or a file loaded
+    // offline; data left from an earlier connection, or no identification
+    // record at all, read " - - " rather than another car's or made-up values.
+    const QString nonValido = QStringLiteral(" - - ");
+    auto produzione = [&](int j) { return DatiEcuAttuali ? TestoValore(MsgProduzione, j) : nonValido; };
+    const QString versioneEcu = VersioneFirmware(firmware) == VersioneFirmware(QByteArray())
+                                    ? nonValido
+                                    : VersioneFirmware(firmware);
     // Message 2's running hours are left as the ECU sent them: this is only a view.
     const QString testo = Accapo
-        + voce(3) + TestoValore(MsgProduzione, 0) + QStringLiteral(", ") + TestoValore(MsgProduzione, 1) + Accapo
-        + voce(4) + TestoValore(MsgProduzione, 2) + QStringLiteral("/") + TestoValore(MsgProduzione, 3) + Accapo
-        + voce(6) + TestoValore(MsgProduzione, 4) + QStringLiteral(", ") + voce(7) + TestoValore(MsgProduzione, 5)
+        + voce(3) + produzione(0) + QStringLiteral(", ") + produzione(1) + Accapo
+        + voce(4) + produzione(2) + QStringLiteral("/") + produzione(3) + Accapo
+        + voce(6) + produzione(4) + QStringLiteral(", ") + voce(7) + produzione(5)
         + Accapo
-        + voce(8) + TestoValore(MsgProduzione, 6) + Accapo
-        + voce(9) + TestoValore(MsgProduzione, 7) + Accapo
+        + voce(8) + produzione(6) + Accapo
+        + voce(9) + produzione(7) + Accapo
         + QStringLiteral("___________________") + Accapo
         + voce(10) + VersioneProgramma + Accapo
-        + voce(11) + VersioneFirmware(firmware) + Accapo
+        + voce(11) + versioneEcu + Accapo
         + voce(12) + VersioneFirmware(firmwareFile) + Accapo;
     LblInfo->setText(testo);
 

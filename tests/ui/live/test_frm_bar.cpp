@@ -80,6 +80,7 @@ protected:
     {
         StatoComunicazione = 2;
         Messaggi[MsgLive].Risposta = QByteArray(60, '\x01');
+        FonteValoriLive = FonteLive::Ecu;
         auto& m1 = Messaggi[MsgLive].Valore;
         m1[32] = 2450;
         m1[37] = 0x3;
@@ -281,13 +282,23 @@ TEST_F(FrmBarTest, ValoriUnaTabella)
         {"negative temperature", [&] { m1[42] = -5; }, {{"TxtBarlTVa", "-5"}}},
         // Nothing read from the ECU: its zeros (or an earlier connection's
         // values) are no temperatures, whatever the flags left behind say.
-        {"no live block read", [&] { Messaggi[MsgLive].Risposta.clear(); m1 = std::vector<int32_t>(100, 0); },
+        {"no live block read", [&] { FonteValoriLive = FonteLive::Nessuna; m1 = std::vector<int32_t>(100, 0); },
          {{"TxtBarRpm", NV}, {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}, {"TxtBarPre", NV}}},
-        {"no live block read, errors page", [&] { Messaggi[MsgLive].Risposta.clear(); m1[37] = 0; SchedaCorrente = 11; },
+        {"no live block read, errors page", [&] { FonteValoriLive = FonteLive::Nessuna; m1[37] = 0; SchedaCorrente = 11; },
          {{"TxtBarPre", NV}, {"TxtBarlTVa", NV}}},
-        {"search ended in boot mode or on another version", [] { StatoComunicazione = 0; },
+        {"search ended in boot mode or on another version",
+         [] { StatoComunicazione = 0; FonteValoriLive = FonteLive::Nessuna; },
          {{"TxtBarRpm", NV}, {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}, {"TxtBarIpt", NV}}, -1, 2},
-        {"offline with a trace", [&] { StatoComunicazione = 4; m1[37] = 0; }, {{"TxtBarlTVa", "72"}, {"TxtBarlTGa", "38"}}},
+        // The line lost: the key bit and every value of the last reading are
+        // still in memory, none of them is shown.
+        {"the ECU silent now", [] { FonteValoriLive = FonteLive::Nessuna; },
+         {{"TxtBarRpm", NV}, {"TxtBarPre", NV}, {"TxtBarVac", NV}, {"TxtBarIpt", NV}, {"TxtBarIGa", NV},
+          {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}, {"TxtBarLam", NV}, {"TxtBarLam1", NV}, {"TxtPidVal", NV},
+          {"TxtPidBk2Val", NV}}, -1, 2},
+        {"offline with a trace", [&] { StatoComunicazione = 4; FonteValoriLive = FonteLive::Traccia; m1[37] = 0; },
+         {{"TxtBarlTVa", "72"}, {"TxtBarlTGa", "38"}}},
+        {"offline without a trace", [&] { StatoComunicazione = 4; FonteValoriLive = FonteLive::Nessuna; },
+         {{"TxtBarRpm", NV}, {"TxtBarlTVa", NV}, {"TxtBarlTGa", NV}}, -1, 2},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

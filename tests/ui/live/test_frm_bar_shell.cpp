@@ -42,6 +42,7 @@ TEST_F(FrmBarShellTest, IlTickDelDisplayAggiornaBarraELed)
     // As after a poll of a connected ECU.
     StatoComunicazione = 2;
     Messaggi[MsgLive].Risposta = QByteArray(60, '\x01');
+    FonteValoriLive = FonteLive::Ecu;
     MessaggioLiveFiltrato = Messaggi[MsgLive];
     Timer2Tick();
     EXPECT_EQ(barra->TxtBarRpm->Testo(), QStringLiteral("2450"));

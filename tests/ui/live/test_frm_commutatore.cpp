@@ -31,6 +31,8 @@ protected:
         AssicuraApplicazione();
         ReimpostaGlobaliCore();
         ReimpostaGlobaliScritture();
+        // The values below are the ECU's, read in this connection.
+        FonteValoriLive = FonteLive::Ecu;
         Pagine = ServiziPagine();
         indicatore = 0;
         Pagine.FrmUpdate_AvviaLampeggio = [this] { ++indicatore; };

@@ -40,6 +40,7 @@ protected:
     void Base()
     {
         StatoEcu = 1;
+        FonteValoriLive = FonteLive::Ecu;
         for (int c : {37, 44})
             M(MsgLive, c, 0);
         for (int c : {1, 2, 9})
@@ -75,10 +76,20 @@ protected:
 TEST_F(StatoEcuProva, UnaTabellaDiCasiSulleRighe)
 {
     const std::vector<Caso> casi{
-        {"ECU not answering, the other rows go on",
-         [] { StatoEcu = 0; M(MsgLive, 37, 0x7); M(MsgStato, 1, 3); },
-         {{RigaCom, true, Off, T(1)}, {RigaKey, true, On, T(4)}, {RigaEv1, true, On, T(8)},
-          {RigaEv2, true, On, T(6)}, {RigaAlim, true, On, T(10)}, {RigaEcu, true, Off, T(12)}}},
+        // The last reading is still in memory: no lamp of the engine shows
+        // it; the rows of the configuration go on.
+        {"ECU not answering, the configuration rows go on",
+         [] { StatoEcu = 0; FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x7); M(MsgStato, 1, 3); },
+         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, T(3)}, {RigaEv1, true, Off, T(7)},
+          {RigaEv2, true, Off, T(5)}, {RigaAlim, true, On, T(10)}, {RigaEcu, true, Off, T(12)}}},
+        {"ECU answering but no live block in this connection",
+         [] { FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x61); M(MsgStato, 2, 0x4); M(MsgObd, 0, 1);
+              MatSoglie[15] = 0x60; },
+         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, T(3)}, {RigaStatoObd, true, Pred, T(24)},
+          {RigaMaxPwr, true, Off}, {RigaMinPwr, true, Off}}},
+        {"a trace played back: the engine's rows follow it, no ECU connected",
+         [] { StatoEcu = 0; FonteValoriLive = FonteLive::Traccia; M(MsgLive, 37, 0x7); },
+         {{RigaCom, true, Off, T(1)}, {RigaKey, true, On, T(4)}, {RigaEv1, true, On, T(8)}}},
         {"ECU answering, all clear",
          [] {},
          {{RigaCom, true, On, T(2)}, {RigaKey, true, Off, T(3)}, {RigaEv1, true, Off, T(7)},
@@ -229,6 +240,7 @@ TEST_F(StatoEcuProva, TabellaCortaNonFermaLaPagina)
     Messaggi.resize(2);
     Messaggi[MsgLive].Valore.resize(10);
     StatoEcu = 1;
+    FonteValoriLive = FonteLive::Ecu;
     const QString prima = pagina->Lbl[RigaKey]->text();
     pagina->AggiornaStatoEcu();
     pagina->VisualizzazioneBarreTempoInj();

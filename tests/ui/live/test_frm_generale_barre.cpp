@@ -20,6 +20,8 @@ protected:
         CreaPagina(LarghezzaPagina, AltezzaPagina);
         ASSERT_EQ(Twips(pagina->PctInjLoad[0]->width()), 2730);
         M(MsgStato, 1, 3);
+        // The times below are the connected ECU's.
+        FonteValoriLive = FonteLive::Ecu;
     }
     // Injector i + 1's petrol and gas times.
     static void Tempi(int i, int32_t benzina, int32_t gas)

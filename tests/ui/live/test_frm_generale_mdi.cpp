@@ -34,6 +34,7 @@ TEST_F(GeneraleNelPrincipale, LaPaginaVeraSegueIlTick)
     EXPECT_EQ(SchedaCorrente, 0);
 
     StatoEcu = 1;
+    FonteValoriLive = FonteLive::Ecu;
     SeparatoreDecimale = QStringLiteral(",");
     Messaggi[MsgConfigurazione].Valore[1] = 2;
     Messaggi[MsgLive].Valore[15] = 4560;

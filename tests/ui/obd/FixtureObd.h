@@ -53,6 +53,8 @@ protected:
         CaricaTabelleSpedite();
         DimFontSchede = 10;
         SchedaCorrente = 19;
+        // The page's values are a connected ECU's unless a case says otherwise.
+        FonteValoriLive = FonteLive::Ecu;
     }
     void TearDown() override
     {

@@ -115,6 +115,20 @@ TEST_F(Obd, ConnettiEStopSeguonoIlMessaggio2)
         EXPECT_EQ(pagina->CmdRunObd->isVisible(), c.run) << c.f2;
         EXPECT_EQ(pagina->CmdStopObd->isVisible(), c.stop) << c.f2;
     }
+    // Without a connected ECU (offline, a trace, the line lost) there is no
+    // OBD link to start or stop, and no unit's values to show.
+    UnitaConTuttiIPid();
+    for (FonteLive fonte : {FonteLive::Nessuna, FonteLive::Traccia}) {
+        FonteValoriLive = fonte;
+        for (int32_t f2 : {0x00, 0x04}) {
+            Campo(MsgStato, 2) = f2;
+            pagina->AggiornaParametriObd();
+            EXPECT_FALSE(pagina->CmdRunObd->isVisible()) << f2;
+            EXPECT_FALSE(pagina->CmdStopObd->isVisible()) << f2;
+        }
+        EXPECT_EQ(pagina->LblNumEcuObd->text().contains(QStringLiteral("NUM ECU: 1")), fonte == FonteLive::Traccia);
+        EXPECT_EQ(pagina->LblPidVal06->text() == TestoObdAssente, fonte == FonteLive::Nessuna);
+    }
 }
 
 TEST_F(Obd, ScalaEMarcatoreDellaMedia)

@@ -61,6 +61,7 @@ TEST_F(ObdMdi, PaginaAiDueSchermi)
     v[25] = 1;
     Campo(MsgStato, 2) = 0x0C;
     Campo(MsgConfigurazione, 50) = 5;
+    FonteValoriLive = FonteLive::Ecu; // a connected ECU's values
     MatSoglie[13] = 0;
     for (QSize schermo : {QSize(1280, 800), QSize(1920, 1080)}) {
         mdi->resize(schermo);

@@ -35,6 +35,8 @@ protected:
         ASSERT_TRUE(banco->Connetti());
         for (int m : {1, 2, 3, 5, 12, 14})
             ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        // As the search leaves it: the ECU's live values read in this connection.
+        FonteValoriLive = FonteLive::Ecu;
         AnnullaInitObd = 0;
     }
     void TearDown() override
