@@ -182,14 +182,19 @@ void SimEcu::runTimeline()
     // pedal, so that the engine idles until the fitter drives it. A timeline
     // holding a raised speed through that sampling would hand the run a
     // wrong idle: its reference time and the rpm signal it adapts from the
-    // idle speed.
+    // idle speed. Only its driving lets go: the rest of the timeline (faults
+    // set and cleared, the world around the car) goes on as written.
     if (timelineRunning() && (field(2, 2) & 0x03)) {
-        timelineNext = scen.timeline.size();
+        timelineLetGo = true;
         setRpm(0);
         setThrottle(0);
     }
+    static const QStringList guida = {QStringLiteral("key"), QStringLiteral("start"), QStringLiteral("stop"),
+                                      QStringLiteral("rpm"), QStringLiteral("throttle")};
     while (timelineNext < scen.timeline.size() && scen.timeline[timelineNext].first * 1000.0 <= now) {
-        control(scen.timeline[timelineNext].second);
+        const QString& riga = scen.timeline[timelineNext].second;
+        if (!timelineLetGo || !guida.contains(riga.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)))
+            control(riga);
         ++timelineNext;
     }
 }

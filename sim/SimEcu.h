@@ -154,7 +154,9 @@ public:
         timelineNext = scen.timeline.size();
         takenOver = true;
     }
-    bool timelineRunning() const { return timelineNext < scen.timeline.size(); }
+    // The timeline drives the car while driving lines of it are still to run
+    // and it has not let go of the car for a calibration.
+    bool timelineRunning() const { return timelineNext < scen.timeline.size() && !timelineLetGo; }
     // Who drives the car: its own timeline while lines of it are still to
     // run; a driver (the control channel, a test) once one took over; nobody
     // when the timeline ran out, or let go of the car for a calibration,
@@ -284,6 +286,7 @@ private:
     int frames = 0;
     size_t timelineNext = 0;
     bool takenOver = false;  // a driver ended the timeline
+    bool timelineLetGo = false; // the timeline stopped driving for a calibration
     std::array<int, 32> currentErrors{};
     mutable std::mt19937 rng;
 
