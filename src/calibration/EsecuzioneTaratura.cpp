@@ -799,7 +799,8 @@ void RipristinaDopoTaratura()
                 MostraBox(rimasto, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
                 return;
             }
-            // The ECU answers but did not take everything: again, or give up.
+            // The ECU answers but did not take everything: again, or leave it
+            // as it is (the restore waits, or the calibration's state is kept).
             if (MostraBox(rimasto + Crlf + Crlf + TestoTune(74), QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::Warning, TitoloBox())
                 != QMessageBox::Yes) {

@@ -8,8 +8,13 @@
 // every car's block in its fixed order, every value inside its field, an end
 // line and a check value over everything before it. A file that fails any of
 // this (cut, changed, or written by a version of the program that gave it no
-// end line) is not loaded at all: it is moved aside, never deleted, and the
-// fitter is told at the next connection.
+// end line), and anything in its place that is not a regular file, is not
+// loaded at all: it is moved aside, never deleted, and the fitter is told at
+// the next connection.
+//
+// A car's block leaves the file only when nothing is due for it any more,
+// or when the fitter keeps the calibration's state: then it is first kept,
+// in the same form, in a file of its own that the fitter is told of.
 #include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
 

@@ -230,8 +230,8 @@ inline bool MappaTaraturaToccata = false;
 // The production data (message 5 fields 0..3: serial, batch, week, year) of
 // the ECU the run started on; a restore is written only into that ECU.
 inline std::array<int32_t, 4> IdentitaEcuTaratura{};
-// The pending restore came from the file of an earlier session: it is offered
-// before it is run.
+// The pending restore came from the file of an earlier session, or the
+// fitter answered No to it: it is offered before it is run.
 inline bool RipristinoTaraturaDaFile = false;
 // The file beside the calibration log that keeps a pending restore.
 QString PathRipristinoTaratura();
