@@ -19,6 +19,7 @@
 #include "ecu/TabellaRetta.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -520,6 +521,11 @@ void Esegui()
         salvato = SalvaRipristinoTaratura();
     else
         CancellaRipristinoTaratura();
+    // A block of this car (or of one put back meanwhile) that the file could
+    // not drop is said with the outcome.
+    const QString nonTolto = AvvisoBlocchiNonTolti();
+    if (!nonTolto.isEmpty())
+        ScriviLogTaratura(nonTolto);
     QString nonSalvato;
     if (fermataDalSalvataggio) {
         testoFinale = TestoTune(81) + Crlf + RipristinoNonSalvatoTaratura;
@@ -538,7 +544,7 @@ void Esegui()
     // A record that could not be saved is said in a box (the file, the
     // reason and what became of the car), also when the fitter is closing:
     // the close question follows it.
-    const bool inUnBox = (fermataDalSalvataggio || !nonSalvato.isEmpty()) && !chiusuraLink;
+    const bool inUnBox = (fermataDalSalvataggio || !nonSalvato.isEmpty() || !nonTolto.isEmpty()) && !chiusuraLink;
     if (inUnBox || (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty() || mappaToccata))) {
         QString testo = testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale;
         if (mappaToccata)
@@ -547,6 +553,8 @@ void Esegui()
             testo += (mappaToccata ? Crlf : Crlf + Crlf) + ecuNonRipristinata;
         if (!nonSalvato.isEmpty())
             testo += Crlf + Crlf + nonSalvato;
+        if (!nonTolto.isEmpty())
+            testo += (testo.isEmpty() ? QString() : Crlf + Crlf) + nonTolto;
         if (inUnBox) {
             // The box is the acknowledgement: no Esc wait after it.
             Testo("LblCalMsg", testo);
@@ -615,13 +623,35 @@ QString TentaRipristino()
     return QString();
 }
 
-// The fitter leaves the ECU as it is: told what it still holds, and the
-// restore is no longer due.
+// The fitter answered No (to the restore offered, or to trying it again):
+// the ECU is left as it is, and its record is never dropped. The restore
+// keeps waiting and is asked again at this ECU's next connection, unless the
+// fitter keeps the calibration's state: the record then moves to a file of
+// its own, which the box names.
 void AbbandonaRipristino(const QString& rimasto)
 {
-    MostraBox(rimasto, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
-    CancellaRipristinoTaratura();
     FlagRipristinoTaratura = 0;
+    RipristinoTaraturaDaFile = true; // asked first from now on, never done unasked
+    QString testo = rimasto + Crlf + Crlf;
+    if (SalvaRipristinoTaratura())
+        testo += TestoTune(86) + Crlf + QDir::toNativeSeparators(PathRipristinoTaratura());
+    else
+        testo += TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
+    testo += Crlf + Crlf + TestoTune(87);
+    if (MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, TitoloBox(), QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    QString tenuto;
+    if (!TieniStatoTaratura(tenuto)) {
+        MostraBox(TestoTune(89) + Crlf + ErroreRipristinoTaratura, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+        return;
+    }
+    QString detto = TestoTune(88) + Crlf + QDir::toNativeSeparators(tenuto);
+    const QString nonTolto = AvvisoBlocchiNonTolti();
+    if (!nonTolto.isEmpty())
+        detto += Crlf + Crlf + nonTolto;
+    MostraBox(detto, QMessageBox::Ok, nonTolto.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+              TitoloBox());
 }
 
 } // namespace
@@ -757,6 +787,7 @@ void RipristinaDopoTaratura()
             QString rimasto = TentaRipristino();
             if (rimasto.isEmpty()) {
                 CancellaRipristinoTaratura();
+                AvvisaBlocchiNonTolti();
                 return;
             }
             if (!SalvaRipristinoTaratura())
@@ -768,7 +799,8 @@ void RipristinaDopoTaratura()
                 MostraBox(rimasto, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
                 return;
             }
-            // The ECU answers but did not take everything: again, or give up.
+            // The ECU answers but did not take everything: again, or leave it
+            // as it is (the restore waits, or the calibration's state is kept).
             if (MostraBox(rimasto + Crlf + Crlf + TestoTune(74), QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::Warning, TitoloBox())
                 != QMessageBox::Yes) {

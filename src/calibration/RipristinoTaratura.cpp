@@ -8,8 +8,13 @@
 // every car's block in its fixed order, every value inside its field, an end
 // line and a check value over everything before it. A file that fails any of
 // this (cut, changed, or written by a version of the program that gave it no
-// end line) is not loaded at all: it is moved aside, never deleted, and the
-// fitter is told at the next connection.
+// end line), and anything in its place that is not a regular file, is not
+// loaded at all: it is moved aside, never deleted, and the fitter is told at
+// the next connection.
+//
+// A car's block leaves the file only when nothing is due for it any more,
+// or when the fitter keeps the calibration's state: then it is first kept,
+// in the same form, in a file of its own that the fitter is told of.
 #include "calibration/FasiTaratura.h"
 #include "calibration/Taratura.h"
 
@@ -31,6 +36,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +59,120 @@ QString motivoBloccato;
 // The kept-aside files whose notice the fitter answered in this session
 // (also when the list of them on disk could not be written).
 QStringList avvisiVisti;
+// The cars whose block the file still holds though nothing is due for them
+// any more: the rewrite that drops it failed, in the file's own place too
+// (why: motivoNonTolti). Said once each (nonToltiDetti); never offered in
+// this session, as nothing of them is in memory.
+std::vector<std::array<int32_t, 4>> nonTolti;
+std::vector<std::array<int32_t, 4>> nonToltiDetti;
+QString motivoNonTolti;
+
+QString ErroreSistema(int numero) { return QString::fromLocal8Bit(std::strerror(numero)); }
+
+// Something is at this name: a file, a folder, a link (to nothing too), a
+// pipe, a socket or a device.
+bool VoceEsiste(const QString& percorso)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+}
+
+enum class Lettura { Assente, Letta, Rifiutata };
+
+// Reads the regular file at `percorso`. Anything else in its place is refused
+// before it is opened: a folder, a link (to nothing too), a named pipe (whose
+// open would wait for a writer), a socket or a device; `motivo` says which.
+Lettura LeggiFileRegolare(const QString& percorso, QByteArray& dati, QString& motivo)
+{
+    const QByteArray nome = QFile::encodeName(percorso);
+    struct stat st;
+    if (::lstat(nome.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return Lettura::Assente;
+        motivo = ErroreSistema(errno);
+        return Lettura::Rifiutata;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        motivo = S_ISDIR(st.st_mode)    ? QStringLiteral("a folder is in its place")
+                 : S_ISLNK(st.st_mode)  ? QStringLiteral("a link is in its place")
+                 : S_ISFIFO(st.st_mode) ? QStringLiteral("a named pipe is in its place")
+                                        : QStringLiteral("a socket or a device is in its place");
+        return Lettura::Rifiutata;
+    }
+    // Opened without following a link and without waiting: what was looked
+    // at above may have been swapped since.
+    const int fd = ::open(nome.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        motivo = ErroreSistema(errno);
+        return Lettura::Rifiutata;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        motivo = QStringLiteral("something that is not a file is in its place");
+        return Lettura::Rifiutata;
+    }
+    dati.clear();
+    char pezzo[8192];
+    while (true) {
+        const ssize_t n = ::read(fd, pezzo, sizeof pezzo);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            motivo = ErroreSistema(errno);
+            ::close(fd);
+            return Lettura::Rifiutata;
+        }
+        if (n == 0)
+            break;
+        dati.append(pezzo, qsizetype(n));
+    }
+    ::close(fd);
+    return Lettura::Letta;
+}
+
+// The file's bytes replaced where they lie, for when no new file can be made
+// (a full disk, the temporary name taken): used only to drop blocks, so the
+// text is never longer than the file and needs no new space. Not atomic: a
+// cut during it leaves a file that the next start refuses whole, keeps aside
+// and says, so nothing of it is ever written into an ECU.
+bool RiscriviSulPosto(const QString& percorso, const QByteArray& dati, QString* errore)
+{
+    if (RiscritturaSulPostoTaratura)
+        return RiscritturaSulPostoTaratura(percorso, dati, errore);
+    const int fd = ::open(QFile::encodeName(percorso).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int numero = 0;
+    auto fallito = [&](bool riuscito) {
+        if (!riuscito && numero == 0)
+            numero = errno ? errno : EIO;
+        return !riuscito;
+    };
+    errno = 0;
+    if (fallito(fd >= 0)) {
+        if (errore)
+            *errore = ErroreSistema(numero);
+        return false;
+    }
+    struct stat st;
+    bool ok = !fallito(::fstat(fd, &st) == 0);
+    if (ok && (!S_ISREG(st.st_mode) || st.st_size < dati.size())) {
+        numero = EINVAL;
+        ok = false;
+    }
+    for (qsizetype fatto = 0; ok && fatto < dati.size();) {
+        const ssize_t n = ::pwrite(fd, dati.constData() + fatto, std::size_t(dati.size() - fatto), off_t(fatto));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = !fallito(n > 0);
+        if (ok)
+            fatto += n;
+    }
+    ok = ok && !fallito(::fdatasync(fd) == 0) && !fallito(::ftruncate(fd, off_t(dati.size())) == 0)
+         && !fallito(::fdatasync(fd) == 0);
+    ok = !fallito(::close(fd) == 0) && ok;
+    if (!ok && errore)
+        *errore = ErroreSistema(numero);
+    return ok;
+}
 
 struct SezioneCopia {
     const char* sezione;
@@ -236,14 +358,57 @@ bool FileIntatto()
     const QFileInfo info(PathRipristinoTaratura());
     if (!info.isFile() || info.size() != contenutoScritto.size())
         return false;
-    QFile f(PathRipristinoTaratura());
-    return f.open(QIODevice::ReadOnly) && f.readAll() == contenutoScritto;
+    QByteArray dati;
+    QString motivo;
+    return LeggiFileRegolare(PathRipristinoTaratura(), dati, motivo) == Lettura::Letta && dati == contenutoScritto;
 }
 
 bool Rifiuta(const QString& motivo)
 {
     ErroreRipristinoTaratura = QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral("\r\n") + motivo;
     return false;
+}
+
+// The new file could not be made (`errore`: why). When the restores due only
+// drop blocks of the file as this program last wrote it, the file is
+// rewritten in its own place. Otherwise it keeps what it held, and the cars
+// whose block it still holds with nothing due for them are noted, to be said.
+bool NonScritto(const std::vector<RipristinoAuto>& restori, const QString& errore)
+{
+    nonTolti.clear();
+    std::vector<RipristinoAuto> suDisco;
+    QString motivo;
+    if (!FileIntatto() || !LeggiFileRipristino(contenutoScritto, suDisco, motivo))
+        return Rifiuta(errore);
+    auto suDiscoAnche = [&](const RipristinoAuto& r) {
+        return std::any_of(suDisco.begin(), suDisco.end(),
+                           [&](const RipristinoAuto& d) { return StessoBlocco(r, d); });
+    };
+    if (restori.size() == suDisco.size() && std::all_of(restori.begin(), restori.end(), suDiscoAnche)) {
+        // Every block due is on disk already, and nothing else (in another
+        // order, or a record of no car that cannot be removed).
+        ErroreRipristinoTaratura.clear();
+        return true;
+    }
+    QString motivi = errore;
+    if (restori.size() < suDisco.size() && std::all_of(restori.begin(), restori.end(), suDiscoAnche)) {
+        const QByteArray testo = TestoFileRipristino(restori);
+        QString sulPosto;
+        if (RiscriviSulPosto(PathRipristinoTaratura(), testo, &sulPosto)) {
+            contenutoScritto = testo;
+            restoriScritti = restori;
+            restoriScrittiValidi = true;
+            ErroreRipristinoTaratura.clear();
+            return true;
+        }
+        motivi += QStringLiteral("; in its own place: ") + sulPosto;
+    }
+    for (const RipristinoAuto& d : suDisco)
+        if (std::none_of(restori.begin(), restori.end(),
+                         [&](const RipristinoAuto& r) { return r.Identita == d.Identita; }))
+            nonTolti.push_back(d.Identita);
+    motivoNonTolti = motivi;
+    return Rifiuta(errore);
 }
 
 // The file as the restores due now want it: written when its content
@@ -262,20 +427,25 @@ bool Scrivi()
         // done twice), and a restore read back from it is asked first.
         // Only a file goes: anything else in its place is left to be said
         // at the next start.
-        if (QFileInfo(PathRipristinoTaratura()).isFile())
-            QFile::remove(PathRipristinoTaratura());
+        struct stat st;
+        const QByteArray nome = QFile::encodeName(PathRipristinoTaratura());
+        if (::lstat(nome.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(nome.constData()) != 0)
+            return NonScritto(restori, ErroreSistema(errno));
         contenutoScritto.clear();
         restoriScrittiValidi = false;
         ErroreRipristinoTaratura.clear();
+        nonTolti.clear();
         return true;
     }
     if (restoriScrittiValidi && StessiRestori(restori, restoriScritti) && FileIntatto()) {
         ErroreRipristinoTaratura.clear();
+        nonTolti.clear();
         return true;
     }
     const QByteArray testo = TestoFileRipristino(restori);
     if (testo == contenutoScritto && FileIntatto()) {
         ErroreRipristinoTaratura.clear();
+        nonTolti.clear();
         return true;
     }
     // Synced, and its folder too, before the caller changes the ECU. The
@@ -284,7 +454,7 @@ bool Scrivi()
     if (!ScriviFileAtomico(PathRipristinoTaratura(), testo, &errore)) {
         const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath();
         if (QFileInfo(cartella).isDir())
-            return Rifiuta(errore);
+            return NonScritto(restori, errore);
         if (!CreaCartella(cartella, &errore))
             return Rifiuta(errore);
         if (!ScriviFileAtomico(PathRipristinoTaratura(), testo, &errore))
@@ -294,7 +464,18 @@ bool Scrivi()
     restoriScritti = restori;
     restoriScrittiValidi = true;
     ErroreRipristinoTaratura.clear();
+    nonTolti.clear();
     return true;
+}
+
+// A free name in the file's folder: `radice` and ".txt", or "-2", "-3" ...
+// before it when something (a link to nothing too) lies there.
+QString NomeLibero(const QString& radice)
+{
+    QString nuovo = radice + QStringLiteral(".txt");
+    for (int n = 2; VoceEsiste(nuovo); ++n)
+        nuovo = radice + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
+    return nuovo;
 }
 
 // The start of the names refused files are kept aside under.
@@ -316,11 +497,8 @@ QString PathAvvisiVisti()
 QString MettiDaParteFile(const QString& percorso)
 {
     const QFileInfo info(percorso);
-    const QString radice = info.absolutePath() + QLatin1Char('/') + RadiceDaParte()
-                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString nuovo = radice + QStringLiteral(".txt");
-    for (int n = 2; QFileInfo::exists(nuovo); ++n)
-        nuovo = radice + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
+    const QString nuovo = NomeLibero(info.absolutePath() + QLatin1Char('/') + RadiceDaParte()
+                                     + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
     if (std::rename(QFile::encodeName(percorso).constData(), QFile::encodeName(nuovo).constData()) == 0)
         return nuovo;
     const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
@@ -384,8 +562,6 @@ bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& re
     qsizetype i = 0;
     auto riga = [&]() -> QByteArray { return i < righe.size() ? righe[i++] : QByteArray("\x01"); };
     auto prossima = [&]() -> QByteArray { return i < righe.size() ? righe[i] : QByteArray(); };
-    if (righe.isEmpty())
-        return rifiuta(QStringLiteral("no car in the file"));
     if (int(Messaggi.size()) <= MsgStrategia)
         return rifiuta(QStringLiteral("no message table"));
     while (i < righe.size()) {
@@ -499,30 +675,77 @@ void CancellaRipristinoTaratura()
     Scrivi();
 }
 
+QString AvvisoBlocchiNonTolti()
+{
+    std::vector<std::array<int32_t, 4>> daDire;
+    for (const auto& id : nonTolti)
+        if (std::find(nonToltiDetti.begin(), nonToltiDetti.end(), id) == nonToltiDetti.end())
+            daDire.push_back(id);
+    if (daDire.empty())
+        return QString();
+    nonToltiDetti.insert(nonToltiDetti.end(), daDire.begin(), daDire.end());
+    QString testo = TestoTune(90);
+    for (const auto& id : daDire)
+        testo += QStringLiteral("\r\n") + TestoIdentita(id);
+    return testo + QStringLiteral("\r\n") + QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral("\r\n")
+           + motivoNonTolti + QStringLiteral("\r\n\r\n") + TestoTune(91);
+}
+
+void AvvisaBlocchiNonTolti()
+{
+    const QString testo = AvvisoBlocchiNonTolti();
+    if (testo.isEmpty())
+        return;
+    const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
+    MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, titolo.isEmpty() ? TitoloProgramma() : titolo);
+}
+
+bool TieniStatoTaratura(QString& file)
+{
+    const RipristinoAuto r = Cattura();
+    const QString nome = NomeLibero(QFileInfo(PathRipristinoTaratura()).absolutePath() + QLatin1Char('/')
+                                    + QFileInfo(PathRipristinoTaratura()).completeBaseName() + QStringLiteral("-kept-")
+                                    + QString::number(r.Identita[0]) + QLatin1Char('-')
+                                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    // A file that holds this car's block only moves aside whole (a rename
+    // needs no new space); otherwise the block is written to a file of its
+    // own, in the same form, before the record drops it.
+    std::vector<RipristinoAuto> suDisco;
+    QString motivo;
+    bool spostato = false;
+    if (FileIntatto() && LeggiFileRipristino(contenutoScritto, suDisco, motivo) && suDisco.size() == 1
+        && StessoBlocco(suDisco.front(), r)
+        && std::rename(QFile::encodeName(PathRipristinoTaratura()).constData(), QFile::encodeName(nome).constData())
+               == 0) {
+        spostato = true;
+        contenutoScritto.clear();
+        restoriScrittiValidi = false;
+    }
+    QString errore;
+    if (!spostato && !ScriviFileAtomico(nome, TestoFileRipristino({r}), &errore)) {
+        ErroreRipristinoTaratura = QDir::toNativeSeparators(nome) + QStringLiteral("\r\n") + errore;
+        return false;
+    }
+    file = nome;
+    CancellaRipristinoTaratura();
+    return true;
+}
+
 bool CaricaRipristinoTaratura()
 {
     const QString percorso = PathRipristinoTaratura();
-    const QFileInfo info(percorso);
-    if (!info.exists() && !info.isSymLink())
-        return false;
-    // Anything in the file's place that cannot be read (a folder, a file
-    // refused to this user, a link to nothing) is refused like a damaged
-    // file: said, and moved out of the way so that no save writes over it.
+    // Anything in the file's place that is not a regular file (a folder, a
+    // link, to nothing too, a named pipe, a socket, a device) is refused
+    // before it is opened, and so is a file that cannot be read (refused to
+    // this user): like a damaged file, it is said and moved out of the way
+    // so that no save writes over it.
     QByteArray dati;
     QString motivo;
-    QFile f(percorso);
-    if (info.isDir())
-        motivo = QStringLiteral("a folder is in its place");
-    else if (!f.open(QIODevice::ReadOnly))
-        motivo = f.errorString();
-    else {
-        dati = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            motivo = f.errorString();
-        f.close();
-    }
+    const Lettura lettura = LeggiFileRegolare(percorso, dati, motivo);
+    if (lettura == Lettura::Assente)
+        return false;
     std::vector<RipristinoAuto> restori;
-    if (!motivo.isEmpty() || !LeggiFileRipristino(dati, restori, motivo)) {
+    if (lettura == Lettura::Rifiutata || !LeggiFileRipristino(dati, restori, motivo)) {
         MotivoRipristinoScartato = motivo;
         FileRipristinoScartatoOrigine = percorso;
         FileRipristinoScartato = MettiDaParteFile(percorso);
@@ -530,6 +753,12 @@ bool CaricaRipristinoTaratura()
     }
     contenutoScritto = dati;
     restoriScrittiValidi = false;
+    if (restori.empty()) {
+        // A file of no car (one that could not be removed was emptied in
+        // its place): nothing is due, and it goes now if it can.
+        Scrivi();
+        return false;
+    }
     Installa(restori.front());
     RipristiniAltreAuto.assign(restori.begin() + 1, restori.end());
     return RipristinoTaraturaInAttesa();
@@ -604,13 +833,16 @@ QStringList FileRipristinoDaAvvisare()
 {
     const QFileInfo info(PathRipristinoTaratura());
     QDir cartella(info.absolutePath());
-    QStringList daParte = cartella.entryList({RadiceDaParte() + QLatin1Char('*')},
-                                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                             QDir::Name);
-    QFile f(PathAvvisiVisti());
+    // Whatever was moved aside: files, folders and (System) links, to
+    // nothing too, pipes, sockets and devices.
+    QStringList daParte =
+        cartella.entryList({RadiceDaParte() + QLatin1Char('*')},
+                           QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     QStringList visti = avvisiVisti;
-    if (f.open(QIODevice::ReadOnly))
-        visti += QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == Lettura::Letta)
+        visti += QString::fromUtf8(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& v : std::as_const(visti))
         daParte.removeAll(v);
     return daParte;
@@ -657,21 +889,24 @@ void AvvisaFileRipristinoScartato()
     // again at the next start. A list that cannot be written only means the
     // notice comes again.
     QStringList visti;
-    QFile f(PathAvvisiVisti());
-    if (f.open(QIODevice::ReadOnly))
-        visti = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    f.close();
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == Lettura::Letta)
+        visti = QString::fromUtf8(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     visti << daParte;
     visti.removeDuplicates();
     QStringList tenuti;
     for (const QString& v : std::as_const(visti))
-        if (QFileInfo::exists(cartella + v))
+        if (VoceEsiste(cartella + v))
             tenuti << v;
     ScriviFileAtomico(PathAvvisiVisti(), (tenuti.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 void DimenticaFileRipristino()
 {
+    nonTolti.clear();
+    nonToltiDetti.clear();
+    motivoNonTolti.clear();
     contenutoScritto.clear();
     restoriScrittiValidi = false;
     fileBloccato = false;

@@ -173,6 +173,7 @@ void ReimpostaTaratura()
     DimenticaFileRipristino();
     RipristinoNonSalvatoTaratura.clear();
     PrimaDelSalvataggioTaratura = nullptr;
+    RiscritturaSulPostoTaratura = nullptr;
     MappaScrittaTaratura = TipoMappa{};
     BloccoScrittoTaratura = TipoMatSoglie{};
     PassiChiusuraMancantiTaratura.clear();

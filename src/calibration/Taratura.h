@@ -230,8 +230,8 @@ inline bool MappaTaraturaToccata = false;
 // The production data (message 5 fields 0..3: serial, batch, week, year) of
 // the ECU the run started on; a restore is written only into that ECU.
 inline std::array<int32_t, 4> IdentitaEcuTaratura{};
-// The pending restore came from the file of an earlier session: it is offered
-// before it is run.
+// The pending restore came from the file of an earlier session, or the
+// fitter answered No to it: it is offered before it is run.
 inline bool RipristinoTaraturaDaFile = false;
 // The file beside the calibration log that keeps a pending restore.
 QString PathRipristinoTaratura();
@@ -258,8 +258,28 @@ inline QString RipristinoNonSalvatoTaratura;
 // the file's place there); empty in the program.
 inline std::function<void(PuntoSalvataggioTaratura)> PrimaDelSalvataggioTaratura;
 // Nothing is due any more: the file goes, and the copies, the map copy and
-// the closing steps no longer count as a restore to do.
+// the closing steps no longer count as a restore to do. When the file
+// cannot be rewritten without this car's block, it is rewritten in its own
+// place (it only gets shorter); when that fails too, the block stays in the
+// file, is never offered while the program runs, and AvvisoBlocchiNonTolti
+// names its car.
 void CancellaRipristinoTaratura();
+// The cars whose block the file still holds though nothing is due for them
+// (the rewrite that drops it failed), with the file and the reason; each car
+// said once. Empty when there is none to say.
+QString AvvisoBlocchiNonTolti();
+// Says that text in a box, when there is one.
+void AvvisaBlocchiNonTolti();
+// The fitter keeps the calibration's state of the car whose restore is
+// offered: its block leaves the file and is kept, in the same form, in a
+// file of its own beside it ("RipTun-kept-<serial>-<date>-<time>.txt", its
+// path in `file`); the restore is no longer due. False, nothing changed and
+// ErroreRipristinoTaratura saying why, when that file cannot be made.
+bool TieniStatoTaratura(QString& file);
+// Replaces the rewrite of the file in its own place (tests make it fail as
+// a read-only disk does); empty in the program.
+inline std::function<bool(const QString& percorso, const QByteArray& dati, QString* errore)>
+    RiscritturaSulPostoTaratura;
 // Loads a pending restore kept by an earlier session (the main window does it
 // when it loads): the copies, the map, the identity and the closing steps.
 // False, nothing changed, when there is no such file or it is damaged.
@@ -305,7 +325,8 @@ bool PrendiRipristinoDiQuestaAuto();
 void MettiDaParteRipristino();
 // The pending-restore file found at start-up but refused (damaged, cut,
 // written by an earlier version without its end line and check value, or
-// anything in its place that cannot be read, such as a folder): the path it
+// anything in its place that is not a regular file or cannot be read: a
+// folder, a link, a named pipe): the path it
 // was moved to, kept for the fitter. Nothing of such a file is ever loaded.
 inline QString FileRipristinoScartato;
 inline QString FileRipristinoScartatoOrigine;

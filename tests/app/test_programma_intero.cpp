@@ -47,6 +47,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -162,6 +163,11 @@ struct Cartella {
     QStringList MessiDaParte() const
     {
         return QDir(base + QStringLiteral("/Tune")).entryList({QStringLiteral("RipTun-unreadable-*")}, QDir::Files, QDir::Name);
+    }
+    // The records the fitter kept (the calibration's state kept).
+    QStringList Tenuti() const
+    {
+        return QDir(base + QStringLiteral("/Tune")).entryList({QStringLiteral("RipTun-kept-*")}, QDir::Files, QDir::Name);
     }
 };
 
@@ -402,6 +408,59 @@ void AggiornamentoIntatto(const Cartella& c)
 }
 bool PaginaFirmwareDavanti() { return Finestre.FrmFirmware && Finestre.FrmFirmware->isVisible(); }
 
+// The demo car as a calibration cut short left it: its own settings with the
+// set-up's sections laid over them.
+QString ScenarioLasciatoDallaTaratura(const Cartella& c)
+{
+    const auto ecu = AutoDi(DemoSim);
+    sim::Memory m = ecu->ram();
+    ComeDopoLaTaratura(m);
+    QByteArray car = LeggiFileProva(QStringLiteral(APP_DIR "/bin/Demo.car")) + Sezione("[BLK_2]", m.msg[2])
+                     + Sezione("[COM_PRESS]", m.msg[9]) + Sezione("[MAP_0]", m.map.left(110));
+    EXPECT_TRUE(ScriviFileProva(c.car + QStringLiteral("/Tarata.car"), car));
+    const QString s = c.car + QStringLiteral("/Tarata.sim");
+    EXPECT_TRUE(ScriviFileProva(s, "The demo car left by a calibration cut short.\n[BASE]\n" + DemoSim.toUtf8()
+                                       + "\n[CONFIG]\n" + c.car.toUtf8() + "/Tarata.car\n"));
+    return s;
+}
+
+// The car still holds the calibration's set-up.
+void AutoAncoraCambiata(const Cartella&, CanaleAuto& car)
+{
+    const IstantaneaEcu prima = Istantanea(*AutoDi(DemoSim));
+    const IstantaneaEcu ora = car.Istantanea();
+    EXPECT_FALSE(ora == prima) << "the car does not hold the calibration's set-up";
+}
+
+// The restore of this car offered at the connection, answered No.
+BoxAtteso OffertoNo()
+{
+    return Box(
+        "the restore offered",
+        [](const QMessageBox& b) {
+            return b.text().startsWith(TestoTune(73)) && b.standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        },
+        QMessageBox::No);
+}
+
+// After the No: the record's place named, and the calibration's state
+// offered to keep (Enter keeps the restore waiting).
+BoxAtteso DopoIlNo(const Cartella& c, QMessageBox::StandardButton premi)
+{
+    return Box(
+        "the record kept, the calibration's state offered",
+        [](const QMessageBox& b) {
+            return b.text().endsWith(TestoTune(87)) && b.standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        },
+        premi, [c](const QMessageBox& b) {
+            EXPECT_TRUE(b.text().contains(TestoTune(86) + QStringLiteral("\r\n")
+                                          + QDir::toNativeSeparators(c.Tune(QStringLiteral("RipTun.txt")))))
+                << b.text().toStdString();
+            EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
+            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+        });
+}
+
 std::vector<Caso> Casi()
 {
     std::vector<Caso> casi;
@@ -420,20 +479,7 @@ std::vector<Caso> Casi()
     casi.push_back(Caso{
         "RestoreOfThisCar",
         [](const Cartella& c) { Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::QuestaAuto)); },
-        [](const Cartella& c) {
-            // The demo car as the cut calibration left it: its own settings
-            // with the set-up's sections laid over them.
-            const auto ecu = AutoDi(DemoSim);
-            sim::Memory m = ecu->ram();
-            ComeDopoLaTaratura(m);
-            QByteArray car = LeggiFileProva(QStringLiteral(APP_DIR "/bin/Demo.car")) + Sezione("[BLK_2]", m.msg[2])
-                             + Sezione("[COM_PRESS]", m.msg[9]) + Sezione("[MAP_0]", m.map.left(110));
-            EXPECT_TRUE(ScriviFileProva(c.car + QStringLiteral("/Tarata.car"), car));
-            const QString s = c.car + QStringLiteral("/Tarata.sim");
-            EXPECT_TRUE(ScriviFileProva(s, "The demo car left by a calibration cut short.\n[BASE]\n"
-                                               + DemoSim.toUtf8() + "\n[CONFIG]\n" + c.car.toUtf8() + "/Tarata.car\n"));
-            return s;
-        },
+        ScenarioLasciatoDallaTaratura,
         {Avvio{true,
                [](const Cartella& c) {
                    return std::vector<BoxAtteso>{Box(
@@ -460,6 +506,58 @@ std::vector<Caso> Casi()
                nullptr}},
         [](const Cartella& c) {
             EXPECT_FALSE(QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))));
+            EXPECT_EQ(c.MessiDaParte(), QStringList());
+        }});
+
+    // The restore of this car answered No: the record stays on disk, the
+    // close says the restore waits, and the next start asks again; then the
+    // calibration's state is kept: the record moves, byte for byte, to a file
+    // of its own that the box names, and nothing is asked any more.
+    casi.push_back(Caso{
+        "RestoreOfThisCarAnsweredNo",
+        [](const Cartella& c) { Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::QuestaAuto)); },
+        ScenarioLasciatoDallaTaratura,
+        {Avvio{true,
+               [](const Cartella& c) { return std::vector<BoxAtteso>{OffertoNo(), DopoIlNo(c, QMessageBox::No)}; },
+               [](const Cartella& c, CanaleAuto& car) {
+                   FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+                   AutoAncoraCambiata(c, car);
+               },
+               [](const Cartella&) {
+                   return std::vector<BoxAtteso>{Box(
+                       "the close asked, the restore waiting",
+                       [](const QMessageBox& b) {
+                           return b.standardButtons() == (QMessageBox::Yes | QMessageBox::No)
+                                  && Contiene(b, QStringLiteral("- ") + TestoTune(66));
+                       },
+                       QMessageBox::Yes)};
+               }},
+         Avvio{true,
+               [](const Cartella& c) {
+                   return std::vector<BoxAtteso>{
+                       OffertoNo(), DopoIlNo(c, QMessageBox::Yes),
+                       Box(
+                           "the calibration's state kept, its record named",
+                           [](const QMessageBox& b) {
+                               return b.text().startsWith(TestoTune(88)) && b.standardButtons() == QMessageBox::Ok;
+                           },
+                           QMessageBox::Ok, [c](const QMessageBox& b) {
+                               const QStringList tenuti = c.Tenuti();
+                               ASSERT_EQ(tenuti.size(), 1) << tenuti.join(' ').toStdString();
+                               EXPECT_TRUE(b.text().contains(QDir::toNativeSeparators(c.Tune(tenuti[0]))))
+                                   << b.text().toStdString();
+                           })};
+               },
+               [](const Cartella& c, CanaleAuto& car) {
+                   EXPECT_FALSE(QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))));
+                   AutoAncoraCambiata(c, car);
+               },
+               nullptr}},
+        [](const Cartella& c) {
+            EXPECT_FALSE(QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))));
+            const QStringList tenuti = c.Tenuti();
+            ASSERT_EQ(tenuti.size(), 1);
+            EXPECT_EQ(LeggiFileProva(c.Tune(tenuti[0])), Lasciato(c, c.Tune(QStringLiteral("RipTun.txt"))));
             EXPECT_EQ(c.MessiDaParte(), QStringList());
         }});
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +122,32 @@ protected:
         ReimpostaTaratura();
         RegistraPagina();
         InstallaTaratura();
+    }
+
+    // A second car beside the first: the same installation, the serial
+    // given, warm, behind the line from now on (ecu_).
+    std::shared_ptr<sim::SimEcu> AltraAuto(qint64 matricola)
+    {
+        sim::Scenario s = ScenarioTarato();
+        s.warmupS = 30;
+        auto altra = std::make_shared<sim::SimEcu>(s);
+        altra->setField(MsgProduzione, 0, matricola);
+        altra->keyOn();
+        EXPECT_TRUE(altra->start());
+        ecu_ = altra;
+        banco->Avanza(300'000);
+        return altra;
+    }
+
+    // The record file's bytes (empty when there is none).
+    QByteArray Record() const { return LeggiFileProva(PathRipristinoTaratura()); }
+
+    // What lies in the folder under a pattern: files, folders, links (to
+    // nothing too) and pipes.
+    QStringList VociTune(const QString& modello) const
+    {
+        return QDir(dir.filePath(QStringLiteral("Tune")))
+            .entryList({modello}, QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QStringList FileMessiDaParte() const
@@ -556,7 +583,9 @@ TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
 }
 
 // A restore the ECU does not take while it answers is offered again until it
-// succeeds; given up, a box names what is left and nothing is due any more.
+// succeeds; given up, a box names what is left and offers to keep the
+// calibration's state: kept, the record moves to a file of its own, named,
+// and nothing is due any more.
 TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterGivesUp)
 {
     for (const bool arrende : {false, true}) {
@@ -570,16 +599,24 @@ TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterG
         // refusal instead of its values: not confirmed, though it answers.
         ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x0E status=0x03 times 2")));
         banco->box.mostrati.clear();
-        banco->box.risposte = arrende ? std::vector{QMessageBox::No}
+        banco->box.risposte = arrende ? std::vector{QMessageBox::No, QMessageBox::Yes}
                                       : std::vector{QMessageBox::Yes, QMessageBox::Yes};
+        const QByteArray record = Record();
         RipristinaDopoTaratura();
         if (arrende) {
-            ASSERT_EQ(banco->box.mostrati.size(), 2u);
+            ASSERT_EQ(banco->box.mostrati.size(), 3u);
             EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(74)));
             EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(56)));
+            EXPECT_TRUE(banco->box.mostrati[1].testo.contains(Voce(87)));
+            EXPECT_TRUE(banco->box.mostrati[2].testo.startsWith(Voce(88)));
             EXPECT_FALSE(RipristinoTaraturaDovuto());
             EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
             EXPECT_TRUE(banco->box.mostrati[1].testo.contains(QStringLiteral("- "))); // what is left, named
+            const QStringList tenuti = VociTune(QStringLiteral("RipTun-kept-*"));
+            ASSERT_EQ(tenuti.size(), 1);
+            EXPECT_TRUE(banco->box.mostrati[2].testo.contains(
+                QDir::toNativeSeparators(dir.filePath(QStringLiteral("Tune/") + tenuti[0]))));
+            EXPECT_EQ(LeggiFileProva(dir.filePath(QStringLiteral("Tune/") + tenuti[0])), record);
         } else {
             ASSERT_EQ(banco->box.mostrati.size(), 2u);
             for (const RichiestaBox& b : banco->box.mostrati) {
@@ -951,6 +988,318 @@ TEST_F(RipristinoTaratura, ARefusedFileIsSaidAgainAtEachStartUntilTheFitterHasSe
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), tagliato) << "kept aside byte for byte";
     EXPECT_TRUE(Istantanea(ecu()) == lasciata) << "nothing written";
+}
+
+// The line lost during the map write; the program started again. A No to
+// the restore offered drops nothing: the record stays byte for byte (the
+// box names it), the close says the restore waits, and it is asked again at
+// the next connection. Kept instead (the calibration's state), the car's
+// block leaves the record for a file of its own, named, in the record's own
+// form: renamed back, it is offered again and puts the whole car back.
+TEST_F(RipristinoTaratura, ANoToTheRestoreNeverDropsItsRecord)
+{
+    for (const bool altraInAttesa : {false, true}) {
+        SCOPED_TRACE(altraInAttesa ? "another car's restore waits in the record too" : "this car's restore alone");
+        Ricomincia();
+        AvviaBanco();
+        const IstantaneaEcu prima = Istantanea(ecu());
+        const qint64 matricola = *ecu().get(MsgProduzione, 0);
+        ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x13 nth=2 unplug")));
+        EseguiRun();
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+        std::vector<RipristinoAuto> blocchi;
+        QString motivo;
+        ASSERT_TRUE(LeggiFileRipristino(Record(), blocchi, motivo)) << motivo.toStdString();
+        ASSERT_EQ(blocchi.size(), 1u);
+        const QByteArray soloQuesta = TestoFileRipristino(blocchi);
+        if (altraInAttesa) {
+            RipristinoAuto altra = blocchi.front();
+            altra.Identita[0] += 1;
+            blocchi.push_back(altra);
+            ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), TestoFileRipristino(blocchi)));
+        }
+        const QByteArray record = Record();
+        ASSERT_TRUE(record.contains("[MAP]"));
+        const IstantaneaEcu cambiata = Istantanea(ecu());
+        ASSERT_FALSE(cambiata == prima);
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+
+        // Offered: No. The record stays; the box names it and asks whether
+        // to keep the calibration's state instead (Enter: No).
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::No, QMessageBox::No};
+        TickDiRicerca();
+        ASSERT_EQ(banco->box.mostrati.size(), 2u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+        const RichiestaBox dopoNo = banco->box.mostrati[1];
+        EXPECT_TRUE(dopoNo.testo.startsWith(Voce(56))) << dopoNo.testo.toStdString();
+        EXPECT_TRUE(dopoNo.testo.contains(QStringLiteral("- ") + Voce(66))) << "the map, named";
+        EXPECT_TRUE(dopoNo.testo.contains(Voce(86) + QStringLiteral("\r\n")
+                                          + QDir::toNativeSeparators(PathRipristinoTaratura())))
+            << dopoNo.testo.toStdString();
+        EXPECT_TRUE(dopoNo.testo.endsWith(Voce(87))) << dopoNo.testo.toStdString();
+        EXPECT_EQ(dopoNo.pulsanti, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(dopoNo.predefinito, QMessageBox::No);
+        EXPECT_EQ(Record(), record) << "the record byte for byte";
+        EXPECT_TRUE(RipristinoTaraturaDovuto());
+        EXPECT_TRUE(Istantanea(ecu()) == cambiata) << "nothing written";
+
+        // The close says the restore waits.
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::No};
+        EXPECT_FALSE(ChiusuraConfermataTaratura());
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(70))) << banco->box.mostrati[0].testo.toStdString();
+
+        // The next connection, in this session: asked again; No, then kept.
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::No, QMessageBox::Yes};
+        TickDiRicerca();
+        ASSERT_EQ(banco->box.mostrati.size(), 3u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+        EXPECT_TRUE(banco->box.mostrati[1].testo.endsWith(Voce(87)));
+        const QString detto = banco->box.mostrati[2].testo;
+        EXPECT_TRUE(detto.startsWith(Voce(88))) << detto.toStdString();
+        const QStringList tenuti = VociTune(QStringLiteral("RipTun-kept-*"));
+        ASSERT_EQ(tenuti.size(), 1);
+        EXPECT_TRUE(tenuti[0].startsWith(QStringLiteral("RipTun-kept-") + QString::number(matricola) + QLatin1Char('-')))
+            << tenuti[0].toStdString();
+        const QString tenuto = dir.filePath(QStringLiteral("Tune/") + tenuti[0]);
+        EXPECT_TRUE(detto.endsWith(QDir::toNativeSeparators(tenuto))) << detto.toStdString();
+        EXPECT_EQ(LeggiFileProva(tenuto), soloQuesta) << "this car's block, whole, in the record's form";
+        EXPECT_FALSE(RipristinoTaraturaDovuto());
+        EXPECT_TRUE(Istantanea(ecu()) == cambiata) << "nothing written";
+        EXPECT_TRUE(FileRipristinoDaAvvisare().isEmpty()) << "kept by the fitter, not refused";
+        if (altraInAttesa) {
+            std::vector<RipristinoAuto> resto;
+            ASSERT_TRUE(LeggiFileRipristino(Record(), resto, motivo)) << motivo.toStdString();
+            ASSERT_EQ(resto.size(), 1u);
+            EXPECT_EQ(resto[0].Identita[0], matricola + 1);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+        }
+
+        // Not offered again, in this session or the next.
+        Riavvia();
+        banco->box.mostrati.clear();
+        TickDiRicerca();
+        for (const RichiestaBox& b : banco->box.mostrati)
+            EXPECT_FALSE(b.testo.startsWith(Voce(73))) << b.testo.toStdString();
+        EXPECT_EQ(banco->box.mostrati.size(), altraInAttesa ? 1u : 0u) << "only the other car's restore is said";
+        EXPECT_EQ(RipristinoTaraturaInAttesa(), altraInAttesa);
+
+        if (!altraInAttesa) {
+            // The kept file is a record: renamed back, it is offered again.
+            ASSERT_TRUE(QFile::rename(tenuto, PathRipristinoTaratura()));
+            Riavvia();
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::Yes};
+            TickDiRicerca();
+            ASSERT_EQ(banco->box.mostrati.size(), 1u);
+            EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+            const IstantaneaEcu dopo = Istantanea(ecu());
+            EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+            EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+        }
+        for (const QString& t : VociTune(QStringLiteral("RipTun-kept-*")))
+            QFile::remove(dir.filePath(QStringLiteral("Tune/") + t));
+        banco.reset();
+        TearDown();
+    }
+}
+
+// Car A's restore waits in the record; car B is calibrated while from one
+// save point on no new record file can be made (its temporary name taken, as
+// a full disk refuses one). B's run stops and puts B back (or ends, after its
+// last save), and the block B had on disk is dropped from the record in the
+// record's own place. B, changed by hand since, is never offered nor
+// written, in this session or after a restart; A's restore is. When the
+// record cannot be rewritten in its place either, a box names B, the file
+// and the reason, and B is not offered while the program runs.
+TEST_F(RipristinoTaratura, ACarDoneWithIsNeverOfferedAgainWhenItsBlockCannotBeDroppedAsUsual)
+{
+    using P = PuntoSalvataggioTaratura;
+    struct Caso {
+        const char* nome;
+        P punto;
+        int fase;
+        bool sulPosto; // the record can be rewritten in its own place
+    };
+    const Caso casi[] = {
+        {"phase 2, before its first write", P::Copie, 2, true},
+        {"after phase 2", P::DopoFase, 2, true},
+        {"after phase 3", P::DopoFase, 3, true},
+        {"after phase 4", P::DopoFase, 4, true},
+        {"after phase 5", P::DopoFase, 5, true},
+        {"phase 6, before the map", P::PrimaDellaMappa, 6, true},
+        {"phase 6, the map written, before the closing steps", P::PrimaDellaChiusura, 6, true},
+        {"after phase 6", P::DopoFase, 6, true},
+        {"phase 6, before the closing steps, not in its place either", P::PrimaDellaChiusura, 6, false},
+        {"after phase 6, not in its place either", P::DopoFase, 6, false},
+    };
+    const QString temporaneo = PathRipristinoTaratura() + QStringLiteral(".new");
+    const QString sulPostoNo = QString::fromLocal8Bit(std::strerror(EROFS));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Ricomincia();
+        AvviaBanco();
+        const std::shared_ptr<sim::SimEcu> autoA = ecu_;
+        const IstantaneaEcu primaA = Istantanea(*autoA);
+        ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+        const QByteArray soloA = Record();
+        const qint64 matricolaA = *autoA->get(MsgProduzione, 0);
+
+        auto autoB = AltraAuto(matricolaA + 1);
+        banco->box.mostrati.clear();
+        TickDiRicercaCompleta();
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71)));
+        const IstantaneaEcu primaB = Istantanea(*autoB);
+        const std::array<int32_t, 4> identitaB = IdentitaEcuCorrente();
+
+        bool fatto = false;
+        PrimaDelSalvataggioTaratura = [&](P punto) {
+            if (fatto || punto != c.punto || FaseTaratura != c.fase)
+                return;
+            fatto = true;
+            ASSERT_TRUE(QDir().mkpath(temporaneo));
+        };
+        if (!c.sulPosto)
+            RiscritturaSulPostoTaratura = [&](const QString&, const QByteArray&, QString* errore) {
+                if (errore)
+                    *errore = sulPostoNo;
+                return false;
+            };
+        banco->box.mostrati.clear();
+        EseguiRun();
+        PrimaDelSalvataggioTaratura = nullptr;
+        ASSERT_TRUE(fatto);
+        ASSERT_TRUE(QFileInfo(temporaneo).isDir()) << "still no new file can be made";
+
+        // B back as it was, or calibrated to its end; only A's restore is due.
+        if (c.punto == P::DopoFase && c.fase == 6) {
+            EXPECT_TRUE(MappaTaraturaScritta);
+        } else {
+            const IstantaneaEcu dopoB = Istantanea(*autoB);
+            EXPECT_TRUE(dopoB == primaB) << Descrivi(primaB, dopoB);
+        }
+        const std::vector<RipristinoAuto> dovuti = RipristiniDovuti();
+        ASSERT_EQ(dovuti.size(), 1u);
+        EXPECT_EQ(dovuti[0].Identita[0], matricolaA);
+        bool nominato = false;
+        for (const RichiestaBox& b : banco->box.mostrati)
+            if (b.testo.contains(Voce(90))) {
+                nominato = true;
+                EXPECT_TRUE(b.testo.contains(TestoIdentita(identitaB))) << b.testo.toStdString();
+                EXPECT_TRUE(b.testo.contains(QDir::toNativeSeparators(PathRipristinoTaratura()))) << b.testo.toStdString();
+                EXPECT_TRUE(b.testo.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << b.testo.toStdString();
+                EXPECT_TRUE(b.testo.contains(sulPostoNo)) << b.testo.toStdString();
+                EXPECT_TRUE(b.testo.contains(Voce(91))) << b.testo.toStdString();
+            }
+        if (c.sulPosto) {
+            EXPECT_EQ(Record(), soloA) << "B's block dropped in the record's own place";
+            EXPECT_FALSE(nominato);
+        } else {
+            EXPECT_TRUE(nominato) << "B's block left in the record, said";
+        }
+
+        // B changed by hand since (message 9 field 8).
+        autoB->setField(MsgCompPressione, 8, *autoB->get(MsgCompPressione, 8) == 1000 ? 1001 : 1000);
+        const IstantaneaEcu aMano = Istantanea(*autoB);
+        for (const bool riavvio : {false, true}) {
+            if (riavvio && !c.sulPosto)
+                break; // the record still holds B's block: said above
+            SCOPED_TRACE(riavvio ? "after a restart" : "in this session");
+            if (riavvio)
+                Riavvia();
+            banco->box.mostrati.clear();
+            TickDiRicercaCompleta();
+            ASSERT_EQ(banco->box.mostrati.size(), 1u);
+            EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71))) << banco->box.mostrati[0].testo.toStdString();
+            const IstantaneaEcu oraB = Istantanea(*autoB);
+            EXPECT_TRUE(oraB == aMano) << Descrivi(aMano, oraB);
+        }
+
+        // A again: offered and put back whole.
+        RiscritturaSulPostoTaratura = nullptr;
+        ecu_ = autoA;
+        banco->box.mostrati.clear();
+        banco->box.risposte = {QMessageBox::Yes};
+        TickDiRicercaCompleta();
+        ASSERT_GE(banco->box.mostrati.size(), 1u);
+        EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73))) << banco->box.mostrati[0].testo.toStdString();
+        const IstantaneaEcu dopoA = Istantanea(*autoA);
+        EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
+        EXPECT_FALSE(RipristinoTaraturaInAttesa());
+        EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
+        QDir(temporaneo).removeRecursively();
+        banco.reset();
+        TearDown();
+    }
+}
+
+// Not a file in the record's place at the start: a named pipe (whose open
+// would wait for a writer), a link to nothing, a link to an intact record.
+// Refused before it is opened, moved aside as it is, said at the connection
+// (once answered, never again), and nothing written into the car.
+TEST_F(RipristinoTaratura, AnythingButAFileInTheRecordsPlaceIsRefusedKeptAsideAndSaid)
+{
+    enum Cosa { Pipe, LinkANulla, LinkAUnRecord };
+    const char* nomi[] = {"a named pipe", "a link to nothing", "a link to an intact record"};
+    for (const Cosa cosa : {Pipe, LinkANulla, LinkAUnRecord}) {
+        SCOPED_TRACE(nomi[cosa]);
+        Ricomincia();
+        AvviaBanco();
+        const IstantaneaEcu prima = Istantanea(ecu());
+        const QByteArray percorso = QFile::encodeName(PathRipristinoTaratura());
+        const QString altrove = dir.filePath(QStringLiteral("record.txt"));
+        RipristinoAuto r;
+        r.Identita = IdentitaEcuCorrente();
+        r.Copia2 = Messaggi[MsgStato];
+        r.Copia3 = Messaggi[MsgConfigurazione];
+        r.Copia9 = Messaggi[MsgCompPressione];
+        const QByteArray record = TestoFileRipristino({r});
+        switch (cosa) {
+        case Pipe: ASSERT_EQ(::mkfifo(percorso.constData(), 0600), 0) << std::strerror(errno); break;
+        case LinkANulla: ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing/here.txt")), PathRipristinoTaratura())); break;
+        case LinkAUnRecord:
+            ASSERT_TRUE(ScriviFileProva(altrove, record));
+            ASSERT_TRUE(QFile::link(altrove, PathRipristinoTaratura()));
+            break;
+        }
+        Riavvia(); // returns: nothing waits for a writer
+        EXPECT_FALSE(RipristinoTaraturaInAttesa());
+        struct stat st;
+        EXPECT_NE(::lstat(percorso.constData(), &st), 0) << "moved out of the record's place";
+        const QStringList via = FileRipristinoDaAvvisare();
+        ASSERT_EQ(via.size(), 1);
+        const QByteArray messo = QFile::encodeName(dir.filePath(QStringLiteral("Tune/") + via[0]));
+        ASSERT_EQ(::lstat(messo.constData(), &st), 0);
+        EXPECT_TRUE(cosa == Pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << "kept aside as it is";
+
+        banco->box.mostrati.clear();
+        TickDiRicerca();
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        const QString detto = banco->box.mostrati[0].testo;
+        EXPECT_TRUE(detto.startsWith(Voce(79))) << detto.toStdString();
+        EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral(" -> ")
+                                   + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Tune/") + via[0]))))
+            << detto.toStdString();
+        const IstantaneaEcu dopo = Istantanea(ecu());
+        EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
+
+        // Answered: not said again at the next start.
+        Riavvia();
+        EXPECT_TRUE(FileRipristinoDaAvvisare().isEmpty());
+        banco->box.mostrati.clear();
+        TickDiRicerca();
+        EXPECT_TRUE(banco->box.mostrati.empty());
+        if (cosa == LinkAUnRecord)
+            EXPECT_EQ(LeggiFileProva(altrove), record) << "what the link named is untouched";
+        banco.reset();
+        TearDown();
+    }
 }
 
 } // namespace
