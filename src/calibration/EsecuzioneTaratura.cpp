@@ -324,6 +324,22 @@ QString TestoEsito(EsitoTaratura esito)
     }
 }
 
+// What the page says when a run ends: its outcome, the map's write cut
+// short, what the ECU still holds and a record that could not be saved, each
+// where it applies.
+QString TestoFineCorsa(const QString& esito, bool mappaToccata, const QString& ecuNonRipristinata,
+                       const QString& nonSalvato)
+{
+    QString testo = esito;
+    if (mappaToccata)
+        testo += Crlf + Crlf + TestoTune(67);
+    if (!ecuNonRipristinata.isEmpty())
+        testo += (mappaToccata ? Crlf : Crlf + Crlf) + ecuNonRipristinata;
+    if (!nonSalvato.isEmpty())
+        testo += Crlf + Crlf + nonSalvato;
+    return testo;
+}
+
 // The lamp blinks until Esc (a close counts as Esc); Esc is offered for it.
 void AttendiEsc()
 {
@@ -546,13 +562,8 @@ void Esegui()
     // the close question follows it.
     const bool inUnBox = (fermataDalSalvataggio || !nonSalvato.isEmpty() || !nonTolto.isEmpty()) && !chiusuraLink;
     if (inUnBox || (!chiusuraUtente && !chiusuraLink && (mostraEsito || !ecuNonRipristinata.isEmpty() || mappaToccata))) {
-        QString testo = testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale;
-        if (mappaToccata)
-            testo += Crlf + Crlf + TestoTune(67);
-        if (!ecuNonRipristinata.isEmpty() && !MappaTaraturaScritta)
-            testo += (mappaToccata ? Crlf : Crlf + Crlf) + ecuNonRipristinata;
-        if (!nonSalvato.isEmpty())
-            testo += Crlf + Crlf + nonSalvato;
+        QString testo = TestoFineCorsa(testoFinale.isEmpty() ? TestoEsito(esito) : testoFinale, mappaToccata,
+                                       MappaTaraturaScritta ? QString() : ecuNonRipristinata, nonSalvato);
         if (!nonTolto.isEmpty())
             testo += (testo.isEmpty() ? QString() : Crlf + Crlf) + nonTolto;
         if (inUnBox) {
@@ -863,4 +874,12 @@ void InstallaTaratura()
     // Restores left by an earlier session are offered at their car's next connection.
     if (!RipristinoTaraturaInAttesa() && CaricaRipristinoTaratura())
         RipristinoTaraturaDaFile = true;
+}
+
+QString TestoTaraturaLineaPersaInScritturaMappa()
+{
+    std::vector<int> tutto = {MsgStato, MsgConfigurazione, MsgCompPressione, MsgStrategia};
+    tutto.push_back(VoceMappa);
+    return TestoFineCorsa(TestoEsito(TaraturaErroreLink), true, TestoTune(69) + Crlf + Elenco(tutto), QString())
+           + Crlf + Crlf + TestoTune(17);
 }

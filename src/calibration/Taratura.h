@@ -57,6 +57,11 @@ bool CopieTaraturaPrese();
 // current language.
 QString TestoTune(int k);
 
+// The longest text the calibration page shows when a run ends: the line lost
+// while the result map was being written, every setting the run changes and
+// the map still listed as held by the ECU, and how to close the page.
+QString TestoTaraturaLineaPersaInScritturaMappa();
+
 // --- calibration parameters -----------------------------------------------------------
 // Values by key ("Rpm minimi", "Attesa minimo ms", ...) as last read; a key
 // never read is 0. Integer and byte parameters are stored already converted

@@ -14,6 +14,7 @@
 #include "support/Supporto.h"
 #include "ui/shell/FrmRicercaPorta.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -84,6 +85,22 @@ TEST(LayoutRicercaPorta, FormuleDelRidimensionamento)
     EXPECT_EQ(p.FrmReading.top(), 50 - 1200);
     EXPECT_EQ(p.FrmReading.width(), -110);
     EXPECT_EQ(p.CmdStop.left(), -806 + 30); // whole part of -1611 / 2
+}
+
+// The title's designed room (its top at half the box's height, as high as
+// the box) reaches 5 px below its frame, where nothing of it shows: the
+// window ends it at the frame's foot, its width as designed, its text whole.
+TEST_F(FrmRicercaPortaTest, IlTitoloFinisceDentroLaSuaCornice)
+{
+    for (QSize dimensione : {QSize(800, 300), QSize(1280, 600), QSize(1920, 900)}) {
+        finestra->resize(dimensione);
+        finestra->show();
+        QApplication::processEvents();
+        const QRect cornice(QPoint(), finestra->FrmReading->size());
+        EXPECT_TRUE(cornice.contains(finestra->LblTitolo->geometry())) << dimensione.width();
+        EXPECT_EQ(finestra->LblTitolo->width(), finestra->LblReading_n->width()) << dimensione.width();
+        EXPECT_LE(finestra->LblTitolo->fontMetrics().height(), finestra->LblTitolo->height()) << dimensione.width();
+    }
 }
 
 TEST(LayoutRicercaPorta, LaBarraCresceFinoAlBoxMeno90)

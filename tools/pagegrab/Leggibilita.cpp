@@ -185,33 +185,12 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse()
 
 const QList<RepertoNoto>& RepertiNoti()
 {
-    // A finding that is not mended yet goes here, with its reason, rather
-    // than being hidden by loosening the measure; each is said as "known" in
-    // the report of every picture that shows it.
-    static const QList<RepertoNoto> lista = {
-        // The pop-up pages' caption and a selected map cell take the
-        // platform's highlight colours (white on #308cc6, 3.7:1): the
-        // highlight belongs with the program's palette, not with a page.
-        {"LblTitoloPopup", "(ink #ffffff on #308cc6", "white on the platform's highlight: mended with the palette"},
-        {"FrmMatrix/GrdInj", "(ink #ffffff on #308cc6", "white on the platform's highlight: mended with the palette"},
-        // The map's colour scale: white numbers on its red cells (4.0:1).
-        {"FrmMatrix/GrdInj", "(ink #ffffff on #ff0000", "the map's colour scale: its red keeps white numbers at 4.0:1"},
-        // The adaptive samples' grey cells carry white numbers (3.95:1).
-        {"FrmMapAdat/GrdMapSampleGas", "(ink #ffffff on #808080", "the adaptive samples' grey cells: white at 3.95:1"},
-        // The hidden panels for the ECU's maker write their flags in green
-        // (#00c000 on the window's grey, 2.1:1).
-        {"FrmConfig/Frame1/", "(ink #00c000", "the maker's hidden flag panel writes in green, 2.1:1"},
-        {"FrmParam/frmFlag05/", "(ink #00c000", "the maker's hidden flag panel writes in green, 2.1:1"},
-        // The hidden flag panel of the setup page lies over the bottom 7 px
-        // of the "Changeover" title bar.
-        {"FrmConfig/LblCommutazione", "lies under Frame1", "the hidden flag panel overlaps the title bar's bottom edge"},
-        // The search's progress window: its title label (70 px at 35 px)
-        // overhangs its 100-px frame by 5 px.
-        {"FrmRicercaPorta/FrmReading/LblTitolo", "lies outside its parent", "the search window's title label overhangs its frame by 5 px"},
-        // While the ECU is looked for, the busy indicator may blink over the
-        // lower half of the search's Stop button (when a request is pending).
-        {"FrmRicercaPorta/", "lies under FrmUpdate", "the busy indicator blinks over the search's Stop button"},
-    };
+    // A finding that cannot be mended yet goes here, with what stands in its
+    // way, rather than being hidden by loosening the measure; each is said as
+    // "known" in the report of every picture that shows it. An entry that
+    // matches nothing any more is taken out at once: left here, it would hide
+    // a return of its fault. None stands now.
+    static const QList<RepertoNoto> lista;
     return lista;
 }
 
@@ -520,7 +499,7 @@ private:
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().trimmed().isEmpty() || !l->pixmap().isNull())
                 return {};
-            const QRect c = l->contentsRect();
+            const QRect c = StanzaEtichetta(l);
             const QSize t = MisuraTesto(l->font(), l->text(), l->wordWrap(), c.width());
             const QRect r = QStyle::alignedRect(l->layoutDirection(), l->alignment(), t, c).intersected(c);
             return r.translated(g.topLeft());
@@ -543,6 +522,30 @@ private:
         if (auto* d = qobject_cast<DidascaliaBarra*>(w))
             return d->Testo().trimmed().isEmpty() ? QRect() : g;
         return {};
+    }
+
+    // The room a label lays its text out in: inside its frame, its margin
+    // and, on the sides its alignment names, its indent (half an "x" where
+    // a framed label sets none), as the label itself narrows it.
+    static QRect StanzaEtichetta(const QLabel* l)
+    {
+        const int m = l->margin();
+        QRect r = l->contentsRect().adjusted(m, m, -m, -m);
+        int rientro = l->indent();
+        if (rientro < 0 && l->frameWidth() > 0)
+            rientro = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - m;
+        if (rientro > 0) {
+            const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
+            if (a & Qt::AlignLeft)
+                r.setLeft(r.left() + rientro);
+            if (a & Qt::AlignRight)
+                r.setRight(r.right() - rientro);
+            if (a & Qt::AlignTop)
+                r.setTop(r.top() + rientro);
+            if (a & Qt::AlignBottom)
+                r.setBottom(r.bottom() - rientro);
+        }
+        return r;
     }
 
     void Trovato(const QString& controllo, const QString& motivo) { reperti << Reperto{controllo, motivo}; }
@@ -734,8 +737,7 @@ private:
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (!l->pixmap().isNull() || l->text().isEmpty())
                 return;
-            const int m = l->margin();
-            const QRect r = l->contentsRect().adjusted(m, m, -m, -m);
+            const QRect r = StanzaEtichetta(l);
             const bool ricco = l->textFormat() == Qt::RichText
                                || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
             if (ricco) {
@@ -1113,6 +1115,37 @@ protected:
     }
 };
 
+// A picture label (a pixmap, as the OBD page's connector) with a small bold
+// caption painted into its picture, which it says as a painted text.
+class FiguraConDidascalia : public QLabel, public TestiDisegnati {
+    Q_OBJECT
+    Q_INTERFACES(TestiDisegnati)
+public:
+    using QLabel::QLabel;
+    const QString didascalia = QStringLiteral("CAN 6-14");
+    QFont carattere = [] {
+        QFont f = CarattereProgetto(9, true);
+        f.setPixelSize(12);
+        return f;
+    }();
+    void Disegna(const QColor& inchiostro, const QColor& fondo)
+    {
+        QPixmap p(140, 40);
+        p.fill(fondo);
+        QPainter g(&p);
+        g.setFont(carattere);
+        g.setPen(inchiostro);
+        g.drawText(p.rect(), Qt::AlignCenter, didascalia);
+        g.end();
+        setPixmap(p);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    QList<TestoDisegnato> Testi() const override
+    {
+        return {{QStringLiteral("Didascalia"), didascalia, QRect(0, 0, 140, 40), carattere, Qt::AlignCenter}};
+    }
+};
+
 // Findings of the check over `finestra` whose path names `controllo`.
 int RepertiDi(QWidget* finestra, const QString& controllo)
 {
@@ -1291,6 +1324,58 @@ int ProvaLeggibilita()
     piccola->show();
     verifica(RepertiDi(&finestra, QStringLiteral("Piccola")) == 1, QStringLiteral("a 6 pt text is found"));
     piccola->hide();
+
+    // A label's indent narrows its room as its margin and frame do: a text
+    // that fits the label's width does not fit once an indent is taken off
+    // it, on one line or wrapped (the indent then also pushes a top-aligned
+    // text down, under the label's foot).
+    for (const bool aCapo : {false, true}) {
+        auto* rientrata = new QLabel(frase, &finestra);
+        rientrata->setObjectName(QStringLiteral("Rientrata"));
+        rientrata->setFont(CarattereProgetto(9));
+        rientrata->setWordWrap(aCapo);
+        rientrata->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        const QFontMetrics fm(rientrata->font());
+        rientrata->setGeometry(0, 0, fm.horizontalAdvance(frase) + 2, fm.height() + 2);
+        rientrata->show();
+        const QString come = aCapo ? QStringLiteral(" (wrapped)") : QString();
+        verifica(RepertiDi(&finestra, QStringLiteral("Rientrata")) == 0,
+                 QStringLiteral("a label that holds its text passes") + come);
+        rientrata->setIndent(fm.horizontalAdvance(QStringLiteral("  ")));
+        verifica(RepertiDi(&finestra, QStringLiteral("Rientrata")) >= 1,
+                 QStringLiteral("a text its label holds only without its indent is found") + come);
+        rientrata->setIndent(0);
+        rientrata->setMargin(fm.horizontalAdvance(QLatin1Char(' ')));
+        verifica(RepertiDi(&finestra, QStringLiteral("Rientrata")) >= 1,
+                 QStringLiteral("a text its label holds only without its margin is found") + come);
+        rientrata->setMargin(0);
+        rientrata->setFrameShape(QFrame::Box);
+        rientrata->setLineWidth(3);
+        verifica(RepertiDi(&finestra, QStringLiteral("Rientrata")) >= 1,
+                 QStringLiteral("a text its label holds only without its frame is found") + come);
+        delete rientrata;
+    }
+
+    // A caption painted into a picture, said by its widget, is measured as
+    // any text: against the picture's own background, a small bold caption
+    // at 3.2:1 is found, at 4.5:1 it passes.
+    {
+        auto* figura = new FiguraConDidascalia(&finestra);
+        figura->setObjectName(QStringLiteral("Figura"));
+        figura->setGeometry(0, 0, 160, 60);
+        const QColor fondo = figura->palette().color(QPalette::Window);
+        figura->Disegna(StessaTintaConContrasto(QColor(255, 140, 0), fondo, 3.2), fondo);
+        figura->show();
+        verifica(RepertiDi(&finestra, QStringLiteral("Figura")) >= 1,
+                 QStringLiteral("a faint caption painted into a picture is found"));
+        figura->Disegna(StessaTintaConContrasto(QColor(255, 140, 0), fondo, 4.5), fondo);
+        verifica(RepertiDi(&finestra, QStringLiteral("Figura")) == 0,
+                 QStringLiteral("a caption painted into a picture at 4.5:1 passes"));
+        figura->resize(60, 60);
+        verifica(RepertiDi(&finestra, QStringLiteral("Figura")) >= 1,
+                 QStringLiteral("a caption painted into a picture wider than its widget is found"));
+        delete figura;
+    }
 
     // A text painted by its widget beyond the widget's edge is found.
     auto* dipinto = new TestoDipinto(&finestra);

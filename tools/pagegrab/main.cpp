@@ -814,6 +814,22 @@ int main(int argc, char** argv)
                         VerificaFigura(corsa);
                     }
                     MostraStatoTaratura(false);
+                    // The end of a run that lost its line while it wrote the
+                    // map: the page's longest text, the whole list of what
+                    // the ECU still holds.
+                    const SuperficieTaratura& p = PaginaTaratura;
+                    SuTaratura(p.Testo, QStringLiteral("LblCalMsg"), TestoTaraturaLineaPersaInScritturaMappa());
+                    Attendi(100);
+                    const QString fine = QDir(cartella).filePath(
+                        QStringLiteral("%1_%2%3_runlost.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
+                    if (!mdi->grab().save(fine, "PNG")) {
+                        Scrivi(QStringLiteral("FAILED %1").arg(fine));
+                        ++errori;
+                    } else {
+                        Scrivi(fine);
+                        VerificaFigura(fine);
+                    }
+                    SuTaratura(p.Testo, QStringLiteral("LblCalMsg"), TestoTune(4));
                 }
                 ScenePagina(mdi, cartella, id, nome, extra, popupSopra, suffisso, errori);
             }

@@ -161,7 +161,9 @@ FrmConfLambda::FrmConfLambda(QWidget* parent) : QWidget(parent)
     LblTabSoglie->setFrameShape(QFrame::Panel);
     LblTabSoglie->setFrameShadow(QFrame::Sunken);
     LblTabSoglie->setMargin(2);
-    LblTabSoglie->setIndent(4);
+    // A little room before the title, at its left only: an indent would push
+    // the title down as well, onto the grids' top row.
+    LblTabSoglie->setContentsMargins(4, 0, 0, 0);
     LblLambdaOut1 = etichetta("LblLambdaOut1", centro);
     LblLambdaOut2 = etichetta("LblLambdaOut2", centro);
     // Captions with a transparent background: the live column at the left

@@ -44,6 +44,7 @@ constexpr uint32_t BluScuro = 0x400000;
 // text at 4.5:1 or more (the brighter blue, red and purple read 4.0:1 only).
 constexpr uint32_t BluGas = SfondoBarraGas;
 constexpr uint32_t RossoObd = SfondoBarraObdAperto;
+constexpr uint32_t SfondoAvvisoGas = SfondoBarraGasAvviso;
 constexpr uint32_t ViolaLambda2 = SfondoBarraLambda2;
 
 QFont Carattere(double punti, bool grassetto) { return CarattereProgetto(punti, grassetto); }
@@ -589,9 +590,13 @@ void FrmBar::VisulizzaBarraVariabili()
                 rosso = (int64_t{*sensibilita} + 1) * 96 + *gas >= *disponibile;
             if (benzina && correzione && minimo && int64_t{*benzina} + *correzione < *minimo)
                 rosso = true;
+            // Red on the gas blue cannot be read (1.2:1): the warning's red
+            // digits stand on black instead (5.3:1).
+            TxtBarIGa->ImpostaSfondo(ColoreVB(rosso ? SfondoAvvisoGas : BluGas));
             TxtBarIGa->ImpostaColoreTesto(ColoreVB(rosso ? Rosso : Nero));
             TxtBarIGa->ImpostaTesto(Millesimi(gas, 2));
         } else {
+            TxtBarIGa->ImpostaSfondo(ColoreVB(BluGas));
             TxtBarIGa->ImpostaColoreTesto(ColoreVB(Nero));
             TxtBarIGa->ImpostaTesto(NonValido);
         }
@@ -634,6 +639,9 @@ void FrmBar::VisulizzaBarraVariabili()
         TxtBarlTGa->ImpostaTesto(vivi ? Intero(Campo(MsgLive, 43)) : NonValido);
         TxtBarLam1->ImpostaTesto(NonValido);
         TxtBarIpt->ImpostaTesto(NonValido);
+        // No time shown, no warning: the box in its own colours.
+        TxtBarIGa->ImpostaSfondo(ColoreVB(BluGas));
+        TxtBarIGa->ImpostaColoreTesto(ColoreVB(Nero));
         TxtBarIGa->ImpostaTesto(NonValido);
         LblBarIpt->ImpostaOpaca(false);
         LblBarIGa->ImpostaOpaca(false);

@@ -31,6 +31,9 @@ inline QColor ColoreVB(uint32_t bgr)
 inline constexpr uint32_t SfondoBarraGas = 0xCD7439;       // 57, 116, 205
 inline constexpr uint32_t SfondoBarraObdAperto = 0x0000EE; // 238, 0, 0
 inline constexpr uint32_t SfondoBarraLambda2 = 0xCE00CE;   // 206, 0, 206
+// The gas time box while the gas injectors run short of time: its red digits
+// on black (5.3:1), where the gas blue would hold them at 1.2:1.
+inline constexpr uint32_t SfondoBarraGasAvviso = 0x000000;
 
 // A read-only value box: centred single-line text on its own background. It
 // draws itself the same whether enabled or not, and counts the writes of its

@@ -14,6 +14,7 @@
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,10 +66,21 @@ void ImpostaSeDiverso(QLineEdit* casella, const QString& testo)
 
 } // namespace
 
+namespace {
+constexpr int MargineService = 120, SpazioService = 60, CasellaService = 1440, PulsanteService = 1260;
+} // namespace
+
+int LarghezzaFrmService(int larghezzaEtichette)
+{
+    const int serve = larghezzaEtichette + 2 * MargineService + CasellaService + PulsanteService + 2 * SpazioService
+                      + 2 * Twips(PaginaPopup::Bordo);
+    return std::max(LarghezzaProgetto, serve);
+}
+
 LayoutFrmService CalcolaLayoutFrmService(int larghezza, int altezza)
 {
     (void)altezza;
-    constexpr int margine = 120, spazio = 60, casella = 1440, pulsante = 1260;
+    constexpr int margine = MargineService, spazio = SpazioService, casella = CasellaService, pulsante = PulsanteService;
     constexpr int primaRiga = 500, passo = 540, altezzaRiga = 420;
     const int interna = larghezza - 2 * Twips(PaginaPopup::Bordo);
     LayoutFrmService l;
@@ -181,6 +193,7 @@ void FrmService::CaricaLingua()
         b->setText(testo(6));
     for (QLabel* l : {LblTGas, LblTPetrol, LblService, LblToService})
         AdattaCarattere(l);
+    Disponi(); // the window's width follows its captions
 }
 
 void FrmService::RiempiCmbSwtch(const QStringList& righe)
@@ -300,6 +313,21 @@ void FrmService::Disponi()
         QFont f = Contenuto()->font();
         f.setPointSizeF(DimFontSchede);
         Contenuto()->setFont(f);
+    }
+    // As wide as its longest caption needs at the page's type ("Tempo alla
+    // prossima assistenza (h.mm)" in Italian), growing or shrinking about
+    // its centre; the designed width at least.
+    {
+        const QFontMetrics fm(Contenuto()->font());
+        int etichette = 0;
+        for (QLabel* e : {LblTGas, LblTPetrol, LblService, LblToService})
+            etichette = std::max(etichette, fm.horizontalAdvance(e->text()) + 4);
+        const int largo = Pixel(LarghezzaFrmService(Twips(etichette)));
+        if (largo != width()) {
+            const QRect prima = geometry();
+            setGeometry(prima.x() + (prima.width() - largo) / 2, prima.y(), largo, prima.height());
+            return; // laid out again by the resize
+        }
     }
     const LayoutFrmService l = CalcolaLayoutFrmService(Twips(width()), Twips(height()));
     LblTitolo->setGeometry(RettangoloPixel(l.titolo));

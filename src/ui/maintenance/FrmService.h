@@ -28,6 +28,9 @@ struct LayoutFrmService {
     std::array<QRect, 4> pulsanti; // empty for the interval row
 };
 LayoutFrmService CalcolaLayoutFrmService(int larghezza, int altezza);
+// The window's width (twips, outer) for captions `larghezzaEtichette` twips
+// wide: the designed 7245 twips, or more where the captions need it.
+int LarghezzaFrmService(int larghezzaEtichette);
 
 class FrmService : public PaginaPopup {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
 
@@ -17,6 +18,16 @@
 
 // --- cursor ------------------------------------------------------------------------
 
+QColor DelegatoCursore::Sfondo()
+{
+    // The plain red reads white numbers at 4.0:1 only: a red a shade darker,
+    // that holds white at 6:1, so that a small digit, whose thin strokes
+    // never come out full white at the smaller window sizes, still reads at
+    // 4.5:1.
+    static const QColor rosso = StessaTintaConContrasto(Qt::red, Qt::white, 6.0);
+    return rosso;
+}
+
 void DelegatoCursore::paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const
 {
     if (i.row() != riga || i.column() != colonna) {
@@ -24,7 +35,7 @@ void DelegatoCursore::paint(QPainter* p, const QStyleOptionViewItem& o, const QM
         return;
     }
     p->save();
-    p->fillRect(o.rect, Qt::red);
+    p->fillRect(o.rect, Sfondo());
     // The value stays readable on the red.
     p->setPen(Qt::white);
     p->setFont(o.font);

@@ -19,6 +19,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     int riga = 1;    // grid row of the marked cell
     int colonna = 1; // grid column of the marked cell
+    // The operating cell's red, behind its value in white.
+    static QColor Sfondo();
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
 };
 

@@ -64,7 +64,13 @@ QTableWidgetItem* Cella(QTableWidget* g, int r, int c)
 } // namespace
 
 // Mid grey: white text (gas grid) and black text (petrol grid) both read on it.
-QColor FrmMapAdat::ColoreMarca() { return QColor(128, 128, 128); }
+QColor FrmMapAdat::ColoreMarca()
+{
+    // The mid grey a shade darker, so that the gas samples' white numbers
+    // read on it as the other grids' black ones do (4.5:1 both).
+    static const QColor grigio = StessaTintaConContrasto(QColor(128, 128, 128), Qt::white, ContrastoMinimoTestoPiccolo);
+    return grigio;
+}
 
 FrmMapAdat::FrmMapAdat(QWidget* parent) : QWidget(parent)
 {

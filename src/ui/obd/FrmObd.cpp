@@ -12,6 +12,7 @@
 #include "ui/obd/FrmInitObd.h"
 #include "ui/obd/FrmObdBarra.h"
 #include "ui/obd/FrmObdImpostazioni.h"
+#include "ui/obd/ImmagineConnettoreObd.h"
 #include "obd/TestiObd.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/AdattaLista.h"
@@ -40,53 +41,6 @@ void Colora(QWidget* w, QPalette::ColorRole ruolo, const QColor& c)
     QPalette p = w->palette();
     p.setColor(ruolo, c);
     w->setPalette(p);
-}
-
-// The car's diagnostic socket seen from the front: two rows of eight pins in
-// a trapezoid, the CAN pins 6 and 14 and the ISO K/L pins 7 and 15 marked.
-QPixmap DisegnaConnettoreObd(QSize dimensioni)
-{
-    QPixmap f(dimensioni);
-    f.fill(Qt::transparent);
-    QPainter g(&f);
-    g.setRenderHint(QPainter::Antialiasing);
-    const double W = dimensioni.width(), H = dimensioni.height();
-    // Body.
-    const double alto = H * 0.08, basso = H * 0.62;
-    QPainterPath corpo;
-    corpo.moveTo(W * 0.04, alto);
-    corpo.lineTo(W * 0.96, alto);
-    corpo.lineTo(W * 0.88, basso);
-    corpo.lineTo(W * 0.12, basso);
-    corpo.closeSubpath();
-    g.setPen(QPen(QColor(40, 40, 40), std::max(1.0, W / 120)));
-    g.setBrush(QColor(70, 70, 75));
-    g.drawPath(corpo);
-    const QColor can(255, 140, 0), kl(40, 140, 255);
-    const double r = std::max(2.0, W / 48);
-    auto colore = [&](int pin) { return pin == 6 || pin == 14 ? can : pin == 7 || pin == 15 ? kl : QColor(210, 210, 200); };
-    for (int riga = 0; riga < 2; ++riga) {
-        const double y = riga == 0 ? alto + (basso - alto) * 0.32 : alto + (basso - alto) * 0.72;
-        const double margine = riga == 0 ? W * 0.14 : W * 0.19;
-        for (int i = 0; i < 8; ++i) {
-            const int pin = riga * 8 + i + 1;
-            const double x = margine + (W - 2 * margine) * i / 7.0;
-            g.setPen(QPen(Qt::black, 1));
-            g.setBrush(colore(pin));
-            g.drawEllipse(QPointF(x, y), r, r);
-        }
-    }
-    // Legend under the body.
-    QFont t = CarattereProgetto(std::max(5.0, H / 11.0), true);
-    t.setPixelSize(std::max(7, int(H / 8)));
-    g.setFont(t);
-    const QRectF sinistra(0, basso + H * 0.06, W / 2, H - basso - H * 0.06);
-    const QRectF destra(W / 2, basso + H * 0.06, W / 2, H - basso - H * 0.06);
-    g.setPen(can.darker(130));
-    g.drawText(sinistra, Qt::AlignCenter, QStringLiteral("CAN 6-14"));
-    g.setPen(kl.darker(130));
-    g.drawText(destra, Qt::AlignCenter, QStringLiteral("K/L 7-15"));
-    return f;
 }
 
 // The small map's button face: a little grid with a marked cell.
@@ -157,9 +111,8 @@ FrmObd::FrmObd(QWidget* parent) : QWidget(parent)
     ChkSpegnispia->setObjectName(QStringLiteral("ChkSpegnispia"));
     ChkSpegnispia->hide(); // shown once the ECU reports the switch-off on
     for (int i = 0; i < 2; ++i) {
-        ImgObd[i] = new QLabel(FrmInfo);
+        ImgObd[i] = new ImmagineConnettoreObd(FrmInfo);
         ImgObd[i]->setObjectName(QStringLiteral("ImgObd_%1").arg(i));
-        ImgObd[i]->setAlignment(Qt::AlignCenter);
     }
     // Each picture is drawn when the layout first chooses it (Disponi).
     LblNumEcuObd = etichetta(FrmInfo, "LblNumEcuObd", Qt::AlignLeft | Qt::AlignTop);
@@ -622,7 +575,7 @@ void FrmObd::Disponi()
         const QRect rTitolo =
             FrmInfo->style()->subControlRect(QStyle::CC_GroupBox, &titolo, QStyle::SC_GroupBoxLabel, FrmInfo);
         const int didascalieTw = std::max(Twips(didascalie), Twips(rTitolo.right() + 1) - l.LblTipoObd.x());
-        AllargaListeObd(l, didascalieTw, Twips(voci));
+        AllargaListeObd(l, didascalieTw, Twips(voci), ImmaginePiccola);
     }
     sinistraCmdMappetta = l.sinistraCmdMappetta;
     FrmInfo->setGeometry(RettangoloPixel(l.FrmInfo));
@@ -640,10 +593,10 @@ void FrmObd::Disponi()
     CmdRunObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     CmdStopObd->setGeometry(RettangoloPixel(l.CmdRunObd));
     ChkSpegnispia->setGeometry(RettangoloPixel(l.ChkSpegnispia));
-    QLabel* immagine = ImgObd[l.immagineGrande ? 0 : 1];
-    if (immagine->pixmap().isNull()) {
+    ImmagineConnettoreObd* immagine = ImgObd[l.immagineGrande ? 0 : 1];
+    if (!immagine->Disegnata()) {
         const QSize twips = l.immagineGrande ? ImmagineGrande : ImmaginePiccola;
-        immagine->setPixmap(DisegnaConnettoreObd(QSize(Pixel(twips.width()), Pixel(twips.height()))));
+        immagine->Disegna(QSize(Pixel(twips.width()), Pixel(twips.height())));
     }
     ImgObd[0]->setVisible(l.immagineGrande);
     ImgObd[1]->setVisible(!l.immagineGrande);

@@ -11,6 +11,7 @@
 // free. Setting the controls from the ECU's values never marks them
 // (BloccoClickObd).
 #include "ui/obd/FrmObdLayout.h"
+#include "ui/obd/ImmagineConnettoreObd.h"
 
 #include <QString>
 #include <QWidget>
@@ -59,7 +60,7 @@ public:
     QComboBox *CmbTipoObd, *CmbAbilObd, *CmbGestObd;
     QPushButton *CmdRunObd, *CmdStopObd, *CmdMappetta;
     QCheckBox *ChkSpegnispia, *ChkBankB2;
-    std::array<QLabel*, 2> ImgObd;
+    std::array<ImmagineConnettoreObd*, 2> ImgObd;
     QLabel *LblStatusB1, *LblStatusB2, *LblPidVal03_B1, *LblPidVal03_B2, *LblPidVal06, *LblPidVal07, *LblPidVal08,
         *LblPidVal09, *LblShortTerm, *LblLongTerm, *LblMediaObd, *LblmediaTitolo;
     std::array<QLabel*, 5> LblObdValMedio;

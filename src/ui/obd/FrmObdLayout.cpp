@@ -43,8 +43,9 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
     return l;
 }
 
-void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci)
+void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci, QSize immaginePiccola)
 {
+    const LayoutPaginaObd prima = l;
     // Still short once at their captions, they also grow to the right, the
     // picture and the information box staying centred in the room left,
     // 150 twips clear of the lists at least.
@@ -63,6 +64,18 @@ void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaV
     }
     for (QRect* lista : {&l.CmbTipoObd, &l.CmbAbilObd, &l.CmbGestObd})
         lista->setRight(destra - 1);
+    if (l.immagineGrande && immaginePiccola.isValid() && l.CmbTipoObd.width() < larghezzaVoci) {
+        // Still short beside the large picture: the small one, and the
+        // information box under it as the layout puts it under a picture.
+        l = prima;
+        l.immagineGrande = false;
+        l.ImgObd.setSize(immaginePiccola);
+        const int altoInfo = l.ImgObd.y() + l.ImgObd.height() + 30;
+        l.LblNumEcuObd = QRect(l.ImgObd.x(), altoInfo, immaginePiccola.width(),
+                               std::max(0, l.FrmInfo.height() - 105 - altoInfo));
+        AllargaListeObd(l, larghezzaDidascalie, larghezzaVoci);
+        return;
+    }
     const int sinistraImg = destra + (l.FrmInfo.width() - destra - l.ImgObd.width()) / 2;
     l.LblNumEcuObd.moveLeft(l.LblNumEcuObd.x() + sinistraImg - l.ImgObd.x());
     l.ImgObd.moveLeft(sinistraImg);

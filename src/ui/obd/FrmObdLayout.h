@@ -32,8 +32,11 @@ LayoutPaginaObd CalcolaLayoutPaginaObd(int larghezza, int altezza, int altezzaCo
 // twips, the list's frame and arrow included), no nearer their captions than
 // the captions' own need (`larghezzaDidascalie`, twips) and the usual gap;
 // then, where that is not enough, to the right, the picture and the
-// information box keeping their centre in the room left.
-void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci);
+// information box keeping their centre in the room left. Where even that
+// leaves the items short beside the large picture, the small one
+// (`immaginePiccola`, when given) takes its place, and the lists the room it
+// leaves.
+void AllargaListeObd(LayoutPaginaObd& l, int larghezzaDidascalie, int larghezzaVoci, QSize immaginePiccola = {});
 
 // The lower frame (relative to FrmPid), laid out from its size and the
 // height of the bar's title.

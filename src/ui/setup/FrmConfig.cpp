@@ -15,6 +15,7 @@
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/AdattaLista.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/PostoPannello.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/ListaLeggera.h"
 #include "ui/shell/Twips.h"
@@ -367,8 +368,9 @@ FrmConfig::FrmConfig(QWidget* parent) : QWidget(parent)
     Frame1->setGeometry(RettangoloPixel(0, 360, 2085, 6705));
     const QFont grassetto = CaratterePannello();
     QPalette verde = Frame1->palette();
-    verde.setColor(QPalette::WindowText, QColor(0, 192, 0));
-    verde.setColor(QPalette::ButtonText, QColor(0, 192, 0));
+    const QColor tinta = VerdePannelloNascosto(verde.color(QPalette::Window));
+    verde.setColor(QPalette::WindowText, tinta);
+    verde.setColor(QPalette::ButtonText, tinta);
     for (int g = 0; g < 3; ++g) {
         std::array<QCheckBox*, 8>& caselle = g == 0 ? Check3 : g == 1 ? Check2 : Check4;
         for (int i = 0; i < 8; ++i) {
@@ -683,6 +685,7 @@ void FrmConfig::TastoSu(int codice, int shift)
         PannelloNascostoAperto = 1;
         Frame1->show();
         Frame1->raise();
+        SpostaFrame1();
     } else {
         PannelloNascostoAperto = 0;
         Frame1->hide();
@@ -768,4 +771,20 @@ void FrmConfig::Disponi()
     CmdTipoLev->raise();
     FrmRitardoCommutazione->raise();
     Frame1->raise();
+    if (Frame1->isVisible())
+        SpostaFrame1();
+}
+
+void FrmConfig::SpostaFrame1()
+{
+    // Its designed corner when nothing is read there; otherwise the nearest
+    // place that hides no text of the page (a blank's width clear of them),
+    // such as the changeover heading, which reaches below the designed top
+    // on a tall page.
+    const QPoint progetto = RettangoloPixel(QRect(0, 360, 0, 0)).topLeft();
+    const int margine = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    QList<QRect> testi = RettangoliTesti(this, Frame1);
+    for (QRect& t : testi)
+        t.adjust(-margine, -margine, margine, margine);
+    Frame1->move(PostoLibero(rect(), Frame1->size(), progetto, testi, 4).value_or(progetto));
 }

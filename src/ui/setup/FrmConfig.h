@@ -183,6 +183,8 @@ private:
     void AggiornaConfSistema();
     void RiempiConfigurazioni();
     void Disponi();
+    // The hidden flag panel where it hides no text of the page.
+    void SpostaFrame1();
     void RicordaIndici();
     void RimettiLista(QComboBox* lista);
 

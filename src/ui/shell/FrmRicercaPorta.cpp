@@ -143,7 +143,9 @@ void FrmRicercaPorta::resizeEvent(QResizeEvent* evento)
     const LayoutRicercaPorta l = CalcolaLayoutRicercaPorta(Twips(width()), Twips(height()), RettangoloTwips(QRect(QPoint(), b)).size());
     FrmReading->setGeometry(RettangoloPixel(l.FrmReading));
     LblReading_n->setGeometry(RettangoloPixel(l.LblReading_n));
-    LblTitolo->setGeometry(RettangoloPixel(l.LblTitolo));
+    // The title's room reaches below its frame, where nothing of it can be
+    // seen: it ends at the frame's foot (its text stands at its top).
+    LblTitolo->setGeometry(RettangoloPixel(l.LblTitolo).intersected(QRect(QPoint(), FrmReading->size())));
     ShpReading->setGeometry(RettangoloPixel(l.ShpReading));
     larghezzaBarra = l.ShpReading.width();
     LblReading_n->lower();

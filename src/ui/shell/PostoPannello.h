@@ -2,6 +2,9 @@
 // Where a developer panel opened over a page goes: the page's texts (captions,
 // button texts, list values, frame titles) stay in sight, so the panel takes
 // the free place nearest to its designed one.
+#include "ui/shell/Contrasto.h"
+
+#include <QColor>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -23,3 +26,13 @@ QList<QRect> RettangoliTesti(const QWidget* pagina, const QWidget* escluso);
 // equally near). None when no such corner exists.
 std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, const QPoint& preferito,
                                   const QList<QRect>& occupati, int passo);
+
+// The green the developers' hidden flag panels write their captions in, on
+// the panel's background `sfondo`: the designed green (0, 192, 0) darkened
+// until a small text reads (4.5:1) on it and on the shade a little darker
+// that a framed panel fills itself with.
+inline QColor VerdePannelloNascosto(const QColor& sfondo)
+{
+    const QColor verde = StessaTintaConContrasto(QColor(0, 192, 0), sfondo, ContrastoMinimoTestoPiccolo);
+    return StessaTintaConContrasto(verde, sfondo.darker(105), ContrastoMinimoTestoPiccolo);
+}

@@ -192,7 +192,7 @@ FrmParam::FrmParam(QWidget* parent)
         Check1[i] = new QCheckBox(QString::fromLatin1(didascalieCaselle[i]), frmFlag05);
         Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
         QPalette p = Check1[i]->palette();
-        p.setColor(QPalette::WindowText, QColor(0x00, 0xC0, 0x00));
+        p.setColor(QPalette::WindowText, VerdePannelloNascosto(frmFlag05->palette().color(QPalette::Window)));
         Check1[i]->setPalette(p);
         Check1[i]->setGeometry(RettangoloPixel(QRect(120, 300 + i * 255, 1875, 255)));
         connect(Check1[i], &QCheckBox::clicked, this, [this, i] { ClickCasella(i); });

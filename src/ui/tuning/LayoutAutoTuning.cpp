@@ -104,7 +104,14 @@ LayoutTaratura CalcolaLayout(double larghezza, double altezza, double larghezzaL
     l.FrmCalStatus = rett(l.CmdCalStart.Destra() + gW, altoStatus, 860 * uW, altezza - 2 * altoStatus);
     l.LblCalStep = rett(sinistraStep, altoStep, l.FrmCalStatus.larghezza - 2 * sinistraStep,
                         l.FrmCalStatus.altezza - 2 * altoStep);
-    l.LblCalMsg = rett(225, 1215, l.LblCalStep.larghezza, 3030);
+    // The message stands inside the white step box, as far from its right
+    // edge as from its left, and reaches down to its foot: the longest text
+    // (a run's end with the whole list of what the ECU still holds) needs
+    // more than the designed 3030 twips, and the frames below it are hidden
+    // whenever a run has ended.
+    const double rientroMsg = 225 - sinistraStep;
+    l.LblCalMsg = rett(225, 1215, l.LblCalStep.larghezza - 2 * rientroMsg,
+                       std::max(3030.0, l.LblCalStep.Basso() - rientroMsg - 1215));
     l.ShpLampa = rett(l.LblCalStep.sinistra + 45, 360, l.LblCalStep.larghezza - 90, 735);
 
     const double larghezzaFrame = l.LblCalStep.larghezza;

@@ -515,6 +515,16 @@ TEST_F(FrmConfLambdaTest, CaratteriELayout)
     EXPECT_EQ(pagina->GrdTitolo->geometry().topLeft(), QPoint(pagina->GrdBar->x(), pagina->GrdRpm->y()));
     EXPECT_EQ(pagina->GrdEmul->columnWidth(11), Pixel(825));
     EXPECT_EQ(pagina->GrdEmul->rowHeight(3), Pixel(520));
+    // The frame's title line, where the label lays it out (frame, margin and
+    // a top indent taken off), ends above the grids.
+    {
+        const QLabel* l = pagina->LblTabSoglie;
+        int cima = l->contentsRect().top() + l->margin() + std::max(0, l->indent());
+        if (l->indent() < 0 && l->frameWidth() > 0)
+            cima += l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - l->margin();
+        EXPECT_LE(cornice.top() + cima + l->fontMetrics().height(), pagina->GrdRpm->y());
+        EXPECT_LE(cornice.top() + cima + l->fontMetrics().height(), pagina->GrdTitolo->y());
+    }
     EXPECT_LE(pagina->GrdEmul->geometry().right(), pagina->width());
     EXPECT_LE(pagina->GrdEmul->geometry().bottom(), pagina->height());
 }

@@ -356,6 +356,37 @@ TEST_F(FrmBarTest, TestiPiccoliSuiColoriDellaBarraSiLeggono)
                 coppie.push_back({stato + " " + d->objectName().toStdString(), Qt::black, d->Sfondo()});
     };
     tutte("design");
+    // The gas injectors short of time: the gas time's red digits, which the
+    // gas blue held at 1.2:1, stand on a box of their own colour; (2 + 1) x 96
+    // + 5230 = 5518.
+    Messaggi[MsgLive].Valore[23] = 5518;
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtBarIGa->ColoreTesto(), ColoreVB(0x0000FF));
+    EXPECT_NE(b.TxtBarIGa->Sfondo(), ColoreVB(SfondoBarraGas));
+    tutte("gas time short");
+    {
+        // As drawn: the digits' ink on the box.
+        b.TxtBarIGa->ImpostaTesto(QStringLiteral("8,88"));
+        const QImage img = b.TxtBarIGa->grab().toImage();
+        double piu = 1;
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                piu = std::max(piu, RapportoContrasto(img.pixelColor(x, y), b.TxtBarIGa->Sfondo()));
+        EXPECT_GE(piu, ContrastoMinimoTestoPiccolo);
+    }
+    Messaggi[MsgLive].Valore[23] = 5519; // one microsecond more: the box as designed
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtBarIGa->Sfondo(), ColoreVB(SfondoBarraGas));
+    EXPECT_EQ(b.TxtBarIGa->ColoreTesto(), ColoreVB(0x000000));
+    Messaggi[MsgLive].Valore[23] = 5518;
+    b.VisulizzaBarraVariabili();
+    Messaggi[MsgLive].Valore[37] = 0; // the key off with the warning on: no value, no warning
+    b.VisulizzaBarraVariabili();
+    EXPECT_EQ(b.TxtBarIGa->Sfondo(), ColoreVB(SfondoBarraGas));
+    tutte("key off after the warning");
+    Messaggi[MsgLive].Valore[37] = 0x3;
+    Messaggi[MsgLive].Valore[23] = 24000;
+    b.VisulizzaBarraVariabili();
     Messaggi[MsgObd].Valore[26] = Messaggi[MsgObd].Valore[27] = 1; // open loop
     b.VisulizzaBarraVariabili();
     tutte("gas, open loop");

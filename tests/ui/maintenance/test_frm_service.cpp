@@ -234,14 +234,27 @@ namespace {
 TEST_F(ServizioProva, LongerCaptionsOfAnotherLanguageStayWhole)
 {
     Servizio();
+    const QRect prima = servizio->geometry();
     Lingue.SetIdLingua(1);
     servizio->CaricaLingua();
     EXPECT_EQ(servizio->LblToService->text(), Lingue.TestoSezione("[FrmService]", 5));
     EXPECT_TRUE(servizio->LblToService->text().startsWith("Tempo"));
+    // Each caption whole at the window's own type, as its neighbours: the
+    // window grows about its centre for "Tempo alla prossima assistenza
+    // (h.mm)", which once shrank to 7 points beside 10-point neighbours.
     for (QLabel* l : {servizio->LblTGas, servizio->LblTPetrol, servizio->LblService, servizio->LblToService}) {
         EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
-        EXPECT_GE(l->font().pointSizeF(), 8);
+        EXPECT_DOUBLE_EQ(l->font().pointSizeF(), servizio->Contenuto()->font().pointSizeF()) << l->text().toStdString();
     }
+    EXPECT_GE(servizio->width(), prima.width());
+    EXPECT_LE(std::abs(servizio->geometry().center().x() - prima.center().x()), 1);
+    for (QWidget* w : servizio->Contenuto()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(servizio))
+            EXPECT_TRUE(servizio->Contenuto()->rect().contains(w->geometry())) << w->objectName().toStdString();
+    // Back in English: the designed width again.
+    Lingue.SetIdLingua(0);
+    servizio->CaricaLingua();
+    EXPECT_EQ(servizio->width(), prima.width());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "ui/maps/CampioniMappa.h"
 #include "ui/maps/FixtureMatrix.h"
 #include "ui/maps/FrmMatSim.h"
+#include "ui/maps/PuntoOperativo.h"
+#include "ui/shell/Contrasto.h"
 #include "ecu/Modifiche.h"
 #include "core/Dialoghi.h"
 
@@ -199,10 +201,14 @@ TEST_F(FrmMatSimTest, CursorMovesOnlyWhenTheCellChangesAndKeepsTheSelection)
     Messaggi[1].Valore[50] = 2;
     sim->AggiornaCursMappaSmall();
     EXPECT_EQ(sim->cursore->Marcata().colonna, 0);
-    // the cell is painted red
+    // the cell is painted red, a red on which its white value reads
     const QImage img = sim->GrdSmall->viewport()->grab().toImage();
     const QRect r = sim->GrdSmall->visualRect(sim->GrdSmall->model()->index(12, 1));
-    EXPECT_EQ(img.pixelColor(r.left() + 2, r.top() + 2), QColor(Qt::red));
+    const QColor rosso = img.pixelColor(r.left() + 2, r.top() + 2);
+    EXPECT_EQ(rosso, DelegatoCursore::Sfondo());
+    EXPECT_EQ(rosso.hslHue(), QColor(Qt::red).hslHue());
+    EXPECT_EQ(rosso.hslSaturation(), 255);
+    EXPECT_GE(RapportoContrasto(rosso, Qt::white), ContrastoMinimoTestoPiccolo);
 }
 
 TEST_F(FrmMatSimTest, BarFollowsTheTwoFuels)

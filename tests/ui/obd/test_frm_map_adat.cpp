@@ -3,6 +3,7 @@
 // chord switches the values, the clear question posts its request when the
 // slot is free, the dynamic-map box and the fuel highlight follow message 2.
 #include "FixtureAdattivo.h"
+#include "ui/shell/Contrasto.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -58,6 +59,11 @@ TEST_F(FrmMapAdatTest, MarksFollowTheOperatingCellAndTheLoadStep)
     }
     EXPECT_EQ(mappe->GrdMapSampleGas->item(9, 4)->foreground().color(), QColor(Qt::white));
     EXPECT_EQ(mappe->GrdMapSamplePet->item(9, 4)->foreground().color(), QColor(Qt::black));
+    // Both read on the mark's grey: the white numbers of the gas samples as
+    // the black ones of the others.
+    for (QTableWidget* g : {mappe->GrdMapSamplePet, mappe->GrdMapSampleGas})
+        EXPECT_GE(RapportoContrasto(g->item(9, 4)->foreground().color(), Sfondo(g, 9, 4)), ContrastoMinimoTestoPiccolo)
+            << g->objectName().toStdString();
     EXPECT_EQ(mappe->Pos_p, QColor(255, 255, 0)) << "the petrol cell's own colour is kept";
 
     // Message 3 read with bit 0x40: the load step is 128 at once.

@@ -9,12 +9,16 @@
 #include "ui/obd/FrmObd.h"
 #include "ui/obd/FrmObdBarra.h"
 #include "ui/shell/Aggiornamento.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -110,6 +114,56 @@ TEST_F(ObdMdi, PaginaAiDueSchermi)
                 << caso << " " << w->objectName().toStdString();
         if (!cartella.isEmpty())
             mdi->grab().save(QString::fromLocal8Bit(cartella) + QStringLiteral("/obd_%1.png").arg(schermo.width()));
+    }
+}
+
+// The three settings lists show their items at the size of the captions
+// beside them ("OBD + tabella adattativa" once shrank to 7 points at
+// 1280 x 800), and the socket picture's painted captions are no smaller than
+// a text may be and read on the page (4.5:1); in both languages at the three
+// screen sizes.
+TEST_F(ObdMdi, ListeAllaMisuraDelleDidascalieEDidascalieDelConnettoreLeggibili)
+{
+    for (int16_t lingua : {0, 1}) {
+        Lingue.SetIdLingua(lingua);
+        p->CaricaLingua();
+        for (QSize schermo : {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)}) {
+            const std::string caso = std::to_string(schermo.width()) + (lingua ? " Italian" : " English");
+            mdi->resize(schermo);
+            Chiama(Pagine.MDIFrm_MDIForm_Resize);
+            SelezioneScheda(SchedaObd);
+            QApplication::processEvents();
+            ASSERT_TRUE(p->isVisible()) << caso;
+            for (QComboBox* c : {p->CmbTipoObd, p->CmbAbilObd, p->CmbGestObd})
+                EXPECT_DOUBLE_EQ(c->font().pointSizeF(), p->LblAbilObd->font().pointSizeF())
+                    << caso << " " << c->objectName().toStdString();
+            ImmagineConnettoreObd* figura = p->ImgObd[0]->isVisible() ? p->ImgObd[0] : p->ImgObd[1];
+            ASSERT_TRUE(figura->isVisible()) << caso;
+            // Beside the lists, never over them.
+            EXPECT_GT(figura->x(), p->CmbAbilObd->geometry().right()) << caso;
+            const QList<TestoDisegnato> testi = figura->Testi();
+            ASSERT_EQ(testi.size(), 2) << caso;
+            const QImage img = figura->grab().toImage();
+            for (const TestoDisegnato& t : testi) {
+                EXPECT_GE(QFontInfo(t.carattere).pointSizeF(), 7 - 0.3) << caso << " " << t.testo.toStdString();
+                EXPECT_TRUE(figura->rect().contains(t.rettangolo)) << caso << " " << t.testo.toStdString();
+                // The ink furthest from the colour most of the room has.
+                QHash<QRgb, int> conti;
+                const QRect r = t.rettangolo.intersected(img.rect());
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        ++conti[img.pixel(x, y)];
+                QRgb sfondo = conti.constBegin().key();
+                for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
+                    if (it.value() > conti.value(sfondo))
+                        sfondo = it.key();
+                double contrasto = 1;
+                for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
+                    if (it.value() > 1)
+                        contrasto = std::max(contrasto, RapportoContrasto(QColor(it.key()), QColor(sfondo)));
+                EXPECT_GE(contrasto, ContrastoMinimoTestoPiccolo) << caso << " " << t.testo.toStdString();
+            }
+        }
     }
 }
 

@@ -133,6 +133,32 @@ TEST(LayoutObd, ListeAllargateNelPostoDelleDidascalie)
     }
 }
 
+TEST(LayoutObd, LaFiguraPiccolaLasciaPostoAlleVoci)
+{
+    // Beside the large picture the lists end at 5400 at most: items 4500
+    // wide from 1365 would be short; the small picture (1950 wide) lets them
+    // end at 8550 - 1950 - 300 = 6300.
+    const LayoutPaginaObd base = CalcolaLayoutPaginaObd(9000, 10000, 300, QSize(2850, 1650), QSize(1950, 1125));
+    LayoutPaginaObd l = base;
+    AllargaListeObd(l, 1200, 4500, QSize(1950, 1125));
+    EXPECT_FALSE(l.immagineGrande);
+    EXPECT_EQ(l.ImgObd.size(), QSize(1950, 1125));
+    for (const QRect& lista : {l.CmbTipoObd, l.CmbAbilObd, l.CmbGestObd}) {
+        EXPECT_EQ(lista.x(), 1365);
+        EXPECT_EQ(lista.width(), 4500);
+    }
+    EXPECT_EQ(l.ImgObd.x(), 5865 + (8550 - 5865 - 1950) / 2);
+    EXPECT_GE(l.ImgObd.x() - 5865, 150);
+    // The information box under the small picture, as wide, down to the
+    // frame's foot less 105.
+    EXPECT_EQ(l.LblNumEcuObd, QRect(l.ImgObd.x(), 180 + 1125 + 30, 1950, base.FrmInfo.height() - 105 - (180 + 1125 + 30)));
+    // Items the large picture leaves room for keep it.
+    LayoutPaginaObd g = base;
+    AllargaListeObd(g, 1200, 3000, QSize(1950, 1125));
+    EXPECT_TRUE(g.immagineGrande);
+    EXPECT_EQ(g.ImgObd.size(), QSize(2850, 1650));
+}
+
 TEST(LayoutObd, EtichetteDellaScalaNonSiSovrappongono)
 {
     const ScalaMediaObd s = CalcolaScalaMediaObd(0, 2, 1200); // band 40 wide

@@ -375,7 +375,8 @@ TEST(GeometriaAutoTuning, PageLayoutInThousandths)
     EXPECT_EQ(l.CmdCalCancel, (Rett{150, 5400, 1500, 720}));
     EXPECT_EQ(l.FrmCalStatus, (Rett{1800, 225, 12900, 8550}));
     EXPECT_EQ(l.LblCalStep, (Rett{135, 315, 12630, 7920}));
-    EXPECT_EQ(l.LblCalMsg, (Rett{225, 1215, 12630, 3030}));
+    // The message inside the step box, 90 twips off its sides, down to its foot.
+    EXPECT_EQ(l.LblCalMsg, (Rett{225, 1215, 12630 - 180, 315 + 7920 - 90 - 1215}));
     EXPECT_EQ(l.ShpLampa, (Rett{180, 360, 12540, 735}));
     EXPECT_EQ(l.FrmStatoTara, (Rett{135, 315 + 7920 - 3420 + 90, 12630, 3420}));
     EXPECT_EQ(l.FrmInj.alto, l.FrmStatoTara.alto);

@@ -2,10 +2,12 @@
 // keys, the tab strip and the switch replica, the tick runs the calibration,
 // and its end gives them back.
 #include "calibration/Taratura.h"
+#include "support/DizionarioSpedito.h"
 #include "ui/FixtureMdi.h"
 #include "ui/tuning/FrmAutoTuning.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -103,4 +105,40 @@ TEST_F(AutoTuningMdi, ClosingWithARestoreDueAsksFirst)
     EXPECT_EQ(FlagChiusura, 1);
     EXPECT_EQ(box.mostrati.size(), 2u);
     EXPECT_TRUE(QFile::exists(PathRipristinoTaratura())); // offered at the next start
+}
+
+// The longest text the page shows, a run's end after the line went while the
+// map was being written (the whole list of what the ECU still holds, then how
+// to close), is held whole by the message box in both languages at the three
+// screen sizes: its last line ("Press Esc to close.") included.
+TEST_F(AutoTuningMdi, TheMessageBoxHoldsTheLongestText)
+{
+    for (int colonna : {1, 2}) {
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_AutoTuning]", 100, colonna));
+        ReimpostaTaratura();
+        Carica();
+        mdi->showNormal();
+        auto* pagina = qobject_cast<FrmAutoTuning*>(Finestre.FrmAutoTuning.data());
+        ASSERT_NE(pagina, nullptr);
+        const QString testo = TestoTaraturaLineaPersaInScritturaMappa();
+        ASSERT_TRUE(testo.endsWith(TestoTune(17)));
+        ASSERT_TRUE(testo.contains(QStringLiteral("- ") + TestoTune(66)));
+        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
+            mdi->resize(px, py);
+            QApplication::processEvents();
+            SelezioneScheda(5);
+            QApplication::processEvents();
+            SuTaratura(PaginaTaratura.Testo, QStringLiteral("LblCalMsg"), testo);
+            QLabel* l = pagina->LblCalMsg;
+            ASSERT_TRUE(l->isVisible());
+            const QRect stanza = l->contentsRect();
+            const QRect serve = l->fontMetrics().boundingRect(stanza, int(l->alignment()) | Qt::TextWordWrap, l->text());
+            EXPECT_LE(serve.height(), stanza.height());
+            EXPECT_LE(serve.width(), stanza.width());
+            // Inside the white step box.
+            EXPECT_TRUE(pagina->LblCalStep->geometry().contains(l->geometry()));
+        }
+        mdi.reset();
+    }
 }

@@ -9,9 +9,12 @@
 #include "core/ConfigScale.h"
 #include "support/TestiCoperti.h"
 #include "ui/tuning/FrmParam.h"
+#include "ui/shell/Contrasto.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
@@ -113,6 +116,13 @@ TEST_F(FrmParamMdi, PannelloDeiFlagNonCopreTestiDellaPagina)
             ASSERT_TRUE(pagina->frmFlag05->isVisible());
             EXPECT_TRUE(pagina->rect().contains(pagina->frmFlag05->geometry()));
             EXPECT_EQ(TestiCoperti(pagina, pagina->frmFlag05), QStringList());
+            // Its green captions read on the frame, filled a shade darker
+            // than the window as it is (4.5:1).
+            const QImage img = pagina->frmFlag05->grab().toImage();
+            const QColor fondo = img.pixelColor(img.width() / 2, img.height() - 4);
+            for (QCheckBox* c : pagina->frmFlag05->findChildren<QCheckBox*>())
+                EXPECT_GE(RapportoContrasto(c->palette().color(QPalette::WindowText), fondo), ContrastoMinimoTestoPiccolo)
+                    << c->text().toStdString() << " on " << fondo.name().toStdString();
         }
         QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         EXPECT_FALSE(pagina->frmFlag05->isVisible());
