@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -63,8 +64,8 @@ QString fuelText(const QString& code)
 // cannot be reached.
 QColor stripColour(bool reached) { return reached ? QColor(0x1f, 0x4e, 0x79) : QColor(0xb0, 0x00, 0x00); }
 
-// The folded window's face: its name written down the strip, white on dark
-// blue, or on dark red while the car cannot be reached.
+// The folded window's face: its name written down the strip, in the
+// colours above.
 class FoldStrip : public QWidget {
 public:
     explicit FoldStrip(QWidget* parent) : QWidget(parent) {}
