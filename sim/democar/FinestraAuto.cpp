@@ -1,19 +1,28 @@
 #include "sim/democar/FinestraAuto.h"
 
 #include "sim/democar/CanaleAuto.h"
+#include "sim/democar/PosizioneAuto.h"
+#include "sim/democar/TavolozzaAuto.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +60,36 @@ QString fuelText(const QString& code)
     return code;
 }
 
+// The window's name in white on dark blue, or on dark red while the car
+// cannot be reached.
+QColor stripColour(bool reached) { return reached ? QColor(0x1f, 0x4e, 0x79) : QColor(0xb0, 0x00, 0x00); }
+
+// The folded window's face: its name written down the strip, in the
+// colours above.
+class FoldStrip : public QWidget {
+public:
+    explicit FoldStrip(QWidget* parent) : QWidget(parent) {}
+    QString text;
+    QFont textFont;
+    bool reached = false;
+    static constexpr int Padding = 8; // at either end of the text
+
+    int length() const { return QFontMetrics(textFont).horizontalAdvance(text) + 2 * Padding; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), stripColour(reached));
+        p.setPen(Qt::white);
+        p.setFont(textFont);
+        // Read from the top down, as the spine of a book.
+        p.translate(width(), 0);
+        p.rotate(90);
+        p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text);
+    }
+};
+
 } // namespace
 
 QList<int> CarWindow::speedSteps() { return {0, 1500, 2500, 3000, 3500}; }
@@ -74,9 +113,32 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    auto* top = new QVBoxLayout(this);
+    // Folded to a strip narrower than any window manager's title bar is
+    // tall, the window draws its own face: no frame around it.
+    setWindowFlag(Qt::FramelessWindowHint);
+    // Greyed while the car cannot be reached, yet read at a glance.
+    setPalette(democar::withReadableDisabledTexts(palette()));
+    // Opened, it shows itself as a window of its own over the program: a
+    // line around it and its name along its top, in the strip's colours.
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(1);
+    panel = frame;
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    header = new QLabel(QStringLiteral("Demo car"));
+    header->setAutoFillBackground(true);
+    header->setContentsMargins(6, 2, 6, 2);
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    header->setFont(headerFont);
+    outer->addWidget(header);
+    auto* top = new QVBoxLayout;
     top->setContentsMargins(6, 6, 6, 6);
     top->setSpacing(4);
+    outer->addLayout(top);
 
     channelLine = new QLabel;
     channelLine->setWordWrap(true);
@@ -160,18 +222,23 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
 
     auto* faultBox = new QGroupBox(QStringLiteral("Faults"));
     auto* fg = new QGridLayout(faultBox);
+    // Two columns of equal width: each button wide enough for its text in
+    // the narrow window, the line's two buttons one below the other.
     fg->addWidget(new QLabel(QStringLiteral("Error code")), 0, 0);
     errorCode = new QSpinBox;
     errorCode->setRange(0, 31);
     fg->addWidget(errorCode, 0, 1);
+    fg->addWidget(new QLabel(QStringLiteral("State")), 1, 0);
     errorState = new QComboBox;
     errorState->addItem(QStringLiteral("state 1"), 1);
     errorState->addItem(QStringLiteral("state 2"), 2);
-    fg->addWidget(errorState, 0, 2);
+    fg->addWidget(errorState, 1, 1);
     errorSet = new QPushButton(QStringLiteral("Set error"));
     errorClear = new QPushButton(QStringLiteral("Clear error"));
-    fg->addWidget(errorSet, 1, 0, 1, 2);
-    fg->addWidget(errorClear, 1, 2);
+    fg->addWidget(errorSet, 2, 0);
+    fg->addWidget(errorClear, 2, 1);
+    fg->setColumnStretch(0, 1);
+    fg->setColumnStretch(1, 1);
     connect(errorSet, &QPushButton::clicked, this, [this] {
         command(QStringLiteral("error %1 %2").arg(errorCode->value()).arg(errorState->currentData().toInt()));
     });
@@ -179,8 +246,8 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
             [this] { command(QStringLiteral("error %1 0").arg(errorCode->value())); });
     unplug = new QPushButton(QStringLiteral("Unplug the line"));
     replug = new QPushButton(QStringLiteral("Plug it back"));
-    fg->addWidget(unplug, 2, 0, 1, 2);
-    fg->addWidget(replug, 2, 2);
+    fg->addWidget(unplug, 3, 0, 1, 2);
+    fg->addWidget(replug, 4, 0, 1, 2);
     connect(unplug, &QPushButton::clicked, this, [this] { command(QStringLiteral("unplug")); });
     connect(replug, &QPushButton::clicked, this, [this] { command(QStringLiteral("replug")); });
     cv->addWidget(faultBox);
@@ -225,13 +292,21 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
 
     // Narrow enough to stand beside the widest dialog the program centres
     // on a 1280-pixel screen (its configuration's save window, 787 pixels),
-    // and of one size whatever it shows, so that it stays where it was
-    // docked: texts wrap, room is kept for two lines of the last reply.
-    // A wrapped label measures its height at its widest: the window's own
-    // width within its margins.
+    // wider only where a larger font leaves a button's text no room; and
+    // of one size whatever it shows, so that it stays where it was docked:
+    // texts wrap, room is kept for two lines of the last reply. A wrapped
+    // label measures its height at its widest: the window's own width
+    // within its margins.
+    const int width = std::max(WindowWidth, panel->minimumSizeHint().width());
     for (QLabel* l : {channelLine, summary, lastReply})
-        l->setMaximumWidth(WindowWidth - 12);
-    setFixedWidth(WindowWidth);
+        l->setMaximumWidth(width - 2 * frame->frameWidth() - 12);
+    panel->setFixedWidth(width);
+
+    auto* face = new FoldStrip(this);
+    face->text = stripText();
+    face->textFont = stripFont();
+    face->hide();
+    strip = face;
 
     controls = {engineBox, driveBox, tankBox, faultBox};
     connect(&channel, &CarChannel::connectedChanged, this, &CarWindow::onConnected);
@@ -242,7 +317,8 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     onConnected(channel.isConnected());
 
     // The height the window needs with its longest texts (the channel line
-    // while the car cannot be reached, the longest summary and reply).
+    // while the car cannot be reached, the longest summary and reply, the
+    // longest reports), each wrapped at the width it has.
     const QString line = channelLine->text();
     channelLine->setText(QStringLiteral("The demo car cannot be reached yet at %1: it comes when the program "
                                         "connects to it (./run.sh starts both). Trying every second.")
@@ -251,10 +327,98 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     summary->setText(QStringLiteral("3570 rpm · changing over to gas · driven by ")
                      + driverText(QStringLiteral("none"), QStringLiteral("0"), false));
     lastReply->setText(QStringLiteral("Not sent (the car cannot be reached): error 31 2"));
-    setFixedHeight(sizeHint().height());
+    fuelValue->setText(fuelText(QStringLiteral("1")));
+    ecuValue->setText(QStringLiteral("boot mode (no engine control)"));
+    driverValue->setText(driverText(QStringLiteral("none"), QStringLiteral("0"), false));
+    // The tabs take the height of their tallest page; the reports' values
+    // wrap beside their names, as tall as the page's width makes them.
+    readTab->setMinimumHeight(readTab->heightForWidth(width - 2 * frame->frameWidth() - 12));
+    // Measured afresh with these texts (a layout keeps what it measured
+    // last until it is told).
+    top->invalidate();
+    outer->invalidate();
+    panel->setFixedHeight(std::max(panel->sizeHint().height(), panel->minimumSizeHint().height()));
     channelLine->setText(line);
     summary->clear();
     lastReply->clear();
+    showState(state);
+    setFixedSize(panel->size());
+
+    foldTimer.setSingleShot(true);
+    foldTimer.setInterval(FoldDelayMs);
+    connect(&foldTimer, &QTimer::timeout, this, &CarWindow::foldWhenAway);
+}
+
+QString CarWindow::stripText() { return QStringLiteral("Demo car"); }
+
+QFont CarWindow::stripFont() const
+{
+    // The window's own font, made smaller only as far as a line of it
+    // needs to fit across the strip.
+    QFont f = font();
+    int px = QFontInfo(f).pixelSize();
+    f.setPixelSize(px);
+    while (px > 6 && QFontMetrics(f).height() > democar::StripWidth - 2)
+        f.setPixelSize(--px);
+    return f;
+}
+
+void CarWindow::dock(const QRect& available)
+{
+    openedRect = democar::dockedGeometry(available, panel->size(), democar::keepClear(available));
+    foldedRect = democar::foldedGeometry(available, openedRect, democar::StripWidth,
+                                         static_cast<FoldStrip*>(strip)->length());
+    fold();
+}
+
+void CarWindow::fold()
+{
+    foldTimer.stop();
+    if (foldedRect.isNull())
+        return;
+    folded = true;
+    panel->hide();
+    strip->setGeometry(QRect(QPoint(0, 0), foldedRect.size()));
+    strip->show();
+    setFixedSize(foldedRect.size());
+    move(foldedRect.topLeft());
+}
+
+void CarWindow::unfold()
+{
+    foldTimer.stop();
+    folded = false;
+    strip->hide();
+    panel->show();
+    setFixedSize(panel->size());
+    if (!openedRect.isNull())
+        move(openedRect.topLeft());
+}
+
+void CarWindow::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (folded)
+        unfold();
+    foldTimer.stop();
+}
+
+void CarWindow::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (!foldedRect.isNull() && !folded)
+        foldTimer.start();
+}
+
+void CarWindow::foldWhenAway()
+{
+    // A list of the window opened under the pointer, or a slider still
+    // held while the pointer strays off the window, still belongs to it.
+    if (QApplication::activePopupWidget() || QApplication::mouseButtons() != Qt::NoButton) {
+        foldTimer.start();
+        return;
+    }
+    fold();
 }
 
 QString CarWindow::driverText(const QString& driver, const QString& timeline, bool thisWindowDrove)
@@ -289,13 +453,29 @@ void CarWindow::onConnected(bool connected)
 {
     for (QWidget* w : controls)
         w->setEnabled(connected);
+    if (auto* face = dynamic_cast<FoldStrip*>(strip)) {
+        face->reached = connected;
+        face->update();
+    }
+    // Colours and fonts set directly, not by a style sheet: they count at
+    // once, in the sizes the window is measured with.
+    QPalette h = header->palette();
+    h.setColor(QPalette::Window, stripColour(connected));
+    h.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(h);
+    QPalette c = palette();
+    if (!connected)
+        c.setColor(QPalette::WindowText, stripColour(false));
+    channelLine->setPalette(c);
+    QFont bold = font();
+    bold.setBold(!connected);
+    channelLine->setFont(bold);
     stateAsked = false;
     inputsTaken = false;
     drove = false; // a car found again may be another car (a program started anew)
     if (connected) {
         channelLine->setText(QStringLiteral("Connected to the demo car (%1).").arg(channel.path()));
         channelLine->setToolTip(channel.path());
-        channelLine->setStyleSheet(QString());
         refresh();
     } else {
         const QString where = channel.path().isEmpty() ? QStringLiteral("(no control channel named)") : channel.path();
@@ -304,7 +484,6 @@ void CarWindow::onConnected(bool connected)
                                             "connects to it (./run.sh starts both). Trying every second.")
                                  .arg(where));
         channelLine->setToolTip(where);
-        channelLine->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
         showState({});
     }
 }

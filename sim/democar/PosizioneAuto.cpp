@@ -1,5 +1,6 @@
 #include "sim/democar/PosizioneAuto.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace democar {
@@ -83,6 +84,13 @@ QRect dockedGeometry(const QRect& available, const QSize& window, const QList<QR
             return top;
     }
     return QRect(QPoint(right, available.top()), window);
+}
+
+QRect foldedGeometry(const QRect& available, const QRect& opened, int width, int length)
+{
+    const bool right = opened.right() >= available.right();
+    const int x = right ? available.right() + 1 - width : available.left();
+    return QRect(x, opened.top(), width, std::min(length, opened.height()));
 }
 
 } // namespace democar

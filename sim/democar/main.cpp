@@ -5,9 +5,9 @@
 //
 // The channel is the "[CONTROL]" of the scenario (default: the demo car,
 // Demo.sim of the base folder built beside this tool), or the socket named.
-// --grab shows the window, waits for the car's first report (at most
-// --grab-wait-ms, default 3000), saves a picture of it and ends: 0 when
-// the picture was written.
+// --grab shows the window opened (not docked), waits for the car's first
+// report (at most --grab-wait-ms, default 3000), saves a picture of it and
+// ends: 0 when the picture was written.
 #include "sim/Scenario.h"
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/FinestraAuto.h"
@@ -64,23 +64,20 @@ int main(int argc, char** argv)
 
     CarChannel channel(socket);
     CarWindow window(channel);
-    // Docked at the screen's edge, clear of the program's dialogs and its
-    // status bar. The window manager's frame is known once the window is
-    // shown: placed first with a likely frame, then again with the real one.
-    auto dock = [&window] {
-        const QRect available = window.screen()->availableGeometry();
-        QSize outer = window.frameGeometry().size();
-        if (outer == window.size())
-            outer += QSize(2, 30);
-        window.move(democar::dockedGeometry(available, outer, democar::keepClear(available)).topLeft());
-    };
-    dock();
-    window.show();
-    QTimer::singleShot(300, &window, dock);
-    if (grab.isEmpty())
+    if (grab.isEmpty()) {
+        // Docked at the screen's right edge, folded to its strip until the
+        // pointer comes over it; docked again when the screen's free area
+        // changes (a panel added, another resolution).
+        auto dock = [&window] { window.dock(window.screen()->availableGeometry()); };
+        dock();
+        QObject::connect(window.screen(), &QScreen::availableGeometryChanged, &window, dock);
+        window.show();
         return app.exec();
+    }
 
-    // The picture: after the first report, or when the wait is over.
+    // The picture: the window opened, after the first report, or when the
+    // wait is over.
+    window.show();
     int result = 1;
     auto save = [&] {
         if (window.grab().save(grab))
