@@ -420,8 +420,9 @@ TEST_F(RipristinoTaratura, TheCloseNamesTheCarsAsTheyAreAndNoIsTheDefaultWithNot
             EXPECT_FALSE(b.testo.contains(Voce(v))) << v << ": " << b.testo.toStdString();
         EXPECT_EQ(b.testo.contains(TestoIdentita(connessa)), c.questa) << b.testo.toStdString();
         EXPECT_EQ(b.testo.contains(TestoIdentita(altra)), c.altre) << b.testo.toStdString();
-        if (c.questa && c.altre) // each car under its own words
+        if (c.questa && c.altre) { // each car under its own words
             EXPECT_LT(b.testo.indexOf(TestoIdentita(connessa)), b.testo.indexOf(Voce(120)));
+        }
     }
     QDir(PathRipristinoTaratura()).removeRecursively();
 }
