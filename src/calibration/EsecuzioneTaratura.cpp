@@ -389,6 +389,11 @@ EsitoTaratura EseguiFase(int k)
     }
 }
 
+// The restore after a connection (or before a run): `diglielo` false keeps
+// quiet about a restore that put everything back (the run that follows says
+// what it does with the car).
+void Ripristina(bool diglielo);
+
 // A restore still due when a run starts: another car's is set aside for its
 // car (never dropped); this car's own is carried out first, or the run does
 // not start (its copies would be taken from the calibration's set-up).
@@ -400,7 +405,7 @@ bool RipristinoPrimaDelRun()
         MettiDaParteRipristino();
     if (!RipristinoTaraturaDovuto() && !PrendiRipristinoDiQuestaAuto())
         return true;
-    RipristinaDopoTaratura();
+    Ripristina(false);
     if (!RipristinoTaraturaDovuto())
         return true;
     return false;
@@ -519,8 +524,9 @@ void Esegui()
             ScriviLogTaratura(testo);
             MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
         } else if (CopieTaraturaPrese()) {
-            // The ECU stopped answering: what the run changed in it is offered back
-            // at that ECU's next connection.
+            // The ECU stopped answering: what the run changed in it is put back,
+            // without a question, as soon as that ECU is connected again in
+            // this session (after a restart, from the file, it is asked first).
             dovuto = true;
             ecuNonRipristinata = TestoTune(69) + Crlf + Elenco(DaRipristinare());
             ScriviLogTaratura(ecuNonRipristinata);
@@ -632,6 +638,17 @@ QString TentaRipristino()
         return TestoTune(56) + Crlf + Elenco(diversi);
     ModoLinkTaratura(0);
     return QString();
+}
+
+// A restore that put everything back is said: what became of the car, and
+// (its copies written back) that it is left on petrol and how to go back to gas.
+void DettoRipristinato(bool chiusura)
+{
+    QString testo = chiusura ? TestoTune(127) : TestoTune(125);
+    // The copies' restore read message 2 back last: the fuel it reports.
+    if (!chiusura && Campo(MsgStato, 1) != 3)
+        testo += Crlf + Crlf + TestoTune(126);
+    MostraBox(testo, QMessageBox::Ok, QMessageBox::Information, TitoloBox());
 }
 
 // The fitter answered No (to the restore offered, or to trying it again):
@@ -770,7 +787,11 @@ void EseguiTaratura()
     Concludi();
 }
 
-void RipristinaDopoTaratura()
+void RipristinaDopoTaratura() { Ripristina(true); }
+
+namespace {
+
+void Ripristina(bool diglielo)
 {
     try {
         AvvisaFileRipristinoScartato();
@@ -779,9 +800,13 @@ void RipristinaDopoTaratura()
         if (!RipristinoTaraturaInAttesa())
             return;
         if (!RipristinoTaraturaDovuto() || IdentitaEcuCorrente() != IdentitaEcuTaratura) {
-            // Another car: nothing is written into it; each restore waits for its own.
-            MostraBox(TestoTune(71) + Crlf + Crlf + TestoTune(58) + Crlf + ElencoPerAuto(RipristiniDovuti()),
-                      QMessageBox::Ok, QMessageBox::Information, TitoloBox());
+            // Another car: nothing is written into it; each restore waits for
+            // its own. Said once a start to each car connected, not at every
+            // reconnection.
+            const std::vector<RipristinoAuto> altre = AltreAutoDaDire();
+            if (!altre.empty())
+                MostraBox(TestoTune(71) + Crlf + ElencoPerAuto(altre) + Crlf + Crlf + TestoTune(124),
+                          QMessageBox::Ok, QMessageBox::Information, TitoloBox());
             return;
         }
         if (RipristinoTaraturaDaFile) {
@@ -795,9 +820,12 @@ void RipristinaDopoTaratura()
             RipristinoTaraturaDaFile = false;
         }
         while (true) {
+            const bool chiusura = MappaTaraturaScritta;
             QString rimasto = TentaRipristino();
             if (rimasto.isEmpty()) {
                 CancellaRipristinoTaratura();
+                if (diglielo)
+                    DettoRipristinato(chiusura);
                 AvvisaBlocchiNonTolti();
                 return;
             }
@@ -825,6 +853,8 @@ void RipristinaDopoTaratura()
                   TitoloBox());
     }
 }
+
+} // namespace
 
 void RiprendiMappaTaraturaInMemoria()
 {

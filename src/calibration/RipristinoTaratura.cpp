@@ -39,6 +39,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -173,6 +175,10 @@ bool RiscriviSulPosto(const QString& percorso, const QByteArray& dati, QString* 
         *errore = ErroreSistema(numero);
     return ok;
 }
+// The cars told in this start that a restore waits for another car: the
+// connected car's production data with the waiting car's. Said once a
+// start, not again at each reconnection (a firmware update ends with one).
+std::set<std::pair<std::array<int32_t, 4>, std::array<int32_t, 4>>> avvisiAltreAuto;
 
 struct SezioneCopia {
     const char* sezione;
@@ -817,16 +823,55 @@ bool ChiusuraConfermataTaratura()
     // The restore is promised only when its record is on disk; otherwise the
     // question says that nothing will put the car back, and why.
     const bool salvato = SalvaRipristinoTaratura();
-    QString testo = TestoTune(58) + QStringLiteral("\r\n") + ElencoPerAuto(RestoriDovuti()) + QStringLiteral("\r\n\r\n");
-    if (salvato)
-        testo += TestoTune(70);
-    else
-        testo += TestoTune(83) + QStringLiteral("\r\n") + ErroreRipristinoTaratura + QStringLiteral("\r\n\r\n")
-                 + TestoTune(84);
+    // Only the car of the last connection is "the ECU" of the question; a
+    // restore of any other car waits for that car and is named with it.
+    std::vector<RipristinoAuto> questa, altre;
+    for (const RipristinoAuto& r : RestoriDovuti())
+        (RipristinoDiQuestaAuto(r) ? questa : altre).push_back(r);
+    const QString a = QStringLiteral("\r\n");
+    QString testo;
+    if (!questa.empty())
+        testo = TestoTune(58) + a + ElencoPerAuto(questa);
+    if (!altre.empty())
+        testo += (testo.isEmpty() ? QString() : a + a) + TestoTune(120) + a + ElencoPerAuto(altre);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
-    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
-                     titolo.isEmpty() ? TitoloProgramma() : titolo)
+    const QString titoloBox = titolo.isEmpty() ? TitoloProgramma() : titolo;
+    if (salvato && questa.empty()) {
+        // Kept on disk for a car that is not here: the close loses nothing,
+        // so it is said, not asked.
+        MostraBox(testo + a + a + TestoTune(121), QMessageBox::Ok, QMessageBox::Information, titoloBox);
+        return true;
+    }
+    testo += a + a;
+    if (salvato)
+        testo += (altre.empty() ? QString() : TestoTune(121) + a + a) + TestoTune(70);
+    else if (altre.empty())
+        testo += TestoTune(83) + a + ErroreRipristinoTaratura + a + a + TestoTune(84);
+    else
+        testo += TestoTune(122) + a + ErroreRipristinoTaratura + a + a + TestoTune(123);
+    // With nothing on disk a Yes leaves the car changed for good: Enter
+    // keeps the program open.
+    return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, titoloBox,
+                     salvato ? QMessageBox::Yes : QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+bool RipristinoDiQuestaAuto(const RipristinoAuto& r) { return r.Identita == IdentitaEcuCorrente(); }
+
+std::vector<RipristinoAuto> AltreAutoDaDire()
+{
+    const std::array<int32_t, 4> qui = IdentitaEcuCorrente();
+    std::vector<RipristinoAuto> altre;
+    bool nuova = false;
+    for (const RipristinoAuto& r : RestoriDovuti()) {
+        if (r.Identita == qui)
+            continue;
+        altre.push_back(r);
+        nuova = avvisiAltreAuto.insert({qui, r.Identita}).second || nuova;
+    }
+    if (!nuova)
+        altre.clear();
+    return altre;
 }
 
 QStringList FileRipristinoDaAvvisare()
@@ -912,5 +957,6 @@ void DimenticaFileRipristino()
     fileBloccato = false;
     motivoBloccato.clear();
     avvisiVisti.clear();
+    avvisiAltreAuto.clear();
     ErroreRipristinoTaratura.clear();
 }

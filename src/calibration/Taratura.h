@@ -297,8 +297,10 @@ bool CaricaRipristinoTaratura();
 bool RipristinoTaraturaDovuto();
 // The list of what the ECU still holds, one "- item" a line.
 QString ElencoRipristinoTaratura();
-// Asked before the program closes while a restore is due (for any car):
-// true when nothing is due or the fitter answers Yes.
+// Before the program closes while a restore is due (for any car): true when
+// the program may close. The car of the last connection is asked about
+// (Enter answers No when its record is not on disk); a restore that waits
+// on disk only for other cars loses nothing and is said, not asked.
 bool ChiusuraConfermataTaratura();
 
 // --- one pending restore per car ---------------------------------------------------------
@@ -328,6 +330,13 @@ bool RipristinoTaraturaInAttesa();
 bool PrendiRipristinoDiQuestaAuto();
 // The due restore above set aside for its car (a run starts on another car).
 void MettiDaParteRipristino();
+// The restore is of the ECU of the last connection (its production data as
+// last read).
+bool RipristinoDiQuestaAuto(const RipristinoAuto& r);
+// The restores due for other cars than the ECU connected, when one of them
+// has not been said to this ECU yet in this start (then all of them, and
+// they count as said); empty otherwise.
+std::vector<RipristinoAuto> AltreAutoDaDire();
 // The pending-restore file found at start-up but refused (damaged, cut,
 // written by an earlier version without its end line and check value, or
 // anything in its place that is not a regular file or cannot be read: a

@@ -495,6 +495,18 @@ std::vector<Caso> Casi()
                            const IstantaneaEcu prima = Istantanea(*AutoDi(DemoSim));
                            const IstantaneaEcu ora = car.Istantanea();
                            EXPECT_FALSE(ora == prima) << "the car does not hold the calibration's set-up";
+                       }),
+                   // Then said: put back, and on petrol (with the way back
+                   // to gas) when the car is.
+                   Box(
+                       "the restore said done",
+                       [](const QMessageBox& b) {
+                           return b.text().startsWith(TestoTune(125)) && b.standardButtons() == QMessageBox::Ok;
+                       },
+                       QMessageBox::Ok, [c](const QMessageBox& b) {
+                           CanaleAuto car(c.Presa());
+                           const bool benzina = car.Chiedi("get 2 1") != "3";
+                           EXPECT_EQ(b.text().contains(TestoTune(126)), benzina) << b.text().toStdString();
                        })};
                },
                [](const Cartella& c, CanaleAuto& car) {
@@ -561,32 +573,52 @@ std::vector<Caso> Casi()
             EXPECT_EQ(c.MessiDaParte(), QStringList());
         }});
 
-    // Another car's restore: said, kept for that car, this car untouched.
-    casi.push_back(Caso{
-        "RestoreOfAnotherCar",
-        [](const Cartella& c) { Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::AltraAuto)); },
-        ScenarioDemo,
-        {Avvio{true,
-               [](const Cartella&) {
-                   return std::vector<BoxAtteso>{Box(
-                       "another car's restore said",
-                       [](const QMessageBox& b) { return Contiene(b, TestoTune(71)) && b.standardButtons() == QMessageBox::Ok; },
-                       QMessageBox::Ok)};
-               },
-               [](const Cartella& c, CanaleAuto& car) {
-                   AutoIntatta(c, car);
-                   FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
-               },
-               [](const Cartella&) {
-                   // The close asks: a car is left changed.
-                   return std::vector<BoxAtteso>{Box(
-                       "the close asked", [](const QMessageBox& b) { return Contiene(b, TestoTune(70)); },
-                       QMessageBox::Yes)};
-               }}},
-        [](const Cartella& c) {
-            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
-            EXPECT_EQ(c.MessiDaParte(), QStringList());
-        }});
+    // Another car's restore: said once a start in words of its own, kept for
+    // that car, this car untouched; the close says that it waits for that
+    // car (kept on disk, nothing is lost: said, not asked), never that the
+    // ECU connected is in the calibration's set-up.
+    {
+        // Each car's production data as the boxes name them (read inside the
+        // program, with its own message table).
+        const auto altraAuto = [] { return TestoIdentita(RipristinoDi(*AutoDi(AltraSim)).Identita); };
+        const auto questaAuto = [] { return TestoIdentita(RipristinoDi(*AutoDi(DemoSim)).Identita); };
+        const Avvio avvio{
+            true,
+            [altraAuto](const Cartella&) {
+                return std::vector<BoxAtteso>{Box(
+                    "another car's restore said",
+                    [altraAuto](const QMessageBox& b) {
+                        return Contiene(b, TestoTune(71)) && Contiene(b, TestoTune(124)) && Contiene(b, altraAuto())
+                               && !Contiene(b, TestoTune(58)) && b.standardButtons() == QMessageBox::Ok;
+                    },
+                    QMessageBox::Ok)};
+            },
+            [](const Cartella& c, CanaleAuto& car) {
+                AutoIntatta(c, car);
+                FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+            },
+            [altraAuto, questaAuto](const Cartella&) {
+                return std::vector<BoxAtteso>{Box(
+                    "the close says the restore waits for its car",
+                    [altraAuto, questaAuto](const QMessageBox& b) {
+                        return Contiene(b, TestoTune(120)) && Contiene(b, TestoTune(121)) && Contiene(b, altraAuto())
+                               && !Contiene(b, questaAuto()) && !Contiene(b, TestoTune(58))
+                               && b.standardButtons() == QMessageBox::Ok;
+                    },
+                    QMessageBox::Ok)};
+            }};
+        // The next start says it again, once.
+        casi.push_back(Caso{"RestoreOfAnotherCar",
+                            [](const Cartella& c) {
+                                Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::AltraAuto));
+                            },
+                            ScenarioDemo,
+                            {avvio, avvio},
+                            [](const Cartella& c) {
+                                FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+                                EXPECT_EQ(c.MessiDaParte(), QStringList());
+                            }});
+    }
 
     casi.push_back(CasoScartato("RestoreFileCut", FileRipristino::Tagliato));
     casi.push_back(CasoScartato("RestoreFileOneDigitChanged", FileRipristino::UnaCifra));

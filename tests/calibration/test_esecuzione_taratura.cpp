@@ -262,7 +262,10 @@ TEST_F(FixtureTaratura, ALostEcuIsRestoredOnceAfterTheReconnection)
     EXPECT_EQ(FlagRipristinoTaratura, 0);
     const std::vector<int> c = ComandiEcu(banco);
     EXPECT_EQ(std::count(c.begin(), c.end(), 0x11), 1);
-    EXPECT_TRUE(banco.box.mostrati.empty());
+    // Only the box that says the car was put back.
+    ASSERT_EQ(banco.box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco.box.mostrati[0].testo.startsWith(TestoTune(125))) << banco.box.mostrati[0].testo.toStdString();
+    EXPECT_EQ(banco.box.mostrati[0].pulsanti, QMessageBox::Ok);
     banco.PulisciTraccia();
     Timer1Tick(); // restored once: the next tick polls
     EXPECT_FALSE(Contiene(ComandiEcu(banco), 0x11));

@@ -300,6 +300,7 @@ TEST_F(RipristinoTaratura, APendingRestoreSurvivesTheCloseAndWaitsForItsOwnCar)
     ASSERT_EQ(banco->box.mostrati.size(), 1u);
     EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71))) << banco->box.mostrati[0].testo.toStdString();
     EXPECT_TRUE(banco->box.mostrati[0].testo.contains(QString::number(matricola)));
+    EXPECT_FALSE(banco->box.mostrati[0].testo.contains(Voce(58))) << "not the close's words";
     const IstantaneaEcu altra = Istantanea(ecu());
     EXPECT_TRUE(altra == cambiata) << Descrivi(cambiata, altra);
     EXPECT_TRUE(RipristinoTaraturaDovuto());
@@ -310,14 +311,147 @@ TEST_F(RipristinoTaratura, APendingRestoreSurvivesTheCloseAndWaitsForItsOwnCar)
     banco->box.mostrati.clear();
     banco->box.risposte = {QMessageBox::Yes};
     TickDiRicerca();
-    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
     EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
     EXPECT_EQ(banco->box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+    // Then said: put back, and on petrol with the way back to gas.
+    EXPECT_EQ(banco->box.mostrati[1].testo, Voce(125) + QStringLiteral("\r\n\r\n") + Voce(126));
+    EXPECT_EQ(banco->box.mostrati[1].pulsanti, QMessageBox::Ok);
+    EXPECT_EQ(*ecu().get(MsgStato, 1), 0) << "the car is on petrol, as the box says";
     const IstantaneaEcu dopo = Istantanea(ecu());
     EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
     EXPECT_FALSE(RipristinoTaraturaDovuto());
     EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
     EXPECT_TRUE(ChiusuraConfermataTaratura()) << "nothing due: no question";
+}
+
+// A restore left in the file for another car: each car connected is told
+// once a start that the restore waits for its own car (in words of its own,
+// not the close's), and not again at its reconnections, the one that ends a
+// firmware update included; another car is told once too, and the next start
+// tells again. Nothing is written into the cars connected.
+TEST_F(RipristinoTaratura, AnotherCarsRestoreIsSaidOnceAStartToEachCarConnected)
+{
+    AvviaBanco();
+    const qint64 matricola = *ecu().get(MsgProduzione, 0);
+    RipristinoAuto a;
+    a.Identita = IdentitaEcuCorrente(); // this car's batch and date, a serial of its own
+    a.Identita[0] = int32_t(matricola + 1);
+    a.Copia2 = Messaggi[MsgStato];
+    a.Copia3 = Messaggi[MsgConfigurazione];
+    a.Copia9 = Messaggi[MsgCompPressione];
+    const QByteArray file = TestoFileRipristino({a});
+    ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), file));
+    Riavvia();
+    ASSERT_TRUE(RipristinoTaraturaInAttesa()) << MotivoRipristinoScartato.toStdString();
+    const IstantaneaEcu prima = Istantanea(ecu());
+
+    auto detto = [&](const char* quando, std::size_t volte) {
+        SCOPED_TRACE(quando);
+        ASSERT_EQ(banco->box.mostrati.size(), volte);
+        for (const RichiestaBox& b : banco->box.mostrati) {
+            EXPECT_EQ(b.testo, Voce(71) + QStringLiteral("\r\n") + ElencoPerAuto({a}) + QStringLiteral("\r\n\r\n")
+                                   + Voce(124));
+            EXPECT_EQ(b.pulsanti, QMessageBox::Ok);
+        }
+        banco->box.mostrati.clear();
+    };
+    banco->box.mostrati.clear();
+    TickDiRicerca();
+    detto("the first connection", 1);
+    TickDiRicerca();
+    detto("a reconnection", 0);
+    // The search that ends a firmware update.
+    FlagAggiornamentoFirmware = 2;
+    Timer1Tick();
+    ASSERT_EQ(FlagRicercaEcu, 1);
+    Timer1Tick();
+    detto("the reconnection after a firmware update", 0);
+    // Another car connected in the same start is told too, once.
+    ecu().setField(MsgProduzione, 0, matricola + 2);
+    TickDiRicerca();
+    detto("another car connected", 1);
+    TickDiRicerca();
+    detto("that car again", 0);
+    // The next start tells again.
+    ecu().setField(MsgProduzione, 0, matricola);
+    Riavvia();
+    TickDiRicerca();
+    detto("the next start", 1);
+    EXPECT_TRUE(Istantanea(ecu()) == prima) << Descrivi(prima, Istantanea(ecu()));
+    EXPECT_EQ(LeggiFileProva(PathRipristinoTaratura()), file);
+}
+
+// The file's place taken by a folder (below).
+void CartellaAlPostoDelFile();
+
+// The close's words are those of the car of the last connection: a restore
+// that waits on disk for another car is said (OK), never as the connected
+// ECU's set-up; the question's default is No wherever a Yes leaves a car
+// changed with nothing on disk.
+TEST_F(RipristinoTaratura, TheCloseNamesTheCarsAsTheyAreAndNoIsTheDefaultWithNothingOnDisk)
+{
+    const std::array<int32_t, 4> connessa{3102, 12, 5, 2011};
+    const std::array<int32_t, 4> altra{2417, 31, 38, 2010};
+    struct Caso {
+        const char* nome;
+        bool questa, altre, suDisco;
+        QMessageBox::StandardButtons pulsanti;
+        QMessageBox::StandardButton predefinito;
+        std::vector<int> voci, maiVoci;
+    };
+    using B = QMessageBox;
+    const Caso casi[] = {
+        {"another car's, on disk", false, true, true, B::Ok, B::NoButton, {120, 121}, {58, 70, 83, 84, 122, 123}},
+        {"another car's, not on disk", false, true, false, B::Yes | B::No, B::No, {120, 122, 123}, {58, 70, 83, 84, 121}},
+        {"this car's, on disk", true, false, true, B::Yes | B::No, B::Yes, {58, 70}, {120, 121, 83, 84}},
+        {"this car's, not on disk", true, false, false, B::Yes | B::No, B::No, {58, 83, 84}, {120, 70, 122, 123}},
+        {"both, on disk", true, true, true, B::Yes | B::No, B::Yes, {58, 120, 121, 70}, {83, 84, 122, 123}},
+        {"both, not on disk", true, true, false, B::Yes | B::No, B::No, {58, 120, 122, 123}, {70, 121, 83, 84}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ReimpostaTaratura();
+        QDir(PathRipristinoTaratura()).removeRecursively();
+        QFile::remove(PathRipristinoTaratura());
+        for (std::size_t k = 0; k < 4; ++k)
+            Messaggi[MsgProduzione].Valore[k] = connessa[k];
+        if (c.questa) {
+            IdentitaEcuTaratura = connessa;
+            CopiaMessaggio2Taratura = Messaggi[MsgStato];
+            CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
+            CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
+        }
+        if (c.altre) {
+            RipristinoAuto r;
+            r.Identita = altra;
+            r.Copia2 = Messaggi[MsgStato];
+            r.Copia3 = Messaggi[MsgConfigurazione];
+            r.Copia9 = Messaggi[MsgCompPressione];
+            r.DaFile = true;
+            RipristiniAltreAuto.push_back(r);
+        }
+        if (!c.suDisco)
+            CartellaAlPostoDelFile();
+        RegistroBox box;
+        box.risposte = {B::No};
+        const bool chiude = ChiusuraConfermataTaratura();
+        ASSERT_EQ(box.mostrati.size(), 1u);
+        const RichiestaBox& b = box.mostrati[0];
+        EXPECT_EQ(b.pulsanti, c.pulsanti);
+        EXPECT_EQ(b.predefinito, c.predefinito);
+        EXPECT_EQ(chiude, c.pulsanti == B::Ok) << "an OK box lets the program close";
+        for (int v : c.voci)
+            EXPECT_TRUE(b.testo.contains(Voce(v))) << v << ": " << b.testo.toStdString();
+        for (int v : c.maiVoci)
+            EXPECT_FALSE(b.testo.contains(Voce(v))) << v << ": " << b.testo.toStdString();
+        EXPECT_EQ(b.testo.contains(TestoIdentita(connessa)), c.questa) << b.testo.toStdString();
+        EXPECT_EQ(b.testo.contains(TestoIdentita(altra)), c.altre) << b.testo.toStdString();
+        if (c.questa && c.altre) { // each car under its own words
+            EXPECT_LT(b.testo.indexOf(TestoIdentita(connessa)), b.testo.indexOf(Voce(120)));
+        }
+    }
+    QDir(PathRipristinoTaratura()).removeRecursively();
 }
 
 // Car A loses its line in phase 5: its restore is due. Car B is connected
@@ -352,6 +486,8 @@ TEST_F(RipristinoTaratura, ARestoreDueForOneCarIsKeptThroughTheCalibrationOfAnot
         ASSERT_EQ(banco->box.mostrati.size(), 1u);
         const QString attesa = banco->box.mostrati[0].testo;
         EXPECT_TRUE(attesa.startsWith(Voce(71))) << attesa.toStdString();
+        EXPECT_TRUE(attesa.contains(Voce(124))) << attesa.toStdString();
+        EXPECT_FALSE(attesa.contains(Voce(58))) << attesa.toStdString();
         EXPECT_TRUE(attesa.contains(QString::number(matricolaA))) << attesa.toStdString();
         EXPECT_TRUE(Istantanea(*autoB) == primaB) << Descrivi(primaB, Istantanea(*autoB));
 
@@ -381,9 +517,10 @@ TEST_F(RipristinoTaratura, ARestoreDueForOneCarIsKeptThroughTheCalibrationOfAnot
         banco->box.mostrati.clear();
         banco->box.risposte = {QMessageBox::Yes};
         TickDiRicercaCompleta();
-        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        ASSERT_EQ(banco->box.mostrati.size(), 2u);
         EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73))) << banco->box.mostrati[0].testo.toStdString();
         EXPECT_EQ(banco->box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(125))) << banco->box.mostrati[1].testo.toStdString();
         const IstantaneaEcu dopoA = Istantanea(*autoA);
         EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
         EXPECT_TRUE(Istantanea(*autoB) == calibrataB);
@@ -405,8 +542,15 @@ TEST_F(RipristinoTaratura, ARunOnACarWithItsRestoreDuePutsItBackBeforeTakingItsC
     Riconnetti(); // found again, but no search has run the restore
     ASSERT_TRUE(RipristinoTaraturaDovuto());
     Rileggi();
+    banco->box.mostrati.clear();
     ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    // Before the run the car was put back without a box: the run goes on with it.
+    EXPECT_TRUE(banco->box.mostrati.empty()) << banco->box.mostrati[0].testo.toStdString();
+    // The line back in this session: put back unasked, and said.
     TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(125))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_EQ(banco->box.mostrati[0].testo.contains(Voce(126)), *ecu().get(MsgStato, 1) != 3);
     EXPECT_FALSE(RipristinoTaraturaInAttesa());
     const IstantaneaEcu dopo = Istantanea(ecu());
     EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
@@ -566,8 +710,11 @@ TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
         banco->box.mostrati.clear();
         banco->box.risposte = {QMessageBox::Yes};
         TickDiRicerca();
-        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        ASSERT_EQ(banco->box.mostrati.size(), 2u);
         EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73))) << banco->box.mostrati[0].testo.toStdString();
+        // Then said: the closing steps done, or the car put back.
+        EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(scritta ? 127 : 125)))
+            << banco->box.mostrati[1].testo.toStdString();
         EXPECT_FALSE(RipristinoTaraturaInAttesa());
         EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
         const IstantaneaEcu fine = Istantanea(ecu());
@@ -618,11 +765,12 @@ TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterG
                 QDir::toNativeSeparators(dir.filePath(QStringLiteral("Tune/") + tenuti[0]))));
             EXPECT_EQ(LeggiFileProva(dir.filePath(QStringLiteral("Tune/") + tenuti[0])), record);
         } else {
-            ASSERT_EQ(banco->box.mostrati.size(), 2u);
-            for (const RichiestaBox& b : banco->box.mostrati) {
-                EXPECT_TRUE(b.testo.startsWith(Voce(56)));
-                EXPECT_TRUE(b.testo.contains(Voce(74)));
+            ASSERT_EQ(banco->box.mostrati.size(), 3u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_TRUE(banco->box.mostrati[i].testo.startsWith(Voce(56)));
+                EXPECT_TRUE(banco->box.mostrati[i].testo.contains(Voce(74)));
             }
+            EXPECT_TRUE(banco->box.mostrati[2].testo.startsWith(Voce(125)));
             EXPECT_FALSE(RipristinoTaraturaDovuto());
             const IstantaneaEcu dopo = Istantanea(ecu());
             EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
@@ -647,7 +795,10 @@ TEST_F(RipristinoTaratura, AClosingStepRefusedWhileTheEcuAnswersIsFinishedByTheS
     EXPECT_EQ(FlagRicercaEcu, 1);
     ASSERT_TRUE(RipristinoTaraturaDovuto());
     const QByteArray mappa = ecu().ram().map;
+    banco->box.mostrati.clear();
     TickDiRicerca();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_EQ(banco->box.mostrati[0].testo, Voce(127));
     EXPECT_FALSE(RipristinoTaraturaDovuto());
     EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
     EXPECT_EQ(ecu().get(9, Messaggi[MsgCompPressione].NumeroCampi() - 2), 1);
@@ -931,8 +1082,9 @@ TEST_F(RipristinoTaratura, AFolderInTheFilesPlaceAtTheStartIsSetAsideAndTheResto
     banco->box.mostrati.clear();
     banco->box.risposte = {QMessageBox::Yes};
     TickDiRicercaCompleta();
-    ASSERT_EQ(banco->box.mostrati.size(), 1u) << "the folder was said already";
+    ASSERT_EQ(banco->box.mostrati.size(), 2u) << "the folder was said already";
     EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
+    EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(125)));
     const IstantaneaEcu dopo = Istantanea(ecu());
     EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
     EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));

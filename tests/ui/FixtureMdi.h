@@ -26,6 +26,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -86,8 +87,8 @@ protected:
     {
         QFile f(QStringLiteral(SOURCE_DIR "/data/src/dictionary.tsv"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        std::vector<QByteArray> voci(400, QByteArray("-"));
         const int marcatore = 300;
+        std::vector<QByteArray> voci(static_cast<size_t>(std::max(400, marcatore + fineSezione)), QByteArray("-"));
         const QByteArray schede = "[FrmSchermate]";
         const auto tabStrip = [&](int n) {
             return conSchede && n >= PosMarcatoreSchermate && n <= PosMarcatoreSchermate + 20;

@@ -157,7 +157,9 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         return;
     }
     // A calibration's restore still due: the fitter confirms before the car
-    // is left changed (during a run the run itself puts the ECU back first).
+    // connected is left changed, or any car with nothing on disk to put it
+    // back; a restore kept on disk for another car is only said (during a
+    // run the run itself puts the ECU back first).
     if (!chiusuraDaCodice && StatoComunicazione != 7 && !ChiusuraConfermataTaratura()) {
         evento->ignore();
         return;

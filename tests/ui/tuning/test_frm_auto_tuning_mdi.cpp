@@ -3,9 +3,11 @@
 // and its end gives them back.
 #include "calibration/Taratura.h"
 #include "support/DizionarioSpedito.h"
+#include "maintenance/AzioneSuiBox.h"
 #include "ui/FixtureMdi.h"
 #include "ui/tuning/FrmAutoTuning.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -141,4 +143,86 @@ TEST_F(AutoTuningMdi, TheMessageBoxHoldsTheLongestText)
         }
         mdi.reset();
     }
+}
+
+// The close box of the main window with a calibration's restore due, in the
+// shipped words, answered with Enter as a careless fitter answers it: a
+// restore that waits on disk only for another car is said (it names that
+// car, never the connected ECU as in the calibration's set-up) and the
+// program closes; wherever a Yes would leave a car changed with nothing on
+// disk, Enter keeps the program open.
+TEST_F(AutoTuningMdi, TheCloseSpeaksOfTheCarConnectedAndEnterKeepsACarWithNothingOnDisk)
+{
+    ImpostaPercorsi(dir.path());
+    ASSERT_NO_FATAL_FAILURE(DizionarioSpedito("[Frm_AutoTuning]", 150, false));
+    Carica();
+    StatoComunicazione = 2;
+    const std::array<int32_t, 4> connessa{3102, 12, 5, 2011};
+    const std::array<int32_t, 4> altra{2417, 31, 38, 2010};
+    const QString setup = QStringLiteral("The program closes with the ECU still in the calibration set-up");
+    const QString attende = QStringLiteral("A calibration's restore waits for its own car");
+    struct Caso {
+        const char* nome;
+        bool questa, altre, suDisco;
+        bool chiudeConInvio;
+    };
+    const Caso casi[] = {
+        {"another car's restore on disk", false, true, true, true},
+        {"another car's restore, nothing on disk", false, true, false, false},
+        {"this car's restore on disk", true, false, true, true},
+        {"this car's restore, nothing on disk", true, false, false, false},
+        {"both, nothing on disk", true, true, false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ReimpostaTaratura();
+        QDir(PathRipristinoTaratura()).removeRecursively();
+        QFile::remove(PathRipristinoTaratura());
+        for (std::size_t k = 0; k < 4; ++k)
+            Messaggi[MsgProduzione].Valore[k] = connessa[k];
+        if (c.questa) {
+            IdentitaEcuTaratura = connessa;
+            CopiaMessaggio2Taratura = Messaggi[MsgStato];
+            CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
+            CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
+        }
+        if (c.altre) {
+            RipristinoAuto r;
+            r.Identita = altra;
+            r.Copia2 = Messaggi[MsgStato];
+            r.Copia3 = Messaggi[MsgConfigurazione];
+            r.Copia9 = Messaggi[MsgCompPressione];
+            r.DaFile = true;
+            RipristiniAltreAuto.push_back(r);
+        }
+        if (!c.suDisco) { // a folder in the file's place: the record cannot be saved
+            ASSERT_TRUE(QDir().mkpath(PathRipristinoTaratura()));
+        }
+        FlagChiusura = 0;
+        QMessageBox::StandardButtons pulsanti;
+        QString testo;
+        {
+            AzioneSuiBox invio([&](QMessageBox& box) {
+                pulsanti = box.standardButtons();
+                testo = box.text();
+                QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+            });
+            EXPECT_FALSE(mdi->close()); // the close itself comes at the next tick
+            ASSERT_EQ(invio.testi.size(), 1u);
+        }
+        EXPECT_EQ(FlagChiusura, c.chiudeConInvio ? 1 : 0);
+        EXPECT_TRUE(mdi->isVisible());
+        EXPECT_EQ(pulsanti, c.questa || !c.suDisco ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        EXPECT_EQ(testo.startsWith(setup), c.questa) << testo.toStdString();
+        EXPECT_EQ(testo.contains(attende), c.altre) << testo.toStdString();
+        EXPECT_EQ(testo.contains(QStringLiteral(": 2417, 31, 38/2010")), c.altre) << testo.toStdString();
+        EXPECT_EQ(testo.contains(QStringLiteral(": 3102, 12, 5/2011")), c.questa) << testo.toStdString();
+        if (c.altre && c.suDisco) {
+            EXPECT_TRUE(testo.contains(QStringLiteral("closing the program loses nothing"))) << testo.toStdString();
+        }
+        if (!c.suDisco) {
+            EXPECT_TRUE(testo.endsWith(QStringLiteral("Close the program anyway?"))) << testo.toStdString();
+        }
+    }
+    QDir(PathRipristinoTaratura()).removeRecursively();
 }
