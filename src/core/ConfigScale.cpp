@@ -3,6 +3,7 @@
 #include "core/Dialoghi.h"
 #include "core/FileCriptati.h"
 #include "core/Globali.h"
+#include "core/Lingue.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -241,8 +242,30 @@ void RiempiComboSensoriLivello(QComboBox* lista)
         // so that every listed name stands at its own table index.
         if (static_cast<int>(i) > lista->count())
             break;
-        lista->insertItem(static_cast<int>(i), nome);
+        lista->insertItem(static_cast<int>(i), NomeCatalogo(nome));
     }
+}
+
+QString SeparatoreNeiNumeri(const QString& testo, const QString& separatore)
+{
+    if (separatore == QLatin1String("."))
+        return testo;
+    QString risultato;
+    risultato.reserve(testo.size());
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const bool traCifre = testo[i] == QLatin1Char('.') && i > 0 && i + 1 < testo.size()
+                              && testo[i - 1].isDigit() && testo[i + 1].isDigit();
+        if (traCifre)
+            risultato += separatore;
+        else
+            risultato += testo[i];
+    }
+    return risultato;
+}
+
+QString NomeCatalogo(const QString& nome)
+{
+    return SeparatoreNeiNumeri(Lingue.TraduciNome(nome), SeparatoreDecimale);
 }
 
 void ReimpostaConfigScale()

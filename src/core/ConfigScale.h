@@ -70,9 +70,19 @@ void LeggiFattoriK(const QStringList& righe);
 // Index of the first level-sensor (lambda-probe) type with that code, or -1.
 int32_t CercaSensoreLivello(int16_t codice);
 int32_t CercaSondaLambda(int16_t codice);
-// The level-sensor names at list positions equal to their table indices; the
-// filling stops at the first type without a name.
+// The level-sensor names (as NomeCatalogo shows them) at list positions
+// equal to their table indices; the filling stops at the first type without
+// a name.
 void RiempiComboSensoriLivello(QComboBox* lista);
+// A name of the scale file (a type, or an item of a list of names) as the
+// pages show it: in the current language (the file holds the reference
+// language's name, the dictionary the translations) and with the locale's
+// decimal separator in its numbers ("0.5-4.5 V" reads "0,5-4,5 V" under a
+// decimal comma).
+QString NomeCatalogo(const QString& nome);
+// The decimal points of a text that stand between two digits, as the
+// locale's separator.
+QString SeparatoreNeiNumeri(const QString& testo, const QString& separatore);
 
 // Back to the start-up state (tests use it between cases).
 void ReimpostaConfigScale();

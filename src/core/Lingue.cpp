@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -192,3 +193,61 @@ QString ClsLingue::TestoSezione(const QString& marcatore, int j) const
 }
 
 QString ClsLingue::Voce(int idVoce) const { return VoceDizionario(IdLingua(), idVoce); }
+
+QString ClsLingue::TraduciNome(const QString& nome) const
+{
+    if (nome.isEmpty())
+        return nome;
+    const int marcatore = CercaMarcatore(MarcatoreTesti);
+    const int ultima = std::min<int>(UboundVoci(), marcatore + UltimaVoceTesti);
+    for (int k = marcatore + 1; k <= ultima; ++k) {
+        if (VoceDizionario(0, k) != nome)
+            continue;
+        const QString tradotto = VoceDizionario(IdLingua(), k);
+        return tradotto.isEmpty() || tradotto == QLatin1String("-") ? nome : tradotto;
+    }
+    return nome;
+}
+
+QString ClsLingue::Ritraduci(const QString& testo, int da, int a) const
+{
+    if (da == a || testo.isEmpty() || da < 0 || a < 0 || da > ultimaLingua || a > ultimaLingua
+        || da >= static_cast<int>(dizionario.size()) || a >= static_cast<int>(dizionario.size()))
+        return testo;
+    const QStringList& vecchie = dizionario[static_cast<size_t>(da)].Voci;
+    const QStringList& nuove = dizionario[static_cast<size_t>(a)].Voci;
+    const int n = static_cast<int>(std::min(vecchie.size(), nuove.size()));
+    QStringList righe = testo.split(QLatin1Char('\n'));
+    for (QString& riga : righe) {
+        // Entries that follow one another (a sentence and the caption it
+        // names) are each put into the new language.
+        QString fatto;
+        QString resto = riga;
+        for (;;) {
+            int migliore = -1;
+            qsizetype lunghezza = 0;
+            for (int k = 0; k < n; ++k) {
+                const QString& v = vecchie[k];
+                // The placeholder of an unused entry is no text of the program.
+                if (v.size() <= lunghezza || v == QLatin1String("-") || !resto.startsWith(v))
+                    continue;
+                // A whole word: "ON" is not the start of "ONE".
+                if (resto.size() > v.size() && v.back().isLetterOrNumber() && resto.at(v.size()).isLetterOrNumber())
+                    continue;
+                migliore = k;
+                lunghezza = v.size();
+            }
+            if (migliore < 0)
+                break;
+            fatto += nuove[migliore];
+            resto = resto.mid(lunghezza);
+            // Blanks between two entries stay as they are.
+            while (resto.startsWith(QLatin1Char(' '))) {
+                fatto += QLatin1Char(' ');
+                resto.remove(0, 1);
+            }
+        }
+        riga = fatto + resto;
+    }
+    return righe.join(QLatin1Char('\n'));
+}

@@ -50,6 +50,18 @@ public:
     // Entry n of the current language.
     QString Voce(int idVoce) const;
 
+    // A name written in the reference language (the catalogue names of the
+    // scale file) in the current language: the entry of the shared section
+    // "[Testi]" whose language-0 text equals the name, read in the current
+    // language; the name itself when the section holds no such entry.
+    QString TraduciNome(const QString& nome) const;
+    // A text shown in language `da` put into language `a`: each line that
+    // starts with an entry of the dictionary (the longest one, as a whole
+    // word) gets that entry's text in `a` instead; the rest of the line
+    // (numbers, names, paths) and lines that start with no entry stay as
+    // they are. Lets a message already on screen follow a language change.
+    QString Ritraduci(const QString& testo, int da, int a) const;
+
 private:
     struct Lingua {
         int16_t Id = 0;
@@ -64,6 +76,18 @@ private:
     mutable std::optional<int16_t> idLingua; // the current language, once read
     int16_t LeggiIdLingua() const;
 };
+
+// Marker of the section of texts that several windows share.
+inline const QString MarcatoreTesti = QStringLiteral("[Testi]");
+// Entries of that section searched for catalogue names (offsets 1 to 79).
+inline constexpr int UltimaVoceTesti = 79;
+
+// A dictionary text, or the given one where the dictionary has none (no
+// dictionary could be loaded): a failure must still be said.
+inline QString TestoOppure(const QString& testo, const QString& altrimenti)
+{
+    return testo.isEmpty() || testo == QLatin1String("-") ? altrimenti : testo;
+}
 
 // The one dictionary object.
 inline ClsLingue Lingue;

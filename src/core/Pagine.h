@@ -15,6 +15,7 @@ struct ServiziPagine {
     std::function<void(int)> MDIFrm_SelezioneScheda;
     std::function<void(bool)> MDIFrm_AbilitaDisabilitaForm;
     std::function<void(const QString&)> MDIFrm_ImpostaTitolo;
+    std::function<void()> MDIFrm_CaricaLingua;      // title and box title again after a language change
     std::function<void(bool)> MDIFrm_Timer2Abilitato;
     std::function<void()> MDIFrm_Chiudi;            // unload the main window (state 5)
     std::function<void(bool)> MDIFrm_Clessidra;     // hourglass pointer on/off

@@ -4,6 +4,7 @@
 #include "core/Checksum.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/Tempo.h"
 
 #include <QCoreApplication>
@@ -43,8 +44,11 @@ public:
         if (!processo)
             return QString();
         if (processo->exitStatus() == QProcess::CrashExit)
-            return QStringLiteral("it stopped abnormally: %1").arg(processo->errorString());
-        return QStringLiteral("exit code %1").arg(processo->exitCode());
+            return TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 45),
+                               QStringLiteral("it stopped abnormally: %1"))
+                .arg(processo->errorString());
+        return TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 44), QStringLiteral("exit code %1"))
+            .arg(processo->exitCode());
     }
     bool Scrivi(const QByteArray& trama) override
     {
@@ -221,11 +225,10 @@ int32_t ProcessoAssente(CanalePipe& c)
 {
     if (c.Terminato() && !fineProcessoDetta) {
         fineProcessoDetta = true;
-        QString testo = QStringLiteral("The communication process has ended");
         const QString stato = c.StatoUscita();
-        if (!stato.isEmpty())
-            testo += QStringLiteral(" (") + stato + QStringLiteral(")");
-        testo += QStringLiteral(". The program closes.");
+        const QString testo = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 43),
+                                          QStringLiteral("The communication process has ended%1. The program closes."))
+                                  .arg(stato.isEmpty() ? QString() : QStringLiteral(" (") + stato + QStringLiteral(")"));
         MostraBox(testo, QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     }
     FlagRicercaEcu = 0;

@@ -2,6 +2,7 @@
 
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/PostElaborazione.h"
 
@@ -89,7 +90,8 @@ bool LeggiProfilo(const QString& percorso, Profilo& p, QString* errore)
 {
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly)) {
-        *errore = QStringLiteral("the file cannot be read");
+        *errore = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 37),
+                QStringLiteral("the file cannot be read"));
         return false;
     }
     const QStringList righe = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
@@ -99,13 +101,15 @@ bool LeggiProfilo(const QString& percorso, Profilo& p, QString* errore)
             const int n = inizio + c;
             const QStringList valori = n < righe.size() ? righe[n].split(',') : QStringList();
             if (valori.size() < TabellaCorrezione::Righe) {
-                *errore = QStringLiteral("line %1 after \"%2\" does not hold 24 values").arg(c + 1).arg(chiave);
+                *errore = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 38),
+                        QStringLiteral("line %1 after \"%2\" does not hold 24 values")).arg(c + 1).arg(chiave);
                 return false;
             }
             for (int r = 0; r < TabellaCorrezione::Righe; ++r) {
                 const std::optional<int32_t> x = LeggiValore(valori[r]);
                 if (!x) {
-                    *errore = QStringLiteral("line %1 after \"%2\" holds a value that is not a whole number")
+                    *errore = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 39),
+                            QStringLiteral("line %1 after \"%2\" holds a value that is not a whole number"))
                                   .arg(c + 1)
                                   .arg(chiave);
                     return false;
@@ -126,7 +130,8 @@ bool LeggiProfilo(const QString& percorso, Profilo& p, QString* errore)
         } else if (riga == QLatin1String("[div_fact]")) {
             const std::optional<int32_t> x = i + 1 < righe.size() ? LeggiValore(righe[i + 1]) : std::nullopt;
             if (!x) {
-                *errore = QStringLiteral("the line after \"[div_fact]\" is not a whole number");
+                *errore = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 40),
+                        QStringLiteral("the line after \"[div_fact]\" is not a whole number"));
                 return false;
             }
             p.d = *x;
@@ -134,7 +139,8 @@ bool LeggiProfilo(const QString& percorso, Profilo& p, QString* errore)
         // The data lines scanned again match no key.
     }
     if (p.d == 0) {
-        *errore = QStringLiteral("the divisor \"[div_fact]\" is missing or 0");
+        *errore = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 41),
+                QStringLiteral("the divisor \"[div_fact]\" is missing or 0"));
         return false;
     }
     return true;
@@ -142,7 +148,8 @@ bool LeggiProfilo(const QString& percorso, Profilo& p, QString* errore)
 
 void RifiutaProfilo(const QString& percorso, const QString& motivo)
 {
-    MostraBox(QStringLiteral("Coefficient profile %1: %2. The correction table is left unchanged.")
+    MostraBox(TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 36),
+            QStringLiteral("Coefficient profile %1: %2. The correction table is left unchanged."))
                   .arg(QFileInfo(percorso).fileName(), motivo),
               QMessageBox::Ok, QMessageBox::Warning, TitoloApplicazione);
 }
@@ -217,7 +224,8 @@ bool ApplicaProfiloCoefficienti(TabellaCorrezione& tabella, int32_t codiceCarbur
             const int64_t prodotto = (static_cast<int64_t>(e) + tabella(c, r)) * p.m[c][r];
             const double cella = ArrotondaPari(static_cast<double>(prodotto) / d + static_cast<double>(p.q[c][r]) / d);
             if (!InInt32(static_cast<double>(prodotto)) || !InInt32(cella)) {
-                *motivo = QStringLiteral("a product of the profile goes beyond 32 bits");
+                *motivo = TestoOppure(Lingue.TestoSezione(QStringLiteral("[Testi]"), 42),
+                        QStringLiteral("a product of the profile goes beyond 32 bits"));
                 return false;
             }
             nuova(c, r) = static_cast<int32_t>(cella);

@@ -186,3 +186,20 @@ void ApplicaListaSegnali(TabellaCanali& canali, const std::vector<SegnaleLogger>
                 c.NomeSegnale = EstraiNomeSegnale(s, lingua);
             }
 }
+
+void RinominaCanali(TabellaCanali& canali, const std::vector<SegnaleLogger>& segnali, int linguaPrima, int lingua)
+{
+    for (CanaleLogger& c : canali) {
+        const SegnaleLogger* stesso = nullptr;
+        const SegnaleLogger* ultimo = nullptr;
+        for (const SegnaleLogger& s : segnali) {
+            if (s.Campo != c.Campo)
+                continue;
+            ultimo = &s;
+            if (EstraiNomeSegnale(s, linguaPrima) == c.NomeSegnale)
+                stesso = &s;
+        }
+        if (const SegnaleLogger* scelto = stesso ? stesso : ultimo)
+            c.NomeSegnale = EstraiNomeSegnale(*scelto, lingua);
+    }
+}

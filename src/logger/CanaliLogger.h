@@ -69,3 +69,9 @@ QString EstraiNomeSegnale(const SegnaleLogger& segnale, int lingua);
 // and name in the language; with several such signals the last one wins;
 // with none the channel keeps its own.
 void ApplicaListaSegnali(TabellaCanali& canali, const std::vector<SegnaleLogger>& segnali, int lingua);
+
+// A language change: every channel takes, in `lingua`, the name of the
+// signal of its field whose name in `linguaPrima` it shows (of two such the
+// last), or else the name of the last signal of its field; a channel whose
+// field no signal carries keeps its name. Scale and unit stay.
+void RinominaCanali(TabellaCanali& canali, const std::vector<SegnaleLogger>& segnali, int linguaPrima, int lingua);

@@ -1,6 +1,7 @@
 #include "logger/GraficoLogger.h"
 
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/Messaggio.h"
 #include "core/ModGlobFunct.h"
 
@@ -182,7 +183,8 @@ QString TestoTempoCursore(int64_t t)
     const int64_t minuti = secondi / 60;
     const int64_t ms = t - secondi * 1000;
     secondi -= minuti * 60;
-    return QStringLiteral("Time: %1'%2\"%3").arg(minuti).arg(secondi).arg(ms);
+    return Lingue.TestoSezione(QStringLiteral("[Testi]"), 10)
+           + QStringLiteral("%1'%2\"%3").arg(minuti).arg(secondi).arg(ms);
 }
 
 QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t stato2, int32_t breve1,

@@ -291,4 +291,25 @@ TEST_F(ConfigScaleTest, ShippedCurrentLanguageFileAsksForTheLanguage)
     EXPECT_EQ(LeggiFileProva(SOURCE_DIR "/data/lng/diz.con").trimmed(), "-1");
 }
 
+TEST(NomiCatalogo, DecimalPointsBetweenDigitsTakeTheSeparator)
+{
+    const struct {
+        const char* testo;
+        const char* separatore;
+        const char* mostrato;
+    } casi[] = {
+        {"Capacitive 0.5-4.5 V", ",", "Capacitive 0,5-4,5 V"},
+        {"Capacitive 0.5-4.5 V", ".", "Capacitive 0.5-4.5 V"},
+        {"Sensor A 2.5 bar abs.", ",", "Sensor A 2,5 bar abs."}, // a point after a word stays
+        {"Alpha,2 Ohm", ".", "Alpha,2 Ohm"},
+        {".5 and 5.", ",", ".5 and 5."},                       // a point with a digit on one side only
+        {"1.2.3", ",", "1,2,3"},
+        {"", ",", ""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(SeparatoreNeiNumeri(QString::fromUtf8(c.testo), QString::fromUtf8(c.separatore)),
+                  QString::fromUtf8(c.mostrato))
+            << c.testo << " with " << c.separatore;
+}
+
 } // namespace

@@ -195,6 +195,61 @@ TEST_F(LingueTest, MarkerLookUps)
     EXPECT_EQ(lingue.TestoSezione("[FrmMisc]", 1), "Language"); // the language is asked again
 }
 
+TEST_F(LingueTest, NamesOfTheReferenceLanguageTranslatedThroughTheSharedSection)
+{
+    Dizionario("###\r\n#English\r\nTitle\r\n[Testi]\r\nNarrow band 0-1 V\r\n-\r\nHall 0-5 V\r\n"
+               "###\r\n#Italiano\r\nTitolo\r\n[Testi]\r\nBanda stretta 0-1 V\r\n-\r\n-\r\n");
+    Corrente("1\r\n");
+    lingue.LoadDizionario();
+    const struct {
+        const char* nome;
+        const char* mostrato;
+    } casi[] = {
+        {"Narrow band 0-1 V", "Banda stretta 0-1 V"},
+        {"Hall 0-5 V", "Hall 0-5 V"},  // no translation: the name as it is
+        {"Wide band 0-5 V", "Wide band 0-5 V"}, // not in the section
+        {"Title", "Title"},            // only the shared section is searched
+        {"-", "-"},
+        {"", ""},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(lingue.TraduciNome(QString::fromUtf8(c.nome)), QString::fromUtf8(c.mostrato)) << c.nome;
+    lingue.SetIdLingua(0);
+    EXPECT_EQ(lingue.TraduciNome("Narrow band 0-1 V"), "Narrow band 0-1 V");
+}
+
+TEST_F(LingueTest, ATextOnScreenFollowsTheLanguage)
+{
+    Dizionario("###\r\n#English\r\nPress START to calibrate\r\nStep \r\nON\r\nTime: \r\n-\r\nStep 1 done\r\n"
+               "###\r\n#Italiano\r\nPremere START per tarare\r\nPasso \r\nACCESO\r\nTempo: \r\n-\r\nPasso 1 fatto\r\n");
+    Corrente("0\r\n");
+    lingue.LoadDizionario();
+    const struct {
+        const char* testo;
+        const char* tradotto;
+    } casi[] = {
+        {"Press START to calibrate", "Premere START per tarare"},
+        {"\r\nStep 3", "\r\nPasso 3"},                       // an entry and a number after it
+        {"Time: 1'5\"40", "Tempo: 1'5\"40"},
+        {"Step 1 done", "Passo 1 fatto"},                     // the longest entry wins
+        {"Step 1 done\r\n\r\nC:/Tune/x.txt\r\nON", "Passo 1 fatto\r\n\r\nC:/Tune/x.txt\r\nACCESO"},
+        {"ONE", "ONE"},                                       // a whole word only
+        {"Step ON", "Passo ACCESO"},                          // an entry right after an entry
+        {"Press START to calibrate ON", "Premere START per tarare ACCESO"}, // ... or after a blank
+        {"Step 3 ON", "Passo 3 ON"},                          // after a number: data, left alone
+        {"-", "-"},                                           // the placeholder is no text
+        {"1500 rpm", "1500 rpm"},
+        {"", ""},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(lingue.Ritraduci(QString::fromUtf8(c.testo), 0, 1), QString::fromUtf8(c.tradotto)) << c.testo;
+        EXPECT_EQ(lingue.Ritraduci(QString::fromUtf8(c.tradotto), 1, 0), QString::fromUtf8(c.testo)) << c.tradotto;
+    }
+    EXPECT_EQ(lingue.Ritraduci("Step 3", 0, 0), "Step 3");
+    EXPECT_EQ(lingue.Ritraduci("Step 3", 0, 5), "Step 3") << "a language the dictionary lacks changes nothing";
+    EXPECT_EQ(lingue.Ritraduci("Step 3", -1, 1), "Step 3");
+}
+
 TEST_F(LingueTest, MarkerSearchedInTheCurrentLanguage)
 {
     Dizionario("###\r\n#English\r\n[Frm_Matrix]\r\nA\r\n###\r\n#Other\r\nX\r\nB\r\n");

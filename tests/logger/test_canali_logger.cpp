@@ -168,6 +168,26 @@ TEST(ListaSegnali, ChannelsTakeTheLastSignalOfTheirField)
     EXPECT_EQ(t[0].NomeSegnale, QStringLiteral("kept")) << "a field not in the list keeps the channel's own";
 }
 
+TEST(ListaSegnali, ALanguageChangeRenamesEachChannelAfterItsOwnSignal)
+{
+    const auto lista = LeggiListaSegnaliDaTesto("[Var]\r\nFirst,Primo\r\n33\r\n1000\r\nbar\r\n"
+                                                "[Var]\r\nSecond,Secondo\r\n33\r\n100\r\nkPa\r\n"
+                                                "[Var]\r\nSpeed,Giri\r\n32\r\n1\r\nrpm\r\n");
+    TabellaCanali t = CanaliPredefiniti(); // channel 2 shows field 33, channel 7 field 32
+    t[2].NomeSegnale = QStringLiteral("First"); // chosen from the list: not the last of its field
+    t[2].Unita = QStringLiteral("bar");
+    t[7].NomeSegnale = QStringLiteral("an older name"); // no signal of its field has it
+    t[0].NomeSegnale = QStringLiteral("kept");
+    RinominaCanali(t, lista, 0, 1);
+    EXPECT_EQ(t[2].NomeSegnale, QStringLiteral("Primo"));
+    EXPECT_EQ(t[2].Unita, QStringLiteral("bar")) << "only the name changes";
+    EXPECT_EQ(t[7].NomeSegnale, QStringLiteral("Giri"));
+    EXPECT_EQ(t[0].NomeSegnale, QStringLiteral("kept")) << "a field not in the list keeps the channel's own";
+    RinominaCanali(t, lista, 1, 0);
+    EXPECT_EQ(t[2].NomeSegnale, QStringLiteral("First"));
+    EXPECT_EQ(t[7].NomeSegnale, QStringLiteral("Speed"));
+}
+
 TEST(ListaSegnali, ShippedListCoversTheDefaultChannelsInEveryLanguage)
 {
     const auto lista = LeggiListaSegnali(QStringLiteral(APP_DIR "/lng/OsciList.ini"));

@@ -3,11 +3,22 @@
 // arithmetic.
 #include "core/Globali.h"
 #include "core/Messaggio.h"
+#include "core/Lingue.h"
 #include "logger/GraficoLogger.h"
+#include "support/Supporto.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The shipped dictionary for the length of a test (the readout's words come
+// from it), then none again.
+struct DizionarioSpedito {
+    QTemporaryDir dir;
+    void Carica() { CaricaDizionarioSpedito(dir.path()); }
+    ~DizionarioSpedito() { Lingue = ClsLingue(); }
+};
 
 // n samples 50 ms apart from t0; channel v holds k * (v + 1).
 std::vector<int32_t> Traccia(int n, int32_t t0 = 0, int passo = 50)
@@ -135,6 +146,8 @@ TEST(GraficoLogger, BaseLinesFollowTheOffsets)
 
 TEST(LetturaCursore, IdleReadout)
 {
+    DizionarioSpedito diz;
+    ASSERT_NO_FATAL_FAILURE(diz.Carica());
     SeparatoreDecimale = QStringLiteral(".");
     TabellaCanali canali = CanaliPredefiniti();
     for (auto& c : canali) {
@@ -193,6 +206,10 @@ TEST(LetturaCursore, IdleReadout)
     EXPECT_EQ(*LetturaIdle(210, f, d.XCampioni, live, obd, canali, e).etichette[0], QStringLiteral("S [x100]\n0,38 u"));
     SeparatoreDecimale = QStringLiteral(".");
     EXPECT_EQ(TestoTempoCursore(65040), QStringLiteral("Time: 1'5\"40"));
+    // The readout speaks the chosen language.
+    Lingue.SetIdLingua(1);
+    EXPECT_EQ(TestoTempoCursore(65040), QStringLiteral("Tempo: 1'5\"40"));
+    Lingue.SetIdLingua(0);
     // Bank-1 state words by status bit.
     for (int stato : {0x02, 0x10, 0x12})
         EXPECT_TRUE(TestoObd(e, true, stato, 0, 0, 0, 0, 0).startsWith("Bank 1\nClosed")) << stato;
@@ -202,6 +219,8 @@ TEST(LetturaCursore, IdleReadout)
 
 TEST(LetturaCursore, RecordingReadsTheRings)
 {
+    DizionarioSpedito diz;
+    ASSERT_NO_FATAL_FAILURE(diz.Carica());
     TabellaCanali canali = CanaliPredefiniti();
     for (auto& c : canali)
         c.Scala = 1;

@@ -647,7 +647,7 @@ TEST_F(FrmMiscTest, UnaLinguaScelta)
                           "FrmAutoTuning_CaricaLingua", "FrmLevelPopUp_CaricaLingua", "FrmLogger_CaricaLingua",
                           "FrmTuning_CaricaLingua", "FrmRetta_CaricaLingua", "FrmMatrix_CaricaLingua",
                           "FrmParam_CaricaLingua", "FrmSeqInj_CaricaLingua", "FrmMatSim_CaricaLingua",
-                          "FrmEnterValue_CaricaLingua", "FrmRicercaPorta_CaricaLingua"};
+                          "FrmEnterValue_CaricaLingua", "FrmRicercaPorta_CaricaLingua", "MDIFrm_CaricaLingua"};
     std::function<void()> ServiziPagine::* const hook[] = {
         &ServiziPagine::FrmMisc_CaricaLingua, &ServiziPagine::Frmtasti_CaricaLingua,
         &ServiziPagine::FrmError_CaricaLingua, &ServiziPagine::FrmService_CaricaLingua,
@@ -661,7 +661,8 @@ TEST_F(FrmMiscTest, UnaLinguaScelta)
         &ServiziPagine::FrmTuning_CaricaLingua, &ServiziPagine::FrmRetta_CaricaLingua,
         &ServiziPagine::FrmMatrix_CaricaLingua, &ServiziPagine::FrmParam_CaricaLingua,
         &ServiziPagine::FrmSeqInj_CaricaLingua, &ServiziPagine::FrmMatSim_CaricaLingua,
-        &ServiziPagine::FrmEnterValue_CaricaLingua, &ServiziPagine::FrmRicercaPorta_CaricaLingua};
+        &ServiziPagine::FrmEnterValue_CaricaLingua, &ServiziPagine::FrmRicercaPorta_CaricaLingua,
+        &ServiziPagine::MDIFrm_CaricaLingua};
     std::vector<std::string> chiamate;
     for (size_t i = 0; i < std::size(hook); ++i) {
         auto proprio = Pagine.*hook[i];

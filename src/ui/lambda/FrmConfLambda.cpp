@@ -369,7 +369,7 @@ void FrmConfLambda::RiempiCmbSwtch(const QStringList& righe)
     // 4. Presets, at the index of their position.
     CmbSondaSel->clear();
     for (const TipoSondaLambda& t : TipiSondaLambda)
-        CmbSondaSel->addItem(t.Nome);
+        CmbSondaSel->addItem(NomeCatalogo(t.Nome));
 
     // The refresh selects.
     for (QComboBox* c : {CmbSondaSel, CmbAbilEmula, CmbSonda1, CmbSonda2, CmbRitardo, CmbFiltro})

@@ -256,6 +256,7 @@ FrmLogger::FrmLogger(QWidget* parent)
     for (const SegnaleLogger& s : ListaSegnali)
         LstVar->addItem(EstraiNomeSegnale(s, lingua));
     ApplicaListaSegnali(CanaliLogger, ListaSegnali, lingua);
+    linguaNomi = lingua;
     for (int i = 0; i < NumeroCanaliLogger; ++i) {
         StileCanale(i, false);
         PctMostra[i]->setPixmap(CanaliLogger[i].Visibile ? Segno() : QPixmap());
@@ -318,6 +319,25 @@ void FrmLogger::CaricaLingua()
         (this->*s.pulsante)->setToolTip(Lingue.TestoSezione(Marcatore, s.offset));
     OptRun[0]->setToolTip(Lingue.TestoSezione(Marcatore, 7));
     OptRun[1]->setToolTip(Lingue.TestoSezione(Marcatore, 8));
+
+    // The signal names and the readouts already on the page speak the new
+    // language at once, as a page opened in it would.
+    const int lingua = Lingue.IdLingua();
+    if (linguaNomi == lingua)
+        return;
+    for (int r = 0; r < LstVar->count() && r < static_cast<int>(ListaSegnali.size()); ++r)
+        LstVar->item(r)->setText(EstraiNomeSegnale(ListaSegnali[static_cast<size_t>(r)], lingua));
+    const TabellaCanali prima = CanaliLogger;
+    RinominaCanali(CanaliLogger, ListaSegnali, linguaNomi, lingua);
+    for (int i = 0; i < NumeroCanaliLogger; ++i) {
+        const QString vecchio = prima[i].NomeSegnale;
+        const QString testo = LblSignal[i]->text();
+        if (!vecchio.isEmpty() && testo.startsWith(vecchio))
+            LblSignal[i]->setText(CanaliLogger[i].NomeSegnale + testo.mid(vecchio.size()));
+    }
+    for (QLabel* l : {LblTime2, LblObdVal})
+        l->setText(Lingue.Ritraduci(l->text(), linguaNomi, lingua));
+    linguaNomi = lingua;
 }
 
 void FrmLogger::SelezionaCanale(int indice)

@@ -113,4 +113,6 @@ private:
 
     QButtonGroup* gruppoRun = nullptr;
     bool erroreSetupMostrato = false;
+    // The language of the signal names and readouts on the page.
+    int linguaNomi = -1;
 };

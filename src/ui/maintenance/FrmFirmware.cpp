@@ -173,6 +173,12 @@ void FrmFirmware::CaricaLingua()
     CmdCancel->setText(T(3));
     LblRelEcu->setText(T(4));
     LblRelFle->setText(T(5));
+    // The prompt or the last update's outcome speaks the new language too.
+    const int lingua = Lingue.IdLingua();
+    const QVariant prima = property("linguaMessaggio");
+    if (prima.isValid() && prima.toInt() != lingua)
+        LblMsg->setText(Lingue.Ritraduci(LblMsg->text(), prima.toInt(), lingua));
+    setProperty("linguaMessaggio", lingua);
 }
 
 void FrmFirmware::Navigazione(bool libera)

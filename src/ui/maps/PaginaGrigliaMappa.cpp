@@ -165,7 +165,8 @@ GrigliaMatrice* PaginaGrigliaMappa::CreaControlliMappa(int righe, int colonne, c
     ChkSIM = new CasellaGrafica(this);
     ChkSIM->setObjectName(QStringLiteral("ChkSIM"));
     ChkSIM->setIcon(Icona(Disegno::Semplice));
-    Chk64 = new CasellaGrafica(QStringLiteral("-/+ 0,5"), this);
+    // Half a unit, written as the grid writes its halves.
+    Chk64 = new CasellaGrafica(QStringLiteral("-/+ 0") + SeparatoreDecimale + QLatin1Char('5'), this);
     Chk64->setObjectName(QStringLiteral("Chk64"));
 
     Lblms = new QLabel(QStringLiteral("(ms)"), this);

@@ -226,6 +226,12 @@ void FrmObd::CaricaLingua()
     LblLongTerm->setText(voce(18));
     ChkSpegnispia->setText(voce(20));
     CmdRunObd->setText(voce(21));
+    // The generic protocol's item is a dictionary text: renamed in place.
+    for (size_t k = 0; k < TabellaProtocolliObd.size() && static_cast<int>(k) < CmbTipoObd->count(); ++k)
+        if (TabellaProtocolliObd[k].NumeroProtocollo == 11) {
+            TabellaProtocolliObd[k].NomeProtocollo = Lingue.VoceDizionario(lingua, OffsetLinguaObd + 7);
+            CmbTipoObd->setItemText(static_cast<int>(k), TabellaProtocolliObd[k].NomeProtocollo);
+        }
     LblAbilObd->setText(voce(24));
     LblTipoObd->setText(voce(25));
     CmdStopObd->setText(voce(26));

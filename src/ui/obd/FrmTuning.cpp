@@ -335,7 +335,17 @@ void FrmTuning::CaricaLingua()
         Etichette[size_t(l)]->setText(Testo(VoceEtichetta[l]));
     ChkAdatStat->setText(Testo(9));
     CmdCancIsto->setText(Testo(10));
+    const QString primaPrima = primaVoceOre;
     primaVoceOre = Testo(21);
+    // What the page already shows speaks the new language too: the first
+    // item of the hours list, the regions' captions and statistics.
+    if (primaPrima.isEmpty() || primaPrima == primaVoceOre)
+        return;
+    if (CmbOreAdat->count() > 0 && CmbOreAdat->itemText(0) == primaPrima)
+        CmbOreAdat->setItemText(0, primaVoceOre);
+    for (int i = 0; i < 3; ++i)
+        LblDesc[size_t(i)]->setText(Testo(11 + i));
+    Statistiche();
 }
 
 void FrmTuning::RiempiCmbSwtch(const QStringList& righe)

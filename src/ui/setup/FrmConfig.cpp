@@ -451,8 +451,6 @@ void FrmConfig::Carica()
     CaricaLingua();
     RiempiCmbSwtch(RigheConfigScale);
     AbilitaTabellaRitardi();
-    GrdTemp->item(0, 0)->setText(Lingue.Voce(23));
-    GrdTemp->item(1, 0)->setText(Lingue.Voce(24));
     for (int r = 0; r < 2; ++r)
         for (int c = 1; c < GrdTemp->columnCount(); ++c)
             GrdTemp->item(r, c)->setTextAlignment(Qt::AlignCenter);
@@ -467,6 +465,9 @@ void FrmConfig::CaricaLingua()
         b->setText(modifica);
     VoceSogliaTensRpm1 = Lingue.TestoSezione(MarcatorePagina, 49);
     VoceSogliaTensRpm0 = Lingue.TestoSezione(MarcatorePagina, 50);
+    // The row titles of the delay table follow a language change too.
+    GrdTemp->item(0, 0)->setText(Lingue.Voce(23));
+    GrdTemp->item(1, 0)->setText(Lingue.Voce(24));
 }
 
 void FrmConfig::RiempiCmbSwtch(const QStringList& righe)
@@ -485,6 +486,11 @@ void FrmConfig::RiempiCmbSwtch(const QStringList& righe)
             }
             const QString voci = s.primaVoce19 ? Lingue.Voce(19) + QLatin1Char('|') + righe[i + 1] : righe[i + 1];
             RiempiComboDaLista(voci, this->*s.lista, s.divisore);
+            // A list of names speaks the page's language; numbers are left
+            // as the filling wrote them.
+            if (this->*s.lista == CmbTipoSensMap)
+                for (int k = 0; k < CmbTipoSensMap->count(); ++k)
+                    CmbTipoSensMap->setItemText(k, NomeCatalogo(CmbTipoSensMap->itemText(k)));
             break;
         }
     }
@@ -501,10 +507,10 @@ void FrmConfig::RiempiCmbSwtch(const QStringList& righe)
     RiempiComboSensoriLivello(CmbTipoLev);
     CmbTipoInj->clear();
     for (const TipoIniettore& t : TipiIniettore)
-        CmbTipoInj->addItem(t.Nome);
+        CmbTipoInj->addItem(NomeCatalogo(t.Nome));
     CmbTipoSensTemp->clear();
     for (const TipoSensoreTemp& t : TipiSensoreTemp)
-        CmbTipoSensTemp->addItem(t.Nome);
+        CmbTipoSensTemp->addItem(NomeCatalogo(t.Nome));
     CmbSogliaTensRpm->clear();
     CmbSogliaTensRpm->addItems({VoceSogliaTensRpm0, VoceSogliaTensRpm1});
 

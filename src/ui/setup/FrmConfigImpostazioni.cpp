@@ -188,9 +188,10 @@ std::optional<FrmConfig::Scrittura> FrmConfig::SceltaTipoInj(int indice)
         AggiornaSelezioni();
         return std::nullopt;
     }
-    // Found by its name: of two types with one name the first is written.
+    // Found by its name as the list shows it: of two types with one name the
+    // first is written.
     for (const TipoIniettore& t : TipiIniettore) {
-        if (t.Nome != nome)
+        if (NomeCatalogo(t.Nome) != nome)
             continue;
         Scrittura s;
         s.messaggio = MsgConfigurazione;

@@ -311,7 +311,7 @@ void FrmInjSetPopUp::Carica()
         UltimoModo[i] = -1;
         UltimoOffset[i].reset();
         ColoraOffset(i);
-        // The list items keep the language of this load.
+        // Filled here; a language change renames the items in place.
         CmbSelecT[i]->clear();
         CmbSelecT[i]->addItem(NomiModi[VoceGas]);
         CmbSelecT[i]->addItem(NomiModi[VoceProvaBenzina]);
@@ -338,6 +338,13 @@ void FrmInjSetPopUp::CaricaLingua()
     NomiModi[VoceGas] = T(6);
     NomiModi[VoceSpento] = T(7);
     NomiModi[VoceProvaBenzina] = T(8);
+    // Lists already filled take the new names in place, keeping their choice.
+    for (QComboBox* c : CmbSelecT)
+        if (c && c->count() == 3) {
+            c->setItemText(0, NomiModi[VoceGas]);
+            c->setItemText(1, NomiModi[VoceProvaBenzina]);
+            c->setItemText(2, NomiModi[VoceSpento]);
+        }
     LblBadBit->setText(T(11));
     AdattaTesti();
 }

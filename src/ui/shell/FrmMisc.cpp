@@ -103,6 +103,8 @@ const HookCaptions CambioLingua[] = {
     // The small windows read their captions once; they follow the change too.
     &ServiziPagine::FrmEnterValue_CaricaLingua,
     &ServiziPagine::FrmRicercaPorta_CaricaLingua,
+    // The main window's title too.
+    &ServiziPagine::MDIFrm_CaricaLingua,
 };
 
 QPushButton* PulsanteFigura(QWidget* genitore, const char* nome)

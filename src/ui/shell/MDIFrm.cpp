@@ -61,6 +61,7 @@ MDIFrm::~MDIFrm()
     Clessidra(false);
     // The hooks point into this window.
     Pagine.MDIFrm_ImpostaTitolo = nullptr;
+    Pagine.MDIFrm_CaricaLingua = nullptr;
     Pagine.MDIFrm_Timer2Abilitato = nullptr;
     Pagine.MDIFrm_Chiudi = nullptr;
     Pagine.MDIFrm_Titolo = nullptr;
@@ -83,6 +84,12 @@ void MDIFrm::Carica()
     TitoloApplicazione = Titolo();
     setWindowTitle(TitoloApplicazione);
     Pagine.MDIFrm_ImpostaTitolo = [this](const QString& t) { setWindowTitle(t); };
+    Pagine.MDIFrm_CaricaLingua = [this] {
+        // The title says the program's name, and offline the offline word,
+        // in the new language at once; the boxes take their title from it.
+        TitoloApplicazione = Titolo();
+        setWindowTitle(TitoloCiclo(StatoComunicazione == 4));
+    };
     Pagine.MDIFrm_Timer2Abilitato = [this](bool attivo) {
         if (attivo)
             Timer2.start();

@@ -369,6 +369,22 @@ void FrmAutoTuning::CaricaLingua()
         l->setProperty("Tag", TestoTune(k));
         l->setText(TestoTune(k));
     }
+    // The prompt, or the last run's step and outcome, speak the new language
+    // beside the new captions.
+    const int lingua = Lingue.IdLingua();
+    if (linguaMessaggi >= 0 && linguaMessaggi != lingua) {
+        for (QLabel* l : {LblCalStep, LblCalMsg}) {
+            const QVariant scritto = l->property("Testo");
+            if (scritto.isValid()) {
+                const QString testo = Lingue.Ritraduci(scritto.toString(), linguaMessaggi, lingua);
+                l->setProperty("Testo", testo);
+                l->setText(QString(testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            } else {
+                l->setText(Lingue.Ritraduci(l->text(), linguaMessaggi, lingua));
+            }
+        }
+    }
+    linguaMessaggi = lingua;
     Disponi();
 }
 

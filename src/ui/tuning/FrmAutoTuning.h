@@ -97,4 +97,6 @@ private:
     double LarghezzaDidascalia() const;
     void CentraDidascalia();
     QPushButton* NuovoJet(int k);
+    // The language of the step and message the page shows.
+    int linguaMessaggi = -1;
 };

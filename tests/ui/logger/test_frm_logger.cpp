@@ -88,6 +88,44 @@ TEST_F(LoggerPagina, MovingTheMouseReadsTheTraceWithoutRedrawingTheChart)
     EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'2\"850"));
 }
 
+TEST_F(LoggerPagina, ALanguageChangeRenamesTheChannelsAndTheReadoutAtOnce)
+{
+    FrmLogger& p = Pagina();
+    p.MostraTraccia(TracciaSintetica(400, 50, [](int k, int) { return k; }), std::vector<int32_t>(400 * 9, 0));
+    QTest::mouseMove(p.Pct, QPoint(100, 100));
+    QApplication::processEvents();
+    ASSERT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'1\"350"));
+    const QString obdInglese = p.LblObdVal->text();
+
+    Lingue.SetIdLingua(1);
+    Chiama(Pagine.FrmLogger_CaricaLingua);
+    EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Tempo: 0'1\"350"));
+    const int logger = Lingue.CercaMarcatore(QStringLiteral("[Frm_Logger]"));
+    QString obdItaliano = obdInglese;
+    for (int k : {15, 16})
+        obdItaliano.replace(Lingue.VoceDizionario(0, logger + k), Lingue.VoceDizionario(1, logger + k));
+    EXPECT_NE(obdItaliano, obdInglese);
+    EXPECT_EQ(p.LblObdVal->text(), obdItaliano);
+    const auto lista = LeggiListaSegnali(PathOsciList);
+    for (int r = 0; r < p.LstVar->count(); ++r)
+        EXPECT_EQ(p.LstVar->item(r)->text(), EstraiNomeSegnale(lista[size_t(r)], 1)) << r;
+    for (int i = 0; i < 8; ++i) {
+        const QString nome = p.CanaliLogger[i].NomeSegnale;
+        EXPECT_FALSE(nome.isEmpty());
+        EXPECT_TRUE(p.LblSignal[i]->text().startsWith(nome + QStringLiteral(" [x"))) << p.LblSignal[i]->text().toStdString();
+    }
+    EXPECT_NE(p.CanaliLogger[2].NomeSegnale, QStringLiteral("Gas pressure"));
+    EXPECT_TRUE(p.LblSignal[7]->text().endsWith(QStringLiteral("\n28 rpm"))) << "the value read stays";
+    EXPECT_EQ(p.CmdZoomIn->toolTip(), Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 2));
+
+    // And back, as a page opened in English shows them.
+    Lingue.SetIdLingua(0);
+    Chiama(Pagine.FrmLogger_CaricaLingua);
+    EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'1\"350"));
+    EXPECT_EQ(p.LblObdVal->text(), obdInglese);
+    EXPECT_TRUE(p.LblSignal[2]->text().startsWith(QStringLiteral("Gas pressure [x500]")));
+}
+
 TEST_F(LoggerPagina, ButtonsChangeTheSelectedChannelAndAreStored)
 {
     FrmLogger& p = Pagina();

@@ -84,3 +84,17 @@ TEST_F(DidascalieMappa, UnitCaptionsWholeOnBothPagesAtEveryPageFont)
         }
     }
 }
+
+// The fine-resolution box says half a unit as the grid writes its halves:
+// with the separator of the computer's regional settings, whatever the page's
+// language ("0.5" under a decimal point, "0,5" under a decimal comma).
+TEST_F(DidascalieMappa, FineStepCaptionTakesTheDecimalSeparator)
+{
+    const QString salvatoSeparatore = SeparatoreDecimale;
+    for (const char* separatore : {".", ","}) {
+        SeparatoreDecimale = QString::fromLatin1(separatore);
+        FrmMatSim sim;
+        EXPECT_EQ(sim.Chk64->text(), QStringLiteral("-/+ 0") + SeparatoreDecimale + QStringLiteral("5"));
+    }
+    SeparatoreDecimale = salvatoSeparatore;
+}

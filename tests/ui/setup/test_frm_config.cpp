@@ -185,7 +185,7 @@ TEST_F(FrmConfigTest, SenzaMarcatoreDidascalieVuote)
     EXPECT_EQ(pagina->Label1->text(), "Config sist.") << "the panel keeps its design texts";
 }
 
-TEST_F(FrmConfigTest, CambioLinguaRiempieSenzaSelezioneTitoliGrigliaFermi)
+TEST_F(FrmConfigTest, CambioLinguaRiempieSenzaSelezioneETitoliGrigliaTradotti)
 {
     Crea();
     Messaggi[3].Valore[33] = 0x01;
@@ -204,8 +204,9 @@ TEST_F(FrmConfigTest, CambioLinguaRiempieSenzaSelezioneTitoliGrigliaFermi)
     for (QComboBox* c : pagina->findChildren<QComboBox*>())
         if (c != pagina->CmbTempZero)
             EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
-    EXPECT_EQ(pagina->GrdTemp->item(0, 0)->text(), "E 23");
-    EXPECT_EQ(pagina->GrdTemp->item(1, 0)->text(), "E 24");
+    // The delay table's row titles follow the language at once.
+    EXPECT_EQ(pagina->GrdTemp->item(0, 0)->text(), "I 23");
+    EXPECT_EQ(pagina->GrdTemp->item(1, 0)->text(), "I 24");
 }
 
 // --- filling -------------------------------------------------------------------

@@ -384,7 +384,7 @@ TEST_F(InjSet, ChordShowsAndHidesTheDrivePanel)
     EXPECT_EQ(tasti.back(), 113);
 }
 
-TEST_F(InjSet, LanguageChangeRenewsCaptionsNotListItems)
+TEST_F(InjSet, LanguageChangeRenewsCaptionsAndListItems)
 {
     Crea();
     EXPECT_EQ(pop->LblInjNum->text(), "Inj 1");
@@ -402,7 +402,10 @@ TEST_F(InjSet, LanguageChangeRenewsCaptionsNotListItems)
     EXPECT_EQ(pop->LblInjNum->text(), "Iniettore 1");
     EXPECT_EQ(pop->LblBadBit->text(), "Iniettore 11");
     EXPECT_EQ(pop->NomiModi[0], "Iniettore 6");
-    EXPECT_EQ(pop->CmbSelecT[0]->itemText(0), "Inj 6");
+    // The mode lists already filled take the new names in place.
+    EXPECT_EQ(pop->CmbSelecT[0]->itemText(0), "Iniettore 6");
+    EXPECT_EQ(pop->CmbSelecT[0]->itemText(1), "Iniettore 8");
+    EXPECT_EQ(pop->CmbSelecT[7]->itemText(2), "Iniettore 7");
 }
 
 TEST_F(InjSet, MarkerStandsBesideTheSecondBank)
