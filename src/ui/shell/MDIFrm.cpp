@@ -84,10 +84,13 @@ void MDIFrm::Carica()
     setWindowTitle(TitoloApplicazione);
     Pagine.MDIFrm_ImpostaTitolo = [this](const QString& t) { setWindowTitle(t); };
     Pagine.MDIFrm_Timer2Abilitato = [this](bool attivo) {
-        if (attivo)
+        if (attivo) {
             Timer2.start();
-        else
+        } else {
+            // Its last drawing shows what holds while it is off.
             Timer2.stop();
+            AggiornaVisteLive();
+        }
     };
     InstallaRicercaEcu();
     InstallaAggiornamentoFirmware();
