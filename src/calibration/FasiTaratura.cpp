@@ -7,6 +7,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/Tempo.h"
+#include "core/ValoriLive.h"
 #include "ecu/Mappa.h"
 
 #include <QLocale>
@@ -37,7 +38,7 @@ bool LeggiTaratura(int messaggio)
         return false;
     // The run's own reads keep the display live while it holds the cycle.
     if (messaggio == MsgLive)
-        FonteValoriLive = FonteLive::Ecu;
+        ValoriLiveRicevuti(FonteLive::Ecu);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/Pipe.h"
 #include "core/SetCom.h"
+#include "core/Tempo.h"
+#include "core/ValoriLive.h"
 
 void ImpostaPercorsi(const QString& base)
 {
@@ -28,6 +30,18 @@ void ImpostaPercorsi(const QString& base)
     EstensioneTemplate = ".xar";
 }
 
+void ValoriLiveRicevuti(FonteLive fonte)
+{
+    FonteValoriLive = fonte;
+    IstanteValoriLive_usec = TempoUsec();
+}
+
+void ScadenzaValoriLive()
+{
+    if (FonteValoriLive == FonteLive::Ecu && TempoUsec() - IstanteValoriLive_usec > DurataValoriLive_usec)
+        FonteValoriLive = FonteLive::Nessuna;
+}
+
 void ReimpostaGlobaliCore()
 {
     SeparatoreDecimale = ".";
@@ -49,6 +63,7 @@ void ReimpostaGlobaliCore()
     RichiestaPendente = 0;
     SchedaCorrente = 0;
     FonteValoriLive = FonteLive::Nessuna;
+    IstanteValoriLive_usec = 0;
     DatiEcuAttuali = false;
     FattoreRpm = 0;
     PassoCorrezione = 128;

@@ -94,6 +94,9 @@ void GestisciOffline()
     // work but are no longer shown as an ECU's until a file is loaded.
     FonteValoriLive = FonteLive::Nessuna;
     DatiEcuAttuali = false;
+    // The misc page, in front when the fitter chose to work offline, names
+    // that car no more.
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, RispostaIdentificazione(), IdFirmwareImmagine);
     QByteArray risposta;
     // Without a communication process (it could not be started) there is
     // nobody to tell: waiting for its reply would only end in a close.
@@ -124,9 +127,9 @@ void GestisciAggiornamentoFirmware()
         if (PreparaAggiornamentoFirmware()) {
             StatoComunicazione = 6;
             // The update reads no live values: the display, whose refresh
-            // stops now, is left showing none rather than the last ones.
+            // stops now (its last drawing), is left showing none rather than
+            // the last ones.
             FonteValoriLive = FonteLive::Nessuna;
-            Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
             Chiama(Pagine.FrmFirmware_AggiornamentoInCorso, true);
             Chiama(Pagine.MDIFrm_Timer2Abilitato, false);
             Chiama(Pagine.FrmFirmware_LblMsg, Lingue.TestoSezione(MarcatoreFrmFirmware, 27) + QStringLiteral("\r\n\r\n")

@@ -4,6 +4,7 @@
 #include "core/Globali.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
+#include "core/ValoriLive.h"
 #include "ecu/ScrittureMessaggi.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool LeggiMessaggioCiclico(int n)
     DecodificaRisposta(m->Risposta, *m);
     // The ECU sent its live block in this connection.
     if (n == MsgLive && StatoEcu == 1)
-        FonteValoriLive = FonteLive::Ecu;
+        ValoriLiveRicevuti(FonteLive::Ecu);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/PostElaborazione.h"
 #include "core/SetCom.h"
 #include "core/Tempo.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Polling.h"
 #include "ecu/Assi.h"
@@ -200,7 +201,7 @@ void Installa(const LetturaEcu& l)
     for (int n : MessaggiInstallati)
         InstallaMessaggio(n, l.risposte[static_cast<size_t>(n)]);
     // Everything shown of the ECU from now on was read in this connection.
-    FonteValoriLive = FonteLive::Ecu;
+    ValoriLiveRicevuti(FonteLive::Ecu);
     DatiEcuAttuali = true;
     Transazione::DimenticaRiletture(); // every message has just been read
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));

@@ -5,6 +5,7 @@
 #include "core/Messaggio.h"
 #include "core/Pagine.h"
 #include "core/PostElaborazione.h"
+#include "core/ValoriLive.h"
 #include "ecu/TabelleAdattive.h"
 #include "logger/Replay.h"
 
@@ -23,7 +24,7 @@ bool Decodifica(int n, const QByteArray& f)
     DecodificaRisposta(f, m);
     // The trace is the source of what the pages show as live now.
     if (n == MsgLive || n == MsgObd)
-        FonteValoriLive = FonteLive::Traccia;
+        ValoriLiveRicevuti(FonteLive::Traccia);
     return true;
 }
 

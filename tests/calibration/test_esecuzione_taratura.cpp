@@ -3,8 +3,10 @@
 // after a lost ECU, closing mid-run and the final map read.
 #include "calibration/FixtureTaratura.h"
 
+#include "calibration/FasiTaratura.h"
 #include "core/Pipe.h"
 #include "core/PostElaborazione.h"
+#include "core/ValoriLive.h"
 #include "ecu/TabellaRetta.h"
 
 #include <QFile>
@@ -459,6 +461,35 @@ TEST_F(FixtureTaratura, APhaseThatThrowsEndsTheRunWithTheWriteBack)
     EscSuRichiesta();
     Avvia();
     EXPECT_EQ(Fotografa(banco.ecu()), prima);
+    ControllaFineRun(pagina);
+}
+
+// From the run's ending on it reads no live block: what it read last, a
+// moment ago, is shown as live no more (the views ask this one source).
+TEST_F(FixtureTaratura, AtTheRunsEndingNoReadingIsLiveThoughTheLastIsRecent)
+{
+    bool letto = false, visto = false, live = true;
+    double eta = -1;
+    Fasi({[&letto] {
+        // A phase reads the engine as the real ones do, then loses its speed.
+        letto = LeggiTaratura(MsgLive);
+        return TaraturaRpmPersi;
+    }});
+    const auto visibile = PaginaTaratura.Visibile;
+    PaginaTaratura.Visibile = [&](const QString& c, bool v) {
+        if (letto && !visto && c == QLatin1String("FrmStatoTara") && !v) { // the page's ending
+            visto = true;
+            live = ValoriLiveValidi();
+            eta = TempoUsec() - IstanteValoriLive_usec;
+        }
+        visibile(c, v);
+    };
+    EscSuRichiesta();
+    Avvia();
+    ASSERT_TRUE(letto);
+    ASSERT_TRUE(visto);
+    EXPECT_LT(eta, DurataValoriLive_usec) << "the last block read is still recent";
+    EXPECT_FALSE(live);
     ControllaFineRun(pagina);
 }
 

@@ -4,6 +4,7 @@
 #include "core/ModGlobFunct.h"
 #include "cycle/RicercaEcu.h"
 #include "test_frmtasti_ambiente.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,7 @@ TEST_F(FrmtastiTest, EvidenzeScritteSoloQuandoCambiano)
     auto colore = [&](int k) { return tasti->OptBut[static_cast<size_t>(k)]->palette().color(QPalette::Button); };
     Messaggi.assign(2, Messaggio());
     Messaggi[1].Valore.assign(52, 0);
+    ValoriLiveDiEcuCheRisponde();
 
     struct Passo {
         int32_t stato37;
@@ -121,6 +123,13 @@ TEST_F(FrmtastiTest, EvidenzeScritteSoloQuandoCambiano)
 
     // A live message without field 37: the error highlight goes off.
     Messaggi[1].Valore[37] = 0x10;
+    Chiama(Pagine.Frmtasti_VisulizzaErrori);
+    ASSERT_EQ(colore(5), ColoreEvidenza);
+    // No fresh live block (the line lost, offline): no error is reported now.
+    FonteValoriLive = FonteLive::Nessuna;
+    Chiama(Pagine.Frmtasti_VisulizzaErrori);
+    EXPECT_EQ(colore(5), faccia);
+    ValoriLiveDiEcuCheRisponde();
     Chiama(Pagine.Frmtasti_VisulizzaErrori);
     ASSERT_EQ(colore(5), ColoreEvidenza);
     Messaggi[1].Valore.resize(10);
@@ -226,6 +235,7 @@ TEST_F(FrmtastiTest, ColonnaSenzaLarghezzaFunzionaUgualmente)
     EXPECT_EQ(pagine, std::vector<int>{11});
     Messaggi.assign(2, Messaggio());
     Messaggi[1].Valore.assign(52, 0x10);
+    ValoriLiveDiEcuCheRisponde();
     Chiama(Pagine.Frmtasti_VisulizzaErrori);
     EXPECT_EQ(tasti->OptBut[5]->palette().color(QPalette::Button), ColoreEvidenza);
 }

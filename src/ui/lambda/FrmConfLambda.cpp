@@ -871,16 +871,20 @@ void FrmConfLambda::AggiornaVisualizzazioniLambda()
 {
     const auto stato = ValoreCampo(MsgStato, 2);
     const bool emulazione = stato && (*stato & BitEmulazione) != 0;
+    // The outputs and the dot are the ECU's of now: " - - " and no dot without a reading.
+    const bool vivi = ValoriLiveValidi();
     if (emulazione) {
-        TxtLambdaOut1->setText(FormattaMillesimi(ValoreLive(38), 3));
-        TxtLambdaOut2->setText(FormattaMillesimi(ValoreLive(39), 3));
+        TxtLambdaOut1->setText(vivi ? FormattaMillesimi(ValoreLive(38), 3) : QStringLiteral(" - - "));
+        TxtLambdaOut2->setText(vivi ? FormattaMillesimi(ValoreLive(39), 3) : QStringLiteral(" - - "));
     }
     for (QWidget* w : std::initializer_list<QWidget*>{TxtLambdaOut1, TxtLambdaOut2, LblLambdaOut1, LblLambdaOut2})
         w->setVisible(emulazione);
 
+    if (PctGrdLambda->isHidden() == vivi)
+        PctGrdLambda->setVisible(vivi);
     const auto cella = CellaMarcatore(Testi(GrdRpm), Testi(GrdBar), ValoreCampo(MsgLive, 32).value_or(0),
                                       ValoreCampo(MsgLive, 48).value_or(0), SeparatoreDecimale);
-    if (!cella)
+    if (!cella || !vivi)
         return;
     const QRect r = GrdEmul->visualRect(GrdEmul->model()->index(cella->second, cella->first));
     PctGrdLambda->move(GrdEmul->viewport()->mapTo(this, r.topLeft()) + QPoint(Pixel(15), Pixel(15)));

@@ -207,8 +207,9 @@ void FrmCommutatore::Premuto(Qt::KeyboardModifiers modificatori)
     }
     ImgLogoS->ImpostaRilievo(true);
     ShpLevelS->ImpostaRiempimento(palette().color(QPalette::Button));
+    // The changeover is asked for with the key on as the ECU reads it now.
     const auto flag = ValoreCampo(MsgLive, 37);
-    if (flag && (*flag & 1))
+    if (EcuInLinea() && flag && (*flag & 1))
         RichiediOperazione(RichiestaCommutazione, true);
 }
 

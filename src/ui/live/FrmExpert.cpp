@@ -57,12 +57,15 @@ QFont FontGrassetto(const QFont& base, double punti)
 
 } // namespace
 
-QString TestoDatiLive(const std::vector<int32_t>& valori)
+QString TestoDatiLive(const std::vector<int32_t>& valori, bool validi)
 {
     QStringList righe;
     for (const auto& r : RigheDatiLive)
-        if (r.campo < static_cast<int>(valori.size()))
-            righe << QLatin1String(r.nome) + QString::number(valori[static_cast<size_t>(r.campo)]);
+        if (r.campo < static_cast<int>(valori.size())) {
+            // The name's own space makes the first one of " - - ".
+            righe << (validi ? QLatin1String(r.nome) + QString::number(valori[static_cast<size_t>(r.campo)])
+                             : QString::fromLatin1(r.nome).chopped(1) + QStringLiteral(" - - "));
+        }
     return righe.join(QStringLiteral("\r\n"));
 }
 
@@ -119,7 +122,7 @@ void FrmExpert::AggiornaValori()
         return;
     if (Messaggi.size() <= static_cast<size_t>(MsgLive))
         return;
-    const QString testo = TestoDatiLive(Messaggi[MsgLive].Valore);
+    const QString testo = TestoDatiLive(Messaggi[MsgLive].Valore, ValoriLiveValidi());
     Text1->setPlainText(testo);
 }
 

@@ -21,8 +21,9 @@ class QPushButton;
 // The window's text for the values of the live message: one line per field
 // in the window's order ("RIS_INJ_N0: " with field 7 first, "TAB_Y: " with
 // field 51 last), joined by CR LF without one after the last line. A field
-// that the message lacks leaves its line out.
-QString TestoDatiLive(const std::vector<int32_t>& valori);
+// that the message lacks leaves its line out. Values that are not valid now
+// read " - - " after their name.
+QString TestoDatiLive(const std::vector<int32_t>& valori, bool validi = true);
 
 class FrmExpert : public QWidget {
     Q_OBJECT

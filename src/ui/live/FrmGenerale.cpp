@@ -368,7 +368,10 @@ void FrmGenerale::AggiornaStatoEcu()
     };
     const auto flag1 = live(37);
     const auto flag2 = live(44);
-    const auto alim = ValoreCampo(MsgStato, 1);
+    // The fuel in use of message 2 is a reading of the car as well; its
+    // flags are shown as decoded.
+    const auto alimLive = ValoreCampo(MsgStato, 1);
+    const auto alim = alimLive && !vivi ? std::optional<int32_t>(0) : alimLive;
     const auto stato = ValoreCampo(MsgStato, 2);
 
     // Connected: the ECU answers and has sent its live block in this connection.

@@ -385,8 +385,9 @@ void FrmError::RichiediAggiornamentoErrori()
     if (RichiestaPendente != 0)
         return; // the clear waits for a free slot
     tagCancella = false;
+    // The key as the ECU reads it now; an old reading says nothing of it.
     const auto chiave = ValoreCampo(MsgLive, 37);
-    if (chiave && (*chiave & 0x1))
+    if (EcuInLinea() && chiave && (*chiave & 0x1))
         RichiediOperazione(RichiestaCancellaErrori, true);
     else
         MostraBox(Lingue.Voce(42), QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());

@@ -492,9 +492,11 @@ void FrmRetta::DisponiZonaDiMinimaAperura()
 
 void FrmRetta::VisualizzaPuntoInjTimeMod()
 {
-    const bool chiave = (ValoreCampo(1, 37).value_or(0) & 1) != 0;
-    scia.Aggiorna(FrmMod->scala, ValoreCampo(1, 15).value_or(0), ValoreCampo(1, 7).value_or(0), chiave,
-                  ValoreCampo(2, 0).value_or(0), ValoreCampo(2, 1).value_or(0));
+    // Without a reading now the trail runs back to the origin, as with the key off.
+    const bool vivi = ValoriLiveValidi();
+    const bool chiave = vivi && (ValoreCampo(1, 37).value_or(0) & 1) != 0;
+    scia.Aggiorna(FrmMod->scala, vivi ? ValoreCampo(1, 15).value_or(0) : 0, vivi ? ValoreCampo(1, 7).value_or(0) : 0,
+                  chiave, ValoreCampo(2, 0).value_or(0), vivi ? ValoreCampo(2, 1).value_or(0) : 0);
     FrmMod->AggiornaScia();
 }
 

@@ -212,7 +212,11 @@ void PaginaGrigliaMappa::Avvia()
 
 void PaginaGrigliaMappa::AggiornaCursore()
 {
-    cursore->Aggiorna(ValoreCampo(1, 50).value_or(0), ValoreCampo(1, 51).value_or(0));
+    // The engine's cell only while it is read now.
+    if (ValoriLiveValidi())
+        cursore->Aggiorna(ValoreCampo(1, 50).value_or(0), ValoreCampo(1, 51).value_or(0));
+    else
+        cursore->Nascondi();
     caselle->Serve();
     AggiornaPassoCorrezione();
 }

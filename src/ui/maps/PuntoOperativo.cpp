@@ -66,6 +66,18 @@ bool CursoreMappa::Aggiorna(int32_t campo50, int32_t campo51)
     return true;
 }
 
+bool CursoreMappa::Nascondi()
+{
+    if (delegato->riga < 0)
+        return false;
+    const QModelIndex vecchio = griglia->model()->index(delegato->riga, delegato->colonna);
+    delegato->riga = delegato->colonna = -1;
+    // The next cell read marks afresh, even the one marked before.
+    marcata = {-1, -1};
+    griglia->viewport()->update(griglia->visualRect(vecchio));
+    return true;
+}
+
 // --- bar -----------------------------------------------------------------------------
 
 PannelloBarraCorrezione::PannelloBarraCorrezione(QWidget* parent) : QFrame(parent)
@@ -125,7 +137,8 @@ void AggiornaBarraDaMessaggi(PannelloBarraCorrezione* barra)
 {
     if (!barra)
         return;
-    const bool chiave = (ValoreCampo(1, 37).value_or(0) & 1) != 0;
+    // Without a reading now the bar reads as with the key off: at zero.
+    const bool chiave = ValoriLiveValidi() && (ValoreCampo(1, 37).value_or(0) & 1) != 0;
     const bool aGas = ValoreCampo(2, 1).value_or(0) != 0 || ValoreCampo(1, 7).value_or(0) > 0;
     const auto benzina = ValoreCampo(1, 15);
     if (chiave && !benzina)

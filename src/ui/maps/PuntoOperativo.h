@@ -32,6 +32,8 @@ public:
     CursoreMappa(QTableWidget* griglia, int32_t passoRpm, int32_t passoTinj);
     // One refresh; true when the grid was repainted.
     bool Aggiorna(int32_t campo50, int32_t campo51);
+    // No cell marked (no reading now); true when the grid was repainted.
+    bool Nascondi();
     CellaOperativa Marcata() const { return marcata; }
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/obd/FrmCalcoloVacuum.h"
 
 #include "core/Dialoghi.h"
+#include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
@@ -121,6 +122,9 @@ void FrmCalcoloVacuum::Timer1Tick()
     const QComboBox* lista = nullptr;
     if (colonna)
         lista = TipoSuggerimento == 1 ? colonna->CmbSOH_RPM_ADAT : colonna->CmbSogliaVac;
-    LblPercVac->setText(Mappetta::TestoSuggerimentoLive(TipoSuggerimento, ColonnaMappaAdattiva(),
-                                                        RigaMappaAdattiva(), Voci(lista)));
+    // The hint follows the engine's cell only while it is read now; without
+    // a reading it names no cell (the text of a value out of the list).
+    const bool vivi = ValoriLiveValidi();
+    LblPercVac->setText(Mappetta::TestoSuggerimentoLive(TipoSuggerimento, vivi ? ColonnaMappaAdattiva() : -2,
+                                                        vivi ? RigaMappaAdattiva() : -2, Voci(lista)));
 }

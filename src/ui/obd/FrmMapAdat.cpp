@@ -231,19 +231,23 @@ void FrmMapAdat::AggiornaVisualizzazioniMappe()
         copiaRisult = TRisult;
         copiaIsto = TIsto;
     }
-    // 7. The marks follow the operating cell.
-    if (rigaMarcata != Pos_y + 1 || colonnaMarcata != Pos_x + 1) {
+    // 7. The marks follow the operating cell; none without a reading now.
+    const bool vivi = ValoriLiveValidi();
+    const int rigaVoluta = vivi ? Pos_y + 1 : 0, colonnaVoluta = vivi ? Pos_x + 1 : 0;
+    if (rigaMarcata != rigaVoluta || colonnaMarcata != colonnaVoluta) {
         if (rigaMarcata >= 1) {
             Smarca(GrdMapSampleGas, Pos_c);
             Smarca(GrdMapSamplePet, Pos_p);
         }
-        rigaMarcata = Pos_y + 1;
-        colonnaMarcata = Pos_x + 1;
-        Marca(GrdMapSampleGas, Pos_c);
-        Marca(GrdMapSamplePet, Pos_p);
+        rigaMarcata = rigaVoluta;
+        colonnaMarcata = colonnaVoluta;
+        if (rigaMarcata >= 1) {
+            Marca(GrdMapSampleGas, Pos_c);
+            Marca(GrdMapSamplePet, Pos_p);
+        }
     }
     // 8. The fuel in use lights the label behind its grid.
-    const bool chiave = Campo(MsgLive, 37) & 0x01;
+    const bool chiave = vivi && (Campo(MsgLive, 37) & 0x01);
     const bool benzina = Campo(MsgStato, 1) == 0;
     Evidenzia(LblMapSamplePet, chiave && benzina);
     Evidenzia(LblMapSampleGas, chiave && !benzina);

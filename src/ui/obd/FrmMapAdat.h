@@ -42,6 +42,8 @@ public:
     bool MostraValori = true;
     // The colour of a marked cell (the grids' own background).
     static QColor ColoreMarca();
+    // A cell carries the mark of the operating cell.
+    bool CellaMarcata() const { return rigaMarcata >= 1; }
 
     QGroupBox* Frm;
     QCheckBox* ChkAbiltTara;

@@ -256,8 +256,20 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
         RichiediOperazione(RichiestaLeggiTabelleAdattive, false);
         ProssimaLettura = adesso + 2'000'000.0;
     }
-    // 2. The mark in yellow on the operating cell.
-    const int colonna = ColonnaMappaAdattiva(), riga = RigaMappaAdattiva();
+    // 2. The grid when the table changed.
+    if (TRisult != copiaRisult) {
+        copiaRisult = TRisult;
+        AggiornaGrigliaMappetta(copiaRisult);
+    }
+    // 3. The operating cell and the OBD values.
+    AggiornaParametriObdMappettaSatellite();
+}
+
+void FrmMappetta::MarcaCellaOperativa()
+{
+    // The mark in yellow on the operating cell; none without a reading now.
+    const bool vivi = ValoriLiveValidi();
+    const int colonna = vivi ? ColonnaMappaAdattiva() : -2, riga = vivi ? RigaMappaAdattiva() : -2;
     if (RigaMarcata != riga + 1 || ColonnaMarcata != colonna + 1) {
         if (QTableWidgetItem* i = GrdMappetta->item(RigaMarcata, ColonnaMarcata))
             i->setBackground(QApplication::palette().color(QPalette::Base));
@@ -267,12 +279,6 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
     if (QTableWidgetItem* i = GrdMappetta->item(RigaMarcata, ColonnaMarcata))
         if (i->background().color() != QColor(255, 255, 0))
             i->setBackground(QColor(255, 255, 0));
-    // 3. The grid when the table changed.
-    if (TRisult != copiaRisult) {
-        copiaRisult = TRisult;
-        AggiornaGrigliaMappetta(copiaRisult);
-    }
-    AggiornaParametriObdMappettaSatellite();
 }
 
 void FrmMappetta::AggiornaGrigliaMappetta(const QByteArray& tabella)
@@ -294,7 +300,9 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
         if (l->toolTip() != suggerimento)
             l->setToolTip(suggerimento);
     };
-    const int unita = Campo(MsgObd, 0);
+    MarcaCellaOperativa();
+    // Without a source of live values: as with no OBD unit found.
+    const int unita = ValoriLiveValidi() ? Campo(MsgObd, 0) : 0;
     if (unita < 1) {
         for (QLabel* l : valori)
             if (l->text() != TestoObdAssente)

@@ -27,11 +27,14 @@ public:
     explicit FrmMappetta(QWidget* proprietario = nullptr);
     ~FrmMappetta() override;
 
-    // The refresh: the 2 s re-read (not on page 18), the mark, the grid,
+    // The refresh: the 2 s re-read (not on page 18), the grid, the mark,
     // the OBD values.
     void AggiornaVariabiliMappettaSatellite();
     void AggiornaGrigliaMappetta(const QByteArray& tabella);
+    // What is live: the mark of the operating cell and the OBD values
+    // (asks for nothing).
     void AggiornaParametriObdMappettaSatellite();
+    void MarcaCellaOperativa();
     void DisponiRegioniCarico();
     void CaricaLingua();
     // One tick of the 250 ms timer.

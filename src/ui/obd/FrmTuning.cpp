@@ -397,7 +397,7 @@ void FrmTuning::ClickMil()
 {
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
     // The ECU resets the car's lamp only on gas with the key on.
-    if (Campo(MsgStato, 0) == 0 || (Campo(MsgLive, 37) & 0x01) == 0) {
+    if (!EcuInLinea() || Campo(MsgStato, 0) == 0 || (Campo(MsgLive, 37) & 0x01) == 0) {
         MostraBox(Testo(27), QMessageBox::Ok, QMessageBox::Warning, titolo);
         return;
     }
@@ -514,10 +514,11 @@ void FrmTuning::Segui()
             ms.push_back(v ? std::optional<double>(RitardoInMs(*v)) : std::nullopt);
         Seleziona(CmbClosedLoopDelay, PrimoAlmeno(ms, ritardo));
     }
-    // 12. The region of the operating row.
+    // 12. The region of the operating row; none without a reading now.
     const int riga = RigaMappaAdattiva();
+    const bool vivi = ValoriLiveValidi();
     for (int i = 0; i < 3; ++i) {
-        const bool corrente = LimitiRegioni[size_t(i)] <= riga && riga < LimitiRegioni[size_t(i + 1)];
+        const bool corrente = vivi && LimitiRegioni[size_t(i)] <= riga && riga < LimitiRegioni[size_t(i + 1)];
         const QColor c = corrente ? Giallo : Grigio;
         if (ColoreSfondo(LblMedia[size_t(i)]) != c)
             Sfondo(LblMedia[size_t(i)], c);

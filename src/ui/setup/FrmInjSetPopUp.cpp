@@ -395,11 +395,16 @@ bool FrmInjSetPopUp::GuardiaModifiche() const { return !AggiornamentoInCorso && 
 
 void FrmInjSetPopUp::AggiornaTempiInj()
 {
+    // The times of an injector at work are readings: " - - " while there is none.
+    const bool vivi = ValoriLiveValidi();
     for (int i = 0; i < RigheInjSet; ++i) {
         const auto s = ValoreCampo(MsgConfigurazione, 16 - i);
         if (s)
             LblStatoInj[i]->setText(QString::number(*s));
-        if (s && *s != IniettoreSpento) {
+        if (s && *s != IniettoreSpento && !vivi) {
+            LblTimeGas[i]->setText(QStringLiteral(" - - "));
+            LblTimeBenz[i]->setText(QStringLiteral(" - - "));
+        } else if (s && *s != IniettoreSpento) {
             if (const auto g = ValoreCampo(MsgLive, 7 - i))
                 LblTimeGas[i]->setText(FormattaMillesimi(*g, 2));
             if (const auto b = ValoreCampo(MsgLive, 15 - i))

@@ -242,9 +242,10 @@ void FrmLevelPopUp::Abilita(bool abilitato)
 {
     for (QScrollBar* b : HScrLevel)
         b->setEnabled(abilitato);
-    CmdMinimo->setEnabled(abilitato);
+    tipoNoto = abilitato;
+    CmdMinimo->setEnabled(abilitato && EcuInLinea());
     CmdLevDef->setEnabled(abilitato);
-    CmdMassimo->setEnabled(abilitato);
+    CmdMassimo->setEnabled(abilitato && EcuInLinea());
     LblTipoSconosciuto->setVisible(!abilitato);
 }
 
@@ -297,6 +298,20 @@ void FrmLevelPopUp::CaricaLivelliAttuale()
         scritturaInAttesa = false;
         if (!aggiornataDopoScrittura)
             CaricaSoglieLivello();
+    }
+    // The two buttons set thresholds from the reading of the ECU now: not
+    // from an old one, nor from a trace.
+    for (QPushButton* b : {CmdMinimo, CmdMassimo})
+        if (b->isEnabled() != (tipoNoto && EcuInLinea()))
+            b->setEnabled(tipoNoto && EcuInLinea());
+    if (!ValoriLiveValidi()) {
+        // No reading now: no value, no band lit, no reserve shown.
+        LblSensValFiltrato->setText(QStringLiteral(" - - "));
+        LblSensValNoFiltrato->setText(QStringLiteral(" - - "));
+        for (QLabel* l : LblLevelVal)
+            AccendiSpia(l, false);
+        ShpRiserva->ImpostaPieno(false);
+        return;
     }
     const auto stato = ValoreCampo(MsgLive, 37);
     const auto filtrato = ValoreCampo(MsgLive, 40);
@@ -398,7 +413,7 @@ bool ParametriAttuali(ParametriLivello& p, int32_t& lettura)
         p[static_cast<size_t>(i)] = *v;
     }
     const auto r = ValoreCampo(MsgLive, 41);
-    if (!r)
+    if (!r || !EcuInLinea())
         return false;
     lettura = *r;
     return true;

@@ -77,6 +77,7 @@ private:
     // A bar's write posted and not yet ended, and whether the rows have been
     // set from message 3 since it was posted: a write that ends without that
     // refresh was refused, and the rows go back to what the ECU holds.
+    bool tipoNoto = true; // the sensor type is in the table: the buttons can write
     bool scritturaInAttesa = false;
     bool aggiornataDopoScrittura = false;
 };

@@ -354,8 +354,9 @@ void FrmSeqInj::CmbNInj_Click(int indice)
 namespace {
 StatoMotore MotoreAttuale()
 {
+    // The engine as the ECU reads it now: an old reading is as the key off.
     StatoMotore m;
-    m.chiave = (Campo(MsgLive, 37) & 1) != 0;
+    m.chiave = EcuInLinea() && (Campo(MsgLive, 37) & 1) != 0;
     m.giri = Campo(MsgLive, 32);
     m.carburante0 = Campo(MsgStato, 0);
     m.carburante1 = Campo(MsgStato, 1);

@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/shell/SelezioneScheda.h"
 
@@ -102,6 +103,8 @@ void Timer2Tick()
     if (Timer2InCorso == 1)
         return;
     InCorso guardia;
+    // A reading older than the bound is shown as no reading.
+    ScadenzaValoriLive();
     // The tick only draws: it never processes events. A cycle tick that is
     // due now runs after it, at the top of the event loop; run in here it
     // would hold this guard for as long as it lasts (a calibration run, a
@@ -117,4 +120,17 @@ void Timer2Tick()
         Chiama(Pagine.FrmMappetta_AggiornaVariabiliMappettaSatellite);
     if (StatoAvvisoAdattativita == AvvisoSospendi)
         Chiama(Pagine.FrmAbilAutoAdat_Lampeggio);
+}
+
+void AggiornaVisteLive()
+{
+    ScadenzaValoriLive();
+    Chiama(Pagine.FrmBar_VisulizzaBarraVariabili);
+    Chiama(Pagine.Frmtasti_VisulizzaErrori);
+    Chiama(Pagine.FrmCommutatore_VisualizzaStatoCommutatore);
+    if (FinestraExpertAperta == -1)
+        Chiama(Pagine.FrmExpert_AggiornaValori);
+    PaginaGenerale();
+    if (MappettaAperta == 1)
+        Chiama(Pagine.FrmMappetta_AggiornaParametriObdMappettaSatellite);
 }

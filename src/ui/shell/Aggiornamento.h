@@ -14,3 +14,10 @@ inline uint8_t Timer2InCorso = 0;
 // in front by SchedaCorrente, the small OBD map while open, and the blink of
 // the shrunk adaptivity warning.
 void Timer2Tick();
+
+// What stays in sight of the live values drawn once more, outside the tick
+// and posting nothing: the status bar, the error highlight, the switch
+// replica, the general page's lamps and bars, the raw live-data and small
+// OBD map windows while open. The refresh draws it before it stops, so that
+// nothing stays lit from a reading that is no longer there.
+void AggiornaVisteLive();

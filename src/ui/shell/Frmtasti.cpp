@@ -243,8 +243,9 @@ void Frmtasti::Evidenzia(int k, bool acceso)
 
 void Frmtasti::VisulizzaErrori()
 {
+    // An error the ECU reports now: not one of a live block gone stale.
     const auto stato = ValoreCampo(1, CampoStatoLive);
-    Evidenzia(TastoErrori, stato && (*stato & BitErrorePresente));
+    Evidenzia(TastoErrori, ValoriLiveValidi() && stato && (*stato & BitErrorePresente));
 }
 
 void Frmtasti::VisualizzaPdate() { Evidenzia(TastoFirmware, FlagLampeggioUpdate != 0); }

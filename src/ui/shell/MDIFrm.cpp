@@ -91,10 +91,13 @@ void MDIFrm::Carica()
         setWindowTitle(TitoloCiclo(StatoComunicazione == 4));
     };
     Pagine.MDIFrm_Timer2Abilitato = [this](bool attivo) {
-        if (attivo)
+        if (attivo) {
             Timer2.start();
-        else
+        } else {
+            // Its last drawing shows what holds while it is off.
             Timer2.stop();
+            AggiornaVisteLive();
+        }
     };
     InstallaRicercaEcu();
     InstallaAggiornamentoFirmware();

@@ -270,7 +270,11 @@ void FrmCompensa::SelezionaConteggio()
 
 void FrmCompensa::VisualizzaPuntoTabella()
 {
+    // A marker shows where the engine is now: none without a reading.
+    const bool vivi = ValoriLiveValidi();
     for (int t : OrdineMarcatori) {
+        if (Marcatori[t]->isHidden() == vivi)
+            Marcatori[t]->setVisible(vivi);
         const std::optional<int32_t> v = ValoreCampo(MsgLive, CampoMarcatore(t));
         const int k = ColonnaMarcatore(t, v.value_or(0));
         Marcatori[t]->move(Pixel(SinistraMarcatore(layout, k)), Pixel(layout.altoMarcatore));

@@ -350,8 +350,13 @@ void FrmParam::AggiornaSelezioni()
 
 void FrmParam::AggiornaStatoEcu_FrmParam()
 {
-    const std::array<Lampada, 4> stato =
-        StatoLampade(MatSoglie[15], ValoreCampo(15, 5), ValoreCampo(1, 37), ValoreCampo(1, 44));
+    // The strategies in action now: all clear without a reading.
+    const bool vivi = ValoriLiveValidi();
+    auto live = [vivi](int campo) {
+        const auto v = ValoreCampo(1, campo);
+        return v && !vivi ? std::optional<int32_t>(0) : v;
+    };
+    const std::array<Lampada, 4> stato = StatoLampade(MatSoglie[15], ValoreCampo(15, 5), live(37), live(44));
     const qint64 acceso = ImgOn->pixmap().cacheKey();
     const qint64 spento = ImgOff->pixmap().cacheKey();
     for (int k = 0; k < 4; ++k) {

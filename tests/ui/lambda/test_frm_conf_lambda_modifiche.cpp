@@ -15,6 +15,7 @@
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,6 +53,8 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra(); // the decimal point "."
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 120; ++i)

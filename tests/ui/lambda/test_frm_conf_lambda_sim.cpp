@@ -8,6 +8,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/SetCom.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
@@ -236,6 +237,7 @@ TEST_F(FrmConfLambdaSim, UsciteEmulateSeguonoLaCellaDelMotore)
         FattoreRpm = CalcolaFattoreRpm(Messaggi[MsgConfigurazione].Valore[1], Messaggi[MsgConfigurazione].Valore[0]);
         KLambda = 10;
         ASSERT_TRUE(Transazione::LeggiMessaggio(MsgLive));
+        ValoriLiveRicevuti(FonteLive::Ecu); // as the polling records it
         ApriPagina();
         Chiama(Pagine.FrmConfLambda_AggiornaVisualizzazioniLambda);
 

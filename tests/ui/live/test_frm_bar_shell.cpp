@@ -6,6 +6,7 @@
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -42,7 +43,7 @@ TEST_F(FrmBarShellTest, IlTickDelDisplayAggiornaBarraELed)
     // As after a poll of a connected ECU.
     StatoComunicazione = 2;
     Messaggi[MsgLive].Risposta = QByteArray(60, '\x01');
-    FonteValoriLive = FonteLive::Ecu;
+    ValoriLiveDiEcuCheRisponde();
     MessaggioLiveFiltrato = Messaggi[MsgLive];
     Timer2Tick();
     EXPECT_EQ(barra->TxtBarRpm->Testo(), QStringLiteral("2450"));

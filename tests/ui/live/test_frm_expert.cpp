@@ -1,5 +1,6 @@
 // The raw live-data window: its text, STOP, closing and placing.
 #include "test_frm_generale_supporto.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,8 @@ protected:
     void SetUp() override
     {
         GeneraleProva::SetUp();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         principale = std::make_unique<QWidget>();
         principale->setGeometry(70, 40, 900, 600);
         principale->show();

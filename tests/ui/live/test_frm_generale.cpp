@@ -77,11 +77,11 @@ TEST_F(StatoEcuProva, UnaTabellaDiCasiSulleRighe)
 {
     const std::vector<Caso> casi{
         // The last reading is still in memory: no lamp of the engine shows
-        // it; the rows of the configuration go on.
+        // it, the fuel in use included; the rows of the configuration go on.
         {"ECU not answering, the configuration rows go on",
          [] { StatoEcu = 0; FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x7); M(MsgStato, 1, 3); },
          {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, T(3)}, {RigaEv1, true, Off, T(7)},
-          {RigaEv2, true, Off, T(5)}, {RigaAlim, true, On, T(10)}, {RigaEcu, true, Off, T(12)}}},
+          {RigaEv2, true, Off, T(5)}, {RigaAlim, true, Off, T(9)}, {RigaEcu, true, Off, T(12)}}},
         {"ECU answering but no live block in this connection",
          [] { FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x61); M(MsgStato, 2, 0x4); M(MsgObd, 0, 1);
               MatSoglie[15] = 0x60; },

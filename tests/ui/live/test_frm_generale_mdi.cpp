@@ -4,6 +4,7 @@
 #include "ui/FixtureMdi.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/live/FrmGenerale.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -34,7 +35,7 @@ TEST_F(GeneraleNelPrincipale, LaPaginaVeraSegueIlTick)
     EXPECT_EQ(SchedaCorrente, 0);
 
     StatoEcu = 1;
-    FonteValoriLive = FonteLive::Ecu;
+    ValoriLiveDiEcuCheRisponde();
     SeparatoreDecimale = QStringLiteral(",");
     Messaggi[MsgConfigurazione].Valore[1] = 2;
     Messaggi[MsgLive].Valore[15] = 4560;
@@ -69,6 +70,7 @@ TEST_F(GeneraleNelPrincipale, AccordoApreLaFinestraDatiDelPrincipale)
     EXPECT_EQ(w->pos(), mdi->frameGeometry().topLeft());
 
     Messaggi[MsgLive].Valore[42] = -5;
+    ValoriLiveDiEcuCheRisponde();
     Timer2Tick();
     EXPECT_TRUE(w->Text1->toPlainText().contains(QStringLiteral("\nTEMP: -5\n")));
     w->close();

@@ -4,8 +4,25 @@
 // this connection; once the line is lost, or the program works offline,
 // every value box reads " - - " and no lamp of the engine or the link is lit,
 // whatever the window's size. The ECU information of the misc page names no
-// car that is not there.
+// car that is not there. Then every view of the car's values, against the
+// car unplugged, offline, with a box holding the cycle past the bound of a
+// fresh reading and at a firmware update's start: none shows a value or a
+// lamp as live, and no control that acts on a reading stays enabled.
 #include "maintenance/FixtureFirmwareMdi.h"
+
+#include "obd/TestiObd.h"
+#include "ui/lambda/FrmConfLambda.h"
+#include "ui/live/FrmExpert.h"
+#include "ui/obd/FrmMapAdat.h"
+#include "ui/obd/FrmMappetta.h"
+#include "ui/setup/FrmInjSetPopUp.h"
+#include "ui/setup/FrmLevelPopUp.h"
+#include "ui/tuning/FrmCompensa.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include "ui/live/FrmBar.h"
 #include "ui/live/FrmCommutatore.h"
@@ -16,6 +33,9 @@
 #include "ui/shell/SelezioneScheda.h"
 
 #include <functional>
+
+// The map page shows the operating cell (in a file of its own).
+bool CellaOperativaMarcata(QWidget* pagina);
 
 namespace {
 
@@ -220,5 +240,298 @@ TEST_F(ValoriLiveMdi, OfflineTheMiscPageNamesNoEcuUntilAFileIsLoaded)
                            + QString::number(Messaggi[MsgProduzione].Valore[1]);
     EXPECT_TRUE(Misc()->LblInfo->text().contains(daFile)) << Misc()->LblInfo->text().toStdString();
 }
+
+} // namespace
+
+// --- every view, every way the ECU's values stop being fresh -------------------
+
+namespace {
+
+// A view of the car's values and what it shows of them as live now (empty:
+// nothing). Views on a page are drawn with that page in front.
+struct Vista {
+    const char* nome;
+    int scheda;   // the page brought to the front first; -1 for what stays in sight
+    bool inVista; // in sight whatever the page, and so drawn when the refresh stops
+    std::function<std::vector<std::string>(ValoriLiveMdi&)> live;
+};
+
+template <class F>
+F* Finestra(const QPointer<QWidget>& w)
+{
+    return qobject_cast<F*>(w.data());
+}
+
+void Se(std::vector<std::string>& v, bool mostrato, const std::string& cosa)
+{
+    if (mostrato)
+        v.push_back(cosa);
+}
+
+class VisteLiveMdi : public ValoriLiveMdi {
+public:
+    // Connected to a car that runs warm on gas with its OBD unit found, the
+    // raw live-data and small OBD map windows open.
+    void CollegaTutto()
+    {
+        sim::Scenario s = ScenarioDataPrecedente();
+        s.obdCar = QStringLiteral("6; 07E80000 B8000000 answers");
+        banco = std::make_unique<BancoSim>(s);
+        ecu().setField(2, 2, ecu().get(2, 2).value_or(0) | 0x4);
+        ecu().control(QStringLiteral("key on"));
+        ecu().control(QStringLiteral("start"));
+        banco->Avanza(40000); // warm
+        ecu().setField(2, 0, 3); // gas asked for, and changed over to
+        ecu().setField(2, 1, 3);
+        ASSERT_NO_FATAL_FAILURE(CaricaFinestraPrincipale());
+        ASSERT_EQ(StatoComunicazione, 2);
+        Aggiorna(20);
+        ASSERT_NE(Messaggi[MsgStato].Valore[1], 0) << "running on gas";
+        // The OBD block as it reads once the ECU has found the car's unit.
+        Messaggi[MsgObd].Valore[0] = 1;
+        expert = ApriFrmExpert(mdi.get());
+        FinestraExpertAperta = -1;
+        mappetta = MostraMappetta(mdi.get());
+        ASSERT_EQ(MappettaAperta, 1);
+        Timer2Tick();
+    }
+    void TearDown() override
+    {
+        delete mappetta.data();
+        delete expert.data();
+        FinestraExpertAperta = 0;
+        ValoriLiveMdi::TearDown();
+    }
+    std::vector<std::string> Mostra(const Vista& v, bool ridisegna = true)
+    {
+        if (ridisegna) {
+            if (v.scheda >= 0)
+                mdi->SelezioneScheda(v.scheda);
+            Timer2Tick();
+        }
+        return v.live(*this);
+    }
+    static std::string Elenco(const std::vector<std::string>& v)
+    {
+        std::string s;
+        for (const auto& x : v)
+            s += x + "; ";
+        return s;
+    }
+    sim::SimEcu& Ecu() { return ecu(); }
+    void UnTick() { Tick(); }
+    BancoSim& Banco() { return *banco; }
+    MDIFrm& Mdi() { return *mdi; }
+    FrmFirmware* PaginaFirmware() { return pagina; }
+
+    QPointer<FrmExpert> expert;
+    QPointer<FrmMappetta> mappetta;
+};
+
+const Vista Viste[] = {
+    {"status bar", -1, true, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmBar* b = Finestra<FrmBar>(Finestre.FrmBar);
+         for (CasellaBarra* c : {b->TxtBarRpm, b->TxtBarPre, b->TxtBarVac, b->TxtBarIpt, b->TxtBarIGa,
+                                 b->TxtBarlTVa, b->TxtBarlTGa, b->TxtPidVal})
+             Se(v, c->Testo() != NonValido, c->objectName().toStdString());
+         return v;
+     }},
+    {"general page's lamps", -1, true, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmGenerale* g = Finestra<FrmGenerale>(Finestre.FrmGenerale);
+         const qint64 on = g->ImgOn->pixmap().cacheKey();
+         for (int r : {RigaCom, RigaKey, RigaEv1, RigaEv2, RigaAlim, RigaEcu, RigaStatoObd, RigaMaxPwr, RigaMinPwr,
+                       RigaContrib})
+             Se(v, g->Img[r]->pixmap().cacheKey() == on, "row " + std::to_string(r));
+         Se(v, g->Lbl[RigaAlim]->text() == g->Testo(10), "running on gas");
+         return v;
+     }},
+    {"general page's injector times", -1, true, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmGenerale* g = Finestra<FrmGenerale>(Finestre.FrmGenerale);
+         for (int i = 0; i < 4; ++i) {
+             Se(v, g->LblInjTime[size_t(i)]->text() != NonValido, "petrol " + std::to_string(i));
+             Se(v, g->LblInjTimeG[size_t(i)]->text() != NonValido, "gas " + std::to_string(i));
+         }
+         return v;
+     }},
+    {"switch replica", -1, true, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         for (FormaCommutatore* led : Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ShpLevAct)
+             Se(v, led->Riempimento() != QColor(Qt::black), "a lit lamp");
+         return v;
+     }},
+    {"raw live-data window", -1, true, [](ValoriLiveMdi& f) {
+         std::vector<std::string> v;
+         const QStringList righe = static_cast<VisteLiveMdi&>(f).expert->Text1->toPlainText().split('\n');
+         for (const QString& r : righe)
+             Se(v, !r.endsWith(NonValido), r.toStdString());
+         return v;
+     }},
+    {"small OBD map window", -1, true, [](ValoriLiveMdi& f) {
+         std::vector<std::string> v;
+         FrmMappetta* m = static_cast<VisteLiveMdi&>(f).mappetta;
+         for (QLabel* l : {m->LblPidVal03_B1, m->LblPidVal03_B2, m->LblPidVal06, m->LblPidVal07})
+             Se(v, l->text() != TestoObdAssente, l->objectName().toStdString());
+         const QTableWidgetItem* i = m->GrdMappetta->item(m->RigaMarcata, m->ColonnaMarcata);
+         Se(v, i && i->background().color() == QColor(255, 255, 0), "the operating cell");
+         return v;
+     }},
+    {"level pop-up", SchedaLivello, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmLevelPopUp* p = Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp);
+         Se(v, p->LblSensValNoFiltrato->text() != NonValido, "raw reading");
+         Se(v, p->LblSensValFiltrato->text() != NonValido, "filtered reading");
+         for (QLabel* l : p->LblLevelVal)
+             Se(v, l->autoFillBackground(), "a band lit");
+         Se(v, p->ShpRiserva->Pieno(), "the reserve marker");
+         Se(v, p->CmdMassimo->isEnabled(), "the right-hand button");
+         Se(v, p->CmdMinimo->isEnabled(), "the left-hand button");
+         return v;
+     }},
+    {"injector pop-up", SchedaIniettori, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmInjSetPopUp* p = Finestra<FrmInjSetPopUp>(Finestre.FrmInjSetPopUp);
+         Se(v, p->LblTimeBenz[0]->text() != NonValido, "petrol time");
+         Se(v, p->LblTimeGas[0]->text() != NonValido, "gas time");
+         return v;
+     }},
+    {"map page", SchedaMatrice, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         Se(v, CellaOperativaMarcata(Finestre.FrmMatrix.data()), "the operating cell");
+         return v;
+     }},
+    {"simplified map page", SchedaMatriceSemplice, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         Se(v, CellaOperativaMarcata(Finestre.FrmMatSim.data()), "the operating cell");
+         return v;
+     }},
+    {"compensation tables", SchedaCompensazioni, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         for (QLabel* m : Finestra<FrmCompensa>(Finestre.FrmCompensa)->Marcatori)
+             Se(v, !m->isHidden(), m->objectName().toStdString());
+         return v;
+     }},
+    {"lambda page", SchedaLambda, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmConfLambda* p = Finestra<FrmConfLambda>(Finestre.FrmConfLambda);
+         Se(v, !p->PctGrdLambda->isHidden(), "the emulation dot");
+         for (QLineEdit* t : {p->TxtLambdaOut1, p->TxtLambdaOut2})
+             Se(v, !t->isHidden() && t->text() != NonValido, t->objectName().toStdString());
+         return v;
+     }},
+    {"adaptive maps page", SchedaMappeAdattive, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmMapAdat* p = Finestra<FrmMapAdat>(Finestre.FrmMapAdat);
+         Se(v, p->CellaMarcata(), "the current cell");
+         Se(v, p->LblMapSamplePet->autoFillBackground() || p->LblMapSampleGas->autoFillBackground(),
+            "the fuel in use");
+         return v;
+     }},
+    {"OBD page", SchedaObd, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmObd* p = Finestra<FrmObd>(Finestre.FrmObd);
+         Se(v, p->LblNumEcuObd->text().contains(QStringLiteral("NUM ECU")), "the unit");
+         Se(v, p->CmdStopObd->isVisible(), "Stop");
+         return v;
+     }},
+};
+
+// The ways the values stop being fresh; each calls `controlla` where the
+// display is to be looked at (false: the refresh is off, nothing is drawn).
+struct Fine {
+    const char* nome;
+    std::function<void(VisteLiveMdi&, const std::function<void(bool)>& controlla)> azione;
+};
+
+const Fine Fini[] = {
+    {"unplugged", [](VisteLiveMdi& f, const std::function<void(bool)>& controlla) {
+         f.Ecu().unplug();
+         f.UnTick();
+         ASSERT_EQ(FlagRicercaEcu, 1);
+         controlla(true);
+     }},
+    {"offline", [](VisteLiveMdi& f, const std::function<void(bool)>& controlla) {
+         FlagOffline = 1;
+         f.UnTick();
+         ASSERT_EQ(StatoComunicazione, 4);
+         controlla(true);
+     }},
+    {"a box holding the cycle", [](VisteLiveMdi& f, const std::function<void(bool)>& controlla) {
+         // A new connection's search asks the fitter something once it has
+         // read the ECU (as a restore question or another car's notice do):
+         // the cycle waits on the box while the car runs on.
+         const auto verifica = Ciclo.VerificaFirmware;
+         Ciclo.VerificaFirmware = [](const QByteArray&, const QByteArray&) {
+             MostraBox(QStringLiteral("A question"), QMessageBox::Ok);
+         };
+         const GestoreBox precedente = GestoreBoxCorrente();
+         bool visto = false;
+         ImpostaGestoreBox([&](const RichiestaBox&) {
+             if (!visto) {
+                 visto = true;
+                 for (int i = 0; i < 20; ++i) { // two seconds of the box open
+                     f.Banco().Avanza(100);
+                     Timer2Tick();
+                 }
+                 controlla(true);
+             }
+             return QMessageBox::Ok;
+         });
+         FlagRicercaEcu = 1;
+         f.UnTick();
+         ImpostaGestoreBox(precedente);
+         Ciclo.VerificaFirmware = verifica;
+         EXPECT_TRUE(visto);
+         EXPECT_EQ(StatoComunicazione, 2);
+     }},
+    {"a firmware update's start", [](VisteLiveMdi& f, const std::function<void(bool)>& controlla) {
+         // An update wants the engine stopped and the key off; the display
+         // goes on showing the ECU's values (temperatures, the connection,
+         // the switch) up to the update.
+         f.Ecu().control(QStringLiteral("stop"));
+         f.Ecu().control(QStringLiteral("key off"));
+         for (int i = 0; i < 10; ++i) {
+             f.UnTick();
+             Timer2Tick();
+         }
+         f.Mdi().SelezioneScheda(SchedaFirmware);
+         ASSERT_TRUE(f.PaginaFirmware()->CmdUpdate->isEnabled());
+         QTest::mouseClick(f.PaginaFirmware()->CmdUpdate, Qt::LeftButton);
+         for (int i = 0; i < 3 && StatoComunicazione != 6; ++i) // a request in the slot goes first
+             f.UnTick();
+         ASSERT_EQ(StatoComunicazione, 6);
+         controlla(false);
+     }},
+};
+
+class FineValoriLive : public VisteLiveMdi, public ::testing::WithParamInterface<Fine> {};
+
+TEST_F(VisteLiveMdi, EveryViewShowsTheEcuWhileItAnswers)
+{
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    for (const Vista& v : Viste)
+        EXPECT_FALSE(Mostra(v).empty()) << v.nome << " shows nothing of a car that answers";
+}
+
+TEST_P(FineValoriLive, NoViewShowsAValueOrLampAsLiveAndNoControlActsOnOne)
+{
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    int viste = 0;
+    GetParam().azione(*this, [&](bool ridisegna) {
+        for (const Vista& v : Viste) {
+            if (!ridisegna && !v.inVista)
+                continue;
+            ++viste;
+            const std::vector<std::string> ancora = Mostra(v, ridisegna);
+            EXPECT_TRUE(ancora.empty()) << v.nome << " still shows as live: " << Elenco(ancora);
+        }
+    });
+    EXPECT_GT(viste, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modi, FineValoriLive, ::testing::ValuesIn(Fini),
+                         [](const ::testing::TestParamInfo<Fine>& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace

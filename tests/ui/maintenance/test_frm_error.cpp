@@ -5,6 +5,7 @@
 
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Twips.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -233,12 +234,20 @@ TEST_F(ErroriProva, ClearNeedsTheKeyOnAndWaitsForAFreeSlot)
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_FALSE(errori->CancellazioneInAttesa());
 
-    // Key on: the clear request.
+    // Key on, but read no more (the line lost): no clear either.
     M(MsgLive, 37, 1);
     QTest::mouseClick(errori->CmdErrInjCanc, Qt::LeftButton);
     Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    ASSERT_EQ(box.mostrati.size(), 2u);
+    EXPECT_EQ(box.mostrati[1].testo, Lingue.Voce(42));
+
+    // Key on as the ECU reads it now: the clear request.
+    ValoriLiveDiEcuCheRisponde();
+    QTest::mouseClick(errori->CmdErrInjCanc, Qt::LeftButton);
+    Tick();
     EXPECT_EQ(RichiestaPendente, RichiestaCancellaErrori);
-    EXPECT_EQ(box.mostrati.size(), 1u);
+    EXPECT_EQ(box.mostrati.size(), 2u);
 }
 
 TEST_F(ErroriProva, CloseRefusedWhileARequestIsPending)

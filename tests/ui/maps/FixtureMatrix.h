@@ -17,6 +17,7 @@
 #include "ui/maps/CelleMappa.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/shell/FrmEnterValue.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         UndoDisponibile = 0;
         ImpostaOrologio(&orologio);
         ImpostaBeep([this](int hz, int ms) { beep.push_back({hz, ms}); });

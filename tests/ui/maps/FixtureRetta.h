@@ -18,6 +18,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/maps/FrmRetta.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,8 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         ImpostaOrologio(&orologio);
         ImpostaGestoreBox([this](const RichiestaBox& b) {
             box.push_back(b);

@@ -5,6 +5,7 @@
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
 #include "ui/maps/FixtureRetta.h"
+#include "support/ValoriLiveProva.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ protected:
         EstraiTabellaDaMappa(MappaCorrezione, TabellaCorrezioni);
         for (int m : {1, 2, 3, 7, 8, 9, 13, 15})
             ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
+        ValoriLiveDiEcuCheRisponde(); // the live block just read, as the polling keeps it
     }
     // Page 6 selected: the model rebuilt, the page laid out, no selection.
     void Seleziona()

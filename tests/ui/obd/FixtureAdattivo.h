@@ -23,6 +23,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "support/TracciaEcu.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,6 +57,8 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         MappettaAperta = 0;
         SeparatoreDecimale = QStringLiteral(".");
         ASSERT_TRUE(dir.isValid());
@@ -101,6 +104,7 @@ protected:
         for (int m : {MsgLive, MsgStato, MsgConfigurazione, MsgCompPressione, MsgObd, MsgObd2})
             ASSERT_TRUE(Transazione::LeggiMessaggio(m)) << m;
         ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
+        ValoriLiveDiEcuCheRisponde(); // the live block just read, as the polling keeps it
         StatoComunicazione = 2;
         SchedaCorrente = pagina;
         tuning = std::make_unique<FrmTuning>();

@@ -11,6 +11,7 @@
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,7 +66,7 @@ TEST_F(ObdMdi, PaginaAiDueSchermi)
     v[25] = 1;
     Campo(MsgStato, 2) = 0x0C;
     Campo(MsgConfigurazione, 50) = 5;
-    FonteValoriLive = FonteLive::Ecu; // a connected ECU's values
+    ValoriLiveDiEcuCheRisponde(); // a connected ECU's values
     MatSoglie[13] = 0;
     for (QSize schermo : {QSize(1280, 800), QSize(1920, 1080)}) {
         mdi->resize(schermo);

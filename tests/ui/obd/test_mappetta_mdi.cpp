@@ -5,6 +5,7 @@
 #include "ui/obd/FrmMappetta.h"
 #include "cycle/Richieste.h"
 #include "ui/obd/FrmTuning.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,6 +32,7 @@ TEST_F(MappettaMdi, OpenBesideAnyPageAndRefreshedByTheTimers)
     Chiama(Pagine.FrmMappetta_Mostra);
     EXPECT_EQ(mdi->findChildren<FrmMappetta*>().size(), 1);
 
+    ValoriLiveDiEcuCheRisponde(); // the live values below are the ECU's, read now
     for (int pagina : {12, 2, 18}) {
         SCOPED_TRACE(pagina);
         mdi->SelezioneScheda(pagina);

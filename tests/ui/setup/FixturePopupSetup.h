@@ -11,6 +11,7 @@
 #include "ecu/Modifiche.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         RichiestaPendente = 0;
         SchedaCorrente = 0;
         SeparatoreDecimale = QStringLiteral(".");

@@ -12,6 +12,7 @@
 #include "support/Supporto.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,8 @@ protected:
         Messaggi[MsgConfigurazione].Valore[47] = 10;
         Messaggi[MsgStato].Valore[1] = 3; // on gas
         StatoComunicazione = 2;
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         RichiestaPendente = 0;
         PannelloNascostoAperto = 0;
     }

@@ -13,6 +13,7 @@
 #include "ui/setup/FrmLevelPopUp.h"
 #include "ui/setup/FrmSeqInj.h"
 #include "ui/shell/Finestre.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -34,6 +35,7 @@ protected:
         QByteArray r;
         ASSERT_EQ(InviaComando(CmdPipeModoLink, QByteArray(1, 1), AttesaPipe_usec, r), PipeOk);
         Rileggi();
+        ValoriLiveDiEcuCheRisponde(); // the live block just read, as the polling keeps it
     }
     static void Rileggi()
     {

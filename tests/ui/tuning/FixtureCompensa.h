@@ -19,6 +19,7 @@
 #include "support/Supporto.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/tuning/FrmCompensa.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,8 @@ protected:
     void SetUp() override
     {
         PreparaProvaFinestra();
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         ImpostaOrologio(&orologio);
         ImpostaBeep([](int, int) {});
         ASSERT_TRUE(dir.isValid());

@@ -14,6 +14,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 #include "ui/tuning/FrmParam.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -45,6 +46,8 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma(); // the decimal point "."
+        // The live values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         ASSERT_TRUE(dir.isValid());
         QByteArray diz = "###\r\n#English\r\n";
         for (int i = 0; i < 400; ++i) {

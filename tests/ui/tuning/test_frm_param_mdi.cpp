@@ -10,6 +10,7 @@
 #include "support/TestiCoperti.h"
 #include "ui/tuning/FrmParam.h"
 #include "ui/shell/Contrasto.h"
+#include "support/ValoriLiveProva.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,7 +51,8 @@ TEST_F(FrmParamMdi, SelezioneLampadeEPaginaADueSchermi)
         EXPECT_EQ(pagina->CmbTempoMortoGas->currentText(), QStringLiteral("0") + SeparatoreDecimale + QStringLiteral("9"));
         EXPECT_FALSE(pagina->FrmAltiRPM->title().isEmpty());
 
-        // The display refresh draws the lamps of page 20.
+        // The display refresh draws the lamps of page 20 (the ECU's, read now).
+        ValoriLiveDiEcuCheRisponde();
         Timer2Tick();
         EXPECT_TRUE(pagina->ImgMaxMinCon[0]->isVisible());  // petrol at low speed
         EXPECT_FALSE(pagina->ImgMaxMinCon[1]->isVisible());

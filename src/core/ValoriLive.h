@@ -1,0 +1,21 @@
+#pragma once
+// How long the ECU's live block stands for the car. FonteValoriLive (in
+// Globali.h) says where the live values in memory come from, and every view
+// asks ValoriLiveValidi() or EcuInLinea() before it shows one; a block of the
+// ECU stays its source only while it is fresh: the display refresh, before
+// it draws, lowers the source once no block has come for
+// DurataValoriLive_usec (the polling held by a box or a long request, a
+// silent line), so that nothing read that long ago is shown as live.
+#include "core/Globali.h"
+
+// About what a fitter still calls live; the polling reads a block every
+// 50 ms while idle.
+inline constexpr double DurataValoriLive_usec = 1'000'000.0;
+// When (TempoUsec) the source's last live block was decoded.
+inline double IstanteValoriLive_usec = 0;
+
+// A live block of that source has just been decoded.
+void ValoriLiveRicevuti(FonteLive fonte);
+// The ECU's last block older than the bound: no source any more. A trace
+// played back stands as long as it is the source, paused or not.
+void ScadenzaValoriLive();
