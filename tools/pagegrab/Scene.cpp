@@ -463,11 +463,19 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
     if (!f.open(QIODevice::WriteOnly) || f.write(testo.toUtf8()) < 0)
         return false;
     const QByteArray link = "Demo car with another firmware on port 0.\n[PORT 0]\nsim:" + sim.toUtf8()
-                            + "\n[SETTLE MS]\n10\n";
+                            + "\n[SETTLE MS]\n10\n" + AltrePorteSenzaDispositivo();
     if (!g.open(QIODevice::WriteOnly) || g.write(link) != link.size())
         return false;
     qputenv("LINK_INI", ini.toLocal8Bit());
     return true;
+}
+
+QByteArray AltrePorteSenzaDispositivo()
+{
+    QByteArray righe;
+    for (int porta = 1; porta <= 19; ++porta)
+        righe += "[PORT " + QByteArray::number(porta) + "]\nnone\n";
+    return righe;
 }
 
 QMap<QString, QString> ContenutoCartella(const QString& cartella)

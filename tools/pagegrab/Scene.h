@@ -87,6 +87,10 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
 // The scenario lines that give a car of this run a control socket of its
 // own in `cartella`, so that a demo run or the tests beside it keep theirs.
 QByteArray ControlloProprio(const QString& cartella);
+// The link settings' lines that leave ports 1..19 without a device: the
+// run's car is behind port 0, and a search after a lost line must reach no
+// serial device of the machine.
+QByteArray AltrePorteSenzaDispositivo();
 QStringList StatiFirmware();
 // One command line to the simulated ECU through the control channel of the
 // run's car (`presa`: its socket), as the demo car's window sends it; the
