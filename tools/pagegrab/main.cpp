@@ -695,8 +695,16 @@ int main(int argc, char** argv)
     Attendi(pollingMs);
     if (lineaPersa) {
         // The line unplugged: the program looks for the ECU again, and the
-        // pages and the status bar are pictured while no reply comes.
+        // pages and the status bar are pictured while no reply comes. The
+        // fitter had suspended the adaptation before: its shrunk window
+        // stands where the program put it through the search.
         ImpostaGestoreBox(RispondiBox);
+        if (!SospendiAdattamento()) {
+            Scrivi("the adaptation could not be suspended before the line was unplugged");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
         if (ComandoAuto(PresaAuto, QStringLiteral("unplug")) != QLatin1String("ok")) {
             Scrivi("the simulated ECU's line could not be unplugged");
             mdi->ChiudiDalProgramma();
@@ -754,7 +762,7 @@ int main(int argc, char** argv)
                 const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
                 auto salva = [&](const QString& suffisso) {
                     const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
-                    const QPixmap figura = mdi->grab();
+                    const QImage figura = FiguraPrincipale(mdi);
                     const bool scritto = figura.save(file, "PNG");
                     const QImage riletta(file);
                     if (!scritto || riletta.size() != d) {
@@ -806,7 +814,7 @@ int main(int argc, char** argv)
                     Attendi(400);
                     const QString conTraccia = QDir(cartella).filePath(
                         QStringLiteral("%1_%2%3_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
-                    if (mdi->grab().save(conTraccia, "PNG")) {
+                    if (FiguraPrincipale(mdi).save(conTraccia, "PNG")) {
                         Scrivi(conTraccia);
                         VerificaFigura(conTraccia);
                     } else
@@ -817,7 +825,7 @@ int main(int argc, char** argv)
                     Attendi(100);
                     const QString corsa = QDir(cartella).filePath(
                         QStringLiteral("%1_%2%3_run.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
-                    if (!mdi->grab().save(corsa, "PNG")) {
+                    if (!FiguraPrincipale(mdi).save(corsa, "PNG")) {
                         Scrivi(QStringLiteral("FAILED %1").arg(corsa));
                         ++errori;
                     } else {
