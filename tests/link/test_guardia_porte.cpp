@@ -99,7 +99,8 @@ TEST(GuardiaPorte, TheLineRefusesADeviceOfTheMachineAndNotesIt)
         LineaTermios linea(QString::fromLatin1(d), orologio);
         EXPECT_FALSE(linea.Apri(57600)) << d;
         EXPECT_FALSE(linea.Aperta()) << d;
-        EXPECT_TRUE(linea.UltimoErrore().contains(QLatin1String("LINK_PORT_GUARD"))) << linea.UltimoErrore().toStdString();
+        EXPECT_TRUE(linea.UltimoErrore().contains(QLatin1String("LINK_PORT_GUARD")))
+            << linea.UltimoErrore().toStdString();
     }
     const QStringList righe = Righe(registro);
     ASSERT_EQ(righe.size(), 2);
@@ -161,7 +162,8 @@ TEST_P(GuardiaPorteProcesso, EveryPortButTheSimulatedLineIsNoneOrNoted)
     int aperte = 0;
     for (int porta = 0; porta <= 19; ++porta) {
         const QString d = impostazioni.DispositivoPorta(porta);
-        if (d.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0 || d.startsWith(QLatin1String("sim:"), Qt::CaseInsensitive))
+        if (d.compare(QLatin1String("sim"), Qt::CaseInsensitive) == 0
+            || d.startsWith(QLatin1String("sim:"), Qt::CaseInsensitive))
             continue;
         InviaComando(CmdPipeApriPorta, QByteArray(1, char(porta)), AttesaPipe_usec, r);
         EXPECT_EQ(StatoEcu, 0) << "port " << porta;
