@@ -1,5 +1,7 @@
 #include "link/LineaTermios.h"
 
+#include "link/GuardiaPorte.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -50,6 +52,8 @@ bool LineaTermios::Apri(int baud)
 {
     Chiudi();
     errore.clear();
+    if (!AperturaConsentita(dispositivo, &errore))
+        return false;
     speed_t velocita = B0;
     if (!Velocita(baud, velocita)) {
         errore = QStringLiteral("unsupported baud rate %1").arg(baud);

@@ -3,6 +3,8 @@
 // refuses a baud rate the line has no constant for, checks the settings by
 // reading them back, and locks the port (TIOCEXCL and flock) against a
 // second process; low-latency mode is asked for where the driver offers it.
+// While the test guard is on (link/GuardiaPorte.h) a device of the machine
+// is refused before anything touches it.
 #include "link/LineaSeriale.h"
 #include "link/OrologioLink.h"
 

@@ -900,7 +900,7 @@ protected:
     {
         if (!conAuto) {
             const QString ini = c.car + QStringLiteral("/SenzaAuto.ini");
-            EXPECT_TRUE(ScriviFileProva(ini, "[PORT 0]\nnone\n[SETTLE MS]\n10\n"));
+            EXPECT_TRUE(ScriviFileProva(ini, PorteSenzaDispositivo(0) + "[SETTLE MS]\n10\n"));
             return ini;
         }
         QProcess script;

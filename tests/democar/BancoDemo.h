@@ -37,7 +37,8 @@ public:
     QString FileLink() const
     {
         const QString file = QFileInfo(scenario).dir().filePath(QStringLiteral("Link.ini"));
-        EXPECT_TRUE(ScriviFileProva(file, "[PORT 0]\nsim:" + scenario.toUtf8() + "\n[SETTLE MS]\n10\n"));
+        EXPECT_TRUE(ScriviFileProva(file, "[PORT 0]\nsim:" + scenario.toUtf8() + "\n[SETTLE MS]\n10\n"
+                                                  + PorteSenzaDispositivo()));
         return file;
     }
 
@@ -47,6 +48,9 @@ public:
     {
         ImpostazioniLink impostazioni = BancoSim::ImpostazioniBanco();
         impostazioni.porte.insert(0, QStringLiteral("sim:") + scenario);
+        // The link's own lines: no device of the machine behind the others.
+        for (int porta = 1; porta <= 19; ++porta)
+            impostazioni.porte.insert(porta, QStringLiteral("none"));
         auto fabbrica = std::make_shared<FabbricaLinea>();
         auto banco = std::make_unique<BancoSim>(
             [this, fabbrica](int porta, const QString& d) -> std::unique_ptr<LineaSeriale> {

@@ -64,7 +64,8 @@ protected:
         ScriviFileProva(dir.filePath("car.sim"),
                         "[BASE]\n" APP_DIR "/bin/Demo.sim\n[CONTROL]\n" + presa.toUtf8() + "\n");
         ScriviFileProva(dir.filePath("Link.ini"),
-                        "[PORT 0]\nsim:" + dir.filePath("car.sim").toUtf8() + "\n[SETTLE MS]\n10\n");
+                        "[PORT 0]\nsim:" + dir.filePath("car.sim").toUtf8() + "\n[SETTLE MS]\n10\n"
+                            + PorteSenzaDispositivo());
         canaleAuto = std::make_unique<CarChannel>(presa);
         finestra = std::make_unique<CarWindow>(*canaleAuto);
         finestra->show();

@@ -7,6 +7,7 @@
 #include "core/Pipe.h"
 #include "core/SetCom.h"
 #include "core/Tempo.h"
+#include "support/FileProva.h"
 #include "support/Supporto.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,8 @@ protected:
     void Avvia(const QString& porta0)
     {
         const QString ini = dir.filePath("Link.ini");
-        Scrivi(ini, "[PORT 0]\n" + porta0 + "\n[LOG]\n" + log + "\n[SETTLE MS]\n10\n");
+        Scrivi(ini, "[PORT 0]\n" + porta0 + "\n[LOG]\n" + log + "\n[SETTLE MS]\n10\n"
+                        + QString::fromLatin1(PorteSenzaDispositivo()));
         qputenv("LINK_INI", ini.toLocal8Bit());
         canale = CreaCanaleProcesso();
         ImpostaCanale(canale.get());
@@ -201,7 +203,7 @@ TEST_F(Trelvo, StartsTheProcessBesideTheProgram)
     if (qEnvironmentVariableIsSet("TRELVO_ACCANTO")) {
         // The copy: the process beside it starts and answers.
         const QString ini = dir.filePath("Link.ini");
-        Scrivi(ini, "[PORT 0]\nnone\n");
+        Scrivi(ini, QString::fromLatin1(PorteSenzaDispositivo(0)));
         qputenv("LINK_INI", ini.toLocal8Bit());
         AvviaProcessoCom();
         EXPECT_TRUE(box.mostrati.empty());

@@ -16,6 +16,14 @@ QByteArray LeggiFileProva(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray PorteSenzaDispositivo(int da)
+{
+    QByteArray righe;
+    for (int porta = da; porta <= 19; ++porta)
+        righe += "[PORT " + QByteArray::number(porta) + "]\nnone\n";
+    return righe;
+}
+
 bool EseguiScramble(const QString& ingresso, const QString& uscita, bool indietro)
 {
     QStringList argomenti;

@@ -6,11 +6,13 @@
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ecu/Modifiche.h"
 #include "files/FileConfigurazione.h"
 #include "maintenance/AggiornamentoFirmware.h"
 #include "ui/lambda/CalcoliLambda.h"
 #include "ui/obd/FrmMapAdat.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/Finestre.h"
 #include "ui/shell/MDIFrm.h"
 #include "ui/shell/SelezioneScheda.h"
@@ -28,6 +30,7 @@
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -119,7 +122,7 @@ QWidget* FinestraAperta(const QString& nome)
 
 QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
 {
-    const QPixmap principale = mdi->grab();
+    const QPixmap principale = QPixmap::fromImage(FiguraPrincipale(mdi));
     const QPoint origine = mdi->mapToGlobal(QPoint(0, 0));
     const QRect area(QPoint(0, 0), principale.size());
     struct Posata {
@@ -226,7 +229,7 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
     if (esperto)
         c.Salva(ConFinestre(c.mdi, {esperto}), nome + QStringLiteral("_hidden"));
     else
-        c.Salva(c.mdi->grab().toImage(), nome + QStringLiteral("_hidden"));
+        c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_hidden"));
     if (esperto) {
         esperto->close();
         Attendi(100);
@@ -349,7 +352,7 @@ void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
         ++c.errori;
     } else {
         Attendi(2500); // the outputs and the marker move
-        c.Salva(c.mdi->grab().toImage(), nome + QStringLiteral("_emulation"));
+        c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_emulation"));
     }
     ScriviCampo(MsgStato, 2, emulazione ? 1 : 0, Lambda::BitEmulazione);
     ScriviCampo(MsgObd, 1, *protocollo, 0);
@@ -398,7 +401,7 @@ void ScenaPopupSopra(ContestoScene& c, int idPagina, int idPopup, const std::fun
     if (popup)
         popup->raise();
     Attendi(500);
-    c.Salva(c.mdi->grab().toImage(), nome());
+    c.Salva(FiguraPrincipale(c.mdi), nome());
     c.mdi->SelezioneScheda(idPagina);
     Attendi(100);
 }
@@ -463,11 +466,65 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
     if (!f.open(QIODevice::WriteOnly) || f.write(testo.toUtf8()) < 0)
         return false;
     const QByteArray link = "Demo car with another firmware on port 0.\n[PORT 0]\nsim:" + sim.toUtf8()
-                            + "\n[SETTLE MS]\n10\n";
+                            + "\n[SETTLE MS]\n10\n" + AltrePorteSenzaDispositivo();
     if (!g.open(QIODevice::WriteOnly) || g.write(link) != link.size())
         return false;
     qputenv("LINK_INI", ini.toLocal8Bit());
     return true;
+}
+
+QImage FiguraPrincipale(MDIFrm* mdi)
+{
+    QImage figura = mdi->grab().toImage();
+    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    if (avviso && avviso->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi) {
+        QPainter pittore(&figura);
+        const QPoint dove = avviso->mapToGlobal(QPoint(0, 0)) - mdi->mapToGlobal(QPoint(0, 0));
+        pittore.drawPixmap(dove, avviso->grab());
+        // The frame a desktop would draw around a window of its own.
+        pittore.setPen(QColor(0, 0, 0));
+        pittore.drawRect(QRect(dove, avviso->size()).adjusted(-1, -1, 0, 0));
+    }
+    return figura;
+}
+
+bool SospendiAdattamento()
+{
+    if ((ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0
+        || !AttendiFinche([] { return RichiestaPendente == 0; }, 10000))
+        return false;
+    // Yes once the question is on the screen; a question that does not
+    // come up within 10 s is left unanswered (the guard goes on as after
+    // "No"), so that the run fails instead of waiting for ever.
+    QTimer si;
+    si.setInterval(20);
+    QElapsedTimer da;
+    da.start();
+    QObject::connect(&si, &QTimer::timeout, [&] {
+        FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+        if (avviso && avviso->isVisible() && avviso->CmdSi->isVisible()) {
+            si.stop();
+            avviso->CmdSi->click();
+        } else if (da.elapsed() > 10000) {
+            si.stop();
+            StatoAvvisoAdattativita = AvvisoRisposto;
+        }
+    });
+    si.start();
+    NonChiedereAdattativita = 0;
+    ControllaAutoAdattamento();
+    si.stop();
+    const FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    return AttendiFinche([] { return RichiestaPendente == 0; }, 10000) && avviso && avviso->isVisible()
+           && StatoAvvisoAdattativita == AvvisoSospendi;
+}
+
+QByteArray AltrePorteSenzaDispositivo()
+{
+    QByteArray righe;
+    for (int porta = 1; porta <= 19; ++porta)
+        righe += "[PORT " + QByteArray::number(porta) + "]\nnone\n";
+    return righe;
 }
 
 QMap<QString, QString> ContenutoCartella(const QString& cartella)

@@ -87,6 +87,21 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
 // The scenario lines that give a car of this run a control socket of its
 // own in `cartella`, so that a demo run or the tests beside it keep theirs.
 QByteArray ControlloProprio(const QString& cartella);
+// The link settings' lines that leave ports 1..19 without a device: the
+// run's car is behind port 0, and a search after a lost line must reach no
+// serial device of the machine.
+QByteArray AltrePorteSenzaDispositivo();
+
+// The main window's picture with the window the program itself places over
+// it drawn where it stands: the adaptivity warning shrunk to its Replace
+// button ("Restore adaptation"), a window of its own that the main window's
+// grab leaves out. The picture keeps the main window's size.
+QImage FiguraPrincipale(MDIFrm* mdi);
+// The adaptation suspended as a fitter suspends it: the guard of a hand edit
+// asks, Yes is clicked, and the window shrinks to its Replace button once
+// the write is through. False when the ECU's adaptation is off or the
+// window did not shrink.
+bool SospendiAdattamento();
 QStringList StatiFirmware();
 // One command line to the simulated ECU through the control channel of the
 // run's car (`presa`: its socket), as the demo car's window sends it; the

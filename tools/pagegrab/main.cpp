@@ -398,7 +398,8 @@ bool PreparaAutoRetta(const QString& base, const QString& cartella)
     QFile f(sim), g(ini);
     if (!f.open(QIODevice::WriteOnly) || f.write(scenario.toUtf8()) < 0)
         return false;
-    const QByteArray link = "Line-mode car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n";
+    const QByteArray link = "Line-mode car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n"
+                            + AltrePorteSenzaDispositivo();
     if (!g.open(QIODevice::WriteOnly) || g.write(link) != link.size())
         return false;
     qputenv("LINK_INI", ini.toLocal8Bit());
@@ -413,7 +414,8 @@ bool PreparaAutoDemo(const QString& base, const QString& cartella)
     const QString ini = QDir(cartella).filePath("LinkDemo.ini");
     const QByteArray scenario = "The demo car of the page pictures.\n[BASE]\n"
                                 + QDir(base).filePath("bin/Demo.sim").toUtf8() + "\n" + ControlloProprio(cartella);
-    const QByteArray link = "Demo car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n";
+    const QByteArray link = "Demo car on port 0.\n[PORT 0]\nsim:" + sim.toUtf8() + "\n[SETTLE MS]\n10\n"
+                            + AltrePorteSenzaDispositivo();
     QFile f(sim), g(ini);
     if (!f.open(QIODevice::WriteOnly) || f.write(scenario) != scenario.size() || !g.open(QIODevice::WriteOnly)
         || g.write(link) != link.size())
@@ -455,6 +457,15 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run's link refuses every serial device of the machine, and the
+    // run fails when it tried one (a test run sets the guard for all its
+    // tests and checks it at its end).
+    QTemporaryDir cartellaGuardia;
+    QString guardiaPropria;
+    if (qEnvironmentVariableIsEmpty("LINK_PORT_GUARD") && cartellaGuardia.isValid()) {
+        guardiaPropria = cartellaGuardia.filePath(QStringLiteral("porte-macchina.txt"));
+        qputenv("LINK_PORT_GUARD", guardiaPropria.toLocal8Bit());
+    }
     const QString base = QStringLiteral(APP_DIR);
     bool retta = false;
     for (int i = 1; i < argc; ++i)
@@ -684,8 +695,16 @@ int main(int argc, char** argv)
     Attendi(pollingMs);
     if (lineaPersa) {
         // The line unplugged: the program looks for the ECU again, and the
-        // pages and the status bar are pictured while no reply comes.
+        // pages and the status bar are pictured while no reply comes. The
+        // fitter had suspended the adaptation before: its shrunk window
+        // stands where the program put it through the search.
         ImpostaGestoreBox(RispondiBox);
+        if (!SospendiAdattamento()) {
+            Scrivi("the adaptation could not be suspended before the line was unplugged");
+            mdi->ChiudiDalProgramma();
+            delete mdi;
+            return 1;
+        }
         if (ComandoAuto(PresaAuto, QStringLiteral("unplug")) != QLatin1String("ok")) {
             Scrivi("the simulated ECU's line could not be unplugged");
             mdi->ChiudiDalProgramma();
@@ -743,7 +762,7 @@ int main(int argc, char** argv)
                 const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
                 auto salva = [&](const QString& suffisso) {
                     const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
-                    const QPixmap figura = mdi->grab();
+                    const QImage figura = FiguraPrincipale(mdi);
                     const bool scritto = figura.save(file, "PNG");
                     const QImage riletta(file);
                     if (!scritto || riletta.size() != d) {
@@ -795,7 +814,7 @@ int main(int argc, char** argv)
                     Attendi(400);
                     const QString conTraccia = QDir(cartella).filePath(
                         QStringLiteral("%1_%2%3_trace.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
-                    if (mdi->grab().save(conTraccia, "PNG")) {
+                    if (FiguraPrincipale(mdi).save(conTraccia, "PNG")) {
                         Scrivi(conTraccia);
                         VerificaFigura(conTraccia);
                     } else
@@ -806,7 +825,7 @@ int main(int argc, char** argv)
                     Attendi(100);
                     const QString corsa = QDir(cartella).filePath(
                         QStringLiteral("%1_%2%3_run.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
-                    if (!mdi->grab().save(corsa, "PNG")) {
+                    if (!FiguraPrincipale(mdi).save(corsa, "PNG")) {
                         Scrivi(QStringLiteral("FAILED %1").arg(corsa));
                         ++errori;
                     } else {
@@ -870,6 +889,16 @@ int main(int argc, char** argv)
     delete mdi;
     FinestraPrincipale = nullptr;
     Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
+    if (!guardiaPropria.isEmpty()) {
+        QFile tentati(guardiaPropria);
+        if (tentati.open(QIODevice::ReadOnly | QIODevice::Text))
+            for (const QByteArray& riga : tentati.readAll().split('\n'))
+                if (!riga.isEmpty()) {
+                    Scrivi(QStringLiteral("FAILED the link tried a serial device of this machine: ")
+                           + QString::fromLocal8Bit(riga));
+                    ++errori;
+                }
+    }
     const QStringList scritti = Cambiati(primaDellaCorsa, ContenutoCartella(base));
     for (const QString& f : scritti)
         Scrivi(QStringLiteral("FAILED the run changed %1 in the base folder").arg(f));

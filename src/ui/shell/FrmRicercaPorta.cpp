@@ -6,6 +6,7 @@
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
+#include <QChildEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -79,6 +80,30 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     resize(Pixel(11000), Pixel(4500));
     hide();
     RegistraServizi();
+
+    // Nothing covers the window while it is shown: a page or pop-up that is
+    // shown or brought to the front beside it meanwhile goes under it.
+    if (parent) {
+        parent->installEventFilter(this);
+        for (QObject* o : parent->children())
+            if (o != this && o->isWidgetType())
+                o->installEventFilter(this);
+    }
+}
+
+bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (oggetto == parentWidget()) {
+        if (evento->type() == QEvent::ChildAdded) {
+            QObject* figlio = static_cast<QChildEvent*>(evento)->child();
+            if (figlio && figlio != this && figlio->isWidgetType())
+                figlio->installEventFilter(this);
+        }
+    } else if ((evento->type() == QEvent::Show || evento->type() == QEvent::ZOrderChange) && isVisible()
+               && oggetto->parent() == parentWidget()) {
+        raise();
+    }
+    return QWidget::eventFilter(oggetto, evento);
 }
 
 FrmRicercaPorta::~FrmRicercaPorta()

@@ -3,7 +3,9 @@
 // for the ECU and reads it. It shows what is being done, a progress bar that
 // runs across its box, and a STOP button that abandons the search and puts
 // the program offline. The connection search drives it through its hooks
-// (core/Pagine.h); the window itself never talks to the link.
+// (core/Pagine.h); the window itself never talks to the link. While it is
+// shown nothing covers it: a page or pop-up shown or raised beside it goes
+// under it, so its title and STOP stay in sight and in reach.
 #include <QRect>
 #include <QSize>
 #include <QTimer>
@@ -51,6 +53,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    // Keeps the window over its siblings while it is shown.
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     void RegistraServizi();
