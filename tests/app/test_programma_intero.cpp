@@ -19,6 +19,7 @@
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/Messaggio.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
