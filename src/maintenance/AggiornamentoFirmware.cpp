@@ -914,7 +914,6 @@ EsitoAggiornamento Esegui(const Barra& barra)
         }
         if (!messi.isEmpty())
             avvisoMessiDaParte = TestoMessiDaParte(messi, stessaEcu, salvata);
-        
         backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
                         + T(VoceInvariata);
         return ScriviBackupProduzione(PathBackupProduzione(), produzione)

@@ -120,7 +120,7 @@ void ImpostaRinominaBackup(RinominaFile rinomina);
 void InstallaAggiornamentoFirmware();
 
 // What the connection says about the backups of an unfinished update that
-// are not this ECU's known own: those of another ECU (named by their
+// are not known to be this ECU's: those of another ECU (named by their
 // production data), or those whose production data cannot be read, with
 // what that means for the ECU behind the line (by the firmware it runs).
 enum class AvvisoBackup {
