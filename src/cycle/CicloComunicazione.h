@@ -47,6 +47,9 @@ struct ServiziCiclo {
     // kept for it): the firmware check brings the fitter back to the
     // firmware page.
     std::function<bool()> AggiornamentoFirmwareIncompiuto;
+    // After a search that identified an ECU: what is said of the backups of
+    // an unfinished firmware update that are not known to be this ECU's.
+    std::function<void()> AvvisoAggiornamentoIncompiuto;
 };
 
 inline ServiziCiclo Ciclo;

@@ -43,6 +43,7 @@ constexpr int TastoGenerale = 0;
 constexpr int TastoFirmware = 3;
 constexpr int TastoMisc = 4;
 constexpr int TabFirmware = 9;
+constexpr int TabMisc = 10;
 constexpr int PaginaFirmware = 13;
 constexpr int SchedaMappaCompleta = 12;
 
@@ -277,13 +278,18 @@ void PassiDiChiusura()
 
     // The firmware and miscellaneous pages stay in front; every other page
     // gives way to the general page. Another key goes first, so the wanted
-    // key's selection runs even when it is selected already.
+    // key's selection runs even when it is selected already. A key leaves
+    // the tab strip on its first tab ("General"): the strip is then moved to
+    // the tab of the page in front, so that the two agree (the strip's
+    // click selects that page once more).
     if (TastoSelezionato(TastoFirmware)) {
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoMisc, true);
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoFirmware, true);
+        ChiamaSicuro(Pagine.FrmSchermate_TabCorrente, TabFirmware);
     } else if (TastoSelezionato(TastoMisc)) {
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoFirmware, true);
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoMisc, true);
+        ChiamaSicuro(Pagine.FrmSchermate_TabCorrente, TabMisc);
     } else {
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoMisc, true);
         ChiamaSicuro(Pagine.Frmtasti_OptBut, TastoGenerale, true);
@@ -481,8 +487,13 @@ void VerificaFirmware(const QByteArray& immagine, const QByteArray& ecu)
 
 void VerificaFirmwareDopoRicerca(const QByteArray& immagine, const QByteArray& ecu)
 {
-    if (RicercaHaIdentificato)
-        VerificaFirmware(immagine, ecu);
+    if (!RicercaHaIdentificato)
+        return;
+    VerificaFirmware(immagine, ecu);
+    // Said once the page the check chose is in front; not when the program
+    // is about to close.
+    if (FlagChiusura != 1)
+        Chiama(Ciclo.AvvisoAggiornamentoIncompiuto);
 }
 
 void InstallaRicercaEcu()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -46,8 +47,16 @@ constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, Vo
               VoceChiudereSenzaFirmware = 395, VoceChiudereFirmwareIncerto = 396,
               VoceChiudereImpostazioniPerse = 397, VoceChiudereRecordVecchio = 398,
               VoceNonMessiDaParte = 387, VoceOraSonoQui = 388;
+// Offsets of the second block: the backups kept aside and the notices at
+// the connection.
+enum Voce2 : int {
+    VoceMessiDaParte = 1, VoceDaParteStessaEcu = 2, VoceDaParteAltraEcu = 3, VoceDaParteIllegibili = 4,
+    VoceDaParteCaricaAMano = 5, VoceAltraEcuNonTocca = 6, VoceSeQuestaNuovo = 7, VoceSeQuestaBoot = 8,
+    VoceSeQuestaPropria = 9, VoceChiudereProprietarioIgnoto = 10,
+};
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
+QString T2(int n) { return Lingue.TestoSezione(MarcatoreFirmware2, n); }
 QString Titolo() { return Lingue.Voce(0) + VersioneProgramma; }
 
 // A Yes/No question whose Enter answers `predefinito`.
@@ -183,14 +192,28 @@ bool ScriviTestoAtomico(const QString& path, const QByteArray& testo)
     return f.commit();
 }
 
-QString ConfigurazioneIncompiuta()
+QString PrimaRiga(const QString& path)
 {
-    QFile f(PathAggiornamentoIncompiuto());
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QString riga = QString::fromUtf8(f.readLine()).trimmed();
-    return riga;
+    return QString::fromUtf8(f.readLine()).trimmed();
 }
+
+QString ConfigurazioneIncompiuta() { return PrimaRiga(PathAggiornamentoIncompiuto()); }
+
+// The configuration an unfinished update was to write back, as the fitter
+// is told to find it: the one its marker names, else the backup beside it.
+QString ConfigurazioneDaNominare(const QString& marcatore)
+{
+    const QString c = PrimaRiga(marcatore);
+    return c.isEmpty() ? PathBackupAggiornamento : c;
+}
+
+// What an update says at its end: the backups it kept aside, and where.
+QString avvisoMessiDaParte;
+// The notices already given at a connection in this start (kind and ECU).
+QSet<QString> avvisiDetti;
 
 // The production data of a saved reply, as the fitter reads them.
 QString DescriviProduzione(const QByteArray& risposta)
@@ -403,7 +426,7 @@ bool AggiornamentoIncompiutoQui()
     return m5 && AggiornamentoIncompiutoDi(m5->Risposta);
 }
 
-bool BackupIncompiutiDaParte(QString* perche)
+bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
 {
     const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
     auto conNumero = [](const QString& path, int n) {
@@ -448,8 +471,18 @@ bool BackupIncompiutiDaParte(QString* perche)
             return fallito(path, nuovo);
         spostati.emplace_back(path, nuovo);
     }
-    if (!EsisteFile(run))
+    auto fatto = [&](const QString& runNuovo) {
+        if (nuovi) {
+            nuovi->clear();
+            for (const auto& s : spostati)
+                *nuovi << s.second;
+            if (!runNuovo.isEmpty())
+                *nuovi << runNuovo;
+        }
         return true;
+    };
+    if (!EsisteFile(run))
+        return fatto(QString());
     if (propria)
         configurazione = conNumero(xar, n);
     const QString runNuovo = conNumero(run, n);
@@ -459,7 +492,7 @@ bool BackupIncompiutiDaParte(QString* perche)
         QFile::remove(runNuovo);
         return fallito(run, runNuovo);
     }
-    return true;
+    return fatto(runNuovo);
 }
 
 void ImpostaRinominaBackup(RinominaFile rinomina) { rinominaBackup = std::move(rinomina); }
@@ -491,7 +524,9 @@ RischioChiusura RischioChiusuraFirmware()
     if (id && EModoBoot(id->Risposta) && StatoComunicazione != 4)
         return RischioChiusura::SenzaFirmware;
     if (!AggiornamentoIncompiutoQui())
-        return RischioChiusura::Nessuno;
+        return AvvisoBackupQui() == AvvisoBackup::IlleggibileNuovo && StatoComunicazione != 4
+                   ? RischioChiusura::ProprietarioIgnoto
+                   : RischioChiusura::Nessuno;
     // The image's firmware runs after an update that did not end: the
     // settings saved before it may not be back. Any other firmware was
     // never erased, and the ECU still holds its own settings.
@@ -517,6 +552,8 @@ bool ChiusuraConfermataFirmware()
     case RischioChiusura::RecordVecchio:
         voce = VoceChiudereRecordVecchio;
         break;
+    case RischioChiusura::ProprietarioIgnoto:
+        return Chiedi(T2(VoceChiudereProprietarioIgnoto), QMessageBox::Warning, QMessageBox::No);
     }
     // Enter keeps the program open: a careless Enter must not leave the car
     // without the update it needs.
@@ -526,7 +563,76 @@ bool ChiusuraConfermataFirmware()
 void InstallaAggiornamentoFirmware()
 {
     DimenticaEsitoAggiornamento();
+    avvisiDetti.clear();
     Ciclo.AggiornamentoFirmwareIncompiuto = [] { return AggiornamentoIncompiutoQui(); };
+    Ciclo.AvvisoAggiornamentoIncompiuto = [] { AvvisaBackupAllaConnessione(); };
+}
+
+AvvisoBackup AvvisoBackupQui()
+{
+    if (!AggiornamentoIncompiuto())
+        return AvvisoBackup::Nessuno;
+    const QByteArray record = MessaggioN(MsgIdFirmware) ? MessaggioN(MsgIdFirmware)->Risposta : QByteArray();
+    if (!LeggiBackupProduzione(PathBackupProduzione()).isEmpty()) {
+        // Whose they are is known. Only a connected ECU has its production
+        // data read in this connection to tell them apart; the update of
+        // any other compares them itself, and asks.
+        if (StatoComunicazione != 2 || !DatiEcuAttuali)
+            return AvvisoBackup::Nessuno;
+        return AggiornamentoIncompiutoQui() ? AvvisoBackup::Nessuno : AvvisoBackup::AltraEcu;
+    }
+    // Nobody can tell whose they are: what they would mean for this ECU
+    // depends on what it runs.
+    if (record.isEmpty())
+        return AvvisoBackup::Nessuno;
+    if (EModoBoot(record))
+        return AvvisoBackup::IlleggibileBoot;
+    return record == IdFirmwareImmagine ? AvvisoBackup::IlleggibileNuovo : AvvisoBackup::IlleggibileProprio;
+}
+
+QString TestoAvvisoBackup(AvvisoBackup avviso)
+{
+    const QString configurazione = Nativo(ConfigurazioneDaNominare(PathAggiornamentoIncompiuto()));
+    switch (avviso) {
+    case AvvisoBackup::Nessuno:
+        return QString();
+    case AvvisoBackup::AltraEcu:
+        return Lingue.Voce(VoceAltraEcu) + Accapo + DescriviProduzione(LeggiBackupProduzione(PathBackupProduzione()))
+               + Accapo + Accapo + T2(VoceAltraEcuNonTocca) + Accapo + configurazione;
+    case AvvisoBackup::IlleggibileNuovo:
+    case AvvisoBackup::IlleggibileBoot:
+    case AvvisoBackup::IlleggibileProprio:
+        break;
+    }
+    QString testo = Lingue.Voce(VoceProduzioneIllegibile) + Accapo + Nativo(PathBackupProduzione()) + Accapo + Accapo;
+    if (avviso == AvvisoBackup::IlleggibileNuovo)
+        return testo + T2(VoceSeQuestaNuovo) + Accapo + configurazione;
+    if (avviso == AvvisoBackup::IlleggibileBoot)
+        return testo + T2(VoceSeQuestaBoot) + Accapo + configurazione;
+    return testo + T2(VoceSeQuestaPropria);
+}
+
+void AvvisaBackupAllaConnessione()
+{
+    const AvvisoBackup avviso = AvvisoBackupQui();
+    if (avviso == AvvisoBackup::Nessuno)
+        return;
+    // Once per start for each ECU: by its production data when they were
+    // read in this connection, else by its identification record.
+    const Messaggio* m5 = MessaggioN(MsgProduzione);
+    const Messaggio* id = MessaggioN(MsgIdFirmware);
+    const QByteArray quale = StatoComunicazione == 2 && DatiEcuAttuali && m5 ? DatiDi(m5->Risposta)
+                                                                            : (id ? id->Risposta : QByteArray());
+    const QString chiave = QString::number(static_cast<int>(avviso)) + QLatin1Char(':')
+                           + QString::fromLatin1(quale.toHex());
+    if (avvisiDetti.contains(chiave))
+        return;
+    avvisiDetti.insert(chiave);
+    MostraBox(TestoAvvisoBackup(avviso), QMessageBox::Ok,
+              avviso == AvvisoBackup::AltraEcu || avviso == AvvisoBackup::IlleggibileProprio
+                  ? QMessageBox::Information
+                  : QMessageBox::Warning,
+              Titolo());
 }
 
 // --- steps ---------------------------------------------------------------------------
@@ -722,6 +828,30 @@ bool ConfermaAltraEcu(const QByteArray& salvata)
            == QMessageBox::Yes;
 }
 
+// The backups of an unfinished update kept aside by this update: their new
+// names, whose they are and what becomes of them.
+QString TestoMessiDaParte(const QStringList& nuovi, bool stessaEcu, const QByteArray& salvata)
+{
+    QStringList nomi;
+    for (const QString& n : nuovi)
+        nomi << Nativo(n);
+    QString testo = T2(VoceMessiDaParte) + Accapo + nomi.join(Accapo) + Accapo + Accapo;
+    if (stessaEcu)
+        return testo + T2(VoceDaParteStessaEcu);
+    testo += salvata.isEmpty() ? T2(VoceDaParteIllegibili)
+                               : T2(VoceDaParteAltraEcu) + Accapo + DescriviProduzione(salvata);
+    // The marker moved with them names the configuration that update was to
+    // write back (under its new name when it moved too).
+    QString marcatore;
+    for (const QString& n : nuovi)
+        if (n.endsWith(QLatin1String(".run"), Qt::CaseInsensitive))
+            marcatore = n;
+    const QString configurazione = marcatore.isEmpty() ? QString() : PrimaRiga(marcatore);
+    if (!configurazione.isEmpty())
+        testo += Accapo + Accapo + T2(VoceDaParteCaricaAMano) + Accapo + Nativo(configurazione);
+    return testo;
+}
+
 EsitoAggiornamento Esegui(const Barra& barra)
 {
     // The image first: nothing is sent for an image that is not whole.
@@ -777,10 +907,13 @@ EsitoAggiornamento Esegui(const Barra& barra)
     // are moved aside first; `backupFallito` says why they could not be.
     QString backupFallito;
     auto salvaProduzione = [&] {
-        if (incompiuto && !BackupIncompiutiDaParte(&backupFallito)) {
+        QStringList messi;
+        if (incompiuto && !BackupIncompiutiDaParte(&backupFallito, &messi)) {
             backupFallito += Accapo + T(VoceInvariata);
             return false;
         }
+        if (!messi.isEmpty())
+            avvisoMessiDaParte = TestoMessiDaParte(messi, stessaEcu, salvata);
         backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
                         + T(VoceInvariata);
         return ScriviBackupProduzione(PathBackupProduzione(), produzione)
@@ -966,6 +1099,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
 EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
 {
     DimenticaEsitoAggiornamento();
+    avvisoMessiDaParte.clear();
     InCorso inCorso;
     const Barra barra{vista};
     EsitoAggiornamento esito;
@@ -986,6 +1120,12 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
     if (esito.stato != StatoEcuDopo::Aggiornata && esito.stato != StatoEcuDopo::NonIniziato
         && esito.stato != StatoEcuDopo::MotoreAcceso)
         esitoInVista = esito;
+    // Backups kept aside are said whatever came after: where they are now,
+    // and that no update uses them.
+    if (!avvisoMessiDaParte.isEmpty()) {
+        MostraBox(avvisoMessiDaParte, QMessageBox::Ok, QMessageBox::Information, Titolo());
+        avvisoMessiDaParte.clear();
+    }
     // The communication process is gone: say what the ECU holds before the
     // program closes (it closes at the next tick).
     if (FlagChiusura == 1 && esito.stato != StatoEcuDopo::Aggiornata) {

@@ -28,6 +28,8 @@
 #include <vector>
 
 inline const QString MarcatoreFirmware = QStringLiteral("[Frm_Firmware]");
+// The second block of the page's texts (the notices about kept backups).
+inline const QString MarcatoreFirmware2 = QStringLiteral("[Frm_Firmware2]");
 // The ECU's answer to the identification request in boot mode.
 QByteArray RecordModoBoot();
 
@@ -105,15 +107,35 @@ bool AggiornamentoIncompiutoQui();
 // be moved, those already moved go back, so that the marker always names
 // files that exist. True when nothing was left in the way; otherwise
 // `perche` (when given) gets the lines that say what could not be moved and
-// where the files now are.
-bool BackupIncompiutiDaParte(QString* perche = nullptr);
+// where the files now are. `nuovi` (when given) gets, on success, the new
+// names of the files that were moved.
+bool BackupIncompiutiDaParte(QString* perche = nullptr, QStringList* nuovi = nullptr);
 // How the backups are moved (QFile::rename when empty). Only a test puts a
 // refusal here, to meet the failure a file held by another program brings.
 using RinominaFile = std::function<bool(const QString& da, const QString& a)>;
 void ImpostaRinominaBackup(RinominaFile rinomina);
-// Puts the unfinished-update question into the cycle's hooks (the
-// connection search asks it after each search).
+// Puts the unfinished-update question and the notice below into the
+// cycle's hooks (the connection search asks them after each search), and
+// forgets the notices already given (a new start).
 void InstallaAggiornamentoFirmware();
+
+// What the connection says about the backups of an unfinished update that
+// are not known to be this ECU's: those of another ECU (named by their
+// production data), or those whose production data cannot be read, with
+// what that means for the ECU behind the line (by the firmware it runs).
+enum class AvvisoBackup {
+    Nessuno,             // no unfinished update, or it is this ECU's (the firmware page says so)
+    AltraEcu,            // another ECU's: nothing of this ECU's
+    IlleggibileNuovo,    // unreadable owner; this ECU runs the image's firmware
+    IlleggibileBoot,     // unreadable owner; this ECU is in boot mode
+    IlleggibileProprio,  // unreadable owner; this ECU runs a firmware of its own
+};
+AvvisoBackup AvvisoBackupQui();
+// The notice's text (empty for Nessuno).
+QString TestoAvvisoBackup(AvvisoBackup avviso);
+// Said in a box after a search that identified an ECU, once per start for
+// each ECU and each kind of notice.
+void AvvisaBackupAllaConnessione();
 
 // What closing the program leaves the car with, as far as the program knows.
 enum class RischioChiusura {
@@ -122,6 +144,7 @@ enum class RischioChiusura {
     FirmwareIncerto,   // the line was lost during the update: it may hold no firmware
     ImpostazioniPerse, // the image's firmware runs, the saved settings are not back
     RecordVecchio,     // its own firmware and settings; an unfinished update's data are kept
+    ProprietarioIgnoto,// the image's firmware runs; an unfinished update's data of an owner that cannot be read
 };
 RischioChiusura RischioChiusuraFirmware();
 // The failure of an update is on the firmware page, which waits for Cancel

@@ -19,6 +19,7 @@
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/Messaggio.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
@@ -654,10 +655,21 @@ std::vector<Caso> Casi()
                                }}},
                         AggiornamentoIntatto});
 
-    // Another car's unfinished update: this car connects as usual.
+    // Another car's unfinished update: this car connects as usual, and is
+    // told whose the backups are.
     casi.push_back(Caso{"UnfinishedUpdateOfAnotherCar",
                         [](const Cartella& c) { LasciaAggiornamento(c, ProduzioneDi(AltraSim)); }, ScenarioDemo,
-                        {Avvio{true, nullptr,
+                        {Avvio{true,
+                               [](const Cartella&) {
+                                   return std::vector<BoxAtteso>{Box(
+                                       "another car's backups said",
+                                       [](const QMessageBox& b) {
+                                           return b.text().startsWith(Lingue.Voce(384))
+                                                  && Contiene(b, Lingue.TestoSezione(MarcatoreFirmware2, 6))
+                                                  && b.standardButtons() == QMessageBox::Ok;
+                                       },
+                                       QMessageBox::Ok)};
+                               },
                                [](const Cartella& c, CanaleAuto& car) {
                                    EXPECT_FALSE(PaginaFirmwareDavanti());
                                    AutoIntatta(c, car);
@@ -667,7 +679,9 @@ std::vector<Caso> Casi()
                         AggiornamentoIntatto});
 
     // The production backup damaged: nobody can tell whose the update was;
-    // the car connects as usual and nothing is removed.
+    // the car connects as usual and nothing is removed. The demo car runs
+    // the image's firmware: the connection says what the backups would mean
+    // if they were its own, and the close asks.
     casi.push_back(Caso{"UnfinishedUpdateWithItsProductionDataDamaged",
                         [](const Cartella& c) {
                             QByteArray p = ProduzioneDi(DemoSim);
@@ -675,13 +689,30 @@ std::vector<Caso> Casi()
                             LasciaAggiornamento(c, p);
                         },
                         ScenarioDemo,
-                        {Avvio{true, nullptr,
+                        {Avvio{true,
+                               [](const Cartella&) {
+                                   return std::vector<BoxAtteso>{Box(
+                                       "backups of an owner that cannot be read said",
+                                       [](const QMessageBox& b) {
+                                           return b.text().startsWith(Lingue.Voce(393))
+                                                  && Contiene(b, Lingue.TestoSezione(MarcatoreFirmware2, 7))
+                                                  && b.standardButtons() == QMessageBox::Ok;
+                                       },
+                                       QMessageBox::Ok)};
+                               },
                                [](const Cartella& c, CanaleAuto& car) {
                                    EXPECT_FALSE(PaginaFirmwareDavanti());
                                    AutoIntatta(c, car);
                                    AggiornamentoIntatto(c);
                                },
-                               nullptr}},
+                               [](const Cartella&) {
+                                   return std::vector<BoxAtteso>{Box(
+                                       "the close asked",
+                                       [](const QMessageBox& b) {
+                                           return b.text() == Lingue.TestoSezione(MarcatoreFirmware2, 10);
+                                       },
+                                       QMessageBox::Yes)};
+                               }}},
                         AggiornamentoIntatto});
 
     // A recording cut short: its trace stays as it was.

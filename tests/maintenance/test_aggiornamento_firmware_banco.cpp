@@ -41,6 +41,25 @@ protected:
     }
     QString Msg() const { return pagina->LblMsg->text(); }
     static QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
+    static QString T2(int n) { return Lingue.TestoSezione(MarcatoreFirmware2, n); }
+    // The box that says where backups went aside, checked against what it
+    // must and must not hold; the box itself, or a failure when there is none.
+    void ControllaMessiDaParte(const std::vector<QString>& deve, const std::vector<QString>& nonDeve) const
+    {
+        for (int n = 1; n <= 5; ++n)
+            ASSERT_FALSE(T2(n).isEmpty()) << "no text " << n << " in the second block";
+        const RichiestaBox* detto = nullptr;
+        for (const RichiestaBox& b : banco->box.mostrati)
+            if (b.testo.startsWith(T2(1)))
+                detto = &b;
+        ASSERT_TRUE(detto) << "nothing said of the backups kept aside";
+        EXPECT_EQ(detto->pulsanti, QMessageBox::Ok);
+        for (const QString& t : deve)
+            EXPECT_TRUE(detto->testo.contains(t)) << qPrintable(t) << "\n--- in:\n" << qPrintable(detto->testo);
+        for (const QString& t : nonDeve)
+            EXPECT_FALSE(detto->testo.contains(t)) << qPrintable(t) << "\n--- in:\n" << qPrintable(detto->testo);
+    }
+    static QString Nat(const QString& p) { return QDir::toNativeSeparators(p); }
 };
 
 TEST_F(BancoFirmware, AWholeUpdateWritesTheImageAndGivesTheCustomerDataBack)
@@ -364,6 +383,11 @@ TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
     Avvia(ScenarioAltraCentralina(dir, produzioneB));
     ASSERT_EQ(StatoComunicazione, 2);
     ASSERT_EQ(ecu().messageData(5), produzioneB);
+    // The connection has said whose the backups are (the connection tests
+    // look at the words).
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Lingue.Voce(384))) << qPrintable(banco->box.mostrati[0].testo);
+    banco->box.mostrati.clear();
     Seleziona();
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << "B is not offered A's repeat";
     EXPECT_FALSE(Msg().contains(T(7)));
@@ -402,6 +426,13 @@ TEST_F(BancoFirmware, AnotherEcusUpdateAsksBeforeReplacingUnfinishedBackups)
     EXPECT_EQ(LeggiFileProva(xar1), xar);
     EXPECT_EQ(LeggiFileProva(prd1), prd);
     EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
+    // Said at the end: the new names, A named as theirs, and A's
+    // configuration where it now lies, to be loaded into A by hand.
+    ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), T2(3),
+                           QString::number(a.Valore[0]) + ", " + QString::number(a.Valore[1]),
+                           T2(5) + "\r\n" + Nat(xar1)},
+                          {T2(2), T2(4)});
+    EXPECT_EQ(banco->box.mostrati.back().testo.left(T2(1).size()), T2(1)) << "said after the update's own boxes";
 }
 
 // The backups of an unfinished update whose production data cannot be read:
@@ -423,6 +454,9 @@ TEST_F(BancoFirmware, ADamagedProductionBackupIsNamedNotTheConnectedEcu)
     produzioneB[0] = static_cast<char>(0x42);
     Avvia(ScenarioAltraCentralina(dir, produzioneB));
     ASSERT_EQ(StatoComunicazione, 2);
+    ASSERT_EQ(banco->box.mostrati.size(), 1u) << "the connection says backups of an unknown ECU are kept";
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Lingue.Voce(393))) << qPrintable(banco->box.mostrati[0].testo);
+    banco->box.mostrati.clear();
     const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
     EXPECT_EQ(e.stato, StatoEcuDopo::NonIniziato);
     ASSERT_EQ(banco->box.mostrati.size(), 2u);
@@ -442,6 +476,40 @@ TEST_F(BancoFirmware, ADamagedProductionBackupIsNamedNotTheConnectedEcu)
     EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.xar")), xar);
     EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.prd")), prd);
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(PathBackupProduzione())), produzioneB);
+    ControllaMessiDaParte({Nat(dir.filePath("bin/up-1.xar")), Nat(dir.filePath("bin/up-1.prd")), T2(4),
+                           T2(5) + "\r\n" + Nat(dir.filePath("bin/up-1.xar"))},
+                          {T2(2), T2(3)});
+}
+
+// The repeat on an ECU that still answers with its old firmware (its update
+// cut before the erase, the line lost there): fresh backups are taken from
+// it and the cut update's set goes aside; a box at the end says so, with
+// the new names, as this ECU's own that no update writes back.
+TEST_F(BancoFirmware, ARepeatOnTheOldFirmwareSaysWhereTheEarlierBackupsWentAside)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    ecu().addFault("cmd=0x06 nth=1 unplug");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::LineaPersa) << qPrintable(Msg());
+    ASSERT_TRUE(AggiornamentoIncompiuto());
+    const QByteArray xar = LeggiFileProva(PathBackupAggiornamento), prd = LeggiFileProva(PathBackupProduzione());
+    ecu().clearFaults();
+    ecu().replug();
+    Riconnetti();
+    ASSERT_EQ(StatoComunicazione, 2);
+    ASSERT_TRUE(AggiornamentoIncompiutoQui());
+    ASSERT_NE(Messaggi[MsgIdFirmware].Risposta, IdFirmwareImmagine);
+
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna({QMessageBox::Yes}).stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u) << "the confirmation, then what went aside";
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), T2(2)}, {T2(3), T2(4), T2(5)});
+    EXPECT_EQ(banco->box.mostrati.back().icona, QMessageBox::Information);
+    EXPECT_EQ(LeggiFileProva(xar1), xar);
+    EXPECT_EQ(LeggiFileProva(prd1), prd);
+    EXPECT_FALSE(AggiornamentoIncompiuto());
 }
 
 // The backups of car A's unfinished update are moved aside as a whole
@@ -509,6 +577,8 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
         EXPECT_TRUE(QFileInfo(QString::fromUtf8(LeggiFileProva(run).trimmed())).isFile());
         EXPECT_FALSE(QFileInfo::exists(numerato("up-1.prd")));
         EXPECT_FALSE(QFileInfo::exists(numerato("up-1.run")));
+        for (const QString& t : banco->box.Testi())
+            EXPECT_FALSE(t.startsWith(T2(1))) << "backups said to be kept aside when they went back";
         Clicca(pagina->CmdCancel);
         Tick(2);
         ASSERT_EQ(StatoComunicazione, 2);
@@ -674,6 +744,7 @@ int VoceChiusura(RischioChiusura r)
     case RischioChiusura::FirmwareIncerto: return 396;
     case RischioChiusura::ImpostazioniPerse: return 397;
     case RischioChiusura::RecordVecchio: return 398;
+    case RischioChiusura::ProprietarioIgnoto: return -1; // a text of the second block, not met here
     }
     return -1;
 }
