@@ -1248,7 +1248,8 @@ TEST_F(RipristinoTaratura, ANoToTheRestoreNeverDropsItsRecord)
             banco->box.mostrati.clear();
             banco->box.risposte = {QMessageBox::Yes};
             TickDiRicerca();
-            ASSERT_EQ(banco->box.mostrati.size(), 1u);
+            // The question, then the box that says the car was put back.
+            ASSERT_EQ(banco->box.mostrati.size(), 2u);
             EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(73)));
             const IstantaneaEcu dopo = Istantanea(ecu());
             EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
@@ -1367,8 +1368,11 @@ TEST_F(RipristinoTaratura, ACarDoneWithIsNeverOfferedAgainWhenItsBlockCannotBeDr
                 Riavvia();
             banco->box.mostrati.clear();
             TickDiRicercaCompleta();
-            ASSERT_EQ(banco->box.mostrati.size(), 1u);
-            EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71))) << banco->box.mostrati[0].testo.toStdString();
+            // A's restore waiting is told to B once a start: B heard it at its
+            // first connection of this session.
+            ASSERT_EQ(banco->box.mostrati.size(), riavvio ? 1u : 0u);
+            if (riavvio)
+                EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(71))) << banco->box.mostrati[0].testo.toStdString();
             const IstantaneaEcu oraB = Istantanea(*autoB);
             EXPECT_TRUE(oraB == aMano) << Descrivi(aMano, oraB);
         }

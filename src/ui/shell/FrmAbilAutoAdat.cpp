@@ -202,6 +202,12 @@ void FrmAbilAutoAdat::Si()
     const QRect esterno = frameGeometry(), interno = geometry();
     const QMargins cornice(interno.left() - esterno.left(), interno.top() - esterno.top(),
                            esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
+    // The one button left holds its whole caption in every language: a longer
+    // one widens it, and the window with it.
+    const int serve = CmdReplace->sizeHint().width();
+    if (CmdReplace->fontMetrics().horizontalAdvance(CmdReplace->text()) + 2 * CmdReplace->fontMetrics().averageCharWidth()
+        > CmdReplace->width())
+        CmdReplace->resize(std::max(serve, CmdReplace->width()), CmdReplace->height());
     const QSize d = DimensioneAvvisoRidotto(RettangoloTwips(CmdReplace->geometry()));
     setFixedSize(Pixel(d.width()), Pixel(d.height()));
     if (QWidget* proprietario = parentWidget()) {
