@@ -1,5 +1,6 @@
 #include "core/Globali.h"
 
+#include "core/Lingue.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
 #include "core/Tempo.h"
@@ -41,6 +42,8 @@ void ScadenzaValoriLive()
     if (FonteValoriLive == FonteLive::Ecu && TempoUsec() - IstanteValoriLive_usec > DurataValoriLive_usec)
         FonteValoriLive = FonteLive::Nessuna;
 }
+
+QString TestoNessunaEcuRisponde() { return Lingue.TestoSezione(MarcatoreTesti, 46); }
 
 void ReimpostaGlobaliCore()
 {

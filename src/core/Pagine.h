@@ -63,6 +63,7 @@ struct ServiziPagine {
     std::function<void(bool)> FrmInjSetPopUp_AggiornaSelezioni; // Tutte
     std::function<void()> FrmLevelPopUp_CaricaSoglieLivello;
     std::function<void()> FrmSeqInj_AggiornaSelezioni;
+    std::function<void()> FrmSeqInj_AggiornaComandi; // the display refresh: Acquire and Reset only while an ECU answers
     std::function<int()> FrmConfig_CmbConfSistemaIndice; // selected row of the system configuration list (-1 none)
     std::function<QString()> FrmSeqInj_STR_IMPOSSIBILE; // "measurement impossible" text of the sequence page
     std::function<QString()> FrmConfig_PercorsoConfSistema; // full path of the template the setup page shows; empty without one

@@ -8,6 +8,8 @@
 // silent line), so that nothing read that long ago is shown as live.
 #include "core/Globali.h"
 
+#include <QString>
+
 // About what a fitter still calls live; the polling reads a block every
 // 50 ms while idle.
 inline constexpr double DurataValoriLive_usec = 1'000'000.0;
@@ -19,3 +21,7 @@ void ValoriLiveRicevuti(FonteLive fonte);
 // The ECU's last block older than the bound: no source any more. A trace
 // played back stands as long as it is the source, paused or not.
 void ScadenzaValoriLive();
+
+// The refusal of a command that acts on the car or on its reading now, used
+// while no ECU answers (offline, the line lost, a search): the true reason.
+QString TestoNessunaEcuRisponde();

@@ -15,6 +15,7 @@
 #include "ecu/ErroriCompensazioni.h"
 #include "ecu/Mappa.h"
 #include "ecu/RisposteSimulate.h"
+#include "ecu/Sequenza.h"
 #include "ecu/TabellaRetta.h"
 #include "files/Archivio.h"
 
@@ -70,6 +71,7 @@ void GestisciRicercaEcu()
     // search has read it.
     FonteValoriLive = FonteLive::Nessuna;
     DatiEcuAttuali = false;
+    OrdineMisuratoInConnessione = false;
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
     Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
     StatoComunicazione = 0;
@@ -94,6 +96,7 @@ void GestisciOffline()
     // work but are no longer shown as an ECU's until a file is loaded.
     FonteValoriLive = FonteLive::Nessuna;
     DatiEcuAttuali = false;
+    OrdineMisuratoInConnessione = false;
     // The misc page, in front when the fitter chose to work offline, names
     // that car no more.
     Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, RispostaIdentificazione(), IdFirmwareImmagine);
@@ -409,6 +412,7 @@ void ReimpostaGlobaliCiclo()
     ChiusuraDopoRichiesta = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
+    OrdineMisuratoInConnessione = false;
 }
 
 // Start values of the local copies, so that offline work is possible

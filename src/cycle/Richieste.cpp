@@ -428,14 +428,18 @@ bool Esecuzione::Esegui()
         }
         break;
     case RichiestaAcquisisciSequenza:
-        if (!AcquisisciSequenza(0x5C, 4))
+        if (!AcquisisciSequenza(0x5C, 4)) {
             Passo(false);
-        // The measured order becomes the sequence write of the next tick. When
-        // no sequence could be made of it (the page has said why) nothing is
-        // written.
-        else if (CreaSequenzaIniezione()) {
-            RichiestaPendente = RichiestaScriviMessaggio15;
-            return false;
+        } else {
+            // The outcome read back is this connection's measurement.
+            OrdineMisuratoInConnessione = true;
+            // The measured order becomes the sequence write of the next tick.
+            // When no sequence could be made of it (the page has said why)
+            // nothing is written.
+            if (CreaSequenzaIniezione()) {
+                RichiestaPendente = RichiestaScriviMessaggio15;
+                return false;
+            }
         }
         // No write follows: the sequence page shows the outcome now.
         if (SchedaCorrente == 22)

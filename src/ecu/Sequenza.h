@@ -4,6 +4,12 @@
 // sequence (message 15 fields 6..13: the cylinder that follows each cylinder).
 #include <cstdint>
 
+// An ECU of the current connection has measured the firing order (message
+// 15 fields 78..86 hold its outcome). The ECU computes those fields and
+// keeps them nowhere: before a measurement of this connection, offline and
+// in a file they say nothing of the car, so nothing shows them as measured.
+inline bool OrdineMisuratoInConnessione = false;
+
 // Runs one measurement command (both callers: 0x5C with parameter 4) under the
 // long ECU wait, sets the normal wait again, reads message 15 back and empties
 // ModificheMessaggio15. True on success. On failure the normal wait is set

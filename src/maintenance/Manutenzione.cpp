@@ -116,22 +116,20 @@ ListaModifiche ModificheIntervallo(int32_t ore, bool offline)
 {
     if (!offline)
         return {Modifica{(ore & IntervalloMassimo) + BitNuovoIntervallo, 9, 0}};
-    return {Modifica{ore & IntervalloMassimo, 9, 0}, Modifica{0, 7, 0}, Modifica{0, 10, 0}};
+    // The program's copy takes the setting as the ECU reads it back; the
+    // count since the service is the ECU's own and restarts only in an ECU.
+    return {Modifica{ore & IntervalloMassimo, 9, 0}};
 }
 
-ListaModifiche ModificheCancellazione(Contatore contatore, int32_t intervallo, bool offline)
+ListaModifiche ModificheCancellazione(Contatore contatore, int32_t intervallo)
 {
     switch (contatore) {
     case Contatore::Gas:
-        if (!offline)
-            return {Modifica{OreNonImpostate, 3, 0}};
-        return {Modifica{0, 3, 0}, Modifica{0, 10, 0}};
+        return {Modifica{OreNonImpostate, 3, 0}};
     case Contatore::Benzina:
-        if (!offline)
-            return {Modifica{OreNonImpostate, 4, 0}};
-        return {Modifica{0, 4, 0}, Modifica{0, 11, 0}};
+        return {Modifica{OreNonImpostate, 4, 0}};
     case Contatore::AlServizio:
     default:
-        return ModificheIntervallo(intervallo, offline);
+        return ModificheIntervallo(intervallo, false);
     }
 }

@@ -95,10 +95,12 @@ std::optional<std::vector<VoceIntervallo>> VociIntervallo(const QStringList& rig
 enum class Contatore { Gas, Benzina, AlServizio };
 
 // The edit list of message 2 for a new interval (0 = none). Online the ECU is
-// sent interval + 0x8000; offline (the local copy) the edit is the ECU's own
-// effect: the interval, and the hours and minutes since service set to 0.
+// sent interval + 0x8000; offline the program's copy takes the interval as an
+// ECU reads it back, as every offline edit of a setting, and nothing else: the
+// count since the service is the ECU's own.
 ListaModifiche ModificheIntervallo(int32_t ore, bool offline);
-// The edit list of an erase button; `intervallo` is field 9 as held now.
-// Online: 65535 into field 3 or 4, or the interval + 0x8000. Offline: the
-// counter and its minutes 0, or the count since service restarted.
-ListaModifiche ModificheCancellazione(Contatore contatore, int32_t intervallo, bool offline);
+// The edit list of an erase button, sent only to an ECU that answers (the
+// counters are the ECU's own: no copy of the program restarts them);
+// `intervallo` is field 9 as held now. 65535 into field 3 or 4, or the
+// interval + 0x8000.
+ListaModifiche ModificheCancellazione(Contatore contatore, int32_t intervallo);

@@ -17,6 +17,7 @@
 #include "ui/maintenance/FrmService.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "support/ValoriLiveProva.h"
 #include "ui/shell/LayoutPrincipale.h"
 
 #include <QAbstractItemView>
@@ -34,6 +35,8 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
+        // The values in memory are a connected ECU's unless a case says otherwise.
+        ValoriLiveDiEcuCheRisponde();
         ImpostaOrologio(&orologio);
         ASSERT_TRUE(dir.isValid());
         ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));

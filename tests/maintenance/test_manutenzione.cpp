@@ -162,14 +162,13 @@ TEST(OreServizio, EditsOnlineAndOffline)
     using V = std::vector<std::array<int32_t, 2>>;
     EXPECT_EQ(CampiValori(ModificheIntervallo(0, false)), (V{{9, 32768}}));
     EXPECT_EQ(CampiValori(ModificheIntervallo(1000, false)), (V{{9, 33768}}));
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::AlServizio, 500, false)), (V{{9, 33268}}));
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Gas, 500, false)), (V{{3, 65535}}));
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Benzina, 500, false)), (V{{4, 65535}}));
-    // Offline the local copy takes the ECU's own effect, never the command value.
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Gas, 500, true)), (V{{3, 0}, {10, 0}}));
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Benzina, 500, true)), (V{{4, 0}, {11, 0}}));
-    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::AlServizio, 500, true)), (V{{9, 500}, {7, 0}, {10, 0}}));
-    EXPECT_EQ(CampiValori(ModificheIntervallo(750, true)), (V{{9, 750}, {7, 0}, {10, 0}}));
+    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::AlServizio, 500)), (V{{9, 33268}}));
+    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Gas, 500)), (V{{3, 65535}}));
+    EXPECT_EQ(CampiValori(ModificheCancellazione(Contatore::Benzina, 500)), (V{{4, 65535}}));
+    // Offline the copy takes the interval as an ECU reads it back, never the
+    // command value, and no count of the ECU's restarts in it.
+    EXPECT_EQ(CampiValori(ModificheIntervallo(750, true)), (V{{9, 750}}));
+    EXPECT_EQ(CampiValori(ModificheIntervallo(0, true)), (V{{9, 0}}));
 }
 
 TEST(Layout, ErrorWindowAtItsDesignSize)

@@ -1,7 +1,9 @@
 #include "ui/live/FrmCommutatore.h"
 
+#include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "core/ValoriLive.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
@@ -199,6 +201,13 @@ void FrmCommutatore::Premuto(Qt::KeyboardModifiers modificatori)
 {
     if (RichiestaPendente != 0)
         return;
+    // Both orders, the changeover and "change over now", are the ECU's to
+    // carry out as it reads the car now: without an ECU that answers the
+    // press says so and orders nothing (not even in the program's copy).
+    if (!EcuInLinea()) {
+        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+        return;
+    }
     if (modificatori & Qt::ShiftModifier) {
         // Bit 4 of field 5 of message 15, as the only edit of the list.
         RichiediOperazione(RichiestaScriviMessaggio15, true,
@@ -207,9 +216,9 @@ void FrmCommutatore::Premuto(Qt::KeyboardModifiers modificatori)
     }
     ImgLogoS->ImpostaRilievo(true);
     ShpLevelS->ImpostaRiempimento(palette().color(QPalette::Button));
-    // The changeover is asked for with the key on as the ECU reads it now.
+    // The changeover is asked for with the key on.
     const auto flag = ValoreCampo(MsgLive, 37);
-    if (EcuInLinea() && flag && (*flag & 1))
+    if (flag && (*flag & 1))
         RichiediOperazione(RichiestaCommutazione, true);
 }
 

@@ -368,23 +368,40 @@ void FrmGenerale::AggiornaStatoEcu()
     };
     const auto flag1 = live(37);
     const auto flag2 = live(44);
-    // The fuel in use of message 2 is a reading of the car as well; its
-    // flags are shown as decoded.
-    const auto alimLive = ValoreCampo(MsgStato, 1);
-    const auto alim = alimLive && !vivi ? std::optional<int32_t>(0) : alimLive;
+    // The fuel in use of message 2 is a reading of the car as well (shown
+    // only with a reading now); its flags are shown as decoded.
+    const auto alim = ValoreCampo(MsgStato, 1);
     const auto stato = ValoreCampo(MsgStato, 2);
 
     // Connected: the ECU answers and has sent its live block in this connection.
     riga(RigaCom, EcuInLinea(), 2, 1);
-    if (flag1) {
-        riga(RigaKey, Bit(flag1, 0x1), 4, 3);
-        riga(RigaEv1, Bit(flag1, 0x2), 8, 7);
-        riga(RigaEv2, Bit(flag1, 0x4), 6, 5);
+    // Without a reading now the rows of the car's state say nothing of it:
+    // a dark lamp and the row's name without a state, never "off", "closed",
+    // "on petrol" or a changeover that nobody reads.
+    auto senzaLettura = [&](int r, int voce) {
+        ImpostaImmagine(r, off);
+        Lbl[r]->setText(Lingue.TestoSezione(MarcatoreTesti, voce));
+    };
+    if (!vivi) {
+        senzaLettura(RigaKey, VoceQuadroSenzaLettura);
+        senzaLettura(RigaEv1, VoceRiduttoreSenzaLettura);
+        senzaLettura(RigaEv2, VoceSerbatoioSenzaLettura);
+        senzaLettura(RigaAlim, VoceAlimentazioneSenzaLettura);
+    } else {
+        if (flag1) {
+            riga(RigaKey, Bit(flag1, 0x1), 4, 3);
+            riga(RigaEv1, Bit(flag1, 0x2), 8, 7);
+            riga(RigaEv2, Bit(flag1, 0x4), 6, 5);
+        }
+        if (alim)
+            riga(RigaAlim, *alim != 0, 10, 9);
     }
-    if (alim)
-        riga(RigaAlim, *alim != 0, 10, 9);
     if (stato) {
-        riga(RigaEcu, Bit(stato, 0x1), 11, 12);
+        // The changeover handshake is the ECU's state now, not a setting.
+        if (vivi)
+            riga(RigaEcu, Bit(stato, 0x1), 11, 12);
+        else
+            senzaLettura(RigaEcu, VoceCommutazioneSenzaLettura);
         ImpostaVisibile(RigaEcu, true, false);
 
         ImpostaVisibile(RigaEmuLambda, Bit(stato, 0x10), false);

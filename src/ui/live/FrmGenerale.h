@@ -31,6 +31,14 @@ enum RigaStato : int {
     RigaAdatta, RigaComp, RigaMaxPwr, RigaMinPwr, RigaContrib, RigaTempDown,
 };
 
+// Entries of the "[Testi]" section that name a row of the car's state
+// without a state, while no reading of the ECU is fresh.
+inline constexpr int VoceQuadroSenzaLettura = 47;
+inline constexpr int VoceSerbatoioSenzaLettura = 48;
+inline constexpr int VoceRiduttoreSenzaLettura = 49;
+inline constexpr int VoceAlimentazioneSenzaLettura = 50;
+inline constexpr int VoceCommutazioneSenzaLettura = 51;
+
 class FrmGenerale : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
@@ -368,8 +369,16 @@ void FrmError::GrdErr_Click(int rigaSel, int colonnaSel)
 
 void FrmError::CmdErrInjCanc_Click() { tagCancella = true; }
 
+void FrmError::AbilitaCancellazione()
+{
+    // The clear acts on the ECU's memory: offered only while an ECU answers.
+    if (CmdErrInjCanc->isEnabled() != EcuInLinea())
+        CmdErrInjCanc->setEnabled(EcuInLinea());
+}
+
 void FrmError::RichiediAggiornamentoErrori()
 {
+    AbilitaCancellazione();
     if (TempoUsec() > prossimaLettura && RichiestaPendente == 0) {
         RichiediOperazione(RichiestaLeggiErrori, false);
         prossimaLettura = TempoUsec() + 2'000'000.0;
@@ -385,9 +394,14 @@ void FrmError::RichiediAggiornamentoErrori()
     if (RichiestaPendente != 0)
         return; // the clear waits for a free slot
     tagCancella = false;
-    // The key as the ECU reads it now; an old reading says nothing of it.
+    // Without an ECU that answers there is no memory to clear: that is the
+    // reason given, not the key, which nobody reads now.
+    if (!EcuInLinea()) {
+        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+        return;
+    }
     const auto chiave = ValoreCampo(MsgLive, 37);
-    if (EcuInLinea() && chiave && (*chiave & 0x1))
+    if (chiave && (*chiave & 0x1))
         RichiediOperazione(RichiestaCancellaErrori, true);
     else
         MostraBox(Lingue.Voce(42), QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
@@ -402,6 +416,7 @@ bool FrmError::QueryUnload(bool daUtente)
 
 void FrmError::showEvent(QShowEvent* evento)
 {
+    AbilitaCancellazione();
     setWindowTitle(TitoloFinestra());
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());

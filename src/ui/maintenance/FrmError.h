@@ -95,6 +95,8 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    // The clear button is offered only while an ECU answers.
+    void AbilitaCancellazione();
     void Carica();
     void RegistraServizi();
     void Disponi();

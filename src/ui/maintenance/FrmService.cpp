@@ -6,6 +6,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ui/shell/AnteprimaTasti.h"
@@ -231,6 +232,16 @@ void FrmService::AggiornaVisualizzazioni(bool tutto)
         SfondoAlServizio(false);
     if (tutto)
         SelezionaIntervallo();
+    AbilitaPulsanti();
+}
+
+void FrmService::AbilitaPulsanti()
+{
+    // The counters are the ECU's own: they are erased only in an ECU that
+    // answers now, never in the program's copy.
+    for (QPushButton* b : {CmdTGas, CmdTPetrol, CmdToService})
+        if (b->isEnabled() != EcuInLinea())
+            b->setEnabled(EcuInLinea());
 }
 
 void FrmService::SelezionaIntervallo()
@@ -268,6 +279,10 @@ void FrmService::Cancella(Contatore contatore)
 {
     if (RichiestaPendente != 0)
         return;
+    if (!EcuInLinea()) {
+        NessunaEcu();
+        return;
+    }
     const int marcatore = Lingue.CercaMarcatore(MarcatoreFrmService);
     // The question says what the button does: the time to service is not
     // zeroed but restarts the interval.
@@ -276,10 +291,21 @@ void FrmService::Cancella(Contatore contatore)
     if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, TitoloProgramma())
         != QMessageBox::Yes)
         return;
-    // The box let the cycle run: the interval is taken as the ECU holds it now.
-    RichiediOperazione(RichiestaScriviMessaggio2, true, [contatore] {
-        ModificheMessaggio2 = ModificheCancellazione(contatore, Campo2(9), StatoComunicazione == 4);
-    });
+    // The box let the cycle run: the ECU may have gone meanwhile, and the
+    // interval is taken as the ECU holds it now.
+    if (!EcuInLinea()) {
+        NessunaEcu();
+        return;
+    }
+    RichiediOperazione(RichiestaScriviMessaggio2, true,
+                       [contatore] { ModificheMessaggio2 = ModificheCancellazione(contatore, Campo2(9)); });
+}
+
+void FrmService::NessunaEcu()
+{
+    MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+    // The buttons say the same from now on.
+    AbilitaPulsanti();
 }
 
 void FrmService::CmdTGas_Click() { Cancella(Contatore::Gas); }
@@ -295,6 +321,7 @@ bool FrmService::QueryUnload(bool daUtente)
 
 void FrmService::showEvent(QShowEvent* evento)
 {
+    AbilitaPulsanti();
     setWindowTitle(TitoloFinestra());
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());

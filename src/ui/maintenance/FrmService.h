@@ -80,6 +80,9 @@ private:
     // Asks for confirmation and posts the erase (nothing while a request is pending).
     void Cancella(Contatore contatore);
     void SfondoAlServizio(bool arancio);
+    // The erase refused: no ECU answers.
+    void NessunaEcu();
+    void AbilitaPulsanti();
 
     std::vector<int32_t> oreVoci;
     bool arancione = false;

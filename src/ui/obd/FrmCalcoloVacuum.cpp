@@ -19,6 +19,8 @@
 namespace {
 const QColor Giallo(255, 255, 0);
 const QColor Rosso(255, 0, 0);
+// A value box without a reading.
+const QString TestoSenzaLettura = QStringLiteral(" - - ");
 
 QStringList Voci(const QComboBox* c)
 {
@@ -57,7 +59,8 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
     LblVaccumSuggerito->setObjectName(QStringLiteral("LblVaccumSuggerito"));
     LblVaccumSuggerito->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grassetto(LblVaccumSuggerito);
-    LblPercVac = new QLabel(QStringLiteral("0 %"), this);
+    // Nothing read yet: the value box says so as every other box does.
+    LblPercVac = new QLabel(TestoSenzaLettura, this);
     LblPercVac->setObjectName(QStringLiteral("LblPercVac"));
     LblPercVac->setAlignment(Qt::AlignCenter);
     LblPercVac->setFrameShape(QFrame::Box);
@@ -123,8 +126,11 @@ void FrmCalcoloVacuum::Timer1Tick()
     if (colonna)
         lista = TipoSuggerimento == 1 ? colonna->CmbSOH_RPM_ADAT : colonna->CmbSogliaVac;
     // The hint follows the engine's cell only while it is read now; without
-    // a reading it names no cell (the text of a value out of the list).
-    const bool vivi = ValoriLiveValidi();
-    LblPercVac->setText(Mappetta::TestoSuggerimentoLive(TipoSuggerimento, vivi ? ColonnaMappaAdattiva() : -2,
-                                                        vivi ? RigaMappaAdattiva() : -2, Voci(lista)));
+    // a reading it names no cell and no value.
+    if (!ValoriLiveValidi()) {
+        LblPercVac->setText(TestoSenzaLettura);
+        return;
+    }
+    LblPercVac->setText(Mappetta::TestoSuggerimentoLive(TipoSuggerimento, ColonnaMappaAdattiva(), RigaMappaAdattiva(),
+                                                        Voci(lista)));
 }

@@ -6,6 +6,7 @@
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
+#include "core/ValoriLive.h"
 #include "core/PostElaborazione.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
@@ -393,11 +394,26 @@ void FrmTuning::ClickCancIsto()
         Marca(MkCancIsto);
 }
 
+void FrmTuning::AbilitaMil()
+{
+    // Offered with the OBD on, and only while an ECU answers: nobody else
+    // resets the car's lamp.
+    const bool abilitato = (Campo(MsgStato, 2) & 0x04) && EcuInLinea();
+    if (CmdMil->isEnabled() != abilitato)
+        CmdMil->setEnabled(abilitato);
+}
+
 void FrmTuning::ClickMil()
 {
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+    // Without an ECU that answers nobody resets the lamp: that is the reason
+    // given, not the fuel or the key, which nobody reads now.
+    if (!EcuInLinea()) {
+        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, titolo);
+        return;
+    }
     // The ECU resets the car's lamp only on gas with the key on.
-    if (!EcuInLinea() || Campo(MsgStato, 0) == 0 || (Campo(MsgLive, 37) & 0x01) == 0) {
+    if (Campo(MsgStato, 0) == 0 || (Campo(MsgLive, 37) & 0x01) == 0) {
         MostraBox(Testo(27), QMessageBox::Ok, QMessageBox::Warning, titolo);
         return;
     }
@@ -415,6 +431,8 @@ void FrmTuning::ClickRegione(int i, bool giu)
 
 void FrmTuning::AggiornaVisualizzazioni()
 {
+    // The lamp reset follows the ECU even while a request holds the rest.
+    AbilitaMil();
     if (RichiestaPendente != 0)
         return;
     PassoRichieste();
@@ -532,7 +550,7 @@ void FrmTuning::Segui()
         Sfondo(CmdInfoTarget, c);
     }
     // 14. The warning-lamp reset.
-    CmdMil->setEnabled(flag & 0x04);
+    AbilitaMil();
     const QColor mil = (flag & 0x40) ? Arancio : QApplication::palette().color(QPalette::Button);
     if (ColoreSfondo(CmdMil) != mil)
         Sfondo(CmdMil, mil);

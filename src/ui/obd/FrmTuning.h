@@ -106,6 +106,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    // The warning-lamp reset offered or greyed.
+    void AbilitaMil();
     void Marca(Adattivo::MarcaTuning m);
     void ClickCancIsto();
     void ClickMil();

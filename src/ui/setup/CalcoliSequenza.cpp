@@ -5,14 +5,15 @@
 int CilindriValidi(int32_t n) { return std::clamp<int32_t>(n, 0, RigheSequenza); }
 
 QString TestoSequenza(const QString& esitoTesto, const std::array<int32_t, RigheSequenza>& ordine,
-                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n)
+                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, bool ordineMisurato)
 {
     // Both heads are six characters, so the numbers stand in columns.
     QString in = QStringLiteral(" IN: -");
     QString out = QStringLiteral("OUT: -");
     const int c = CilindriValidi(n);
     for (int i = 0; i < c; ++i) {
-        in += QString::number(static_cast<int64_t>(ordine[static_cast<size_t>(i)]) + 1) + QLatin1Char('-');
+        if (ordineMisurato)
+            in += QString::number(static_cast<int64_t>(ordine[static_cast<size_t>(i)]) + 1) + QLatin1Char('-');
         out += QString::number(static_cast<int64_t>(sequenza[static_cast<size_t>(i)]) + 1) + QLatin1Char('-');
     }
     return esitoTesto + QStringLiteral("\r\n") + in + QStringLiteral("\r\n") + out;

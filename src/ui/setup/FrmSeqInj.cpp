@@ -8,8 +8,10 @@
 #include "core/Messaggio.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
+#include "ecu/Sequenza.h"
 #include "ui/setup/CalcoliSequenza.h"
 #include "ui/shell/AnteprimaTasti.h"
 #include "ui/shell/Finestre.h"
@@ -193,6 +195,7 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
     InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
 
     Pagine.FrmSeqInj_AggiornaSelezioni = [this] { AggiornaSelezioni(true); };
+    Pagine.FrmSeqInj_AggiornaComandi = [this] { AggiornaComandi(); };
     Pagine.FrmSeqInj_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmSeqInj_STR_IMPOSSIBILE = [this] { return STR_IMPOSSIBILE; };
     Pagine.FrmSeqInj_SonoAnticipato = [this] { return SonoAnticipato(); };
@@ -207,6 +210,7 @@ FrmSeqInj::~FrmSeqInj()
     // Nothing may call into a window that is gone.
     if (Registrata == this) {
         Pagine.FrmSeqInj_AggiornaSelezioni = nullptr;
+        Pagine.FrmSeqInj_AggiornaComandi = nullptr;
         Pagine.FrmSeqInj_CaricaLingua = nullptr;
         Pagine.FrmSeqInj_STR_IMPOSSIBILE = nullptr;
         Pagine.FrmSeqInj_SonoAnticipato = nullptr;
@@ -309,6 +313,7 @@ void FrmSeqInj::AggiornaSelezioni(bool tutto)
     setFixedWidth(Pixel(XLine2 + 90));
 
     const int n = CilindriValidi(Campo(MsgConfigurazione, 1));
+    misurato = OrdineMisuratoInConnessione;
     const auto sequenza = Campi(MsgStrategia, CampoSequenzaPagina);
     const auto ordine = Campi(MsgStrategia, CampoOrdineMisurato);
     for (int i = 0; i < RigheSequenza; ++i) {
@@ -324,15 +329,37 @@ void FrmSeqInj::AggiornaSelezioni(bool tutto)
         // A stored value the list has no item for shows the placeholder.
         c->setCurrentIndex(v >= 0 && v < c->count() ? v : -1);
         LblNInjB[static_cast<size_t>(i)]->setText(
-            QString::number(static_cast<int64_t>(ordine[static_cast<size_t>(i)]) + 1));
+            misurato ? QString::number(static_cast<int64_t>(ordine[static_cast<size_t>(i)]) + 1)
+                     : QStringLiteral("-"));
     }
-    LblSequenza->setText(TestoSequenza(Messaggio(OffsetEsito(Campo(MsgStrategia, CampoEsitoMisura, 0))), ordine,
-                                       sequenza, n));
+    // The outcome and the order are shown only as an ECU of this connection
+    // measured them; otherwise they were measured by nobody.
+    const QString esito = misurato ? Messaggio(OffsetEsito(Campo(MsgStrategia, CampoEsitoMisura, 0)))
+                                   : Lingue.TestoSezione(MarcatoreTesti, VoceNessunaMisura);
+    LblSequenza->setText(TestoSequenza(esito, ordine, sequenza, n, misurato));
     AdattaCarattereSequenza();
+    AggiornaComandi();
 
     const bool anticipato = SonoAnticipato();
     MostraStatoSuConfigurazione(anticipato);
     AggiornamentoInCorso = false;
+}
+
+void FrmSeqInj::AggiornaComandi()
+{
+    // Both buttons ask the engine, as the ECU reads it now, for a measurement
+    // or a write: offered only while an ECU answers.
+    for (QPushButton* b : {CmdAcquire, CmdResetSeq})
+        if (b->isEnabled() != EcuInLinea())
+            b->setEnabled(EcuInLinea());
+    if (misurato != OrdineMisuratoInConnessione && !AggiornamentoInCorso)
+        AggiornaSelezioni(false);
+}
+
+void FrmSeqInj::NessunaEcu()
+{
+    Box(TestoNessunaEcuRisponde());
+    AggiornaComandi();
 }
 
 void FrmSeqInj::CmbNInj_Click(int indice)
@@ -368,6 +395,10 @@ void FrmSeqInj::CmdAcquire_Click()
 {
     if (RichiestaPendente != 0)
         return;
+    if (!EcuInLinea()) {
+        NessunaEcu();
+        return;
+    }
     std::array<int32_t, RigheSequenza> stati{};
     for (int i = 0; i < RigheSequenza; ++i)
         stati[static_cast<size_t>(i)] = Campo(MsgConfigurazione, 16 - i, 3);
@@ -398,6 +429,10 @@ void FrmSeqInj::CmdResetSeq_Click()
 {
     if (RichiestaPendente != 0)
         return;
+    if (!EcuInLinea()) {
+        NessunaEcu();
+        return;
+    }
     if (!MotoreABenzina(MotoreAttuale())) {
         Box(Messaggio(4));
         return;

@@ -8,6 +8,10 @@
 
 #include <array>
 
+// Entry of the "[Testi]" section: the outcome line while no firing order
+// was measured in this connection.
+inline constexpr int VoceNessunaMisura = 52;
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -25,6 +29,10 @@ public:
     void AggiornaSelezioni(bool tutto);
     // Captions in the current language.
     void CaricaLingua();
+    // The display refresh: Acquire and Reset offered only while an ECU
+    // answers; the outcome drawn again when a measurement of this
+    // connection came or went.
+    void AggiornaComandi();
     // True when the sequence is advanced; sets chkanticipato to match.
     bool SonoAnticipato();
 
@@ -58,4 +66,9 @@ private:
     QString Messaggio(int offset) const;
     void PosizionaTitoli();
     void AdattaCarattereSequenza();
+    // A command refused: no ECU answers.
+    void NessunaEcu();
+
+    // The outcome shown is that of a measurement of this connection.
+    bool misurato = false;
 };

@@ -58,6 +58,9 @@ void PaginaInPrimoPiano()
     case SchedaLivello:
         Chiama(Pagine.FrmLevelPopUp_CaricaLivelliAttuale);
         break;
+    case SchedaSequenza:
+        Chiama(Pagine.FrmSeqInj_AggiornaComandi);
+        break;
     case SchedaRetta:
         Chiama(Pagine.FrmRetta_VisualizzaPuntoInjTimeMod);
         break;

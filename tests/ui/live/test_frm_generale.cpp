@@ -67,6 +67,8 @@ protected:
         }
     }
     static QString T(int n) { return TestoProva("EN", n); }
+    // An entry of the program's common texts.
+    static QString S(int n) { return Lingue.TestoSezione(MarcatoreTesti, n); }
 
     std::array<qint64, RigheStato> proprie{};
 };
@@ -78,14 +80,20 @@ TEST_F(StatoEcuProva, UnaTabellaDiCasiSulleRighe)
     const std::vector<Caso> casi{
         // The last reading is still in memory: no lamp of the engine shows
         // it, the fuel in use included; the rows of the configuration go on.
+        // The rows of the car's state name themselves without a state: not
+        // "off", "closed", "on petrol" nor a changeover in progress.
         {"ECU not answering, the configuration rows go on",
-         [] { StatoEcu = 0; FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x7); M(MsgStato, 1, 3); },
-         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, T(3)}, {RigaEv1, true, Off, T(7)},
-          {RigaEv2, true, Off, T(5)}, {RigaAlim, true, Off, T(9)}, {RigaEcu, true, Off, T(12)}}},
+         [] { StatoEcu = 0; FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x7); M(MsgStato, 1, 3);
+              M(MsgStato, 2, 0x1); },
+         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, S(VoceQuadroSenzaLettura)},
+          {RigaEv1, true, Off, S(VoceRiduttoreSenzaLettura)}, {RigaEv2, true, Off, S(VoceSerbatoioSenzaLettura)},
+          {RigaAlim, true, Off, S(VoceAlimentazioneSenzaLettura)},
+          {RigaEcu, true, Off, S(VoceCommutazioneSenzaLettura)}}},
         {"ECU answering but no live block in this connection",
          [] { FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x61); M(MsgStato, 2, 0x4); M(MsgObd, 0, 1);
               MatSoglie[15] = 0x60; },
-         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, T(3)}, {RigaStatoObd, true, Pred, T(24)},
+         {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, S(VoceQuadroSenzaLettura)},
+          {RigaAlim, true, Off, S(VoceAlimentazioneSenzaLettura)}, {RigaStatoObd, true, Pred, T(24)},
           {RigaMaxPwr, true, Off}, {RigaMinPwr, true, Off}}},
         {"a trace played back: the engine's rows follow it, no ECU connected",
          [] { StatoEcu = 0; FonteValoriLive = FonteLive::Traccia; M(MsgLive, 37, 0x7); },

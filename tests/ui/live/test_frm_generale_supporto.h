@@ -30,7 +30,8 @@ inline QString TestoProva(const char* lingua, int n) { return QStringLiteral("%1
 inline QString VoceObdProva(const char* lingua, int n) { return QStringLiteral("%1 obd%2").arg(lingua).arg(n); }
 
 // One language: title, a filler, the page's section (1..30), the OBD page's
-// section (1..40); conMarcatore false drops the page's marker.
+// section (1..40), the common texts (1..60); conMarcatore false drops the
+// page's marker.
 inline QByteArray LinguaProva(const char* nome, const char* sigla, bool conMarcatore)
 {
     QByteArray t = QByteArray("###\r\n#") + nome + "\r\nTitle\r\nfiller\r\n";
@@ -40,6 +41,10 @@ inline QByteArray LinguaProva(const char* nome, const char* sigla, bool conMarca
     t += "[Frm_MapObd]\r\n";
     for (int n = 1; n <= 40; ++n)
         t += VoceObdProva(sigla, n).toUtf8() + "\r\n";
+    // The program's common texts (the rows without a reading among them).
+    t += "[Testi]\r\n";
+    for (int n = 1; n <= 60; ++n)
+        t += QByteArray(sigla) + " t" + QByteArray::number(n) + "\r\n";
     return t;
 }
 

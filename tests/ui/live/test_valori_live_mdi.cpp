@@ -11,7 +11,14 @@
 #include "maintenance/FixtureFirmwareMdi.h"
 
 #include "obd/TestiObd.h"
+#include "core/ValoriLive.h"
+#include "ecu/Sequenza.h"
 #include "ui/lambda/FrmConfLambda.h"
+#include "ui/maintenance/FrmError.h"
+#include "ui/maintenance/FrmService.h"
+#include "ui/obd/FrmCalcoloVacuum.h"
+#include "ui/obd/FrmTuning.h"
+#include "ui/setup/FrmSeqInj.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/obd/FrmMapAdat.h"
 #include "ui/obd/FrmMappetta.h"
@@ -40,6 +47,16 @@ bool CellaOperativaMarcata(QWidget* pagina);
 namespace {
 
 const QString NonValido = QStringLiteral(" - - ");
+
+// The rows of the general page that tell the car's state, and what each
+// reads without a reading: its name and no state.
+std::vector<std::pair<int, QString>> RigheSenzaLettura()
+{
+    auto t = [](int voce) { return Lingue.TestoSezione(MarcatoreTesti, voce); };
+    return {{RigaKey, t(VoceQuadroSenzaLettura)},    {RigaEv1, t(VoceRiduttoreSenzaLettura)},
+            {RigaEv2, t(VoceSerbatoioSenzaLettura)}, {RigaAlim, t(VoceAlimentazioneSenzaLettura)},
+            {RigaEcu, t(VoceCommutazioneSenzaLettura)}};
+}
 
 class ValoriLiveMdi : public FixtureFirmwareMdi {
 protected:
@@ -105,7 +122,8 @@ protected:
         for (int r : {RigaCom, RigaKey, RigaEv1, RigaEv2, RigaMaxPwr, RigaMinPwr, RigaContrib})
             EXPECT_FALSE(Acceso(r)) << "row " << r;
         EXPECT_EQ(Generale()->Lbl[RigaCom]->text(), Generale()->Testo(1));
-        EXPECT_EQ(Generale()->Lbl[RigaKey]->text(), Generale()->Testo(3));
+        for (const auto& [r, testo] : RigheSenzaLettura())
+            EXPECT_EQ(Generale()->Lbl[r]->text(), testo) << "row " << r;
         EXPECT_NE(Generale()->Img[RigaStatoObd]->pixmap().cacheKey(), Generale()->ImgOn->pixmap().cacheKey());
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(Generale()->LblInjTime[size_t(i)]->text(), NonValido) << i;
@@ -219,9 +237,12 @@ TEST_F(ValoriLiveMdi, OfflineTheMiscPageNamesNoEcuUntilAFileIsLoaded)
     EXPECT_TRUE(Misc()->LblInfo->text().contains(serie));
     EXPECT_TRUE(Misc()->LblInfo->text().contains(VersioneFirmware(Messaggi[MsgIdFirmware].Risposta)));
 
-    FlagOffline = 1;
+    // "Work offline" on the page in front: the page says at once that no car
+    // is there, without being selected again.
+    QTest::mouseClick(Misc()->CmdRun, Qt::LeftButton);
     Tick();
-    mdi->SelezioneScheda(SchedaMisc);
+    ASSERT_EQ(StatoComunicazione, 4);
+    ASSERT_EQ(SchedaCorrente, SchedaMisc);
     const QString offline = Misc()->LblInfo->text();
     EXPECT_FALSE(offline.contains(serie)) << offline.toStdString();
     EXPECT_FALSE(offline.contains(QStringLiteral("00.00 - 00/00/0000"))) << offline.toStdString();
@@ -278,6 +299,10 @@ public:
         s.obdCar = QStringLiteral("6; 07E80000 B8000000 answers");
         banco = std::make_unique<BancoSim>(s);
         ecu().setField(2, 2, ecu().get(2, 2).value_or(0) | 0x4);
+        // A level sensor of a known type: the level pop-up offers its two
+        // buttons that set thresholds from the reading.
+        ASSERT_FALSE(TipiSensoreLivello.empty());
+        ecu().setField(3, 25, TipiSensoreLivello[0].Codice);
         ecu().control(QStringLiteral("key on"));
         ecu().control(QStringLiteral("start"));
         banco->Avanza(40000); // warm
@@ -287,6 +312,23 @@ public:
         ASSERT_EQ(StatoComunicazione, 2);
         Aggiorna(20);
         ASSERT_NE(Messaggi[MsgStato].Valore[1], 0) << "running on gas";
+        // The firing order measured in this connection (the measurement,
+        // then the sequence write of the next tick).
+        ASSERT_TRUE(RichiediOperazione(RichiestaAcquisisciSequenza, true));
+        for (int i = 0; i < 3 && RichiestaPendente != 0; ++i)
+            Tick();
+        ASSERT_EQ(RichiestaPendente, 0) << "the measurement and its write";
+        ASSERT_TRUE(OrdineMisuratoInConnessione);
+        ASSERT_EQ(Messaggi[MsgStrategia].Valore[78], 0) << "a measured order";
+        // The threshold hint of the engine speed, opened from the adaptive
+        // column's info button.
+        mdi->SelezioneScheda(SchedaMappeAdattive);
+        FrmTuning* tuning = Finestra<FrmTuning>(Finestre.FrmTuning);
+        QTest::mouseClick(tuning->CmdInfoSogliaRpm, Qt::LeftButton);
+        suggerimento = tuning->Suggerimento;
+        ASSERT_TRUE(suggerimento);
+        mdi->SelezioneScheda(SchedaGenerale);
+        Aggiorna(5); // the polling again after the measurement's long wait
         // The OBD block as it reads once the ECU has found the car's unit.
         Messaggi[MsgObd].Valore[0] = 1;
         expert = ApriFrmExpert(mdi.get());
@@ -297,6 +339,7 @@ public:
     }
     void TearDown() override
     {
+        delete suggerimento.data();
         delete mappetta.data();
         delete expert.data();
         FinestraExpertAperta = 0;
@@ -326,6 +369,7 @@ public:
 
     QPointer<FrmExpert> expert;
     QPointer<FrmMappetta> mappetta;
+    QPointer<FrmCalcoloVacuum> suggerimento;
 };
 
 const Vista Viste[] = {
@@ -344,7 +388,9 @@ const Vista Viste[] = {
          for (int r : {RigaCom, RigaKey, RigaEv1, RigaEv2, RigaAlim, RigaEcu, RigaStatoObd, RigaMaxPwr, RigaMinPwr,
                        RigaContrib})
              Se(v, g->Img[r]->pixmap().cacheKey() == on, "row " + std::to_string(r));
-         Se(v, g->Lbl[RigaAlim]->text() == g->Testo(10), "running on gas");
+         // Each row of the car's state names itself without a state.
+         for (const auto& [r, testo] : RigheSenzaLettura())
+             Se(v, g->Lbl[r]->text() != testo, "row " + std::to_string(r) + " reads " + g->Lbl[r]->text().toStdString());
          return v;
      }},
     {"general page's injector times", -1, true, [](ValoriLiveMdi&) {
@@ -427,6 +473,33 @@ const Vista Viste[] = {
          Se(v, p->CellaMarcata(), "the current cell");
          Se(v, p->LblMapSamplePet->autoFillBackground() || p->LblMapSampleGas->autoFillBackground(),
             "the fuel in use");
+         Se(v, Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil->isEnabled(), "the lamp reset");
+         return v;
+     }},
+    {"threshold hint", -1, true, [](ValoriLiveMdi& f) {
+         std::vector<std::string> v;
+         FrmCalcoloVacuum* h = static_cast<VisteLiveMdi&>(f).suggerimento;
+         h->Timer1Tick(); // its own timer's step
+         Se(v, h->LblPercVac->text() != NonValido, "the value " + h->LblPercVac->text().toStdString());
+         return v;
+     }},
+    {"error window", SchedaErrori, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         Se(v, Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc->isEnabled(), "Clear errors");
+         return v;
+     }},
+    {"service window", SchedaService, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmService* p = Finestra<FrmService>(Finestre.FrmService);
+         for (QPushButton* b : {p->CmdTGas, p->CmdTPetrol, p->CmdToService})
+             Se(v, b->isEnabled(), b->objectName().toStdString());
+         return v;
+     }},
+    {"sequence window", SchedaSequenza, false, [](ValoriLiveMdi&) {
+         std::vector<std::string> v;
+         FrmSeqInj* p = Finestra<FrmSeqInj>(Finestre.FrmSeqInj);
+         Se(v, p->CmdAcquire->isEnabled(), "Acquire");
+         Se(v, p->CmdResetSeq->isEnabled(), "Reset");
          return v;
      }},
     {"OBD page", SchedaObd, false, [](ValoriLiveMdi&) {
@@ -532,6 +605,133 @@ TEST_P(FineValoriLive, NoViewShowsAValueOrLampAsLiveAndNoControlActsOnOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modi, FineValoriLive, ::testing::ValuesIn(Fini),
+                         [](const ::testing::TestParamInfo<Fine>& i) { return "caso" + std::to_string(i.index); });
+
+} // namespace
+
+// --- every control that acts on the car, every way the ECU stops answering ----
+
+namespace {
+
+// A control that acts on the car or on its reading now, and what it must not
+// do without an ECU that answers: post its request. A click that comes before
+// the refresh has greyed it (the control is enabled again by hand) is refused
+// by the control itself, with the true reason where it gives one.
+struct Comando {
+    const char* nome;
+    int scheda;
+    std::function<QWidget*()> controllo;
+    Qt::KeyboardModifiers tasti;
+    bool grigio;       // greyed by the refresh (the switch's face is a picture)
+    int32_t richiesta; // the request it posts with an ECU
+    bool motivo;       // refuses with a box that says no ECU answers
+};
+
+const Comando Comandi[] = {
+    {"level pop-up's right-hand button", SchedaLivello,
+     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
+     false},
+    {"level pop-up's left-hand button", SchedaLivello,
+     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
+     false},
+    {"changeover", SchedaGenerale,
+     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
+     RichiestaCommutazione, true},
+    {"change over now", SchedaGenerale,
+     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); },
+     Qt::ShiftModifier, false, RichiestaScriviMessaggio15, true},
+    {"lamp reset", SchedaMappeAdattive, [] { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
+     RichiestaScriviMessaggio2, true},
+    {"sequence acquisition", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
+     true, RichiestaAcquisisciSequenza, true},
+    {"sequence reset", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
+     RichiestaScriviMessaggio15, true},
+    {"clear errors", SchedaErrori, [] { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
+     RichiestaCancellaErrori, true},
+    {"gas counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTGas; }, {}, true,
+     RichiestaScriviMessaggio2, true},
+    {"petrol counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTPetrol; }, {},
+     true, RichiestaScriviMessaggio2, true},
+    {"time to service reset", SchedaService,
+     [] { return Finestra<FrmService>(Finestre.FrmService)->CmdToService; }, {}, true, RichiestaScriviMessaggio2,
+     true},
+};
+
+// Clicks one control as the fitter would; the boxes shown are recorded and
+// answered Yes, as a fitter who goes on would answer them.
+std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu)
+{
+    f.Mdi().SelezioneScheda(c.scheda);
+    Timer2Tick();
+    // The pages' periodic re-reads, posted by that refresh, are no part of
+    // the click.
+    for (int32_t periodica : {RichiestaLeggiErrori, RichiestaLeggiTabelleAdattive, RichiestaLeggiMessaggio3})
+        if (RichiestaPendente == periodica)
+            RichiestaPendente = 0;
+    EXPECT_EQ(RichiestaPendente, 0);
+    QWidget* w = c.controllo();
+    if (c.grigio)
+        EXPECT_EQ(w->isEnabled(), !senzaEcu) << c.nome;
+    w->setEnabled(true);
+    std::vector<QString> box;
+    const GestoreBox precedente = GestoreBoxCorrente();
+    ImpostaGestoreBox([&](const RichiestaBox& b) {
+        box.push_back(b.testo);
+        return (b.pulsanti & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
+    Timer2Tick(); // the refresh that turns a click into its request
+    ImpostaGestoreBox(precedente);
+    return box;
+}
+
+class ComandiSenzaEcu : public VisteLiveMdi, public ::testing::WithParamInterface<Fine> {};
+
+TEST_F(VisteLiveMdi, EveryControlActsOnTheCarWhileItAnswers)
+{
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    for (const Comando& c : Comandi) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<QString> box = UsaComando(*this, c, false);
+        for (const QString& t : box)
+            EXPECT_NE(t, TestoNessunaEcuRisponde());
+        // The car runs on gas: the sequence's two want it on petrol and say
+        // so as the ECU reads the car; every other one goes to the car.
+        const bool suBenzina = c.scheda == SchedaSequenza;
+        if (suBenzina) {
+            EXPECT_EQ(box, std::vector<QString>{Lingue.TestoSezione(QStringLiteral("[FrmSeqInj]"), 4)});
+            EXPECT_NE(RichiestaPendente, c.richiesta);
+        } else {
+            EXPECT_EQ(RichiestaPendente, c.richiesta);
+        }
+        RichiestaPendente = 0;
+    }
+}
+
+TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    int provati = 0;
+    GetParam().azione(*this, [&](bool ridisegna) {
+        if (!ridisegna)
+            return; // an update runs: no page is in front to click
+        for (const Comando& c : Comandi) {
+            SCOPED_TRACE(c.nome);
+            ++provati;
+            const std::vector<QString> box = UsaComando(*this, c, true);
+            EXPECT_NE(RichiestaPendente, c.richiesta) << c.nome << " acted without an ECU";
+            const std::vector<QString> atteso =
+                c.motivo ? std::vector<QString>{TestoNessunaEcuRisponde()} : std::vector<QString>{};
+            EXPECT_EQ(box, atteso);
+            if (RichiestaPendente == c.richiesta)
+                RichiestaPendente = 0;
+        }
+    });
+    if (GetParam().nome != std::string("a firmware update's start"))
+        EXPECT_EQ(provati, static_cast<int>(std::size(Comandi)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modi, ComandiSenzaEcu, ::testing::ValuesIn(Fini),
                          [](const ::testing::TestParamInfo<Fine>& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace

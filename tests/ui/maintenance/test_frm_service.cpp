@@ -1,10 +1,11 @@
 // The service window with real clicks: the counters from message 2, the
 // blinking time to service, the interval list, the erase buttons behind their
-// Yes/No question, and the offline erase down to a saved file.
+// Yes/No question; offline no erase and the interval down to a saved file.
 #include "maintenance/FixtureManutenzione.h"
 
 #include "files/FileConfigurazione.h"
 #include "ui/shell/Aggiornamento.h"
+#include "core/ValoriLive.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -173,34 +174,57 @@ TEST_F(ServizioProva, NothingIsSentWhileARequestIsPending)
     EXPECT_TRUE(servizio->isVisible());
 }
 
-TEST_F(ServizioProva, OfflineGasEraseShowsZeroAndTheSavedFileHoldsZero)
+TEST_F(ServizioProva, OfflineNoCounterIsErasedAndTheIntervalIsAnEditOfTheCopy)
 {
     Servizio();
     SchedaCorrente = 21;
-    StatoComunicazione = 4;
-    Ore(12, 34, 5, 6, 100, 500);
+    ValoriLiveDiEcuCheRisponde();
+    Ore(1246, 58, 5, 6, 100, 500);
     Messaggi[MsgStato].Risposta = CreaRispostaSimulata(Messaggi[MsgStato], CodiceRispostaSimulata(MsgStato));
     servizio->AggiornaVisualizzazioni(true);
-    EXPECT_EQ(servizio->TxtTGas->text(), " 12.34");
+    for (QPushButton* b : {servizio->CmdTGas, servizio->CmdTPetrol, servizio->CmdToService})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
-    box.risposte = {QMessageBox::Yes};
-    QTest::mouseClick(servizio->CmdTGas, Qt::LeftButton);
+    // Offline: no ECU answers; the counters are the ECU's own.
+    StatoComunicazione = 4;
+    FonteValoriLive = FonteLive::Nessuna;
+    servizio->AggiornaVisualizzazioni(false);
+    for (QPushButton* b : {servizio->CmdTGas, servizio->CmdTPetrol, servizio->CmdToService}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->isEnabled());
+        // A click that comes before the refresh greyed it: the true reason,
+        // no question, nothing posted.
+        b->setEnabled(true);
+        box.mostrati.clear();
+        box.risposte = {QMessageBox::Yes};
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(box.mostrati.size(), 1u);
+        EXPECT_EQ(box.mostrati[0].testo, TestoNessunaEcuRisponde());
+        EXPECT_EQ(RichiestaPendente, 0);
+        EXPECT_FALSE(b->isEnabled());
+        EseguiRichiestaOffline();
+    }
+    EXPECT_EQ(servizio->TxtTGas->text(), " 1246.58");
+    EXPECT_EQ(servizio->TxtTPetrol->text(), " 5.06");
+    EXPECT_EQ(servizio->TxtToService->text(), " 399.02");
+
+    // The interval is a setting: offline it edits the program's copy as
+    // every offline edit does, taken as an ECU reads it back; no count of
+    // the ECU's restarts in the copy.
+    box.mostrati.clear();
+    Scegli(6);
     ASSERT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
     EseguiRichiestaOffline();
     EXPECT_EQ(RichiestaPendente, 0);
-    EXPECT_EQ(servizio->TxtTGas->text(), " 0.00");
-    EXPECT_EQ(V(MsgStato, 3), 0);
-    EXPECT_EQ(V(MsgStato, 10), 0);
-    EXPECT_EQ(servizio->TxtTPetrol->text(), " 5.06");
+    EXPECT_TRUE(box.mostrati.empty());
+    EXPECT_EQ(V(MsgStato, 9), 1000);
+    EXPECT_EQ(V(MsgStato, 7), 100);
+    EXPECT_EQ(V(MsgStato, 10), 58);
+    EXPECT_EQ(servizio->TxtTGas->text(), " 1246.58");
+    EXPECT_EQ(servizio->TxtToService->text(), " 899.02");
+    EXPECT_EQ(servizio->CmbService->currentIndex(), 6);
 
-    // The interval erase restarts the count since service on the copy.
-    box.risposte = {QMessageBox::Yes};
-    QTest::mouseClick(servizio->CmdToService, Qt::LeftButton);
-    EseguiRichiestaOffline();
-    EXPECT_EQ(V(MsgStato, 9), 500);
-    EXPECT_EQ(V(MsgStato, 7), 0);
-    EXPECT_EQ(servizio->TxtToService->text(), " 500.00");
-
+    // The saved file holds the counters as the car had them, and the interval.
     const QString file = dir.filePath("offline.car");
     ASSERT_TRUE(SalvaConfigurazioneDaMemoria(file));
     SezioniConfigurazione s;
@@ -208,9 +232,11 @@ TEST_F(ServizioProva, OfflineGasEraseShowsZeroAndTheSavedFileHoldsZero)
     Messaggio letto = Messaggi[MsgStato];
     std::fill(letto.Valore.begin(), letto.Valore.end(), -1);
     DecodificaRisposta(QByteArray::fromHex(s.Linea("[BLK_2]").toLatin1()), letto);
-    EXPECT_EQ(letto.Valore[3], 0);
+    EXPECT_EQ(letto.Valore[3], 1246);
+    EXPECT_EQ(letto.Valore[10], 58);
     EXPECT_EQ(letto.Valore[4], 5);
-    EXPECT_EQ(letto.Valore[9], 500);
+    EXPECT_EQ(letto.Valore[9], 1000);
+    StatoComunicazione = 0;
 }
 
 TEST_F(ServizioProva, KeyUpReachesF2AndCloseBoxHides)

@@ -5,6 +5,8 @@
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ecu/RegoleConfigurazione.h"
+#include "ecu/Sequenza.h"
+#include "core/ValoriLive.h"
 #include "ui/setup/CalcoliSequenza.h"
 #include "ui/setup/FrmSeqInj.h"
 #include "ui/shell/Finestre.h"
@@ -84,6 +86,9 @@ protected:
     void SetUp() override
     {
         FixturePopupSetup::SetUp();
+        // The order below was measured in this connection unless a case says
+        // otherwise.
+        OrdineMisuratoInConnessione = true;
         Imposta(3, 1, 4);
         Sequenza({0, 1, 2, 3, 4, 5, 6, 7});
         for (int k = 0; k < 8; ++k)
@@ -152,6 +157,53 @@ TEST_F(FrmSeqInjTest, RefreshShowsTheOrderTheSequenceAndTheRows)
     finestra->AggiornaSelezioni(false);
     EXPECT_EQ(Riga(0), Voce("[FrmSeqInj]", 5));
     EXPECT_FALSE(Riga(0).isEmpty());
+}
+
+TEST_F(FrmSeqInjTest, WithoutAMeasurementOfThisConnectionNoOrderIsShownAsMeasured)
+{
+    // The fields hold an outcome 0 and an order, as an ECU's computed fields,
+    // the program's defaults or a file do, with nothing measured.
+    OrdineMisuratoInConnessione = false;
+    finestra->AggiornaSelezioni(true);
+    EXPECT_EQ(Riga(0), Lingue.TestoSezione(MarcatoreTesti, VoceNessunaMisura));
+    EXPECT_NE(Riga(0), Voce("[FrmSeqInj]", 7));
+    EXPECT_EQ(Riga(1), QStringLiteral(" IN: -"));
+    EXPECT_EQ(Riga(2), QStringLiteral("OUT: -1-2-3-4-")) << "the sequence is a setting: shown";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(finestra->LblNInjB[i]->text(), QStringLiteral("-")) << i;
+
+    // A measurement comes: the refresh shows it.
+    OrdineMisuratoInConnessione = true;
+    finestra->AggiornaComandi();
+    EXPECT_EQ(Riga(0), Voce("[FrmSeqInj]", 7));
+    EXPECT_EQ(Riga(1), QStringLiteral(" IN: -1-3-4-2-"));
+    EXPECT_EQ(finestra->LblNInjB[1]->text(), QStringLiteral("3"));
+    // The connection ends: the refresh takes it away again.
+    OrdineMisuratoInConnessione = false;
+    finestra->AggiornaComandi();
+    EXPECT_EQ(Riga(1), QStringLiteral(" IN: -"));
+}
+
+TEST_F(FrmSeqInjTest, WithoutAnEcuAcquireAndResetAreGreyedAndRefuseWithTheReason)
+{
+    finestra->AggiornaSelezioni(true);
+    EXPECT_TRUE(finestra->CmdAcquire->isEnabled());
+    EXPECT_TRUE(finestra->CmdResetSeq->isEnabled());
+    // The key bit and the engine in memory are an old reading's.
+    FonteValoriLive = FonteLive::Nessuna;
+    finestra->AggiornaComandi();
+    for (QPushButton* b : {finestra->CmdAcquire, finestra->CmdResetSeq}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->isEnabled());
+        // A click before the refresh greyed it.
+        b->setEnabled(true);
+        box.mostrati.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(box.mostrati.size(), 1u);
+        EXPECT_EQ(box.mostrati[0].testo, TestoNessunaEcuRisponde());
+        EXPECT_EQ(RichiestaPendente, 0);
+        EXPECT_FALSE(b->isEnabled());
+    }
 }
 
 TEST_F(FrmSeqInjTest, AMeasuredSequenceShowsAdvancedHereAndOnTheSetupPage)
