@@ -3,6 +3,8 @@
 // into requests by the periodic procedure, and its close rule.
 #include "maintenance/FixtureManutenzione.h"
 
+#include "core/ValoriLive.h"
+
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Twips.h"
 #include "support/ValoriLiveProva.h"
@@ -234,16 +236,23 @@ TEST_F(ErroriProva, ClearNeedsTheKeyOnAndWaitsForAFreeSlot)
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_FALSE(errori->CancellazioneInAttesa());
 
-    // Key on, but read no more (the line lost): no clear either.
+    // Key on, but read no more (the line lost, offline): no clear either,
+    // and the reason is the true one: no ECU answers. The click came before
+    // the refresh greyed the button; after it the button is greyed.
     M(MsgLive, 37, 1);
+    FonteValoriLive = FonteLive::Nessuna;
     QTest::mouseClick(errori->CmdErrInjCanc, Qt::LeftButton);
     Tick();
     EXPECT_EQ(RichiestaPendente, 0);
     ASSERT_EQ(box.mostrati.size(), 2u);
-    EXPECT_EQ(box.mostrati[1].testo, Lingue.Voce(42));
+    EXPECT_EQ(box.mostrati[1].testo, TestoNessunaEcuRisponde());
+    EXPECT_FALSE(errori->CmdErrInjCanc->isEnabled());
 
-    // Key on as the ECU reads it now: the clear request.
+    // Key on as the ECU reads it now: offered again, the clear request.
     ValoriLiveDiEcuCheRisponde();
+    Tick();
+    EXPECT_TRUE(errori->CmdErrInjCanc->isEnabled());
+    RichiestaPendente = 0; // the periodic read is no part of the clear
     QTest::mouseClick(errori->CmdErrInjCanc, Qt::LeftButton);
     Tick();
     EXPECT_EQ(RichiestaPendente, RichiestaCancellaErrori);
