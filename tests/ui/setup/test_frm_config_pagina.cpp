@@ -6,6 +6,7 @@
 #include "../FixtureMdi.h"
 #include "support/DizionarioSpedito.h"
 #include "support/TestiCoperti.h"
+#include "MisureTesto.h"
 #include "core/ConfigScale.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/shell/Contrasto.h"
@@ -116,27 +117,6 @@ TEST_F(FrmConfigPagina, UnaDidascaliaStaAUnoSpazioDallaListaCheLaSegue)
     }
 }
 
-// Where a label lays its text out: inside its frame and margin, and off its
-// indent on the sides its alignment names, as the label itself does.
-QRect StanzaTesto(const QLabel* l)
-{
-    const int m = l->margin();
-    QRect r = l->contentsRect().adjusted(m, m, -m, -m);
-    const int rientro = l->indent();
-    const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
-    if (rientro > 0) {
-        if (a & Qt::AlignLeft)
-            r.setLeft(r.left() + rientro);
-        if (a & Qt::AlignRight)
-            r.setRight(r.right() - rientro);
-        if (a & Qt::AlignTop)
-            r.setTop(r.top() + rientro);
-        if (a & Qt::AlignBottom)
-            r.setBottom(r.bottom() - rientro);
-    }
-    return r;
-}
-
 // Every caption of the page holds its text in its own height, the blank
 // before its list taken off its room ("Pressione di fine gas (bar)" wrapped
 // under the "Impostazioni avanzate" heading once), and no heading lies over
@@ -164,12 +144,12 @@ TEST_F(FrmConfigPagina, OgniDidascaliaStaNellaSuaStanza)
                 if (!l->isVisible() || !l->wordWrap() || l->text().isEmpty())
                     continue;
                 SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
-                const QRect stanza = StanzaTesto(l);
-                const QRect testo = l->fontMetrics().boundingRect(stanza, int(l->alignment()) | Qt::TextWordWrap,
-                                                                  l->text());
-                EXPECT_LE(testo.height(), stanza.height());
-                EXPECT_LE(testo.width(), stanza.width());
-                const QRect suPagina = testo.translated(l->pos());
+                // The room and the need as the fit check measures them.
+                const QRect stanza = StanzaEtichetta(l);
+                const QSize serve = MisuraTesto(l->font(), l->text(), true, stanza.width());
+                EXPECT_LE(serve.height(), stanza.height());
+                EXPECT_LE(serve.width(), stanza.width());
+                const QRect suPagina = TestoEtichetta(l).translated(l->pos());
                 for (QLabel* t : titoli)
                     EXPECT_FALSE(t != l && t->geometry().intersects(suPagina)) << t->objectName().toStdString();
             }
@@ -179,9 +159,10 @@ TEST_F(FrmConfigPagina, OgniDidascaliaStaNellaSuaStanza)
 }
 
 // The hidden flag panel, opened by its chord, hides no text of the page (the
-// "Changeover" heading reaches below its designed top at 1920 x 1080), and
-// its green captions read on it (4.5:1); in both languages at the three
-// screen sizes.
+// "Changeover" heading reaches below its designed top at 1920 x 1080; at
+// 1024 x 768 the Italian captions leave the panel no room a blank clear of
+// them), and its green captions read on it (4.5:1); in both languages at
+// four screen sizes.
 TEST_F(FrmConfigPagina, PannelloDeiFlagNonCopreTestiELeSueScritteSiLeggono)
 {
     for (int colonna : {1, 2}) {
@@ -190,7 +171,7 @@ TEST_F(FrmConfigPagina, PannelloDeiFlagNonCopreTestiELeSueScritteSiLeggono)
         Carica();
         mdi->showNormal();
         PannelloNascostoAperto = 0;
-        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
+        for (const auto& [px, py] : {std::pair{1024, 768}, std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
             SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
             mdi->resize(px, py);
             QApplication::processEvents();
