@@ -2,7 +2,7 @@
 
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/PosizioneAuto.h"
-#include "sim/democar/TavolozzaAuto.h"
+#include "ui/shell/TavolozzaLeggibile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,7 +117,7 @@ CarWindow::CarWindow(CarChannel& ch, QWidget* parent) : QWidget(parent), channel
     // tall, the window draws its own face: no frame around it.
     setWindowFlag(Qt::FramelessWindowHint);
     // Greyed while the car cannot be reached, yet read at a glance.
-    setPalette(democar::withReadableDisabledTexts(palette()));
+    setPalette(TavolozzaDisabilitatiLeggibili(palette()));
     // Opened, it shows itself as a window of its own over the program: a
     // line around it and its name along its top, in the strip's colours.
     auto* frame = new QFrame(this);

@@ -5,6 +5,7 @@
 // close and is written only into its own car; extreme parameter values are
 // refused at Start or end, and Esc ends any run within seconds.
 #include "calibration/BancoTaratura.h"
+#include "support/CasiChiusuraTaratura.h"
 #include "cycle/CicloComunicazione.h"
 
 #include <QCryptographicHash>
@@ -391,48 +392,11 @@ void CartellaAlPostoDelFile();
 // changed with nothing on disk.
 TEST_F(RipristinoTaratura, TheCloseNamesTheCarsAsTheyAreAndNoIsTheDefaultWithNothingOnDisk)
 {
-    const std::array<int32_t, 4> connessa{3102, 12, 5, 2011};
-    const std::array<int32_t, 4> altra{2417, 31, 38, 2010};
-    struct Caso {
-        const char* nome;
-        bool questa, altre, suDisco;
-        QMessageBox::StandardButtons pulsanti;
-        QMessageBox::StandardButton predefinito;
-        std::vector<int> voci, maiVoci;
-    };
     using B = QMessageBox;
-    const Caso casi[] = {
-        {"another car's, on disk", false, true, true, B::Ok, B::NoButton, {120, 121}, {58, 70, 83, 84, 122, 123}},
-        {"another car's, not on disk", false, true, false, B::Yes | B::No, B::No, {120, 122, 123}, {58, 70, 83, 84, 121}},
-        {"this car's, on disk", true, false, true, B::Yes | B::No, B::Yes, {58, 70}, {120, 121, 83, 84}},
-        {"this car's, not on disk", true, false, false, B::Yes | B::No, B::No, {58, 83, 84}, {120, 70, 122, 123}},
-        {"both, on disk", true, true, true, B::Yes | B::No, B::Yes, {58, 120, 121, 70}, {83, 84, 122, 123}},
-        {"both, not on disk", true, true, false, B::Yes | B::No, B::No, {58, 120, 122, 123}, {70, 121, 83, 84}},
-    };
-    for (const Caso& c : casi) {
+    const std::array<int32_t, 4> connessa = IdentitaChiusuraConnessa, altra = IdentitaChiusuraAltra;
+    for (const CasoChiusuraTaratura& c : CasiChiusuraTaratura()) {
         SCOPED_TRACE(c.nome);
-        ReimpostaTaratura();
-        QDir(PathRipristinoTaratura()).removeRecursively();
-        QFile::remove(PathRipristinoTaratura());
-        for (std::size_t k = 0; k < 4; ++k)
-            Messaggi[MsgProduzione].Valore[k] = connessa[k];
-        if (c.questa) {
-            IdentitaEcuTaratura = connessa;
-            CopiaMessaggio2Taratura = Messaggi[MsgStato];
-            CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
-            CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
-        }
-        if (c.altre) {
-            RipristinoAuto r;
-            r.Identita = altra;
-            r.Copia2 = Messaggi[MsgStato];
-            r.Copia3 = Messaggi[MsgConfigurazione];
-            r.Copia9 = Messaggi[MsgCompPressione];
-            r.DaFile = true;
-            RipristiniAltreAuto.push_back(r);
-        }
-        if (!c.suDisco)
-            CartellaAlPostoDelFile();
+        ASSERT_NO_FATAL_FAILURE(PreparaChiusuraTaratura(c));
         RegistroBox box;
         box.risposte = {B::No};
         const bool chiude = ChiusuraConfermataTaratura();

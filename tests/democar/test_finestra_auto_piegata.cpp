@@ -9,7 +9,6 @@
 #include "sim/democar/CanaleAuto.h"
 #include "sim/democar/FinestraAuto.h"
 #include "sim/democar/PosizioneAuto.h"
-#include "sim/democar/TavolozzaAuto.h"
 #include "support/Inchiostro.h"
 #include "ui/shell/Contrasto.h"
 #include "ui/shell/FrmSchermate.h"
@@ -399,43 +398,6 @@ TEST(FinestraAuto, ItsGreyedTextsReadAtThreeToOne)
         EXPECT_GE(ContrastoInchiostro(finestra.keyOn, testo, sfondo), ContrastoMinimoDisabilitato);
     }
     QApplication::setPalette(programma);
-}
-
-// The palette arithmetic: a faint greyed text is moved just far enough, on
-// a light and on a dark background; one that reads already, and every
-// enabled colour, stay as they are.
-TEST(FinestraAuto, GreyedTextsAreMovedJustFarEnough)
-{
-    struct Caso {
-        QColor testo, sfondo;
-        bool cambia;
-    };
-    const Caso casi[] = {
-        {QColor(190, 190, 190), QColor(239, 239, 239), true},
-        {QColor(80, 80, 80), QColor(40, 40, 40), true},
-        {QColor(255, 255, 255), QColor(220, 220, 220), true}, // lighter than a light background
-        {QColor(100, 100, 100), QColor(239, 239, 239), false},
-    };
-    for (const Caso& c : casi) {
-        QPalette p;
-        for (auto r : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-            p.setColor(QPalette::Disabled, r, c.testo);
-        for (auto r : {QPalette::Button, QPalette::Window, QPalette::Base})
-            p.setColor(QPalette::Disabled, r, c.sfondo);
-        p.setColor(QPalette::Active, QPalette::ButtonText, c.testo);
-        const QPalette q = democar::withReadableDisabledTexts(p);
-        const QColor ora = q.color(QPalette::Disabled, QPalette::ButtonText);
-        const double rapporto = RapportoContrasto(ora, c.sfondo);
-        EXPECT_GE(rapporto, democar::DisabledTextContrast) << c.testo.name().toStdString();
-        EXPECT_NEAR(democar::contrastRatio(ora, c.sfondo), rapporto, 0.01);
-        if (c.cambia)
-            EXPECT_LT(rapporto, democar::DisabledTextContrast + 0.1) << "moved further than it needs";
-        else
-            EXPECT_EQ(ora, c.testo);
-        EXPECT_EQ(q.color(QPalette::Disabled, QPalette::Text), ora);
-        EXPECT_EQ(q.color(QPalette::Active, QPalette::ButtonText), c.testo);
-        EXPECT_EQ(q.color(QPalette::Disabled, QPalette::Button), c.sfondo);
-    }
 }
 
 } // namespace

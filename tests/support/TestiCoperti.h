@@ -3,6 +3,8 @@
 // with a text (where its text is drawn), button, list, field and frame title
 // (its strip) of the page outside the panel that the panel's rectangle
 // meets. Names, for the message of a failing test.
+#include "MisureTesto.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,11 +22,9 @@ inline QStringList TestiCoperti(const QWidget* pagina, const QWidget* pannello)
             continue;
         QRect testo;
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
-            if (l->text().isEmpty())
+            testo = TestoEtichetta(l); // where the fit check finds it
+            if (testo.isEmpty())
                 continue;
-            testo = l->fontMetrics().boundingRect(l->contentsRect(),
-                                                  int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
-                                                  l->text());
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             if (g->title().isEmpty())
                 continue;

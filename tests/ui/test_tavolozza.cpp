@@ -66,20 +66,24 @@ TEST(Tavolozza, IlGrigioDellaPiattaformaDiventaLeggibileESoloQuanto)
         bool piuScuro;
     };
     // The platform's grey (190) on its window (239), on white, on yellow; a
-    // grey that reads already; a dark background.
+    // grey that reads already; a dark background, one a little darker; a text
+    // lighter than its light background (the demo car's window).
     for (const Caso& c : {Caso{QColor(190, 190, 190), QColor(239, 239, 239), true, true},
                           Caso{QColor(190, 190, 190), QColor(255, 255, 0), true, true},
                           Caso{QColor(190, 190, 190), QColor(255, 255, 255), true, true},
                           Caso{QColor(100, 100, 100), QColor(255, 255, 255), false, false},
-                          Caso{QColor(60, 60, 60), QColor(20, 20, 20), true, false}}) {
+                          Caso{QColor(100, 100, 100), QColor(239, 239, 239), false, false},
+                          Caso{QColor(60, 60, 60), QColor(20, 20, 20), true, false},
+                          Caso{QColor(80, 80, 80), QColor(40, 40, 40), true, false},
+                          Caso{QColor(255, 255, 255), QColor(220, 220, 220), true, true}}) {
         const QColor t = TestoDisabilitatoLeggibile(c.grigio, c.sfondo);
-        const std::string nome = c.sfondo.name().toStdString();
+        const std::string nome = c.grigio.name().toStdString() + " on " + c.sfondo.name().toStdString();
         EXPECT_GE(RapportoContrasto(t, c.sfondo), ContrastoTestoDisabilitato) << nome;
         EXPECT_EQ(t != c.grigio, c.cambia) << nome;
         if (c.cambia) {
             EXPECT_EQ(t.lightness() < c.grigio.lightness(), c.piuScuro) << nome;
             // No further than it needs: a little less would fall short.
-            EXPECT_LT(RapportoContrasto(t, c.sfondo), ContrastoTestoDisabilitato + 0.3) << nome;
+            EXPECT_LT(RapportoContrasto(t, c.sfondo), ContrastoTestoDisabilitato + 0.05) << nome;
         }
         // Still plainly paler than an enabled text.
         EXPECT_LT(RapportoContrasto(t, c.sfondo),

@@ -52,16 +52,6 @@
 #include <functional>
 #include <memory>
 
-QSize MisuraTesto(const QFont& font, const QString& testo, bool aCapo, int larghezza)
-{
-    const QFontMetrics fm(font);
-    if (!aCapo)
-        return fm.size(Qt::TextExpandTabs, testo);
-    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, larghezza), 1 << 20),
-                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, testo);
-    return r.size();
-}
-
 bool Entra(const QSize& serve, const QSize& spazio, const Tolleranza& t)
 {
     return serve.width() <= spazio.width() + t.larghezza && serve.height() <= spazio.height() + t.altezza;
@@ -87,44 +77,6 @@ double ContrastoMinimo(const QFont& font, bool disabilitato, bool esente)
     const double punti = QFontInfo(font).pointSizeF();
     const bool grande = punti >= 18 - 0.3 || (font.bold() && punti >= 14 - 0.3);
     return disabilitato || grande ? ContrastoMinimoDisabilitato : ContrastoMinimoTestoPiccolo;
-}
-
-InchiostroSfondo MisuraInchiostro(const QImage& figura, const QRegion& area)
-{
-    InchiostroSfondo m;
-    QHash<QRgb, int> conti;
-    for (const QRect& r : area.intersected(figura.rect())) {
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const QRgb* riga = reinterpret_cast<const QRgb*>(figura.constScanLine(y));
-            for (int x = r.left(); x <= r.right(); ++x)
-                ++conti[riga[x] | 0xff000000u];
-        }
-        m.pixel += r.width() * r.height();
-    }
-    if (conti.isEmpty())
-        return m;
-    QRgb sfondo = conti.constBegin().key();
-    for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
-        if (it.value() > conti.value(sfondo) || (it.value() == conti.value(sfondo) && it.key() < sfondo))
-            sfondo = it.key();
-    // The glyphs' pixels, the most contrasting first: the ink is the second,
-    // so that a single stray pixel does not darken it; a glyph's core is
-    // more than one pixel, however anti-aliased its edges.
-    std::vector<std::pair<double, QRgb>> tinte;
-    for (auto it = conti.constBegin(); it != conti.constEnd(); ++it)
-        if (it.key() != sfondo)
-            tinte.insert(tinte.end(), static_cast<size_t>(it.value()),
-                         {RapportoContrasto(QColor::fromRgb(it.key()), QColor::fromRgb(sfondo)), it.key()});
-    QRgb inchiostro = sfondo;
-    if (!tinte.empty()) {
-        std::sort(tinte.begin(), tinte.end(), [](const auto& x, const auto& y) {
-            return x.first != y.first ? x.first > y.first : x.second < y.second;
-        });
-        inchiostro = tinte[std::min<size_t>(2, tinte.size()) - 1].second;
-    }
-    m.sfondo = QColor::fromRgb(sfondo);
-    m.inchiostro = QColor::fromRgb(inchiostro);
-    return m;
 }
 
 const QList<SovrapposizionePermessa>& SovrapposizioniPermesse()
@@ -496,14 +448,8 @@ private:
     static QRect Occupato(QWidget* w)
     {
         const QRect g = w->geometry();
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            if (l->text().trimmed().isEmpty() || !l->pixmap().isNull())
-                return {};
-            const QRect c = StanzaEtichetta(l);
-            const QSize t = MisuraTesto(l->font(), l->text(), l->wordWrap(), c.width());
-            const QRect r = QStyle::alignedRect(l->layoutDirection(), l->alignment(), t, c).intersected(c);
-            return r.translated(g.topLeft());
-        }
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return TestoEtichetta(l).translated(g.topLeft());
         if ((qobject_cast<QCheckBox*>(w) && !w->inherits("CasellaGrafica")) || qobject_cast<QRadioButton*>(w)) {
             auto* b = static_cast<QAbstractButton*>(w);
             QStyleOptionButton o;
@@ -522,30 +468,6 @@ private:
         if (auto* d = qobject_cast<DidascaliaBarra*>(w))
             return d->Testo().trimmed().isEmpty() ? QRect() : g;
         return {};
-    }
-
-    // The room a label lays its text out in: inside its frame, its margin
-    // and, on the sides its alignment names, its indent (half an "x" where
-    // a framed label sets none), as the label itself narrows it.
-    static QRect StanzaEtichetta(const QLabel* l)
-    {
-        const int m = l->margin();
-        QRect r = l->contentsRect().adjusted(m, m, -m, -m);
-        int rientro = l->indent();
-        if (rientro < 0 && l->frameWidth() > 0)
-            rientro = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - m;
-        if (rientro > 0) {
-            const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
-            if (a & Qt::AlignLeft)
-                r.setLeft(r.left() + rientro);
-            if (a & Qt::AlignRight)
-                r.setRight(r.right() - rientro);
-            if (a & Qt::AlignTop)
-                r.setTop(r.top() + rientro);
-            if (a & Qt::AlignBottom)
-                r.setBottom(r.bottom() - rientro);
-        }
-        return r;
     }
 
     void Trovato(const QString& controllo, const QString& motivo) { reperti << Reperto{controllo, motivo}; }

@@ -5,6 +5,8 @@
 // drawn too small to read, stands out from its background, and no control
 // lies over a sibling or outside its parent unless the layout places it there
 // on purpose (the list below).
+#include "MisureTesto.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -34,23 +36,6 @@ constexpr double PuntiMinimiTesto = 7;
 // text greyed together with its page while a pop-up page lies over it; it
 // may stay fainter (0: no least contrast).
 double ContrastoMinimo(const QFont& font, bool disabilitato, bool esente = false);
-
-// The ink and the background of a text, as they are drawn: `figura` is the
-// picture, `area` where the text's glyphs lie in it (only the pixels inside
-// `area` count). The background is the colour most pixels have; the ink the
-// colour of the pixel that stands second furthest from it (an anti-aliased
-// glyph's core is more than one pixel; a single stray pixel is no text). No
-// ink (a single colour): the ink is the background.
-struct InchiostroSfondo {
-    QColor inchiostro;
-    QColor sfondo;
-    int pixel = 0; // pixels looked at
-};
-InchiostroSfondo MisuraInchiostro(const QImage& figura, const QRegion& area);
-
-// Size a text needs at a font. `aCapo`: wrapped at `larghezza` (the height
-// then grows with the lines); otherwise each of its own lines stays one line.
-QSize MisuraTesto(const QFont& font, const QString& testo, bool aCapo, int larghezza);
 
 // Whether a text of that need fits its room.
 bool Entra(const QSize& serve, const QSize& spazio, const Tolleranza& t = {});

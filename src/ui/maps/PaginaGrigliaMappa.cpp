@@ -15,6 +15,7 @@
 #include "ui/maps/FrmChangeAxis.h"
 #include "ui/maps/IncollaBlocco.h"
 #include "ui/shell/AnteprimaTasti.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/FrmEnterValue.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "ui/shell/Twips.h"
@@ -60,10 +61,17 @@ GrigliaMatrice::GrigliaMatrice(int righe, int colonne, QWidget* parent) : QTable
     setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    // The selected block stays marked while the step buttons have the focus.
+    // The selected block stays marked while the step buttons have the focus,
+    // on a highlight that holds its small digits as the operating cell's red
+    // does (the grid's font is smallest at the smallest window size).
     QPalette p = palette();
-    for (QPalette::ColorRole r : {QPalette::Highlight, QPalette::HighlightedText})
-        p.setColor(QPalette::Inactive, r, p.color(QPalette::Active, r));
+    const QColor testo = p.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor evidenza =
+        StessaTintaConContrasto(p.color(QPalette::Active, QPalette::Highlight), testo, ContrastoFondoCifraPiccola);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, evidenza);
+        p.setColor(g, QPalette::HighlightedText, testo);
+    }
     setPalette(p);
     for (int r = 0; r < righe; ++r)
         for (int c = 0; c < colonne; ++c) {

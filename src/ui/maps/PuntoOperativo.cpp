@@ -21,10 +21,8 @@
 QColor DelegatoCursore::Sfondo()
 {
     // The plain red reads white numbers at 4.0:1 only: a red a shade darker,
-    // that holds white at 6:1, so that a small digit, whose thin strokes
-    // never come out full white at the smaller window sizes, still reads at
-    // 4.5:1.
-    static const QColor rosso = StessaTintaConContrasto(Qt::red, Qt::white, 6.0);
+    // behind which a small white digit still reads at 4.5:1.
+    static const QColor rosso = StessaTintaConContrasto(Qt::red, Qt::white, ContrastoFondoCifraPiccola);
     return rosso;
 }
 

@@ -784,13 +784,12 @@ void FrmConfig::Disponi()
 void FrmConfig::SpostaFrame1()
 {
     // Its designed corner when nothing is read there; otherwise the nearest
-    // place that hides no text of the page (a blank's width clear of them),
+    // place that hides no text of the page (a blank's width clear of them
+    // where the page has room for that, touching them where it has not),
     // such as the changeover heading, which reaches below the designed top
     // on a tall page.
     const QPoint progetto = RettangoloPixel(QRect(0, 360, 0, 0)).topLeft();
     const int margine = fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    QList<QRect> testi = RettangoliTesti(this, Frame1);
-    for (QRect& t : testi)
-        t.adjust(-margine, -margine, margine, margine);
-    Frame1->move(PostoLibero(rect(), Frame1->size(), progetto, testi, 4).value_or(progetto));
+    Frame1->move(
+        PostoLibero(rect(), Frame1->size(), progetto, RettangoliTesti(this, Frame1), 4, margine).value_or(progetto));
 }

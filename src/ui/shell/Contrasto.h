@@ -19,6 +19,12 @@ inline constexpr double ContrastoMinimoDisabilitato = 3.0;
 // The least contrast of a small text (bold or not) against its background.
 inline constexpr double ContrastoMinimoTestoPiccolo = 4.5;
 
+// The contrast a colour keeps behind a small light digit that must read at
+// ContrastoMinimoTestoPiccolo: at the smaller window sizes the digit's thin,
+// smoothed strokes never come out in their full colour, and what is drawn
+// stands out about a tenth less than the two colours.
+inline constexpr double ContrastoFondoCifraPiccola = 6.0;
+
 // Black or white, whichever stands further from `sfondo`: the text colour for
 // a label on a fixed colour that must stay as it is.
 QColor NeroOBiancoSu(const QColor& sfondo);

@@ -38,11 +38,11 @@ QList<QRect> RettangoliTesti(const QWidget* pagina, const QWidget* escluso)
     return r;
 }
 
-std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, const QPoint& preferito,
-                                  const QList<QRect>& occupati, int passo)
+namespace {
+
+std::optional<QPoint> PostoLontanoDa(const QRect& area, const QSize& dimensione, const QPoint& preferito,
+                                     const QList<QRect>& occupati, int passo)
 {
-    if (passo <= 0 || dimensione.width() > area.width() || dimensione.height() > area.height())
-        return std::nullopt;
     // The grid's columns and rows that keep the panel inside the area.
     const auto primo = [&](int inizio, int p) { return p - int(std::floor(double(p - inizio) / passo)) * passo; };
     const int x0 = primo(area.left(), preferito.x());
@@ -64,4 +64,21 @@ std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, co
         }
     }
     return migliore;
+}
+
+} // namespace
+
+std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, const QPoint& preferito,
+                                  const QList<QRect>& occupati, int passo, int margine)
+{
+    if (passo <= 0 || dimensione.width() > area.width() || dimensione.height() > area.height())
+        return std::nullopt;
+    if (margine > 0) {
+        QList<QRect> larghi = occupati;
+        for (QRect& t : larghi)
+            t.adjust(-margine, -margine, margine, margine);
+        if (const std::optional<QPoint> p = PostoLontanoDa(area, dimensione, preferito, larghi, passo))
+            return p;
+    }
+    return PostoLontanoDa(area, dimensione, preferito, occupati, passo);
 }

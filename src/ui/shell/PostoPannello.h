@@ -20,12 +20,15 @@ class QWidget;
 // out (the panel itself), and so are the widgets it lies in.
 QList<QRect> RettangoliTesti(const QWidget* pagina, const QWidget* escluso);
 
-// The top-left corner of a panel of `dimensione` inside `area` that overlaps
+// The top-left corner of a panel of `dimensione` inside `area` that hides
 // none of `occupati`: of the corners on a grid `passo` apart through
 // `preferito`, the one nearest to it (the first in reading order among the
-// equally near). None when no such corner exists.
+// equally near) that stays `margine` clear of each of them; where a page
+// leaves no such room (long captions on a small screen), the nearest that
+// lies over none of them, however close, since a panel put back in its
+// designed place would hide a text. None when neither exists.
 std::optional<QPoint> PostoLibero(const QRect& area, const QSize& dimensione, const QPoint& preferito,
-                                  const QList<QRect>& occupati, int passo);
+                                  const QList<QRect>& occupati, int passo, int margine = 0);
 
 // The green the developers' hidden flag panels write their captions in, on
 // the panel's background `sfondo`: the designed green (0, 192, 0) darkened

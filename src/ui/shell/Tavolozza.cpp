@@ -7,41 +7,6 @@
 #include <QSet>
 #include <QWidget>
 
-QColor TestoDisabilitatoLeggibile(const QColor& grigio, const QColor& sfondo, double minimo)
-{
-    if (RapportoContrasto(grigio, sfondo) >= minimo)
-        return grigio;
-    // Towards the end that stands further from the background.
-    const QColor meta = RapportoContrasto(Qt::black, sfondo) >= RapportoContrasto(Qt::white, sfondo)
-                            ? QColor(Qt::black)
-                            : QColor(Qt::white);
-    const QColor g = grigio.toRgb();
-    QColor c = g;
-    for (int passo = 1; passo <= 64 && RapportoContrasto(c, sfondo) < minimo; ++passo) {
-        const double t = passo / 64.0;
-        c = QColor::fromRgbF(float(g.redF() + (meta.redF() - g.redF()) * t),
-                             float(g.greenF() + (meta.greenF() - g.greenF()) * t),
-                             float(g.blueF() + (meta.blueF() - g.blueF()) * t), float(g.alphaF()));
-    }
-    return c;
-}
-
-QPalette TavolozzaDisabilitatiLeggibili(QPalette p)
-{
-    for (const CoppiaTesto& c : CoppieTesto) {
-        const QColor ora = p.color(QPalette::Disabled, c.testo);
-        const QColor leggibile = TestoDisabilitatoLeggibile(ora, p.color(QPalette::Disabled, c.sfondo));
-        if (leggibile != ora)
-            p.setColor(QPalette::Disabled, c.testo, leggibile);
-    }
-    const QColor evidenza = p.color(QPalette::Disabled, QPalette::Highlight);
-    const QColor sotto = StessaTintaConContrasto(evidenza, p.color(QPalette::Disabled, QPalette::HighlightedText),
-                                                 ContrastoTestoDisabilitato);
-    if (sotto != evidenza)
-        p.setColor(QPalette::Disabled, QPalette::Highlight, sotto);
-    return p;
-}
-
 namespace {
 
 // Keeps a widget that sets its own colours (or whose style sheet sets them)

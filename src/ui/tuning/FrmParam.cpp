@@ -579,11 +579,10 @@ void FrmParam::Disponi()
 void FrmParam::SpostaFlag05()
 {
     // Its designed corner when nothing is read there; otherwise the nearest
-    // place that hides no text of the page (a blank's width clear of them).
+    // place that hides no text of the page (a blank's width clear of them
+    // where the page has room for that, touching them where it has not).
     const QPoint progetto = RettangoloPixel(QRect(120, 120, 0, 0)).topLeft();
     const int margine = fontMetrics().horizontalAdvance(QLatin1Char(' '));
-    QList<QRect> testi = RettangoliTesti(this, frmFlag05);
-    for (QRect& t : testi)
-        t.adjust(-margine, -margine, margine, margine);
-    frmFlag05->move(PostoLibero(rect(), frmFlag05->size(), progetto, testi, 4).value_or(progetto));
+    frmFlag05->move(PostoLibero(rect(), frmFlag05->size(), progetto, RettangoliTesti(this, frmFlag05), 4, margine)
+                        .value_or(progetto));
 }

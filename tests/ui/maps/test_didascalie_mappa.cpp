@@ -4,7 +4,11 @@
 #include "ui/maps/FixtureMatrix.h"
 #include "ui/maps/FrmMatSim.h"
 #include "ui/shell/AdattaLista.h"
+#include "ui/shell/Contrasto.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "MisureTesto.h"
+
+#include <QTableWidget>
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -97,4 +101,47 @@ TEST_F(DidascalieMappa, FineStepCaptionTakesTheDecimalSeparator)
         EXPECT_EQ(sim.Chk64->text(), QStringLiteral("-/+ 0") + SeparatoreDecimale + QStringLiteral("5"));
     }
     SeparatoreDecimale = salvatoSeparatore;
+}
+
+// The selected cell's digit reads on the selection's colour at every page
+// size, measured as the fit check measures a drawn text: at 1024 x 768 the
+// grid's font is at its smallest, and the thin strokes of a small white
+// digit never come out full white.
+TEST_F(DidascalieMappa, TheSelectedCellsDigitReadsAtEveryPageSize)
+{
+    Apri();
+    frm->show();
+    // The operating cell's red lies elsewhere.
+    Messaggi[1].Valore[50] = 10;
+    Messaggi[1].Valore[51] = 10;
+    frm->AggiornaCursMappa();
+    const struct {
+        QSize pagina;
+        int punti;
+    } casi[] = {{{996, 552}, 9}, {{1246, 578}, 10}, {{1890, 860}, 12}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.pagina.width()));
+        DimFontSchede = c.punti;
+        frm->resize(c.pagina - QSize(1, 1));
+        frm->resize(c.pagina);
+        QTableWidget* g = frm->GrdInj;
+        for (const char* cifra : {"2", "1", "-3"}) {
+            SCOPED_TRACE(cifra);
+            g->item(1, 1)->setText(QString::fromLatin1(cifra));
+            g->setCurrentCell(1, 1);
+            g->clearSelection();
+            g->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+            const QPixmap p = g->viewport()->grab();
+            QImage figura = p.toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal scala = p.devicePixelRatio();
+            const QRect cella = g->visualRect(g->model()->index(1, 1)).adjusted(1, 1, -1, -1);
+            const QRect inPixel(cella.topLeft() * scala, cella.size() * scala);
+            const InchiostroSfondo m = MisuraInchiostro(figura, QRegion(inPixel));
+            ASSERT_GT(m.pixel, 0);
+            EXPECT_NE(m.inchiostro, m.sfondo) << "no digit drawn";
+            EXPECT_GE(RapportoContrasto(m.inchiostro, m.sfondo), ContrastoMinimoTestoPiccolo)
+                << m.inchiostro.name().toStdString() << " on " << m.sfondo.name().toStdString() << " at "
+                << g->font().pointSizeF() << " pt";
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "../FixtureMdi.h"
 #include "support/DizionarioSpedito.h"
 #include "support/TestiCoperti.h"
+#include "MisureTesto.h"
 #include "core/ConfigScale.h"
 #include "ui/setup/FrmConfig.h"
 #include "ui/shell/Contrasto.h"
@@ -18,9 +19,41 @@
 #include <QPixmap>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
-class FrmConfigPagina : public FixtureMdi {};
+class FrmConfigPagina : public FixtureMdi {
+protected:
+    // The page in the real main window with the shipped captions, in English
+    // and in Italian, at each of `schermi` in turn: `prova` gets the page in
+    // front (the hidden panels closed when each language starts).
+    void InOgniLinguaEDimensione(const std::vector<QSize>& schermi, const std::function<void(FrmConfig*)>& prova)
+    {
+        for (int colonna : {1, 2}) {
+            ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Config]", 100, colonna));
+            LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
+            Carica();
+            mdi->showNormal();
+            PannelloNascostoAperto = 0;
+            for (const QSize& schermo : schermi) {
+                SCOPED_TRACE(std::to_string(schermo.width()) + (colonna == 1 ? " English" : " Italian"));
+                mdi->resize(schermo);
+                QApplication::processEvents();
+                SelezioneScheda(2);
+                QApplication::processEvents();
+                auto* pagina = qobject_cast<FrmConfig*>(Finestre.FrmConfig.data());
+                ASSERT_NE(pagina, nullptr);
+                ASSERT_NO_FATAL_FAILURE(prova(pagina));
+            }
+            mdi.reset();
+            PannelloNascostoAperto = 0;
+        }
+    }
+};
+
+const std::vector<QSize> TreSchermi = {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)};
 
 TEST_F(FrmConfigPagina, DueSchermiPannelloChiusoEAperto)
 {
@@ -85,56 +118,21 @@ int DestraInchiostro(QWidget* w)
 
 TEST_F(FrmConfigPagina, UnaDidascaliaStaAUnoSpazioDallaListaCheLaSegue)
 {
-    for (int colonna : {1, 2}) {
-        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Config]", 100, colonna));
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
-        Carica();
-        mdi->showNormal();
-        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
-            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
-            mdi->resize(px, py);
-            QApplication::processEvents();
-            SelezioneScheda(2);
-            QApplication::processEvents();
-            auto* pagina = qobject_cast<FrmConfig*>(Finestre.FrmConfig.data());
-            ASSERT_NE(pagina, nullptr);
-            // Each caption whose list starts right at its end ("Gas-end
-            // pressure (bar)", "Gas-end time (s)", "Minimum opening time").
-            for (const auto& [etichetta, lista] : {std::pair{pagina->LblSwtchBar, pagina->CmbSwtchBar},
-                                                  std::pair{pagina->LblSwtchDelayPress, pagina->CmbSwtchDelayPress},
-                                                  std::pair{pagina->LblMinOn, pagina->CmbMinOn}}) {
-                SCOPED_TRACE(etichetta->text().toStdString());
-                ASSERT_TRUE(etichetta->isVisible());
-                ASSERT_TRUE(lista->isVisible());
-                const int inchiostro = DestraInchiostro(etichetta);
-                ASSERT_GE(inchiostro, 0);
-                const int spazio = lista->x() - (etichetta->x() + inchiostro + 1);
-                EXPECT_GE(spazio, QFontMetrics(etichetta->font()).horizontalAdvance(QLatin1Char(' ')));
-            }
+    InOgniLinguaEDimensione(TreSchermi, [](FrmConfig* pagina) {
+        // Each caption whose list starts right at its end ("Gas-end
+        // pressure (bar)", "Gas-end time (s)", "Minimum opening time").
+        for (const auto& [etichetta, lista] : {std::pair{pagina->LblSwtchBar, pagina->CmbSwtchBar},
+                                              std::pair{pagina->LblSwtchDelayPress, pagina->CmbSwtchDelayPress},
+                                              std::pair{pagina->LblMinOn, pagina->CmbMinOn}}) {
+            SCOPED_TRACE(etichetta->text().toStdString());
+            ASSERT_TRUE(etichetta->isVisible());
+            ASSERT_TRUE(lista->isVisible());
+            const int inchiostro = DestraInchiostro(etichetta);
+            ASSERT_GE(inchiostro, 0);
+            const int spazio = lista->x() - (etichetta->x() + inchiostro + 1);
+            EXPECT_GE(spazio, QFontMetrics(etichetta->font()).horizontalAdvance(QLatin1Char(' ')));
         }
-        mdi.reset();
-    }
-}
-
-// Where a label lays its text out: inside its frame and margin, and off its
-// indent on the sides its alignment names, as the label itself does.
-QRect StanzaTesto(const QLabel* l)
-{
-    const int m = l->margin();
-    QRect r = l->contentsRect().adjusted(m, m, -m, -m);
-    const int rientro = l->indent();
-    const Qt::Alignment a = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
-    if (rientro > 0) {
-        if (a & Qt::AlignLeft)
-            r.setLeft(r.left() + rientro);
-        if (a & Qt::AlignRight)
-            r.setRight(r.right() - rientro);
-        if (a & Qt::AlignTop)
-            r.setTop(r.top() + rientro);
-        if (a & Qt::AlignBottom)
-            r.setBottom(r.bottom() - rientro);
-    }
-    return r;
+    });
 }
 
 // Every caption of the page holds its text in its own height, the blank
@@ -143,76 +141,48 @@ QRect StanzaTesto(const QLabel* l)
 // a caption's text; in both languages at the three screen sizes.
 TEST_F(FrmConfigPagina, OgniDidascaliaStaNellaSuaStanza)
 {
-    for (int colonna : {1, 2}) {
-        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Config]", 100, colonna));
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
-        Carica();
-        mdi->showNormal();
-        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
-            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
-            mdi->resize(px, py);
-            QApplication::processEvents();
-            SelezioneScheda(2);
-            QApplication::processEvents();
-            auto* pagina = qobject_cast<FrmConfig*>(Finestre.FrmConfig.data());
-            ASSERT_NE(pagina, nullptr);
-            std::vector<QLabel*> titoli;
-            for (QLabel* l : pagina->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-                if (l->isVisible() && l->autoFillBackground() && !l->text().isEmpty())
-                    titoli.push_back(l);
-            for (QLabel* l : pagina->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-                if (!l->isVisible() || !l->wordWrap() || l->text().isEmpty())
-                    continue;
-                SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
-                const QRect stanza = StanzaTesto(l);
-                const QRect testo = l->fontMetrics().boundingRect(stanza, int(l->alignment()) | Qt::TextWordWrap,
-                                                                  l->text());
-                EXPECT_LE(testo.height(), stanza.height());
-                EXPECT_LE(testo.width(), stanza.width());
-                const QRect suPagina = testo.translated(l->pos());
-                for (QLabel* t : titoli)
-                    EXPECT_FALSE(t != l && t->geometry().intersects(suPagina)) << t->objectName().toStdString();
-            }
+    InOgniLinguaEDimensione(TreSchermi, [](FrmConfig* pagina) {
+        std::vector<QLabel*> titoli;
+        for (QLabel* l : pagina->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->isVisible() && l->autoFillBackground() && !l->text().isEmpty())
+                titoli.push_back(l);
+        for (QLabel* l : pagina->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (!l->isVisible() || !l->wordWrap() || l->text().isEmpty())
+                continue;
+            SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
+            // The room and the need as the fit check measures them.
+            const QRect stanza = StanzaEtichetta(l);
+            const QSize serve = MisuraTesto(l->font(), l->text(), true, stanza.width());
+            EXPECT_LE(serve.height(), stanza.height());
+            EXPECT_LE(serve.width(), stanza.width());
+            const QRect suPagina = TestoEtichetta(l).translated(l->pos());
+            for (QLabel* t : titoli)
+                EXPECT_FALSE(t != l && t->geometry().intersects(suPagina)) << t->objectName().toStdString();
         }
-        mdi.reset();
-    }
+    });
 }
 
 // The hidden flag panel, opened by its chord, hides no text of the page (the
-// "Changeover" heading reaches below its designed top at 1920 x 1080), and
-// its green captions read on it (4.5:1); in both languages at the three
-// screen sizes.
+// "Changeover" heading reaches below its designed top at 1920 x 1080; at
+// 1024 x 768 the Italian captions leave the panel no room a blank clear of
+// them), and its green captions read on it (4.5:1); in both languages at
+// four screen sizes.
 TEST_F(FrmConfigPagina, PannelloDeiFlagNonCopreTestiELeSueScritteSiLeggono)
 {
-    for (int colonna : {1, 2}) {
-        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_Config]", 100, colonna));
-        LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
-        Carica();
-        mdi->showNormal();
-        PannelloNascostoAperto = 0;
-        for (const auto& [px, py] : {std::pair{1280, 800}, std::pair{1366, 768}, std::pair{1920, 1080}}) {
-            SCOPED_TRACE(std::to_string(px) + (colonna == 1 ? " English" : " Italian"));
-            mdi->resize(px, py);
-            QApplication::processEvents();
-            SelezioneScheda(2);
-            QApplication::processEvents();
-            auto* pagina = qobject_cast<FrmConfig*>(Finestre.FrmConfig.data());
-            ASSERT_NE(pagina, nullptr);
-            if (!pagina->Frame1->isVisible())
-                QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-            ASSERT_TRUE(pagina->Frame1->isVisible());
-            EXPECT_TRUE(pagina->rect().contains(pagina->Frame1->geometry()));
-            EXPECT_EQ(TestiCoperti(pagina, pagina->Frame1), QStringList());
-            const QColor fondo = pagina->Frame1->palette().color(QPalette::Window);
-            for (QCheckBox* c : pagina->Frame1->findChildren<QCheckBox*>())
-                EXPECT_GE(RapportoContrasto(c->palette().color(QPalette::WindowText), fondo), ContrastoMinimoTestoPiccolo)
-                    << c->text().toStdString();
-            EXPECT_GE(RapportoContrasto(pagina->Label1->palette().color(QPalette::WindowText), fondo),
-                      ContrastoMinimoTestoPiccolo);
-        }
-        QTest::keyClick(Finestre.FrmConfig.data(), Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        mdi.reset();
-    }
+    const std::vector<QSize> schermi = {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)};
+    InOgniLinguaEDimensione(schermi, [](FrmConfig* pagina) {
+        if (!pagina->Frame1->isVisible())
+            QTest::keyClick(pagina, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(pagina->Frame1->isVisible());
+        EXPECT_TRUE(pagina->rect().contains(pagina->Frame1->geometry()));
+        EXPECT_EQ(TestiCoperti(pagina, pagina->Frame1), QStringList());
+        const QColor fondo = pagina->Frame1->palette().color(QPalette::Window);
+        for (QCheckBox* c : pagina->Frame1->findChildren<QCheckBox*>())
+            EXPECT_GE(RapportoContrasto(c->palette().color(QPalette::WindowText), fondo), ContrastoMinimoTestoPiccolo)
+                << c->text().toStdString();
+        EXPECT_GE(RapportoContrasto(pagina->Label1->palette().color(QPalette::WindowText), fondo),
+                  ContrastoMinimoTestoPiccolo);
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // keys, the tab strip and the switch replica, the tick runs the calibration,
 // and its end gives them back.
 #include "calibration/Taratura.h"
+#include "support/CasiChiusuraTaratura.h"
 #include "support/DizionarioSpedito.h"
 #include "maintenance/AzioneSuiBox.h"
 #include "ui/FixtureMdi.h"
@@ -157,47 +158,11 @@ TEST_F(AutoTuningMdi, TheCloseSpeaksOfTheCarConnectedAndEnterKeepsACarWithNothin
     ASSERT_NO_FATAL_FAILURE(DizionarioSpedito("[Frm_AutoTuning]", 150, false));
     Carica();
     StatoComunicazione = 2;
-    const std::array<int32_t, 4> connessa{3102, 12, 5, 2011};
-    const std::array<int32_t, 4> altra{2417, 31, 38, 2010};
     const QString setup = QStringLiteral("The program closes with the ECU still in the calibration set-up");
     const QString attende = QStringLiteral("A calibration's restore waits for its own car");
-    struct Caso {
-        const char* nome;
-        bool questa, altre, suDisco;
-        bool chiudeConInvio;
-    };
-    const Caso casi[] = {
-        {"another car's restore on disk", false, true, true, true},
-        {"another car's restore, nothing on disk", false, true, false, false},
-        {"this car's restore on disk", true, false, true, true},
-        {"this car's restore, nothing on disk", true, false, false, false},
-        {"both, nothing on disk", true, true, false, false},
-    };
-    for (const Caso& c : casi) {
+    for (const CasoChiusuraTaratura& c : CasiChiusuraTaratura()) {
         SCOPED_TRACE(c.nome);
-        ReimpostaTaratura();
-        QDir(PathRipristinoTaratura()).removeRecursively();
-        QFile::remove(PathRipristinoTaratura());
-        for (std::size_t k = 0; k < 4; ++k)
-            Messaggi[MsgProduzione].Valore[k] = connessa[k];
-        if (c.questa) {
-            IdentitaEcuTaratura = connessa;
-            CopiaMessaggio2Taratura = Messaggi[MsgStato];
-            CopiaMessaggio3Taratura = Messaggi[MsgConfigurazione];
-            CopiaMessaggio9Taratura = Messaggi[MsgCompPressione];
-        }
-        if (c.altre) {
-            RipristinoAuto r;
-            r.Identita = altra;
-            r.Copia2 = Messaggi[MsgStato];
-            r.Copia3 = Messaggi[MsgConfigurazione];
-            r.Copia9 = Messaggi[MsgCompPressione];
-            r.DaFile = true;
-            RipristiniAltreAuto.push_back(r);
-        }
-        if (!c.suDisco) { // a folder in the file's place: the record cannot be saved
-            ASSERT_TRUE(QDir().mkpath(PathRipristinoTaratura()));
-        }
+        ASSERT_NO_FATAL_FAILURE(PreparaChiusuraTaratura(c));
         FlagChiusura = 0;
         QMessageBox::StandardButtons pulsanti;
         QString testo;
@@ -210,9 +175,9 @@ TEST_F(AutoTuningMdi, TheCloseSpeaksOfTheCarConnectedAndEnterKeepsACarWithNothin
             EXPECT_FALSE(mdi->close()); // the close itself comes at the next tick
             ASSERT_EQ(invio.testi.size(), 1u);
         }
-        EXPECT_EQ(FlagChiusura, c.chiudeConInvio ? 1 : 0);
+        EXPECT_EQ(FlagChiusura, ChiudeConInvio(c) ? 1 : 0);
         EXPECT_TRUE(mdi->isVisible());
-        EXPECT_EQ(pulsanti, c.questa || !c.suDisco ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+        EXPECT_EQ(pulsanti, c.pulsanti);
         EXPECT_EQ(testo.startsWith(setup), c.questa) << testo.toStdString();
         EXPECT_EQ(testo.contains(attende), c.altre) << testo.toStdString();
         EXPECT_EQ(testo.contains(QStringLiteral(": 2417, 31, 38/2010")), c.altre) << testo.toStdString();
