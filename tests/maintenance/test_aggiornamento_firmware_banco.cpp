@@ -884,6 +884,47 @@ INSTANTIATE_TEST_SUITE_P(
                RischioChiusura::SenzaFirmware}),
     [](const ::testing::TestParamInfo<Taglio>& i) { return "caso" + std::to_string(i.index); });
 
+// A No whose keeping-aside cannot be done (a file held by another program):
+// the update stops before any frame, the ECU stays in boot mode, the saved
+// settings stay where the question named them, and the next repeat asks
+// again.
+TEST_F(BancoFirmware, ANoWhoseSettingsCannotBeKeptAsideSendsNothing)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const auto cliente = Configurazione(ecu());
+    ecu().addFault("cmd=0x08 nth=40 power-cut");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::ModoBoot) << qPrintable(Msg());
+    ecu().clearFaults();
+    Riconnetti();
+    ASSERT_TRUE(ecu().bootMode());
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
+    const QByteArray xarA = LeggiFileProva(xar), prdA = LeggiFileProva(prd), runA = LeggiFileProva(run);
+
+    ImpostaRinominaBackup([&](const QString& da, const QString& a) { return da != prd && QFile::rename(da, a); });
+    banco->PulisciTraccia();
+    banco->box.mostrati.clear();
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
+    ImpostaRinominaBackup(nullptr);
+    EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains(Lingue.Voce(387))) << qPrintable(Msg());
+    EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1) << "a frame sent after a No that kept nothing aside";
+    EXPECT_TRUE(ecu().bootMode());
+    EXPECT_EQ(LeggiFileProva(xar), xarA);
+    EXPECT_EQ(LeggiFileProva(prd), prdA);
+    EXPECT_EQ(LeggiFileProva(run), runA);
+    for (const char* n : {"bin/up-1.xar", "bin/up-1.prd", "bin/up-1.run"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(n))) << n;
+
+    // Cancel, the repeat: asked again about the same file; Yes gives the car back.
+    Riconnetti();
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::Yes}).stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    EXPECT_TRUE(banco->box.mostrati[1].testo.contains(T2(12) + "\r\n" + Nat(xar))) << qPrintable(banco->box.mostrati[1].testo);
+    EXPECT_EQ(Differenze(cliente, Configurazione(ecu())), "");
+}
+
 // --- the repeat in boot mode: what each answer writes ---------------------------
 
 // A customer's update cut after the erase (same version, or a change of
