@@ -211,8 +211,9 @@ QString ConfigurazioneDaNominare(const QString& marcatore)
     return c.isEmpty() ? PathBackupAggiornamento : c;
 }
 
-// What an update says at its end: the backups it kept aside, and where.
-QString avvisoMessiDaParte;
+// What an update says at its end: the backups it kept aside, and where;
+// the settings it saved and did not write back, and where.
+QString avvisoMessiDaParte, avvisoImpostazioniSalvate;
 // The notices already given at a connection in this start (kind and ECU).
 QSet<QString> avvisiDetti;
 
@@ -1139,9 +1140,12 @@ EsitoAggiornamento Esegui(const Barra& barra)
         fatto += Accapo + Lingue.Voce(VoceNessunaConfigurazione) + Accapo + Nativo(configurazione);
     // The default template went in while the settings saved from this car
     // before the change of version lie beside it: the fitter is told where.
+    // The reconnection soon replaces the page's message, so a box says it.
     else if (StessoFile(configurazione, PathConfigDefault) && (!boot || stessaEcu)
-             && EsisteFile(PathBackupAggiornamento))
-        fatto += Accapo + T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento);
+             && EsisteFile(PathBackupAggiornamento)) {
+        avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento);
+        fatto += Accapo + avvisoImpostazioniSalvate;
+    }
     return EsitoAggiornamento{StatoEcuDopo::Aggiornata, fatto, scritti};
 }
 
@@ -1151,6 +1155,7 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
 {
     DimenticaEsitoAggiornamento();
     avvisoMessiDaParte.clear();
+    avvisoImpostazioniSalvate.clear();
     InCorso inCorso;
     const Barra barra{vista};
     EsitoAggiornamento esito;
@@ -1176,6 +1181,11 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
     if (!avvisoMessiDaParte.isEmpty()) {
         MostraBox(avvisoMessiDaParte, QMessageBox::Ok, QMessageBox::Information, Titolo());
         avvisoMessiDaParte.clear();
+    }
+    if (!avvisoImpostazioniSalvate.isEmpty()) {
+        MostraBox(T(VoceCompletato) + Accapo + avvisoImpostazioniSalvate, QMessageBox::Ok, QMessageBox::Information,
+                  Titolo());
+        avvisoImpostazioniSalvate.clear();
     }
     // The communication process is gone: say what the ECU holds before the
     // program closes (it closes at the next tick).

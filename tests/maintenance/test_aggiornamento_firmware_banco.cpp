@@ -1089,6 +1089,11 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     // names the file that holds them.
     const bool xarRimasto = !daParte;
     EXPECT_EQ(Msg().contains(T2(16) + "\r\n" + Nat(xar)), r.cambiaVersione) << qPrintable(Msg());
+    // ... and a box, since the reconnection soon replaces the page's message.
+    const std::vector<QString> testi = banco->box.Testi();
+    EXPECT_EQ(std::count_if(testi.begin(), testi.end(),
+                            [&](const QString& t) { return t.endsWith(T2(16) + "\r\n" + Nat(xar)); }),
+              r.cambiaVersione ? 1 : 0);
     auto files = FileAggiornamento();
     EXPECT_EQ(files.count("up.xar") ? files["up.xar"] : QByteArray(), xarRimasto ? xarCliente : QByteArray());
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), ecu().messageData(5));
