@@ -54,6 +54,7 @@ enum Voce2 : int {
     VoceDaParteCaricaAMano = 5, VoceAltraEcuNonTocca = 6, VoceSeQuestaNuovo = 7, VoceSeQuestaBoot = 8,
     VoceSeQuestaPropria = 9, VoceChiudereProprietarioIgnoto = 10, VoceBootTrovati = 11, VoceBootSi = 12,
     VoceBootNo = 13, VoceBootNoDaParte = 14, VoceDaParteRispostaNo = 15, VoceVersioneCambiata = 16,
+    VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18,
 };
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
@@ -84,6 +85,12 @@ bool NomeOccupato(const QString& path)
 }
 
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Two paths that name the same file.
+bool StessoFile(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
 
 // The program's fixed ECU commands of the update.
 constexpr uint8_t CmdPrepara = 0x06, CmdCancella = 0x07, CmdBlocco = 0x08, CmdRiavvio = 0x0A,
@@ -549,6 +556,10 @@ bool ChiusuraConfermataFirmware()
         voce = VoceChiudereFirmwareIncerto;
         break;
     case RischioChiusura::ImpostazioniPerse:
+        // An update that was to write the default template (a change of
+        // version, or No at the boot-mode question) gives no settings back.
+        if (StessoFile(ConfigurazioneIncompiuta(), PathConfigDefault))
+            return Chiedi(T2(VoceChiudereSenzaModello), QMessageBox::Warning, QMessageBox::No);
         voce = VoceChiudereImpostazioniPerse;
         break;
     case RischioChiusura::RecordVecchio:
@@ -712,8 +723,11 @@ QString MessaggioInvariata(int primo) { return Messaggio2(primo, VoceInvariata);
 QString MessaggioBoot() { return Messaggio2(VoceModoBoot, VoceRipeti); }
 QString MessaggioSenzaConfigurazione(const QString& configurazione)
 {
-    return Accapo + T(VoceSenzaConfigurazione1) + Accapo + T(VoceSenzaConfigurazione2) + Accapo
-           + Nativo(configurazione);
+    // The default template is no saved configuration: the repeat writes it.
+    return Accapo + T(VoceSenzaConfigurazione1) + Accapo
+           + (StessoFile(configurazione, PathConfigDefault) ? T2(VoceRipetiScriveModello)
+                                                              : T(VoceSenzaConfigurazione2))
+           + Accapo + Nativo(configurazione);
 }
 
 // What answers the identification, asked for up to 10 s (a restart keeps
@@ -874,12 +888,6 @@ QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteA
     if (!configurazione.isEmpty())
         testo += Accapo + Accapo + T2(VoceDaParteCaricaAMano) + Accapo + Nativo(configurazione);
     return testo;
-}
-
-// Two paths that name the same file.
-bool StessoFile(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 EsitoAggiornamento Esegui(const Barra& barra)

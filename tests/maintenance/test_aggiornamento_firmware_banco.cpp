@@ -925,6 +925,48 @@ TEST_F(BancoFirmware, ANoWhoseSettingsCannotBeKeptAsideSendsNothing)
     EXPECT_EQ(Differenze(cliente, Configurazione(ecu())), "");
 }
 
+// An update cut after the new firmware runs and before its configuration is
+// back: the page and the close name what the repeat will write, the
+// customer's saved configuration or the default template, never the
+// template as the settings saved.
+TEST_F(BancoFirmware, ACutBeforeTheConfigurationNamesWhatTheRepeatWrites)
+{
+    struct Caso {
+        const char* nome;
+        const char* id; // the ECU's identification before the update
+        bool modello;   // the update writes the default template
+    };
+    for (const Caso& c : {Caso{"same version", "046801022011", false}, Caso{"older minor", "046701022011", true}}) {
+        SCOPED_TRACE(c.nome);
+        for (const char* f : {"bin/up.xar", "bin/up.prd", "bin/up.run"})
+            QFile::remove(dir.filePath(f));
+        sim::Scenario s;
+        s.idOverride = QByteArray::fromHex(c.id);
+        Avvia(s);
+        PersonalizzaAuto(ecu());
+        ecu().addFault("cmd=0x13 nth=2 unplug");
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione) << qPrintable(Msg());
+        const QString file = c.modello ? PathConfigDefault : PathBackupAggiornamento;
+        const QString riga = c.modello ? T2(18) : T(35);
+        EXPECT_TRUE(Msg().endsWith(riga + "\r\n" + Nat(file))) << qPrintable(Msg());
+        EXPECT_FALSE(Msg().contains(c.modello ? T(35) : T2(18))) << qPrintable(Msg());
+        ecu().clearFaults();
+        ecu().replug();
+        for (bool riconnesso : {false, true}) {
+            SCOPED_TRACE(riconnesso ? "reconnected" : "on the failure");
+            if (riconnesso)
+                Riconnetti();
+            ASSERT_EQ(RischioChiusuraFirmware(), RischioChiusura::ImpostazioniPerse);
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::No};
+            EXPECT_FALSE(ChiusuraConfermataFirmware());
+            EXPECT_EQ(banco->box.Testi(), std::vector<QString>{c.modello ? T2(17) : Lingue.Voce(397)});
+        }
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        Riconnetti();
+    }
+}
+
 // --- the repeat in boot mode: what each answer writes ---------------------------
 
 // A customer's update cut after the erase (same version, or a change of
