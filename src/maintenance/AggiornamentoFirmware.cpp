@@ -34,7 +34,7 @@ enum Voce : int {
     VoceRipeti = 18, VoceProduzione1 = 19, VoceProduzione2 = 20, VoceCompletato = 21, VoceNessunRecord = 24,
     VoceImmagineRifiutata = 6, VoceIncompiuto = 7, VoceNonABlocchi = 25, VoceNessunBlocco = 29,
     VoceRecordFuoriPosto = 30, VoceFileCambiato = 31, VoceBackupFallito = 32, VoceModoBoot = 33,
-    VoceSenzaConfigurazione1 = 34, VoceSenzaConfigurazione2 = 35, VoceBackupTrovato = 36,
+    VoceSenzaConfigurazione1 = 34, VoceSenzaConfigurazione2 = 35,
     VoceSettoriErrati = 37, VoceConferma = 38, VoceImmagineIncorporata = 39,
 };
 // Absolute entries.
@@ -52,7 +52,9 @@ constexpr int VoceFirmwarePrecedente = 380, VoceConfigurazioneMancante = 381, Vo
 enum Voce2 : int {
     VoceMessiDaParte = 1, VoceDaParteStessaEcu = 2, VoceDaParteAltraEcu = 3, VoceDaParteIllegibili = 4,
     VoceDaParteCaricaAMano = 5, VoceAltraEcuNonTocca = 6, VoceSeQuestaNuovo = 7, VoceSeQuestaBoot = 8,
-    VoceSeQuestaPropria = 9, VoceChiudereProprietarioIgnoto = 10,
+    VoceSeQuestaPropria = 9, VoceChiudereProprietarioIgnoto = 10, VoceBootTrovati = 11, VoceBootSi = 12,
+    VoceBootNo = 13, VoceBootNoDaParte = 14, VoceDaParteRispostaNo = 15, VoceVersioneCambiata = 16,
+    VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18,
 };
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
@@ -83,6 +85,12 @@ bool NomeOccupato(const QString& path)
 }
 
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Two paths that name the same file.
+bool StessoFile(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
 
 // The program's fixed ECU commands of the update.
 constexpr uint8_t CmdPrepara = 0x06, CmdCancella = 0x07, CmdBlocco = 0x08, CmdRiavvio = 0x0A,
@@ -210,8 +218,9 @@ QString ConfigurazioneDaNominare(const QString& marcatore)
     return c.isEmpty() ? PathBackupAggiornamento : c;
 }
 
-// What an update says at its end: the backups it kept aside, and where.
-QString avvisoMessiDaParte;
+// What an update says at its end: the backups it kept aside, and where;
+// the settings it saved and did not write back, and where.
+QString avvisoMessiDaParte, avvisoImpostazioniSalvate;
 // The notices already given at a connection in this start (kind and ECU).
 QSet<QString> avvisiDetti;
 
@@ -547,6 +556,10 @@ bool ChiusuraConfermataFirmware()
         voce = VoceChiudereFirmwareIncerto;
         break;
     case RischioChiusura::ImpostazioniPerse:
+        // An update that was to write the default template (a change of
+        // version, or No at the boot-mode question) gives no settings back.
+        if (StessoFile(ConfigurazioneIncompiuta(), PathConfigDefault))
+            return Chiedi(T2(VoceChiudereSenzaModello), QMessageBox::Warning, QMessageBox::No);
         voce = VoceChiudereImpostazioniPerse;
         break;
     case RischioChiusura::RecordVecchio:
@@ -710,8 +723,11 @@ QString MessaggioInvariata(int primo) { return Messaggio2(primo, VoceInvariata);
 QString MessaggioBoot() { return Messaggio2(VoceModoBoot, VoceRipeti); }
 QString MessaggioSenzaConfigurazione(const QString& configurazione)
 {
-    return Accapo + T(VoceSenzaConfigurazione1) + Accapo + T(VoceSenzaConfigurazione2) + Accapo
-           + Nativo(configurazione);
+    // The default template is no saved configuration: the repeat writes it.
+    return Accapo + T(VoceSenzaConfigurazione1) + Accapo
+           + (StessoFile(configurazione, PathConfigDefault) ? T2(VoceRipetiScriveModello)
+                                                              : T(VoceSenzaConfigurazione2))
+           + Accapo + Nativo(configurazione);
 }
 
 // What answers the identification, asked for up to 10 s (a restart keeps
@@ -828,25 +844,47 @@ bool ConfermaAltraEcu(const QByteArray& salvata)
            == QMessageBox::Yes;
 }
 
+// Why this update kept an unfinished update's backups aside.
+enum class DaParte {
+    StessaEcu,   // this ECU's, which still ran a working firmware: its data were saved afresh
+    AltraEcu,    // another ECU's
+    Illeggibili, // their production data cannot be read
+    RispostaNo,  // this ECU's, and the fitter chose the default configuration over them
+};
+
 // The backups of an unfinished update kept aside by this update: their new
 // names, whose they are and what becomes of them.
-QString TestoMessiDaParte(const QStringList& nuovi, bool stessaEcu, const QByteArray& salvata)
+QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteArray& salvata)
 {
     QStringList nomi;
     for (const QString& n : nuovi)
         nomi << Nativo(n);
     QString testo = T2(VoceMessiDaParte) + Accapo + nomi.join(Accapo) + Accapo + Accapo;
-    if (stessaEcu)
+    switch (perche) {
+    case DaParte::StessaEcu:
         return testo + T2(VoceDaParteStessaEcu);
-    testo += salvata.isEmpty() ? T2(VoceDaParteIllegibili)
-                               : T2(VoceDaParteAltraEcu) + Accapo + DescriviProduzione(salvata);
-    // The marker moved with them names the configuration that update was to
-    // write back (under its new name when it moved too).
-    QString marcatore;
-    for (const QString& n : nuovi)
+    case DaParte::RispostaNo:
+        testo += T2(VoceDaParteRispostaNo) + Accapo + DescriviProduzione(salvata);
+        break;
+    case DaParte::AltraEcu:
+        testo += T2(VoceDaParteAltraEcu) + Accapo + DescriviProduzione(salvata);
+        break;
+    case DaParte::Illeggibili:
+        testo += T2(VoceDaParteIllegibili);
+        break;
+    }
+    // The configuration those backups hold: the one the marker moved with
+    // them names, else the configuration moved with them.
+    QString marcatore, xar;
+    for (const QString& n : nuovi) {
         if (n.endsWith(QLatin1String(".run"), Qt::CaseInsensitive))
             marcatore = n;
-    const QString configurazione = marcatore.isEmpty() ? QString() : PrimaRiga(marcatore);
+        if (n.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
+            xar = n;
+    }
+    QString configurazione = marcatore.isEmpty() ? QString() : PrimaRiga(marcatore);
+    if (configurazione.isEmpty())
+        configurazione = xar;
     if (!configurazione.isEmpty())
         testo += Accapo + Accapo + T2(VoceDaParteCaricaAMano) + Accapo + Nativo(configurazione);
     return testo;
@@ -904,21 +942,23 @@ EsitoAggiornamento Esegui(const Barra& barra)
     if (incompiuto && !stessaEcu && !ConfermaAltraEcu(salvata))
         return Fallito(StatoEcuDopo::NonIniziato, QString());
     // Fresh backups never overwrite those of an unfinished update, which
-    // are moved aside first; `backupFallito` says why they could not be.
+    // are moved aside first (`daParte`); `backupFallito` says why they
+    // could not be.
     QString backupFallito;
-    auto salvaProduzione = [&] {
+    auto salvaProduzione = [&](bool daParte, DaParte perche) {
         QStringList messi;
-        if (incompiuto && !BackupIncompiutiDaParte(&backupFallito, &messi)) {
+        if (daParte && !BackupIncompiutiDaParte(&backupFallito, &messi)) {
             backupFallito += Accapo + T(VoceInvariata);
             return false;
         }
         if (!messi.isEmpty())
-            avvisoMessiDaParte = TestoMessiDaParte(messi, stessaEcu, salvata);
+            avvisoMessiDaParte = TestoMessiDaParte(messi, perche, salvata);
         backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
                         + T(VoceInvariata);
         return ScriviBackupProduzione(PathBackupProduzione(), produzione)
                && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
     };
+    const DaParte diChi = stessaEcu ? DaParte::StessaEcu : salvata.isEmpty() ? DaParte::Illeggibili : DaParte::AltraEcu;
     // The unfinished backups give their settings back only to the ECU that
     // lost them: in boot mode (asked below), or running the image's firmware
     // after an update that did not end. An ECU that still answers with
@@ -930,20 +970,35 @@ EsitoAggiornamento Esegui(const Barra& barra)
         // No application to save from, and the backups of the update that
         // left it here are not overwritten.
         configurazione = PathConfigDefault;
+        // The settings this ECU's backups hold: those its marker names
+        // (under whatever name they lie), else the backup itself. A marker
+        // that names the default template belongs to an update that was to
+        // write the template anyway (a change of version): its repeat writes
+        // it too, and there is nothing to choose.
+        const QString salvate = incompiuto && !configurazioneIncompiuta.isEmpty() ? configurazioneIncompiuta
+                                                                                  : PathBackupAggiornamento;
+        const bool scelta = stessaEcu && !StessoFile(salvate, PathConfigDefault) && EsisteFile(salvate);
         bool ripristina = false;
-        if (stessaEcu && EsisteFile(PathBackupAggiornamento)) {
+        if (scelta) {
             // The bootloader cannot tell which car it sits in, so the
-            // fitter is asked; Enter writes back the data of the car whose
-            // production data match, which is the usual repeat.
-            const QString domanda = T(VoceBackupTrovato) + Accapo + Accapo + DescriviProduzione(salvata) + Accapo
-                                    + Nativo(PathBackupAggiornamento);
+            // fitter is asked, told what each answer writes; Enter writes
+            // back the data of the car whose production data match, which
+            // is the usual repeat.
+            const QString domanda = T2(VoceBootTrovati) + Accapo + DescriviProduzione(salvata) + Accapo + Accapo
+                                    + T2(VoceBootSi) + Accapo + Nativo(salvate) + Accapo + Accapo + T2(VoceBootNo)
+                                    + Accapo + Nativo(PathConfigDefault) + Accapo + T2(VoceBootNoDaParte);
             ripristina = Chiedi(domanda, QMessageBox::Question, QMessageBox::Yes);
         }
         if (ripristina) {
             produzioneDaScrivere = salvata;
-            configurazione = incompiuto && !configurazioneIncompiuta.isEmpty() ? configurazioneIncompiuta
-                                                                               : PathBackupAggiornamento;
-        } else if (!stessaEcu && !salvaProduzione()) {
+            configurazione = salvate;
+        } else if (scelta) {
+            // No: the customer's settings are kept aside under names the
+            // box at the end gives, so that no later update takes them for
+            // its own nor saves over them.
+            if (!salvaProduzione(true, DaParte::RispostaNo))
+                return Fallito(StatoEcuDopo::Invariata, backupFallito);
+        } else if (!stessaEcu && !salvaProduzione(incompiuto, diChi)) {
             return Fallito(StatoEcuDopo::Invariata, backupFallito);
         }
     } else if (riprendi) {
@@ -952,7 +1007,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
         produzioneDaScrivere = salvata;
         configurazione = configurazioneIncompiuta;
     } else {
-        if (!salvaProduzione())
+        if (!salvaProduzione(incompiuto, diChi))
             return Fallito(StatoEcuDopo::Invariata, backupFallito);
         if (!SalvaConfigurazioneDaEcu(PathBackupAggiornamento))
             return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
@@ -1091,6 +1146,14 @@ EsitoAggiornamento Esegui(const Barra& barra)
     QString fatto = Accapo + T(VoceCompletato);
     if (senzaConfigurazione)
         fatto += Accapo + Lingue.Voce(VoceNessunaConfigurazione) + Accapo + Nativo(configurazione);
+    // The default template went in while the settings saved from this car
+    // before the change of version lie beside it: the fitter is told where.
+    // The reconnection soon replaces the page's message, so a box says it.
+    else if (StessoFile(configurazione, PathConfigDefault) && (!boot || stessaEcu)
+             && EsisteFile(PathBackupAggiornamento)) {
+        avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento);
+        fatto += Accapo + avvisoImpostazioniSalvate;
+    }
     return EsitoAggiornamento{StatoEcuDopo::Aggiornata, fatto, scritti};
 }
 
@@ -1100,6 +1163,7 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
 {
     DimenticaEsitoAggiornamento();
     avvisoMessiDaParte.clear();
+    avvisoImpostazioniSalvate.clear();
     InCorso inCorso;
     const Barra barra{vista};
     EsitoAggiornamento esito;
@@ -1125,6 +1189,11 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
     if (!avvisoMessiDaParte.isEmpty()) {
         MostraBox(avvisoMessiDaParte, QMessageBox::Ok, QMessageBox::Information, Titolo());
         avvisoMessiDaParte.clear();
+    }
+    if (!avvisoImpostazioniSalvate.isEmpty()) {
+        MostraBox(T(VoceCompletato) + Accapo + avvisoImpostazioniSalvate, QMessageBox::Ok, QMessageBox::Information,
+                  Titolo());
+        avvisoImpostazioniSalvate.clear();
     }
     // The communication process is gone: say what the ECU holds before the
     // program closes (it closes at the next tick).

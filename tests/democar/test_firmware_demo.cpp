@@ -8,6 +8,7 @@
 #include "maintenance/FixtureFirmwareMdi.h"
 #include "ui/shell/SelezioneScheda.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <map>
@@ -209,7 +210,11 @@ TEST_F(FirmwareDemoMdi, TheRepeatOfAnUpdateCutByTheUnpluggedLineStartsAndEnds)
         AzioneSuiBox invio = AzioneSuiBox::Invio();
         Clicca(pagina->CmdOk);
         ASSERT_EQ(invio.testi.size(), 2u);
-        EXPECT_TRUE(invio.testi[1].startsWith(Lingue.TestoSezione(MarcatoreFirmware, 36))) << qPrintable(invio.testi[1]);
+        // It says what Enter's Yes writes: the settings of the file it names.
+        EXPECT_TRUE(invio.testi[1].startsWith(Lingue.TestoSezione(MarcatoreFirmware2, 11))) << qPrintable(invio.testi[1]);
+        EXPECT_TRUE(invio.testi[1].contains(Lingue.TestoSezione(MarcatoreFirmware2, 12) + "\r\n"
+                                            + QDir::toNativeSeparators(PathBackupAggiornamento)))
+            << qPrintable(invio.testi[1]);
     }
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(pagina->LblMsg->text());
     EXPECT_EQ(ecu.idRecord(), IdFirmwareImmagine);

@@ -884,4 +884,302 @@ INSTANTIATE_TEST_SUITE_P(
                RischioChiusura::SenzaFirmware}),
     [](const ::testing::TestParamInfo<Taglio>& i) { return "caso" + std::to_string(i.index); });
 
+// A No whose keeping-aside cannot be done (a file held by another program):
+// the update stops before any frame, the ECU stays in boot mode, the saved
+// settings stay where the question named them, and the next repeat asks
+// again.
+TEST_F(BancoFirmware, ANoWhoseSettingsCannotBeKeptAsideSendsNothing)
+{
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const auto cliente = Configurazione(ecu());
+    ecu().addFault("cmd=0x08 nth=40 power-cut");
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::ModoBoot) << qPrintable(Msg());
+    ecu().clearFaults();
+    Riconnetti();
+    ASSERT_TRUE(ecu().bootMode());
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
+    const QByteArray xarA = LeggiFileProva(xar), prdA = LeggiFileProva(prd), runA = LeggiFileProva(run);
+
+    ImpostaRinominaBackup([&](const QString& da, const QString& a) { return da != prd && QFile::rename(da, a); });
+    banco->PulisciTraccia();
+    banco->box.mostrati.clear();
+    const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::No});
+    ImpostaRinominaBackup(nullptr);
+    EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(Msg());
+    EXPECT_TRUE(Msg().contains(Lingue.Voce(387))) << qPrintable(Msg());
+    EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1) << "a frame sent after a No that kept nothing aside";
+    EXPECT_TRUE(ecu().bootMode());
+    EXPECT_EQ(LeggiFileProva(xar), xarA);
+    EXPECT_EQ(LeggiFileProva(prd), prdA);
+    EXPECT_EQ(LeggiFileProva(run), runA);
+    for (const char* n : {"bin/up-1.xar", "bin/up-1.prd", "bin/up-1.run"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(n))) << n;
+
+    // Cancel, the repeat: asked again about the same file; Yes gives the car back.
+    Riconnetti();
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::Yes}).stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    EXPECT_TRUE(banco->box.mostrati[1].testo.contains(T2(12) + "\r\n" + Nat(xar))) << qPrintable(banco->box.mostrati[1].testo);
+    EXPECT_EQ(Differenze(cliente, Configurazione(ecu())), "");
+}
+
+// An update cut after the new firmware runs and before its configuration is
+// back: the page and the close name what the repeat will write, the
+// customer's saved configuration or the default template, never the
+// template as the settings saved.
+TEST_F(BancoFirmware, ACutBeforeTheConfigurationNamesWhatTheRepeatWrites)
+{
+    struct Caso {
+        const char* nome;
+        const char* id; // the ECU's identification before the update
+        bool modello;   // the update writes the default template
+    };
+    for (const Caso& c : {Caso{"same version", "046801022011", false}, Caso{"older minor", "046701022011", true}}) {
+        SCOPED_TRACE(c.nome);
+        for (const char* f : {"bin/up.xar", "bin/up.prd", "bin/up.run"})
+            QFile::remove(dir.filePath(f));
+        sim::Scenario s;
+        s.idOverride = QByteArray::fromHex(c.id);
+        Avvia(s);
+        PersonalizzaAuto(ecu());
+        ecu().addFault("cmd=0x13 nth=2 unplug");
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::SenzaConfigurazione) << qPrintable(Msg());
+        const QString file = c.modello ? PathConfigDefault : PathBackupAggiornamento;
+        const QString riga = c.modello ? T2(18) : T(35);
+        EXPECT_TRUE(Msg().endsWith(riga + "\r\n" + Nat(file))) << qPrintable(Msg());
+        EXPECT_FALSE(Msg().contains(c.modello ? T(35) : T2(18))) << qPrintable(Msg());
+        ecu().clearFaults();
+        ecu().replug();
+        for (bool riconnesso : {false, true}) {
+            SCOPED_TRACE(riconnesso ? "reconnected" : "on the failure");
+            if (riconnesso)
+                Riconnetti();
+            ASSERT_EQ(RischioChiusuraFirmware(), RischioChiusura::ImpostazioniPerse);
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::No};
+            EXPECT_FALSE(ChiusuraConfermataFirmware());
+            EXPECT_EQ(banco->box.Testi(), std::vector<QString>{c.modello ? T2(17) : Lingue.Voce(397)});
+        }
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        Riconnetti();
+    }
+}
+
+// --- the repeat in boot mode: what each answer writes ---------------------------
+
+// A customer's update cut after the erase (same version, or a change of
+// version that writes the default template), the repeat in boot mode
+// answered Yes or No, perhaps cut again after the erase and repeated once
+// more, then a further update of the car once the image is newer. The car
+// is the customer's wherever Yes was answered, the default template's
+// otherwise (the production data always the ECU's); the customer's saved
+// settings are never gone over: after No they lie aside under the names a
+// box gave, and the further update leaves them there.
+struct Ripetuto {
+    const char* nome;
+    bool cambiaVersione;        // the ECU ran 04.67: the cut update was to write the template
+    const char* taglio;         // the first cut, after the erase
+    QMessageBox::StandardButton risposta; // to the boot-mode question, where there is one
+    const char* secondoTaglio;  // the repeat cut again after the erase; empty: it runs through
+};
+
+void PrintTo(const Ripetuto& r, std::ostream* os) { *os << r.nome; }
+
+class RipetizioneInBoot : public BancoFirmware, public ::testing::WithParamInterface<Ripetuto> {
+protected:
+    // The car a boot-mode ECU without any backup is given: the default
+    // template over the factory state.
+    std::map<std::string, qint64> AutoModello()
+    {
+        sim::Scenario s;
+        s.boot = true;
+        Avvia(s);
+        EXPECT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        auto c = Configurazione(ecu());
+        Riconnetti();
+        for (const QString& f : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            EXPECT_TRUE(QFile::remove(dir.filePath("bin/" + f)));
+        return c;
+    }
+    // The files of the updates in the program's folder: name -> content.
+    std::map<QString, QByteArray> FileAggiornamento() const
+    {
+        std::map<QString, QByteArray> f;
+        for (const QString& n : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            f[n] = LeggiFileProva(dir.filePath("bin/" + n));
+        return f;
+    }
+    // The boot-mode questions among the boxes shown.
+    std::vector<QString> DomandeBoot() const
+    {
+        std::vector<QString> v;
+        for (const QString& t : banco->box.Testi())
+            if (t.startsWith(T2(11)))
+                v.push_back(t);
+        return v;
+    }
+    // The line back, the key off, Cancel and the reconnection: boot mode.
+    void DiNuovoInBoot()
+    {
+        ecu().clearFaults();
+        ecu().replug();
+        ecu().keyOff();
+        Riconnetti();
+        ASSERT_TRUE(ecu().bootMode());
+        ASSERT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
+    }
+    // A newer build of the same version carried by the program: the image's
+    // record dated a day later.
+    static void ImmagineDelGiornoDopo()
+    {
+        const int i = IndirizzoIdFirmware.toInt(nullptr, 16) - SettoriFlash[0].Inizio;
+        ASSERT_EQ(ImmagineFirmware.mid(i, LunghezzaIdFirmware), IdFirmwareImmagine);
+        IdFirmwareImmagine[2] = static_cast<char>(0x16);
+        ImmagineFirmware[i + 2] = static_cast<char>(0x16);
+    }
+};
+
+TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettingsAreLost)
+{
+    const Ripetuto& r = GetParam();
+    const auto modello = AutoModello();
+    sim::Scenario s = ScenarioDataPrecedente();
+    if (r.cambiaVersione)
+        s.idOverride = QByteArray::fromHex("046701022011");
+    Avvia(s);
+    PersonalizzaAuto(ecu());
+    const auto cliente = Configurazione(ecu());
+    // The template's car with this ECU's production data.
+    auto predefinita = modello;
+    for (const auto& [nome, v] : cliente)
+        if (nome.rfind("m5.", 0) == 0)
+            predefinita[nome] = v;
+    ASSERT_NE(Differenze(cliente, predefinita), "");
+
+    ecu().addFault(QString::fromLatin1(r.taglio));
+    const EsitoAggiornamento primo = Aggiorna();
+    ASSERT_NE(primo.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ASSERT_NO_FATAL_FAILURE(DiNuovoInBoot());
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione();
+    const QByteArray xarCliente = LeggiFileProva(xar), prdCliente = LeggiFileProva(prd);
+    ASSERT_FALSE(xarCliente.isEmpty());
+    ASSERT_FALSE(prdCliente.isEmpty());
+
+    // The repeat: a question only where the answers differ, and it says
+    // what each one writes.
+    const bool domanda = !r.cambiaVersione;
+    const bool si = domanda && r.risposta == QMessageBox::Yes;
+    banco->box.mostrati.clear();
+    if (*r.secondoTaglio)
+        ecu().addFault(QString::fromLatin1(r.secondoTaglio));
+    std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes};
+    if (domanda)
+        risposte.push_back(r.risposta);
+    const EsitoAggiornamento ripetuto = Aggiorna(risposte);
+    const std::vector<QString> domande = DomandeBoot();
+    ASSERT_EQ(domande.size(), domanda ? 1u : 0u);
+    if (domanda) {
+        EXPECT_TRUE(domande[0].contains(T2(12) + "\r\n" + Nat(xar))) << qPrintable(domande[0]);
+        EXPECT_TRUE(domande[0].contains(T2(13) + "\r\n" + Nat(PathConfigDefault))) << qPrintable(domande[0]);
+    }
+    for (const QString& t : banco->box.Testi())
+        EXPECT_FALSE(t.contains(T(36))) << "the old question's promise: " << qPrintable(t);
+    // After No the customer's settings lie aside, and a box says where.
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    const bool daParte = domanda && !si;
+    if (daParte) {
+        ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), T2(15), T2(5) + "\r\n" + Nat(xar1)}, {T2(2), T2(3)});
+        EXPECT_EQ(LeggiFileProva(xar1), xarCliente);
+        EXPECT_EQ(LeggiFileProva(prd1), prdCliente);
+        EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
+    } else {
+        for (const QString& t : banco->box.Testi())
+            EXPECT_FALSE(t.startsWith(T2(1))) << qPrintable(t);
+    }
+    std::map<QString, QByteArray> daParteAttesi;
+    if (daParte)
+        daParteAttesi = {{"up-1.xar", xarCliente}, {"up-1.prd", prdCliente}, {"up-1.run", LeggiFileProva(run1)}};
+
+    if (*r.secondoTaglio) {
+        ASSERT_NE(ripetuto.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        ASSERT_NO_FATAL_FAILURE(DiNuovoInBoot());
+        // Whatever the marker names now is what the last answer chose; the
+        // question comes again only where the customer's settings are still
+        // the ones to write back.
+        banco->box.mostrati.clear();
+        const EsitoAggiornamento terzo = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
+        ASSERT_EQ(terzo.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        const std::vector<QString> ancora = DomandeBoot();
+        ASSERT_EQ(ancora.size(), si ? 1u : 0u);
+        if (si) {
+            EXPECT_TRUE(ancora[0].contains(T2(12) + "\r\n" + Nat(xar))) << qPrintable(ancora[0]);
+        }
+        for (const QString& t : banco->box.Testi())
+            EXPECT_FALSE(t.startsWith(T2(1))) << "nothing more to keep aside: " << qPrintable(t);
+    } else {
+        ASSERT_EQ(ripetuto.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    }
+
+    // The car: the customer's only where Yes was answered.
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(Differenze(si ? cliente : predefinita, Configurazione(ecu())), "");
+    EXPECT_FALSE(AggiornamentoIncompiuto());
+    // The template written beside the customer's saved settings: the page
+    // names the file that holds them.
+    const bool xarRimasto = !daParte;
+    EXPECT_EQ(Msg().contains(T2(16) + "\r\n" + Nat(xar)), r.cambiaVersione) << qPrintable(Msg());
+    // ... and a box, since the reconnection soon replaces the page's message.
+    const std::vector<QString> testi = banco->box.Testi();
+    EXPECT_EQ(std::count_if(testi.begin(), testi.end(),
+                            [&](const QString& t) { return t.endsWith(T2(16) + "\r\n" + Nat(xar)); }),
+              r.cambiaVersione ? 1 : 0);
+    auto files = FileAggiornamento();
+    EXPECT_EQ(files.count("up.xar") ? files["up.xar"] : QByteArray(), xarRimasto ? xarCliente : QByteArray());
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), ecu().messageData(5));
+    for (const auto& [nome, contenuto] : daParteAttesi)
+        EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
+    for (const auto& [nome, contenuto] : files)
+        EXPECT_TRUE(nome == "up.xar" || nome == "up.prd" || daParteAttesi.count(nome)) << qPrintable(nome);
+
+    // A further update once the program carries a newer build: it saves the
+    // car as it is now and gives it back; what lies aside stays as it was.
+    Riconnetti();
+    ASSERT_EQ(StatoComunicazione, 2);
+    ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
+    Seleziona();
+    ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
+    const auto prima = Configurazione(ecu());
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
+    EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    files = FileAggiornamento();
+    for (const auto& [nome, contenuto] : daParteAttesi)
+        EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
+    EXPECT_FALSE(AggiornamentoIncompiuto());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Risposte, RipetizioneInBoot,
+    ::testing::Values(
+        Ripetuto{"yes", false, "cmd=0x08 nth=40 power-cut", QMessageBox::Yes, ""},
+        Ripetuto{"no", false, "cmd=0x08 nth=40 power-cut", QMessageBox::No, ""},
+        Ripetuto{"yes_cut_again", false, "cmd=0x08 nth=40 power-cut", QMessageBox::Yes, "cmd=0x08 nth=20 power-cut"},
+        Ripetuto{"no_cut_again", false, "cmd=0x08 nth=40 power-cut", QMessageBox::No, "cmd=0x08 nth=20 power-cut"},
+        Ripetuto{"erase_lost_no_cut_again", false, "cmd=0x07 nth=1 truncate=0", QMessageBox::No,
+                 "cmd=0x08 nth=20 power-cut"},
+        Ripetuto{"unplugged_yes_cut_again", false, "cmd=0x08 nth=40 unplug", QMessageBox::Yes,
+                 "cmd=0x08 nth=20 unplug"},
+        Ripetuto{"unplugged_no", false, "cmd=0x08 nth=40 unplug", QMessageBox::No, ""},
+        Ripetuto{"version_change", true, "cmd=0x08 nth=40 power-cut", QMessageBox::Yes, ""},
+        Ripetuto{"version_change_erase_lost_cut_again", true, "cmd=0x07 nth=1 truncate=0", QMessageBox::Yes,
+                 "cmd=0x08 nth=20 power-cut"},
+        Ripetuto{"version_change_unplugged", true, "cmd=0x08 nth=40 unplug", QMessageBox::No, ""}),
+    [](const ::testing::TestParamInfo<Ripetuto>& i) { return std::string(i.param.nome); });
+
 } // namespace
+

@@ -176,7 +176,7 @@ TEST_F(PaginaFirmware, ABootModeEcuIsBroughtBackWithTheDefaultTemplate)
     EXPECT_EQ(StatoComunicazione, 2);
 }
 
-TEST_F(PaginaFirmware, BootModeWithABackupAsksAndNoKeepsTheBackups)
+TEST_F(PaginaFirmware, BootModeWithABackupAsksAndNoKeepsTheBackupsAside)
 {
     // An update cut at block 10 leaves boot mode and its backups.
     Avvia();
@@ -185,6 +185,7 @@ TEST_F(PaginaFirmware, BootModeWithABackupAsksAndNoKeepsTheBackups)
     ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::ModoBoot);
     Fotografa("failed");
     const QByteArray backup = LeggiFileProva(PathBackupAggiornamento);
+    const QByteArray produzioneSalvata = LeggiFileProva(PathBackupProduzione());
     ecu().clearFaults();
     Riconnetti();
     ASSERT_TRUE(ecu().bootMode());
@@ -196,22 +197,33 @@ TEST_F(PaginaFirmware, BootModeWithABackupAsksAndNoKeepsTheBackups)
         domande.push_back(r);
         if (domande.size() == 2)
             Fotografa("running");
-        return domande.size() == 1 ? QMessageBox::Yes : QMessageBox::No;
+        return domande.size() == 1 ? QMessageBox::Yes : domande.size() == 2 ? QMessageBox::No : QMessageBox::Ok;
     });
     Seleziona();
     Clicca(pagina->CmdUpdate);
     Tick();
     Clicca(pagina->CmdOk);
     ImpostaGestoreBox(registro);
-    ASSERT_EQ(domande.size(), 2u);
-    EXPECT_TRUE(domande[1].testo.contains(T(36)));
-    EXPECT_TRUE(domande[1].testo.contains(QDir::toNativeSeparators(PathBackupAggiornamento)));
+    ASSERT_EQ(domande.size(), 3u) << "the confirmation, the boot-mode question, where the backups went";
+    // The question says what each answer writes, naming both files.
+    const QString T2_12 = Lingue.TestoSezione(MarcatoreFirmware2, 12), T2_13 = Lingue.TestoSezione(MarcatoreFirmware2, 13);
+    ASSERT_FALSE(T2_12.isEmpty());
+    ASSERT_FALSE(T2_13.isEmpty());
+    EXPECT_TRUE(domande[1].testo.contains(T2_12 + "\r\n" + QDir::toNativeSeparators(PathBackupAggiornamento)))
+        << qPrintable(domande[1].testo);
+    EXPECT_TRUE(domande[1].testo.contains(T2_13 + "\r\n" + QDir::toNativeSeparators(PathConfigDefault)))
+        << qPrintable(domande[1].testo);
     EXPECT_EQ(domande[1].pulsanti, QMessageBox::Yes | QMessageBox::No);
     ASSERT_EQ(pagina->UltimoEsito().stato, StatoEcuDopo::Aggiornata) << qPrintable(pagina->LblMsg->text());
-    // No: the default template, and the backups are still those of the customer.
+    // No: the default template; the customer's backups kept aside under the
+    // names the last box gives, nothing left where a later update saves.
     EXPECT_NE(ecu().ram().map, mappaCliente);
     EXPECT_EQ(ecu().messageData(5), produzione);
-    EXPECT_EQ(LeggiFileProva(PathBackupAggiornamento), backup);
+    const QString xar1 = dir.filePath("bin/up-1.xar");
+    EXPECT_EQ(LeggiFileProva(xar1), backup);
+    EXPECT_EQ(LeggiFileProva(dir.filePath("bin/up-1.prd")), produzioneSalvata);
+    EXPECT_FALSE(QFile::exists(PathBackupAggiornamento));
+    EXPECT_TRUE(domande[2].testo.contains(QDir::toNativeSeparators(xar1))) << qPrintable(domande[2].testo);
 }
 
 } // namespace
