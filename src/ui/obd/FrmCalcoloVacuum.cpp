@@ -37,7 +37,7 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
     setObjectName(QStringLiteral("FrmCalcoloVacuum"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
     setFixedSize(Pixel(5250), Pixel(1935));

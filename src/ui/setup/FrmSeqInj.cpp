@@ -28,6 +28,8 @@ namespace {
 
 const QString MarcatoreSequenza = QStringLiteral("[FrmSeqInj]");
 const QString Segnaposto = QStringLiteral(" - - ");
+// "[Testi]": the heads of the IN and OUT lines.
+constexpr int TestiTestaIn = 59, TestiTestaOut = 60;
 // Places in twips.
 constexpr int XLine2 = 7740;
 constexpr int LarghezzaProgetto = 7725;
@@ -198,7 +200,6 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
     Pagine.FrmSeqInj_SonoAnticipato = [this] { return SonoAnticipato(); };
     Registrata = this;
 
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
     CaricaLingua();
 }
 
@@ -216,7 +217,8 @@ FrmSeqInj::~FrmSeqInj()
 
 void FrmSeqInj::showEvent(QShowEvent* evento)
 {
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    // The program's title in the fitter's language, as the main window's.
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
     PaginaPopup::showEvent(evento);
@@ -238,6 +240,7 @@ void FrmSeqInj::CaricaLingua()
     CmdResetSeq->setText(Lingue.VoceDizionario(Lingue.IdLingua(), m + 8));
     chkanticipato->setText(Lingue.VoceDizionario(Lingue.IdLingua(), m + 9));
     STR_IMPOSSIBILE = Lingue.VoceDizionario(Lingue.IdLingua(), m + 17);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     PosizionaTitoli();
 }
 
@@ -327,7 +330,8 @@ void FrmSeqInj::AggiornaSelezioni(bool tutto)
             QString::number(static_cast<int64_t>(ordine[static_cast<size_t>(i)]) + 1));
     }
     LblSequenza->setText(TestoSequenza(Messaggio(OffsetEsito(Campo(MsgStrategia, CampoEsitoMisura, 0))), ordine,
-                                       sequenza, n));
+                                       sequenza, n, Lingue.TestoSezione(MarcatoreTesti, TestiTestaIn),
+                                       Lingue.TestoSezione(MarcatoreTesti, TestiTestaOut)));
     AdattaCarattereSequenza();
 
     const bool anticipato = SonoAnticipato();
