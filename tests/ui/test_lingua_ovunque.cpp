@@ -11,6 +11,7 @@
 #include "core/TraduzioniQt.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/obd/FrmMappetta.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/FrmMisc.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/SelezioneScheda.h"
@@ -294,8 +295,14 @@ TEST_P(LinguaOvunqueCasi, NoWindowShowsTheOtherLanguage)
     ASSERT_NO_FATAL_FAILURE(Parti(prima));
     ASSERT_NO_FATAL_FAILURE(Avvia(c.connesso));
     // The windows of their own, opened as the fitter opens them: the small
-    // OBD map from the OBD page, the raw data from the general page.
+    // OBD map and a threshold hint from the OBD page, the raw data from the
+    // general page.
     ASSERT_NO_FATAL_FAILURE(Seleziona(SchedaObd));
+    auto* info = mdi->findChild<QPushButton*>(QStringLiteral("CmdInfoSogliaVac"));
+    ASSERT_TRUE(info && info->isVisible());
+    QTest::mouseClick(info, Qt::LeftButton);
+    QPointer<QWidget> suggerimento = mdi->findChild<QWidget*>(QStringLiteral("FrmCalcoloVacuum"));
+    ASSERT_TRUE(suggerimento && suggerimento->isVisible()) << "the threshold hint window";
     QPointer<FrmMappetta> mappetta = MostraMappetta(mdi.get());
     ASSERT_NO_FATAL_FAILURE(Seleziona(SchedaGenerale));
     FinestraExpertAperta = -1;
@@ -304,7 +311,8 @@ TEST_P(LinguaOvunqueCasi, NoWindowShowsTheOtherLanguage)
     ASSERT_NO_FATAL_FAILURE(NienteDellAltra(prima, "as started"));
 
     ASSERT_NO_FATAL_FAILURE(Scegli(seconda));
-    ASSERT_TRUE(mappetta && mappetta->isVisible() && dati && dati->isVisible());
+    ASSERT_TRUE(mappetta && mappetta->isVisible() && dati && dati->isVisible() && suggerimento
+                && suggerimento->isVisible());
     // Right after the change, before any page is chosen again.
     const QStringList subito = Estranei(SoloDi(prima));
     EXPECT_TRUE(subito.isEmpty()) << "at the change to " << NomeLingua(seconda) << ":\n  "
@@ -328,6 +336,11 @@ TEST_F(LinguaOvunque, WindowsOfTheirOwnFollowAtOnce)
     QPointer<FrmMappetta> mappetta = MostraMappetta(mdi.get());
     FinestraExpertAperta = -1;
     QPointer<FrmExpert> dati = ApriFrmExpert(mdi.get());
+    // The adaptivity warning, as the hand-edit guard opens it.
+    Chiama(Pagine.FrmAbilAutoAdat_Mostra);
+    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    ASSERT_TRUE(avviso && avviso->isVisible());
+    EXPECT_EQ(avviso->CmdSi->text().toStdString(), "Yes, suspend");
     ASSERT_NO_FATAL_FAILURE(Seleziona(SchedaSequenza));
     auto* sequenza = Finestre.FrmSeqInj->findChild<QLabel*>(QStringLiteral("LblSequenza"));
     ASSERT_TRUE(sequenza);
@@ -343,6 +356,11 @@ TEST_F(LinguaOvunque, WindowsOfTheirOwnFollowAtOnce)
         << mappetta->windowTitle().toStdString();
     EXPECT_EQ(dati->Check1->text().toStdString(), "BLOCCA");
     EXPECT_EQ(dati->windowTitle().toStdString(), "Dati");
+    EXPECT_EQ(avviso->CmdSi->text().toStdString(), "Sì, sospendi");
+    EXPECT_TRUE(avviso->TxtMsg->toPlainText().startsWith(QStringLiteral("L'adattamento automatico è attivo")))
+        << avviso->TxtMsg->toPlainText().toStdString();
+    EXPECT_TRUE(avviso->windowTitle().startsWith(QStringLiteral("Assistenza centralina gas")))
+        << avviso->windowTitle().toStdString();
     ASSERT_NO_FATAL_FAILURE(Seleziona(SchedaSequenza));
     EXPECT_TRUE(Finestre.FrmSeqInj->windowTitle().startsWith(QStringLiteral("Assistenza centralina gas")));
     // The two heads end in the same column.

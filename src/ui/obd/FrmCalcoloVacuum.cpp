@@ -91,6 +91,7 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
 void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const QString& didascalia)
 {
     TipoSuggerimento = tipo;
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     LblVaccumSuggerito->setVisible(!didascalia.isEmpty());
     LblPercVac->setVisible(!didascalia.isEmpty());
     // The message's CR LF line breaks, as a label shows them.
