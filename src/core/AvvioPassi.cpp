@@ -6,6 +6,7 @@
 #include "core/Dialoghi.h"
 #include "core/ImmagineFirmware.h"
 #include "core/Lingue.h"
+#include "core/TraduzioniQt.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
@@ -54,7 +55,11 @@ PassiAvvio PassiAvvioProgramma()
                           .arg(QDir::toNativeSeparators(CartellaBase + "/lng/diz.diz")),
                       QMessageBox::Ok, QMessageBox::Critical, TitoloProgramma());
     };
-    p.SceltaLingua = [] { ChiediLinguaSeNonScelta(); };
+    p.SceltaLingua = [] {
+        ChiediLinguaSeNonScelta();
+        // Qt's own texts (box buttons, file dialog) in the chosen language.
+        ApplicaTraduzioniQt();
+    };
     p.TabellaMessaggi = [] {
         LeggiSetCom(PathSetCom);
         // Said once here; the connection search then leaves the program offline.

@@ -37,6 +37,8 @@ enum Voce : int {
     VoceSenzaConfigurazione1 = 34, VoceSenzaConfigurazione2 = 35,
     VoceSettoriErrati = 37, VoceConferma = 38, VoceImmagineIncorporata = 39,
 };
+// "[Testi]": the firmware file named as the source of the confirmation.
+constexpr int TestiDalFile = 61;
 // Absolute entries.
 constexpr int VoceMotoreAcceso = 38;
 constexpr int VoceFirmwarePiuRecente = 41;
@@ -900,8 +902,11 @@ EsitoAggiornamento Esegui(const Barra& barra)
         return Fallito(StatoEcuDopo::ImmagineRifiutata, Accapo + T(VoceImmagineRifiutata) + Accapo
                                                             + TestoDifettoImmagine(difetto) + Accapo
                                                             + T(VoceInvariata));
-    const QString sorgente = SorgenteFirmwareAvvio.FileEsterno ? Nativo(SorgenteFirmwareAvvio.Path)
-                                                               : T(VoceImmagineIncorporata);
+    // The source carries its own preposition: Italian joins it to the
+    // article ("dall'immagine"), a file name takes none.
+    const QString sorgente = SorgenteFirmwareAvvio.FileEsterno
+                                 ? Lingue.TestoSezione(MarcatoreTesti, TestiDalFile).arg(Nativo(SorgenteFirmwareAvvio.Path))
+                                 : T(VoceImmagineIncorporata);
     if (MostraBox(T(VoceConferma).arg(VersioneFirmware(IdFirmwareImmagine), sorgente),
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, Titolo())
         != QMessageBox::Yes)

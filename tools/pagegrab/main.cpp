@@ -83,6 +83,7 @@
 #include "core/Lingue.h"
 #include "core/ConfigScale.h"
 #include "core/Pagine.h"
+#include "core/TraduzioniQt.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
 #include "cycle/RicercaEcu.h"
@@ -623,7 +624,8 @@ int main(int argc, char** argv)
         Lingue.SetPathAttualeLingua(lavoro.filePath("diz.con"));
         Lingue.LoadDizionario();
     };
-    passi.SceltaLingua = [] {};
+    // The language is this run's; Qt's own texts follow it as in the program.
+    passi.SceltaLingua = [] { ApplicaTraduzioniQt(); };
     if (EseguiAvvio(passi) != 0 || !FinestraPrincipale)
         return 1;
     MDIFrm* mdi = FinestraPrincipale;

@@ -1,10 +1,12 @@
 #include "ui/live/FrmExpert.h"
 
 #include "core/Globali.h"
+#include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +42,9 @@ constexpr std::array<RigaDatiLive, 52> RigheDatiLive{{
     {"TAB_Y: ", 51},
 }};
 
+// "[Testi]": STOP's caption and the window's title.
+constexpr int TestiStop = 62, TestiTitolo = 63;
+
 // Design sizes, twips.
 constexpr int LarghezzaFinestra = 2760;
 constexpr int SinistraTesto = 90, AltoTesto = 540, LarghezzaTesto = 2535;
@@ -73,10 +78,9 @@ FrmExpert::FrmExpert(QWidget* proprietario) : QWidget(proprietario, Qt::Tool | Q
 {
     setObjectName(QStringLiteral("FrmExpert"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Data"));
     setFont(FontGrassetto(font(), 8.25));
 
-    Check1 = new QPushButton(QStringLiteral("STOP"), this);
+    Check1 = new QPushButton(this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setCheckable(true);
     Check1->setFont(FontGrassetto(font(), 9.75));
@@ -88,6 +92,7 @@ FrmExpert::FrmExpert(QWidget* proprietario) : QWidget(proprietario, Qt::Tool | Q
     Text1->setPlainText(QStringLiteral("Text1"));
     Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, LarghezzaTesto, 1500));
 
+    CaricaLingua();
     Carica(proprietario);
 
     finestraAperta = this;
@@ -124,6 +129,19 @@ void FrmExpert::AggiornaValori()
         return;
     const QString testo = TestoDatiLive(Messaggi[MsgLive].Valore, ValoriLiveValidi());
     Text1->setPlainText(testo);
+}
+
+void FrmExpert::CaricaLingua()
+{
+    setWindowTitle(TestoOppure(Lingue.TestoSezione(MarcatoreTesti, TestiTitolo), QStringLiteral("Data")));
+    Check1->setText(TestoOppure(Lingue.TestoSezione(MarcatoreTesti, TestiStop), QStringLiteral("STOP")));
+}
+
+void FrmExpert::changeEvent(QEvent* evento)
+{
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::LanguageChange)
+        CaricaLingua();
 }
 
 void FrmExpert::resizeEvent(QResizeEvent*)

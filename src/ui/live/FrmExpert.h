@@ -39,8 +39,13 @@ public:
     QPushButton* Check1 = nullptr; // STOP, push-button style; down = frozen
     QPlainTextEdit* Text1 = nullptr;
 
+    // The title and STOP's caption in the current language (the field names
+    // are the firmware's own and stay as they are).
+    void CaricaLingua();
+
 protected:
     void resizeEvent(QResizeEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
 
 private:

@@ -91,7 +91,7 @@ void ImpostaTesto(QTableWidget* t, int riga, int colonna, const QString& testo)
         c->setText(testo);
 }
 
-QString TitoloFinestra() { return Lingue.VoceDizionario(0, 0) + VersioneProgramma; }
+QString TitoloFinestra() { return Lingue.Voce(0) + VersioneProgramma; }
 
 } // namespace
 
@@ -246,6 +246,7 @@ int FrmError::Righe() const { return GrdErr->rowCount() + 1; }
 
 void FrmError::CaricaLingua()
 {
+    setWindowTitle(TitoloFinestra());
     const int lingua = Lingue.IdLingua();
     QStringList voci;
     for (int i = 0; i <= Lingue.UboundVoci(); ++i)

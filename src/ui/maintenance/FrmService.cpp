@@ -36,7 +36,7 @@ constexpr int OffsetConfermaRipartenza = 8;
 const QColor GialloChiaro(0xFF, 0xFF, 0xC0);
 const QColor Arancio(0xFF, 0x80, 0x00); // &H80FF
 
-QString TitoloFinestra() { return Lingue.VoceDizionario(0, 0) + VersioneProgramma; }
+QString TitoloFinestra() { return Lingue.Voce(0) + VersioneProgramma; }
 
 int32_t Campo2(int campo) { return ValoreCampo(MsgStato, campo).value_or(0); }
 
@@ -182,6 +182,7 @@ void FrmService::RegistraServizi()
 
 void FrmService::CaricaLingua()
 {
+    setWindowTitle(TitoloFinestra());
     const int marcatore = Lingue.CercaMarcatore(MarcatoreFrmService);
     const int lingua = Lingue.IdLingua();
     auto testo = [&](int n) { return Lingue.VoceDizionario(lingua, marcatore + n); };

@@ -39,7 +39,7 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
     setObjectName(QStringLiteral("FrmCalcoloVacuum"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::NonModal);
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
     setFixedSize(Pixel(5250), Pixel(1935));
@@ -94,6 +94,7 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
 void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const QString& didascalia)
 {
     TipoSuggerimento = tipo;
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     LblVaccumSuggerito->setVisible(!didascalia.isEmpty());
     LblPercVac->setVisible(!didascalia.isEmpty());
     // The message's CR LF line breaks, as a label shows them.

@@ -38,7 +38,7 @@ FrmInitObd::FrmInitObd(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(Pixel(6375), Pixel(1890));
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
 

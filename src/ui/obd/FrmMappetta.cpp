@@ -140,8 +140,7 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
 {
     setObjectName(QStringLiteral("FrmMappetta"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The main window's caption and icon as they are now.
-    setWindowTitle(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+    // The main window's icon; its caption comes with the texts.
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
 
@@ -232,6 +231,8 @@ FrmMappetta::~FrmMappetta()
 
 void FrmMappetta::CaricaLingua()
 {
+    // The main window's caption as it is now.
+    setWindowTitle(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
     const int k = Lingue.CercaMarcatore(MarcatoreObd);
     offsetObd = k + 1;
     LblShortTerm->setText(Lingue.TestoSezione(MarcatoreObd, 17));
@@ -243,6 +244,9 @@ void FrmMappetta::CaricaLingua()
 void FrmMappetta::changeEvent(QEvent* evento)
 {
     QWidget::changeEvent(evento);
+    // A language chosen while the window is open: its texts at once.
+    if (evento->type() == QEvent::LanguageChange)
+        CaricaLingua();
     // Each activation redraws the grid at the next refresh.
     if (evento->type() == QEvent::ActivationChange && isActiveWindow())
         copiaRisult = QByteArrayLiteral(" ");

@@ -336,6 +336,10 @@ void FrmTuning::CaricaLingua()
         Etichette[size_t(l)]->setText(Testo(VoceEtichetta[l]));
     ChkAdatStat->setText(Testo(9));
     CmdCancIsto->setText(Testo(10));
+    // The hint window open beside the pages says its hint again in the new
+    // language (its texts are this page's).
+    if (Suggerimento && Suggerimento->isVisible() && ultimoSuggerimento >= 0)
+        ApriSuggerimento(ultimoSuggerimento);
     const QString primaPrima = primaVoceOre;
     primaVoceOre = Testo(21);
     // What the page already shows speaks the new language too: the first
@@ -709,6 +713,7 @@ void FrmTuning::ApriSuggerimento(int bottone)
         Suggerimento = new FrmCalcoloVacuum(proprietario);
         Suggerimento->Collega(this);
     }
+    ultimoSuggerimento = bottone;
     int tipo = 0;
     QString messaggio, didascalia;
     switch (bottone) {

@@ -91,6 +91,7 @@ public:
         *LblClosedLoopDelay, *LblOreAdat, *LblTempAdat;
     QPushButton *CmdInfoSogliaRpm, *CmdInfoSogliaVac, *CmdInfoMinDiff, *CmdInfoTarget;
     QPointer<FrmCalcoloVacuum> Suggerimento;
+    int ultimoSuggerimento = -1; // the info button whose hint the window shows
 
     // Left edge (twips) of the mean, largest and smallest markers of region i.
     std::array<int, 3> Marcatori(int i) const;

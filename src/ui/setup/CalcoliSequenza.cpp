@@ -5,11 +5,14 @@
 int CilindriValidi(int32_t n) { return std::clamp<int32_t>(n, 0, RigheSequenza); }
 
 QString TestoSequenza(const QString& esitoTesto, const std::array<int32_t, RigheSequenza>& ordine,
-                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, bool ordineMisurato)
+                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, bool ordineMisurato,
+                      const QString& testaIn, const QString& testaOut)
 {
-    // Both heads are six characters, so the numbers stand in columns.
-    QString in = QStringLiteral(" IN: -");
-    QString out = QStringLiteral("OUT: -");
+    // Both heads as long as the longer one, so the numbers stand in columns
+    // (" IN: -" and "OUT: -" in English).
+    const qsizetype lunghezza = std::max(testaIn.size(), testaOut.size());
+    QString in = testaIn.rightJustified(lunghezza) + QStringLiteral(" -");
+    QString out = testaOut.rightJustified(lunghezza) + QStringLiteral(" -");
     const int c = CilindriValidi(n);
     for (int i = 0; i < c; ++i) {
         if (ordineMisurato)

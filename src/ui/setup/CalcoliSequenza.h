@@ -23,9 +23,12 @@ int CilindriValidi(int32_t n);
 
 // The three lines of LblSequenza: the outcome text, " IN: -" with the
 // measured order (1-based, each followed by "-"), "OUT: -" with the sequence.
-// Without a measured order the IN line is its head alone.
+// Without a measured order the IN line is its head alone. The heads are the
+// language's own; the shorter is padded on the left, so that the numbers of
+// both lines stand in the same columns.
 QString TestoSequenza(const QString& esitoTesto, const std::array<int32_t, RigheSequenza>& ordine,
-                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, bool ordineMisurato = true);
+                      const std::array<int32_t, RigheSequenza>& sequenza, int32_t n, bool ordineMisurato = true,
+                      const QString& testaIn = QStringLiteral("IN:"), const QString& testaOut = QStringLiteral("OUT:"));
 // The dictionary offset of the outcome line: +5 for outcome 1, +6 for 2,
 // +7 for any other value.
 int OffsetEsito(int32_t esito);

@@ -301,7 +301,7 @@ void FrmInjSetPopUp::Carica()
     CaricaLingua();
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     for (int i = 0; i < RigheInjSet; ++i) {
         LblInj[i]->setText(QString::number(i + 1));
         // The row's colour as it is; its number in black or white, whichever
@@ -330,6 +330,7 @@ void FrmInjSetPopUp::Carica()
 void FrmInjSetPopUp::CaricaLingua()
 {
     auto T = [](int k) { return Lingue.TestoSezione(MarcatoreInjSet, k); };
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     LblInjNum->setText(T(1));
     LblTimeG->setText(T(2));
     LblTimeB->setText(T(3));

@@ -219,7 +219,7 @@ FrmLevelPopUp::~FrmLevelPopUp()
 
 void FrmLevelPopUp::showEvent(QShowEvent* evento)
 {
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
     PaginaPopup::showEvent(evento);
@@ -227,6 +227,7 @@ void FrmLevelPopUp::showEvent(QShowEvent* evento)
 
 void FrmLevelPopUp::CaricaLingua()
 {
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     // Without the marker the offsets count from past the last entry: empty texts.
     const int m = Lingue.CercaMarcatore(MarcatoreLivello);
     FrmLevel->setTitle(Voce(m + 2));

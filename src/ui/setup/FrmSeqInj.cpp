@@ -30,6 +30,8 @@ namespace {
 
 const QString MarcatoreSequenza = QStringLiteral("[FrmSeqInj]");
 const QString Segnaposto = QStringLiteral(" - - ");
+// "[Testi]": the heads of the IN and OUT lines.
+constexpr int TestiTestaIn = 59, TestiTestaOut = 60;
 // Places in twips.
 constexpr int XLine2 = 7740;
 constexpr int LarghezzaProgetto = 7725;
@@ -201,7 +203,6 @@ FrmSeqInj::FrmSeqInj(QWidget* parent) : PaginaPopup(parent)
     Pagine.FrmSeqInj_SonoAnticipato = [this] { return SonoAnticipato(); };
     Registrata = this;
 
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
     CaricaLingua();
 }
 
@@ -220,7 +221,8 @@ FrmSeqInj::~FrmSeqInj()
 
 void FrmSeqInj::showEvent(QShowEvent* evento)
 {
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    // The program's title in the fitter's language, as the main window's.
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
     PaginaPopup::showEvent(evento);
@@ -242,6 +244,7 @@ void FrmSeqInj::CaricaLingua()
     CmdResetSeq->setText(Lingue.VoceDizionario(Lingue.IdLingua(), m + 8));
     chkanticipato->setText(Lingue.VoceDizionario(Lingue.IdLingua(), m + 9));
     STR_IMPOSSIBILE = Lingue.VoceDizionario(Lingue.IdLingua(), m + 17);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     PosizionaTitoli();
 }
 
@@ -336,7 +339,9 @@ void FrmSeqInj::AggiornaSelezioni(bool tutto)
     // measured them; otherwise they were measured by nobody.
     const QString esito = misurato ? Messaggio(OffsetEsito(Campo(MsgStrategia, CampoEsitoMisura, 0)))
                                    : Lingue.TestoSezione(MarcatoreTesti, VoceNessunaMisura);
-    LblSequenza->setText(TestoSequenza(esito, ordine, sequenza, n, misurato));
+    LblSequenza->setText(TestoSequenza(esito, ordine, sequenza, n, misurato,
+                                       Lingue.TestoSezione(MarcatoreTesti, TestiTestaIn),
+                                       Lingue.TestoSezione(MarcatoreTesti, TestiTestaOut)));
     AdattaCarattereSequenza();
     AggiornaComandi();
 

@@ -266,6 +266,16 @@ void FrmAbilAutoAdat::Lampeggio()
     setPalette(p);
 }
 
+void FrmAbilAutoAdat::changeEvent(QEvent* evento)
+{
+    QWidget::changeEvent(evento);
+    if (evento->type() != QEvent::LanguageChange || !caricata)
+        return;
+    CaricaTestiAvviso();
+    if (Pagine.MDIFrm_Titolo)
+        setWindowTitle(Pagine.MDIFrm_Titolo());
+}
+
 bool FrmAbilAutoAdat::eventFilter(QObject* oggetto, QEvent* evento)
 {
     // The text never keeps the focus: it goes to the first visible button.

@@ -41,6 +41,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    // A language chosen while the window is loaded: its texts at once.
+    void changeEvent(QEvent* evento) override;
 
 private:
     void Carica();

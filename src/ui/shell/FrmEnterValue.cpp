@@ -184,7 +184,7 @@ void FrmEnterValue::Carica()
 {
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
     CaricaLingua();
     ValoreInserito = 0;
     TxtValue->setText(Tag);

@@ -7,6 +7,7 @@
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
+#include "core/TraduzioniQt.h"
 #include "core/PorteSeriali.h"
 #include "core/ValoreCampo.h"
 #include "cycle/CicloComunicazione.h"
@@ -445,8 +446,19 @@ void FrmMisc::OptLng_Click(int indice)
         return;
     setCursor(Qt::WaitCursor);
     Lingue.SetIdLingua(int16_t(indice));
+    // Qt's own texts first (box buttons, file dialog), so that nothing shown
+    // from here on mixes two languages. A missing translation leaves them
+    // English and changes nothing else.
+    ApplicaTraduzioniQt();
     for (HookCaptions hook : CambioLingua)
         Chiama(Pagine.*hook);
+    // The windows opened on demand beside the pages (the small OBD map, the
+    // raw live data, the adaptivity warning) follow Qt's own event, sent
+    // here at once whether or not a Qt translation was installed.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        QEvent cambio(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &cambio);
+    }
     // The language options lie on this page: the selection rebuilds its
     // information text in the new language.
     Chiama(Pagine.MDIFrm_SelezioneScheda, SchedaCorrente);

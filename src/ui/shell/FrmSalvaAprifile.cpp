@@ -175,7 +175,7 @@ void FrmSalvaAprifile::Carica()
     // 1. Icon and title.
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
 
     // 2. Captions.
     CmdCerca->setText(Testo(17));

@@ -76,7 +76,7 @@ void FrmSelezAlim::Carica()
 
     // 3. The main window's current title.
     setWindowTitle(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo()
-                                        : Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+                                        : Lingue.Voce(0) + VersioneProgramma);
 
     // 4. The question.
     LblQuestion->setText(Lingue.VoceDizionario(lingua, marcatore + 3));

@@ -329,7 +329,7 @@ void FrmCompensa::showEvent(QShowEvent* evento)
     AggiornaTabelledaVettori();
     if (Pagine.MDIFrm_Icona)
         setWindowIcon(Pagine.MDIFrm_Icona());
-    setWindowTitle(Lingue.VoceDizionario(0, 0) + VersioneProgramma);
+    setWindowTitle(Lingue.Voce(0) + VersioneProgramma);
 }
 
 void FrmCompensa::hideEvent(QHideEvent* evento)

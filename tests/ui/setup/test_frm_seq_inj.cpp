@@ -48,6 +48,20 @@ TEST(CalcoliSequenza, InAndOutLinesStandInColumns)
     const QString t = TestoSequenza(QStringLiteral("Done"), A8{0, 2, 3, 1, 9, 9, 9, 9}, A8{0, 1, 2, 3, 9, 9, 9, 9}, 4);
     EXPECT_EQ(t, QStringLiteral("Done\r\n IN: -1-3-4-2-\r\nOUT: -1-2-3-4-"));
     EXPECT_EQ(TestoSequenza(QString(), A8{}, A8{}, 0), QStringLiteral("\r\n IN: -\r\nOUT: -"));
+    // The language's own heads: the shorter padded on the left, whichever it is.
+    struct Teste {
+        const char *in, *out, *atteso;
+    };
+    const Teste teste[] = {
+        {"Ingresso:", "Uscita:", "Ok\r\nIngresso: -1-3-\r\n  Uscita: -1-2-"},
+        {"IN:", "OUTPUT:", "Ok\r\n    IN: -1-3-\r\nOUTPUT: -1-2-"},
+        {"A:", "B:", "Ok\r\nA: -1-3-\r\nB: -1-2-"},
+    };
+    for (const Teste& c : teste)
+        EXPECT_EQ(TestoSequenza(QStringLiteral("Ok"), A8{0, 2}, A8{0, 1}, 2, true, QString::fromUtf8(c.in),
+                                QString::fromUtf8(c.out)),
+                  QString::fromUtf8(c.atteso))
+            << c.in;
     EXPECT_EQ(OffsetEsito(1), 5);
     EXPECT_EQ(OffsetEsito(2), 6);
     EXPECT_EQ(OffsetEsito(0), 7);
