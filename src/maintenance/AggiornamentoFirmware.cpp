@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -72,14 +72,6 @@ RinominaFile rinominaBackup;
 bool Rinomina(const QString& da, const QString& a)
 {
     return rinominaBackup ? rinominaBackup(da, a) : QFile::rename(da, a);
-}
-
-// Something lies under this name (a file, a folder, a link to nothing):
-// a backup moved there would fail or go over it.
-bool NomeOccupato(const QString& path)
-{
-    const QFileInfo f(path);
-    return f.exists() || f.isSymLink();
 }
 
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -181,16 +173,6 @@ struct InCorso {
     InCorso(const InCorso&) = delete;
     InCorso& operator=(const InCorso&) = delete;
 };
-
-bool ScriviTestoAtomico(const QString& path, const QByteArray& testo)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(testo) != testo.size())
-        return false;
-    return f.commit();
-}
 
 QString PrimaRiga(const QString& path)
 {
@@ -386,8 +368,8 @@ QString PathAggiornamentoIncompiuto()
 
 bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
 {
-    return ScriviTestoAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
-                                        + QByteArrayLiteral("\r\n"));
+    return ScriviFileAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
+                                       + QByteArrayLiteral("\r\n"));
 }
 
 QByteArray LeggiBackupProduzione(const QString& path)
@@ -453,7 +435,7 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
                 continue;
             rimasti << Nativo(it->second);
             if (it->first == xar && propria && EsisteFile(run))
-                ScriviTestoAtomico(run, it->second.toUtf8() + "\r\n");
+                ScriviFileAtomico(run, it->second.toUtf8() + "\r\n");
         }
         if (perche) {
             *perche = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + Nativo(da) + QStringLiteral(" -> ")
@@ -486,7 +468,7 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
     if (propria)
         configurazione = conNumero(xar, n);
     const QString runNuovo = conNumero(run, n);
-    if (!ScriviTestoAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
+    if (!ScriviFileAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
         return fallito(run, runNuovo);
     if (!QFile::remove(run)) {
         QFile::remove(runNuovo);
@@ -966,7 +948,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
     if (senzaConfigurazione && !boot)
         return Fallito(StatoEcuDopo::Invariata, Accapo + Lingue.Voce(VoceConfigurazioneMancante) + Accapo
                                                     + Nativo(configurazione) + Accapo + T(VoceInvariata));
-    if (!ScriviTestoAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
+    if (!ScriviFileAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
         return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
                                                     + Nativo(PathAggiornamentoIncompiuto()) + Accapo
                                                     + T(VoceInvariata));
