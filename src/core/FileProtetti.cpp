@@ -69,6 +69,11 @@ CosaAlNome GuardaNome(const QString& percorso, int* errore)
     return CosaAlNome::Ignoto;
 }
 
+bool FileRegolare(const QString& percorso)
+{
+    return !percorso.isEmpty() && GuardaNome(percorso) == CosaAlNome::File;
+}
+
 bool NomeOccupato(const QString& percorso)
 {
     if (percorso.isEmpty())

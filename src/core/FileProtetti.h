@@ -13,6 +13,8 @@ enum class CosaAlNome { Niente, File, Cartella, Collegamento, Pipe, Altro /* a s
 // Ignoto: the name could not be looked at (a folder on the way refused);
 // *errore then holds the system's error number.
 CosaAlNome GuardaNome(const QString& percorso, int* errore = nullptr);
+// A regular file lies at this name (a link to one is not).
+bool FileRegolare(const QString& percorso);
 // Something lies at this name (a file, a folder, a link to nothing too, a
 // pipe...): a file moved or made there would fail or go over it.
 bool NomeOccupato(const QString& percorso);

@@ -176,10 +176,12 @@ struct InCorso {
 
 QString PrimaRiga(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
         return QString();
-    return QString::fromUtf8(f.readLine()).trimmed();
+    const qsizetype fine = dati.indexOf('\n');
+    return QString::fromUtf8(fine < 0 ? dati : dati.left(fine)).trimmed();
 }
 
 QString ConfigurazioneIncompiuta() { return PrimaRiga(PathAggiornamentoIncompiuto()); }
@@ -374,10 +376,11 @@ bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
 
 QByteArray LeggiBackupProduzione(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
         return QByteArray();
-    const QList<QByteArray> righe = f.readAll().split('\n');
+    const QList<QByteArray> righe = dati.split('\n');
     if (righe.size() < 2 || righe[0].trimmed() != "[COLL]")
         return QByteArray();
     const QByteArray hex = righe[1].trimmed();
@@ -392,7 +395,7 @@ QByteArray LeggiBackupProduzione(const QString& path)
     return r;
 }
 
-bool AggiornamentoIncompiuto() { return EsisteFile(PathAggiornamentoIncompiuto()); }
+bool AggiornamentoIncompiuto() { return FileRegolare(PathAggiornamentoIncompiuto()); }
 
 bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione)
 {
@@ -434,7 +437,7 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
             if (Rinomina(it->second, it->first))
                 continue;
             rimasti << Nativo(it->second);
-            if (it->first == xar && propria && EsisteFile(run))
+            if (it->first == xar && propria && FileRegolare(run))
                 ScriviFileAtomico(run, it->second.toUtf8() + "\r\n");
         }
         if (perche) {
@@ -463,7 +466,7 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
         }
         return true;
     };
-    if (!EsisteFile(run))
+    if (!FileRegolare(run))
         return fatto(QString());
     if (propria)
         configurazione = conNumero(xar, n);
@@ -913,7 +916,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
         // left it here are not overwritten.
         configurazione = PathConfigDefault;
         bool ripristina = false;
-        if (stessaEcu && EsisteFile(PathBackupAggiornamento)) {
+        if (stessaEcu && FileRegolare(PathBackupAggiornamento)) {
             // The bootloader cannot tell which car it sits in, so the
             // fitter is asked; Enter writes back the data of the car whose
             // production data match, which is the usual repeat.

@@ -186,6 +186,7 @@ TEST(FileProtetti, OnlyARegularFileIsReadAndEverythingElseIsNamed)
         ASSERT_TRUE(Metti(c.non, qui, altro));
         EXPECT_EQ(GuardaNome(qui), c.cosa);
         EXPECT_TRUE(NomeOccupato(qui));
+        EXPECT_FALSE(FileRegolare(qui));
         QByteArray dati = "unchanged";
         QString motivo;
         EXPECT_EQ(LeggiFileRegolare(qui, dati, motivo), EsitoLettura::Rifiutata);
@@ -200,10 +201,12 @@ TEST(FileProtetti, OnlyARegularFileIsReadAndEverythingElseIsNamed)
     QString motivo;
     EXPECT_EQ(GuardaNome(file), CosaAlNome::Niente);
     EXPECT_FALSE(NomeOccupato(file));
+    EXPECT_FALSE(FileRegolare(file));
     EXPECT_FALSE(NomeOccupato(QString()));
     EXPECT_EQ(LeggiFileRegolare(file, dati, motivo), EsitoLettura::Assente);
     ASSERT_TRUE(Scrivi(file, QByteArray(20000, 'v')));
     EXPECT_EQ(GuardaNome(file), CosaAlNome::File);
+    EXPECT_TRUE(FileRegolare(file));
     EXPECT_EQ(LeggiFileRegolare(file, dati, motivo), EsitoLettura::Letta);
     EXPECT_EQ(dati, QByteArray(20000, 'v'));
 }

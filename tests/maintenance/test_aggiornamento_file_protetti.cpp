@@ -58,4 +58,25 @@ TEST_F(FileAggiornamento, AnUpdateCutAfterTheRestartKeepsItsFilesPastWhateverLie
     }
 }
 
+// A pipe or a link in place of the update's backup of the production data
+// or of its marker: read as no file, at once, never through the link.
+TEST_F(FileAggiornamento, APipeOrALinkInPlaceOfAnUpdatesFileIsNoFileAndNeverWaits)
+{
+    const QString altro = dir.filePath(QStringLiteral("someone-elses.prd"));
+    ASSERT_TRUE(ScriviFileProva(altro, "[COLL]\r\n42\r\n"));
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link");
+        for (const QString& p : {PathBackupProduzione(), PathAggiornamentoIncompiuto()}) {
+            QFile::remove(p);
+            if (pipe)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0) << std::strerror(errno);
+            else
+                ASSERT_TRUE(QFile::link(altro, p));
+        }
+        EXPECT_TRUE(LeggiBackupProduzione(PathBackupProduzione()).isEmpty()); // returns: nothing waits
+        EXPECT_FALSE(AggiornamentoIncompiuto());
+        EXPECT_EQ(LeggiFileProva(altro), QByteArray("[COLL]\r\n42\r\n"));
+    }
+}
+
 } // namespace
