@@ -621,17 +621,17 @@ void Concludi()
     runInCorso = chiusuraUtente = chiusuraLink = false;
 }
 
+// After an attempt that did not put everything back: what the ECU may still
+// hold of the calibration, one "- item" a line, once an attempt of this
+// restore wrote something into it (empty: none did, the car is as the
+// calibration left it). Emptied when a restore is offered or started.
+QString tentatoInParte;
+
 // One attempt at putting the ECU back: the closing steps left after the map
 // was written, or the copies (and the map) of a run that stopped before.
 // Empty when everything is back; otherwise what the ECU still holds.
-// After an attempt that did not put everything back: what the ECU may still
-// hold of the calibration, one "- item" a line, once something was written
-// into it (empty: nothing was, the car is as the calibration left it).
-QString tentatoInParte;
-
 QString TentaRipristino()
 {
-    tentatoInParte.clear();
     if (MappaTaraturaScritta) {
         if (PassiChiusuraMancantiTaratura.isEmpty() || !CompletaChiusuraTaratura)
             return QString();
@@ -819,6 +819,7 @@ void Ripristina(bool diglielo)
             PrendiRipristinoDiQuestaAuto();
         if (!RipristinoTaraturaInAttesa())
             return;
+        tentatoInParte.clear();
         if (!RipristinoTaraturaDovuto() || IdentitaEcuCorrente() != IdentitaEcuTaratura) {
             // Another car: nothing is written into it; each restore waits for
             // its own. Said once a start to each car connected, not at every
