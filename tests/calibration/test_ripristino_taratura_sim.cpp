@@ -1515,6 +1515,7 @@ TEST_F(RipristinoTaratura, WhateverLiesAtTheTemporaryNameASaveNeitherWaitsNorWri
             Ricomincia();
             AvviaBanco();
             const QString nuovo = PathRipristinoTaratura() + QStringLiteral(".new");
+            ::unlink(QFile::encodeName(nuovo).constData()); // whatever a case before left there
             const QString altro = dir.filePath(QStringLiteral("someone-elses.txt"));
             ASSERT_TRUE(ScriviFileProva(altro, "not the record's"));
             bool messo = false, salvato = false;
