@@ -554,10 +554,10 @@ void Esegui()
         if (!salvato && ecuNonRipristinata.isEmpty())
             ecuNonRipristinata = TestoTune(56) + Crlf + Elenco(DaRipristinare());
         if (!salvato)
-            ecuNonRipristinata += Crlf + TestoTune(85);
+            ecuNonRipristinata += Crlf + TestoRipristinoNonSalvato();
         ScriviLogTaratura(testoFinale);
     } else if (!salvato) {
-        nonSalvato = TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
+        nonSalvato = TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoRipristinoNonSalvato();
         ScriviLogTaratura(nonSalvato);
     }
     ChiudiLogTaratura();
@@ -621,6 +621,12 @@ void Concludi()
     runInCorso = chiusuraUtente = chiusuraLink = false;
 }
 
+// After an attempt that did not put everything back: what the ECU may still
+// hold of the calibration, one "- item" a line, once an attempt of this
+// restore wrote something into it (empty: none did, the car is as the
+// calibration left it). Emptied when a restore is offered or started.
+QString tentatoInParte;
+
 // One attempt at putting the ECU back: the closing steps left after the map
 // was written, or the copies (and the map) of a run that stopped before.
 // Empty when everything is back; otherwise what the ECU still holds.
@@ -629,13 +635,19 @@ QString TentaRipristino()
     if (MappaTaraturaScritta) {
         if (PassiChiusuraMancantiTaratura.isEmpty() || !CompletaChiusuraTaratura)
             return QString();
-        return CompletaChiusuraTaratura() ? QString() : TestoChiusuraIncompleta();
+        if (CompletaChiusuraTaratura())
+            return QString();
+        const QString t = TestoChiusuraIncompleta();
+        tentatoInParte = t.mid(t.indexOf(Crlf) + 2);
+        return t;
     }
     if (!TransazioneTaraturaRiuscita(ModoLinkTaratura(2)))
         return TestoTune(56) + Crlf + Elenco(DaRipristinare());
     const std::vector<int> diversi = ScriviCopie(true);
-    if (!diversi.empty())
+    if (!diversi.empty()) {
+        tentatoInParte = Elenco(diversi);
         return TestoTune(56) + Crlf + Elenco(diversi);
+    }
     ModoLinkTaratura(0);
     return QString();
 }
@@ -656,7 +668,7 @@ void DettoRipristinato(bool chiusura)
 // keeps waiting and is asked again at this ECU's next connection, unless the
 // fitter keeps the calibration's state: the record then moves to a file of
 // its own, which the box names.
-void AbbandonaRipristino(const QString& rimasto)
+void AbbandonaRipristino(const QString& rimasto, const QString& inParte)
 {
     FlagRipristinoTaratura = 0;
     RipristinoTaraturaDaFile = true; // asked first from now on, never done unasked
@@ -664,17 +676,25 @@ void AbbandonaRipristino(const QString& rimasto)
     if (SalvaRipristinoTaratura())
         testo += TestoTune(86) + Crlf + QDir::toNativeSeparators(PathRipristinoTaratura());
     else
-        testo += TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
+        testo += TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoRipristinoNonSalvato();
     testo += Crlf + Crlf + TestoTune(87);
     if (MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, TitoloBox(), QMessageBox::No)
         != QMessageBox::Yes)
         return;
+    const bool chiusura = MappaTaraturaScritta;
     QString tenuto;
     if (!TieniStatoTaratura(tenuto)) {
         MostraBox(TestoTune(89) + Crlf + ErroreRipristinoTaratura, QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
         return;
     }
-    QString detto = TestoTune(88) + Crlf + QDir::toNativeSeparators(tenuto);
+    // Kept after a restore that wrote part of the car back: the box says
+    // what the car now holds, not that the calibration's state is kept.
+    QString detto;
+    if (inParte.isEmpty())
+        detto = TestoTune(88) + Crlf + QDir::toNativeSeparators(tenuto);
+    else
+        detto = (chiusura ? TestoTune(140) : TestoTune(138)) + Crlf + inParte + Crlf + Crlf + TestoTune(139) + Crlf
+                + QDir::toNativeSeparators(tenuto);
     const QString nonTolto = AvvisoBlocchiNonTolti();
     if (!nonTolto.isEmpty())
         detto += Crlf + Crlf + nonTolto;
@@ -799,6 +819,7 @@ void Ripristina(bool diglielo)
             PrendiRipristinoDiQuestaAuto();
         if (!RipristinoTaraturaInAttesa())
             return;
+        tentatoInParte.clear();
         if (!RipristinoTaraturaDovuto() || IdentitaEcuCorrente() != IdentitaEcuTaratura) {
             // Another car: nothing is written into it; each restore waits for
             // its own. Said once a start to each car connected, not at every
@@ -811,10 +832,15 @@ void Ripristina(bool diglielo)
         }
         if (RipristinoTaraturaDaFile) {
             // Left by an earlier session: the fitter decides.
-            const QString domanda = TestoTune(73) + Crlf + ElencoRipristinoTaratura();
-            if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, TitoloBox())
+            // A block an earlier session could not drop (its car put back or
+            // kept since) may be out of date: said, and Enter answers No.
+            const bool superato = RipristinoForseSuperatoTaratura();
+            const QString domanda = (superato ? TestoTune(135) : TestoTune(73)) + Crlf + ElencoRipristinoTaratura();
+            if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No,
+                          superato ? QMessageBox::Warning : QMessageBox::Question, TitoloBox(),
+                          superato ? QMessageBox::No : QMessageBox::NoButton)
                 != QMessageBox::Yes) {
-                AbbandonaRipristino(TestoTune(56) + Crlf + ElencoRipristinoTaratura());
+                AbbandonaRipristino(TestoTune(56) + Crlf + ElencoRipristinoTaratura(), QString());
                 return;
             }
             RipristinoTaraturaDaFile = false;
@@ -830,7 +856,8 @@ void Ripristina(bool diglielo)
                 return;
             }
             if (!SalvaRipristinoTaratura())
-                rimasto += Crlf + Crlf + TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf + TestoTune(85);
+                rimasto += Crlf + Crlf + TestoTune(83) + Crlf + ErroreRipristinoTaratura + Crlf
+                           + TestoRipristinoNonSalvato();
             if (StatoEcu != 1 || !ProcessoComAttivo() || !ProcessoComRisponde()) {
                 // The ECU stopped answering: the next connection tries again.
                 FlagRipristinoTaratura = -1;
@@ -843,7 +870,7 @@ void Ripristina(bool diglielo)
             if (MostraBox(rimasto + Crlf + Crlf + TestoTune(74), QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::Warning, TitoloBox())
                 != QMessageBox::Yes) {
-                AbbandonaRipristino(rimasto);
+                AbbandonaRipristino(rimasto, tentatoInParte);
                 return;
             }
         }

@@ -20,6 +20,7 @@
 
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Messaggio.h"
 #include "core/ModGlobFunct.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
@@ -68,113 +70,113 @@ QStringList avvisiVisti;
 std::vector<std::array<int32_t, 4>> nonTolti;
 std::vector<std::array<int32_t, 4>> nonToltiDetti;
 QString motivoNonTolti;
+// Those blocks could not be noted in the user's settings either (why).
+QString nonToltiNonAnnotati;
+// A rewrite in the file's own place stopped part way: the file is damaged.
+// The cars whose restores it held, the reasons, and whether it was said.
+std::vector<std::array<int32_t, 4>> recordDanneggiato;
+QString motivoDanneggiato;
+bool danneggiatoDetto = true;
 
-QString ErroreSistema(int numero) { return QString::fromLocal8Bit(std::strerror(numero)); }
-
-// Something is at this name: a file, a folder, a link (to nothing too), a
-// pipe, a socket or a device.
-bool VoceEsiste(const QString& percorso)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
-}
-
-enum class Lettura { Assente, Letta, Rifiutata };
-
-// Reads the regular file at `percorso`. Anything else in its place is refused
-// before it is opened: a folder, a link (to nothing too), a named pipe (whose
-// open would wait for a writer), a socket or a device; `motivo` says which.
-Lettura LeggiFileRegolare(const QString& percorso, QByteArray& dati, QString& motivo)
-{
-    const QByteArray nome = QFile::encodeName(percorso);
-    struct stat st;
-    if (::lstat(nome.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return Lettura::Assente;
-        motivo = ErroreSistema(errno);
-        return Lettura::Rifiutata;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        motivo = S_ISDIR(st.st_mode)    ? QStringLiteral("a folder is in its place")
-                 : S_ISLNK(st.st_mode)  ? QStringLiteral("a link is in its place")
-                 : S_ISFIFO(st.st_mode) ? QStringLiteral("a named pipe is in its place")
-                                        : QStringLiteral("a socket or a device is in its place");
-        return Lettura::Rifiutata;
-    }
-    // Opened without following a link and without waiting: what was looked
-    // at above may have been swapped since.
-    const int fd = ::open(nome.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        motivo = ErroreSistema(errno);
-        return Lettura::Rifiutata;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        motivo = QStringLiteral("something that is not a file is in its place");
-        return Lettura::Rifiutata;
-    }
-    dati.clear();
-    char pezzo[8192];
-    while (true) {
-        const ssize_t n = ::read(fd, pezzo, sizeof pezzo);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            motivo = ErroreSistema(errno);
-            ::close(fd);
-            return Lettura::Rifiutata;
-        }
-        if (n == 0)
-            break;
-        dati.append(pezzo, qsizetype(n));
-    }
-    ::close(fd);
-    return Lettura::Letta;
-}
-
-// The file's bytes replaced where they lie, for when no new file can be made
-// (a full disk, the temporary name taken): used only to drop blocks, so the
-// text is never longer than the file and needs no new space. Not atomic: a
-// cut during it leaves a file that the next start refuses whole, keeps aside
-// and says, so nothing of it is ever written into an ECU.
-bool RiscriviSulPosto(const QString& percorso, const QByteArray& dati, QString* errore)
+// The record rewritten in its own place (tests may make it fail).
+bool RiscriviRecordSulPosto(const QString& percorso, const QByteArray& dati, QString* errore)
 {
     if (RiscritturaSulPostoTaratura)
         return RiscritturaSulPostoTaratura(percorso, dati, errore);
-    const int fd = ::open(QFile::encodeName(percorso).constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    int numero = 0;
-    auto fallito = [&](bool riuscito) {
-        if (!riuscito && numero == 0)
-            numero = errno ? errno : EIO;
-        return !riuscito;
-    };
-    errno = 0;
-    if (fallito(fd >= 0)) {
+    return RiscriviSulPosto(percorso, dati, errore);
+}
+
+// --- blocks that may be out of date -------------------------------------------
+// A block a session could not drop from the file (its car put back or its
+// state kept since) is noted in the user's own settings, which stay
+// writable when the record's folder is not: a later start that offers it
+// says that its values may be out of date, and Enter then answers No. One
+// line a block: its check value (of the block's bytes) and its car.
+
+QString PathMemoriaSuperati()
+{
+    const QString cartella = CartellaImpostazioniTaratura.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                                 : CartellaImpostazioniTaratura;
+    return cartella + QStringLiteral("/restore-out-of-date.txt");
+}
+
+QByteArray ImprontaBlocco(const RipristinoAuto& r);
+
+QList<QByteArray> LeggiMemoriaSuperati()
+{
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(PathMemoriaSuperati(), dati, motivo) != EsitoLettura::Letta)
+        return {};
+    QList<QByteArray> righe;
+    for (const QByteArray& riga : dati.split('\n'))
+        if (!riga.trimmed().isEmpty())
+            righe << riga.trimmed();
+    return righe;
+}
+
+// The noted blocks become exactly `righe`: written only when that changes.
+bool ScriviMemoriaSuperati(const QList<QByteArray>& righe, QString* errore)
+{
+    const QList<QByteArray> prima = LeggiMemoriaSuperati();
+    if (prima == righe)
+        return true;
+    const QString percorso = PathMemoriaSuperati();
+    if (righe.isEmpty()) {
+        if (GuardaNome(percorso) == CosaAlNome::File)
+            QFile::remove(percorso);
+        return true;
+    }
+    QByteArray testo;
+    for (const QByteArray& r : righe)
+        testo += r + "\r\n";
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    if (!QDir().mkpath(cartella)) {
         if (errore)
-            *errore = ErroreSistema(numero);
+            *errore = QDir::toNativeSeparators(cartella);
         return false;
     }
-    struct stat st;
-    bool ok = !fallito(::fstat(fd, &st) == 0);
-    if (ok && (!S_ISREG(st.st_mode) || st.st_size < dati.size())) {
-        numero = EINVAL;
-        ok = false;
-    }
-    for (qsizetype fatto = 0; ok && fatto < dati.size();) {
-        const ssize_t n = ::pwrite(fd, dati.constData() + fatto, std::size_t(dati.size() - fatto), off_t(fatto));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = !fallito(n > 0);
-        if (ok)
-            fatto += n;
-    }
-    ok = ok && !fallito(::fdatasync(fd) == 0) && !fallito(::ftruncate(fd, off_t(dati.size())) == 0)
-         && !fallito(::fdatasync(fd) == 0);
-    ok = !fallito(::close(fd) == 0) && ok;
-    if (!ok && errore)
-        *errore = ErroreSistema(numero);
-    return ok;
+    QString perche;
+    if (ScriviFileAtomico(percorso, testo, &perche))
+        return true;
+    if (errore)
+        *errore = QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + perche;
+    return false;
 }
+
+QByteArray RigaMemoria(const RipristinoAuto& r)
+{
+    QByteArray riga = ImprontaBlocco(r) + ' ';
+    for (std::size_t k = 0; k < r.Identita.size(); ++k)
+        riga += (k ? "," : "") + QByteArray::number(r.Identita[k]);
+    return riga;
+}
+
+// These blocks noted as possibly out of date (false and why when the
+// settings cannot be written).
+bool AnnotaSuperati(const std::vector<RipristinoAuto>& blocchi, QString* errore)
+{
+    QList<QByteArray> righe = LeggiMemoriaSuperati();
+    for (const RipristinoAuto& r : blocchi)
+        if (!righe.contains(RigaMemoria(r)))
+            righe << RigaMemoria(r);
+    return ScriviMemoriaSuperati(righe, errore);
+}
+
+// Only the notes of blocks the file still holds are kept.
+void PotaSuperati(const std::vector<RipristinoAuto>& suDisco)
+{
+    const QList<QByteArray> righe = LeggiMemoriaSuperati();
+    if (righe.isEmpty())
+        return;
+    QList<QByteArray> tenute;
+    for (const RipristinoAuto& r : suDisco)
+        if (righe.contains(RigaMemoria(r)))
+            tenute << RigaMemoria(r);
+    ScriviMemoriaSuperati(tenute, nullptr);
+}
+
 // The cars told in this start that a restore waits for another car: the
 // connected car's production data with the waiting car's. Said once a
 // start, not again at each reconnection (a firmware update ends with one).
@@ -274,6 +276,8 @@ QByteArray BloccoAuto(const RipristinoAuto& r)
     return testo;
 }
 
+QByteArray ImprontaBlocco(const RipristinoAuto& r) { return Controllo(BloccoAuto(r)); }
+
 // Everything of a message the file keeps of it.
 bool StessaCopia(const Messaggio& a, const Messaggio& b) { return a.Richiesta == b.Richiesta && a.Valore == b.Valore; }
 
@@ -366,7 +370,7 @@ bool FileIntatto()
         return false;
     QByteArray dati;
     QString motivo;
-    return LeggiFileRegolare(PathRipristinoTaratura(), dati, motivo) == Lettura::Letta && dati == contenutoScritto;
+    return LeggiFileRegolare(PathRipristinoTaratura(), dati, motivo) == EsitoLettura::Letta && dati == contenutoScritto;
 }
 
 bool Rifiuta(const QString& motivo)
@@ -377,8 +381,12 @@ bool Rifiuta(const QString& motivo)
 
 // The new file could not be made (`errore`: why). When the restores due only
 // drop blocks of the file as this program last wrote it, the file is
-// rewritten in its own place. Otherwise it keeps what it held, and the cars
-// whose block it still holds with nothing due for them are noted, to be said.
+// rewritten in its own place; when that fails too but leaves the file as it
+// was, every restore due is still on disk and only the dropped blocks stay
+// behind (noted as possibly out of date, and said). A rewrite that stopped
+// part way is found by reading the file back: the record is damaged, and
+// said. Otherwise the file keeps what it held, and the cars whose block it
+// still holds with nothing due for them are noted, to be said.
 bool NonScritto(const std::vector<RipristinoAuto>& restori, const QString& errore)
 {
     nonTolti.clear();
@@ -396,23 +404,58 @@ bool NonScritto(const std::vector<RipristinoAuto>& restori, const QString& error
         ErroreRipristinoTaratura.clear();
         return true;
     }
+    // The blocks on disk no restore due holds as they are: their values may
+    // be out of date by the next start.
+    std::vector<RipristinoAuto> superati;
+    for (const RipristinoAuto& d : suDisco)
+        if (std::none_of(restori.begin(), restori.end(), [&](const RipristinoAuto& r) { return StessoBlocco(r, d); }))
+            superati.push_back(d);
+    auto annotaNonTolti = [&] {
+        for (const RipristinoAuto& d : suDisco)
+            if (std::none_of(restori.begin(), restori.end(),
+                             [&](const RipristinoAuto& r) { return r.Identita == d.Identita; }))
+                nonTolti.push_back(d.Identita);
+        nonToltiNonAnnotati.clear();
+        QString perche;
+        if (!AnnotaSuperati(superati, &perche))
+            nonToltiNonAnnotati = perche;
+    };
     QString motivi = errore;
     if (restori.size() < suDisco.size() && std::all_of(restori.begin(), restori.end(), suDiscoAnche)) {
         const QByteArray testo = TestoFileRipristino(restori);
         QString sulPosto;
-        if (RiscriviSulPosto(PathRipristinoTaratura(), testo, &sulPosto)) {
+        if (RiscriviRecordSulPosto(PathRipristinoTaratura(), testo, &sulPosto)) {
             contenutoScritto = testo;
             restoriScritti = restori;
             restoriScrittiValidi = true;
             ErroreRipristinoTaratura.clear();
+            PotaSuperati(restori);
             return true;
         }
         motivi += QStringLiteral("; in its own place: ") + sulPosto;
+        QByteArray letto;
+        QString perche;
+        if (LeggiFileRegolare(PathRipristinoTaratura(), letto, perche) != EsitoLettura::Letta
+            || letto != contenutoScritto) {
+            // Stopped part way: the file holds neither the old text nor the
+            // new one, and no restore is on disk any more.
+            recordDanneggiato.clear();
+            for (const RipristinoAuto& d : suDisco)
+                recordDanneggiato.push_back(d.Identita);
+            motivoDanneggiato = motivi;
+            danneggiatoDetto = false;
+            contenutoScritto.clear();
+            restoriScrittiValidi = false;
+            return Rifiuta(motivi);
+        }
+        // Left as it was: every restore due is on disk; the dropped blocks
+        // stay beside them.
+        annotaNonTolti();
+        motivoNonTolti = motivi;
+        ErroreRipristinoTaratura.clear();
+        return true;
     }
-    for (const RipristinoAuto& d : suDisco)
-        if (std::none_of(restori.begin(), restori.end(),
-                         [&](const RipristinoAuto& r) { return r.Identita == d.Identita; }))
-            nonTolti.push_back(d.Identita);
+    annotaNonTolti();
     motivoNonTolti = motivi;
     return Rifiuta(errore);
 }
@@ -433,14 +476,14 @@ bool Scrivi()
         // done twice), and a restore read back from it is asked first.
         // Only a file goes: anything else in its place is left to be said
         // at the next start.
-        struct stat st;
         const QByteArray nome = QFile::encodeName(PathRipristinoTaratura());
-        if (::lstat(nome.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(nome.constData()) != 0)
+        if (GuardaNome(PathRipristinoTaratura()) == CosaAlNome::File && ::unlink(nome.constData()) != 0)
             return NonScritto(restori, ErroreSistema(errno));
         contenutoScritto.clear();
         restoriScrittiValidi = false;
         ErroreRipristinoTaratura.clear();
         nonTolti.clear();
+        PotaSuperati({});
         return true;
     }
     if (restoriScrittiValidi && StessiRestori(restori, restoriScritti) && FileIntatto()) {
@@ -471,6 +514,7 @@ bool Scrivi()
     restoriScrittiValidi = true;
     ErroreRipristinoTaratura.clear();
     nonTolti.clear();
+    PotaSuperati(restori);
     return true;
 }
 
@@ -479,7 +523,7 @@ bool Scrivi()
 QString NomeLibero(const QString& radice)
 {
     QString nuovo = radice + QStringLiteral(".txt");
-    for (int n = 2; VoceEsiste(nuovo); ++n)
+    for (int n = 2; NomeOccupato(nuovo); ++n)
         nuovo = radice + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
     return nuovo;
 }
@@ -507,7 +551,7 @@ QString MettiDaParteFile(const QString& percorso)
                                      + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
     if (std::rename(QFile::encodeName(percorso).constData(), QFile::encodeName(nuovo).constData()) == 0)
         return nuovo;
-    const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+    const QString motivo = ErroreSistema(errno);
     if (info.isFile() && QFile::copy(percorso, nuovo) && QFile::remove(percorso))
         return nuovo;
     QFile::remove(nuovo);
@@ -683,18 +727,62 @@ void CancellaRipristinoTaratura()
 
 QString AvvisoBlocchiNonTolti()
 {
+    const QString a = QStringLiteral("\r\n");
+    QString testo;
+    if (!danneggiatoDetto) {
+        danneggiatoDetto = true;
+        testo = TestoTune(141);
+        for (const auto& id : recordDanneggiato)
+            testo += a + TestoIdentita(id);
+        testo += a + QDir::toNativeSeparators(PathRipristinoTaratura()) + a + motivoDanneggiato + a + a
+                 + TestoTune(142);
+    }
     std::vector<std::array<int32_t, 4>> daDire;
     for (const auto& id : nonTolti)
         if (std::find(nonToltiDetti.begin(), nonToltiDetti.end(), id) == nonToltiDetti.end())
             daDire.push_back(id);
     if (daDire.empty())
-        return QString();
+        return testo;
     nonToltiDetti.insert(nonToltiDetti.end(), daDire.begin(), daDire.end());
-    QString testo = TestoTune(90);
+    if (!testo.isEmpty())
+        testo += a + a;
+    testo += TestoTune(90);
     for (const auto& id : daDire)
-        testo += QStringLiteral("\r\n") + TestoIdentita(id);
-    return testo + QStringLiteral("\r\n") + QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral("\r\n")
-           + motivoNonTolti + QStringLiteral("\r\n\r\n") + TestoTune(91);
+        testo += a + TestoIdentita(id);
+    testo += a + QDir::toNativeSeparators(PathRipristinoTaratura()) + a + motivoNonTolti + a + a + TestoTune(91);
+    if (!nonToltiNonAnnotati.isEmpty())
+        testo += a + a + TestoTune(134) + a + nonToltiNonAnnotati;
+    return testo;
+}
+
+bool RipristinoForseSuperatoTaratura()
+{
+    return RipristinoTaraturaDovuto() && LeggiMemoriaSuperati().contains(RigaMemoria(Cattura()));
+}
+
+QString TestoRipristinoNonSalvato()
+{
+    // What the file on disk still holds of this car decides what a close
+    // would leave: this very block (offered again), an earlier one (offered
+    // with the warning that it may be out of date), or nothing.
+    const RipristinoAuto r = Cattura();
+    QByteArray dati;
+    QString motivo;
+    std::vector<RipristinoAuto> suDisco;
+    if (LeggiFileRegolare(PathRipristinoTaratura(), dati, motivo) == EsitoLettura::Letta
+        && LeggiFileRipristino(dati, suDisco, motivo)) {
+        for (const RipristinoAuto& d : suDisco) {
+            if (d.Identita != r.Identita)
+                continue;
+            if (StessoBlocco(d, r))
+                return TestoTune(136);
+            QString perche;
+            if (AnnotaSuperati({d}, &perche))
+                return TestoTune(137);
+            return TestoTune(137) + QStringLiteral("\r\n\r\n") + TestoTune(134) + QStringLiteral("\r\n") + perche;
+        }
+    }
+    return TestoTune(85);
 }
 
 void AvvisaBlocchiNonTolti()
@@ -747,11 +835,15 @@ bool CaricaRipristinoTaratura()
     // so that no save writes over it.
     QByteArray dati;
     QString motivo;
-    const Lettura lettura = LeggiFileRegolare(percorso, dati, motivo);
-    if (lettura == Lettura::Assente)
-        return false;
+    const EsitoLettura lettura = LeggiFileRegolare(percorso, dati, motivo);
     std::vector<RipristinoAuto> restori;
-    if (lettura == Lettura::Rifiutata || !LeggiFileRipristino(dati, restori, motivo)) {
+    // The notes of blocks that may be out of date go with their blocks.
+    if (lettura == EsitoLettura::Assente) {
+        PotaSuperati({});
+        return false;
+    }
+    if (lettura == EsitoLettura::Rifiutata || !LeggiFileRipristino(dati, restori, motivo)) {
+        PotaSuperati({});
         MotivoRipristinoScartato = motivo;
         FileRipristinoScartatoOrigine = percorso;
         FileRipristinoScartato = MettiDaParteFile(percorso);
@@ -759,6 +851,7 @@ bool CaricaRipristinoTaratura()
     }
     contenutoScritto = dati;
     restoriScrittiValidi = false;
+    PotaSuperati(restori);
     if (restori.empty()) {
         // A file of no car (one that could not be removed was emptied in
         // its place): nothing is due, and it goes now if it can.
@@ -836,13 +929,24 @@ bool ChiusuraConfermataTaratura()
         testo += (testo.isEmpty() ? QString() : a + a) + TestoTune(120) + a + ElencoPerAuto(altre);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
     const QString titoloBox = titolo.isEmpty() ? TitoloProgramma() : titolo;
+    // A block the file could not drop stays beside the restores due: named,
+    // with what a later start does with it.
+    QString nonTolto;
+    if (!nonTolti.empty()) {
+        nonTolto = a + a + TestoTune(133);
+        for (const auto& id : nonTolti)
+            nonTolto += a + TestoIdentita(id);
+        nonTolto += a + TestoTune(91);
+        if (!nonToltiNonAnnotati.isEmpty())
+            nonTolto += a + TestoTune(134) + a + nonToltiNonAnnotati;
+    }
     if (salvato && questa.empty()) {
         // Kept on disk for a car that is not here: the close loses nothing,
         // so it is said, not asked.
-        MostraBox(testo + a + a + TestoTune(121), QMessageBox::Ok, QMessageBox::Information, titoloBox);
+        MostraBox(testo + a + a + TestoTune(121) + nonTolto, QMessageBox::Ok, QMessageBox::Information, titoloBox);
         return true;
     }
-    testo += a + a;
+    testo += nonTolto + a + a;
     if (salvato)
         testo += (altre.empty() ? QString() : TestoTune(121) + a + a) + TestoTune(70);
     else if (altre.empty())
@@ -886,7 +990,7 @@ QStringList FileRipristinoDaAvvisare()
     QStringList visti = avvisiVisti;
     QByteArray dati;
     QString motivo;
-    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == Lettura::Letta)
+    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == EsitoLettura::Letta)
         visti += QString::fromUtf8(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& v : std::as_const(visti))
         daParte.removeAll(v);
@@ -909,16 +1013,43 @@ void AvvisaFileRipristinoScartato()
         return;
     const QString cartella = QFileInfo(PathRipristinoTaratura()).absolutePath() + QLatin1Char('/');
     const QString origine = QDir::toNativeSeparators(PathRipristinoTaratura());
-    QString testo = TestoTune(79);
-    for (const QString& nome : daParte)
-        testo += QStringLiteral("\r\n") + origine + QStringLiteral(" -> ") + QDir::toNativeSeparators(cartella + nome);
-    if (bloccato)
-        testo += QStringLiteral("\r\n") + origine;
-    RipristinoAuto tutto;
-    tutto.Copia2.Richiesta = tutto.Copia3.Richiesta = tutto.Copia9.Richiesta = tutto.Copia15.Richiesta =
-        QStringLiteral("-");
-    tutto.MappaToccata = true;
-    testo += QStringLiteral("\r\n\r\n") + TestoTune(80) + QStringLiteral("\r\n") + ElencoRipristino(tutto);
+    const QString a = QStringLiteral("\r\n");
+    // A file may hold a car's values; a folder, a link, a pipe, a socket or a
+    // device holds none and names no car: each is said for what it is.
+    auto genere = [](CosaAlNome cosa) {
+        switch (cosa) {
+        case CosaAlNome::Cartella: return TestoTune(129);
+        case CosaAlNome::Collegamento: return TestoTune(130);
+        case CosaAlNome::Pipe: return TestoTune(131);
+        default: return TestoTune(132);
+        }
+    };
+    QStringList file, nonFile;
+    for (const QString& nome : daParte) {
+        const CosaAlNome cosa = GuardaNome(cartella + nome);
+        const QString riga = origine + QStringLiteral(" -> ") + QDir::toNativeSeparators(cartella + nome);
+        if (cosa == CosaAlNome::File)
+            file << riga;
+        else
+            nonFile << riga + QStringLiteral(" (") + genere(cosa) + QLatin1Char(')');
+    }
+    if (bloccato) {
+        const CosaAlNome cosa = GuardaNome(PathRipristinoTaratura());
+        if (cosa == CosaAlNome::File)
+            file << origine;
+        else
+            nonFile << origine + QStringLiteral(" (") + genere(cosa) + QLatin1Char(')');
+    }
+    QString testo;
+    if (!file.isEmpty()) {
+        RipristinoAuto tutto;
+        tutto.Copia2.Richiesta = tutto.Copia3.Richiesta = tutto.Copia9.Richiesta = tutto.Copia15.Richiesta =
+            QStringLiteral("-");
+        tutto.MappaToccata = true;
+        testo = TestoTune(79) + a + file.join(a) + a + a + TestoTune(80) + a + ElencoRipristino(tutto);
+    }
+    if (!nonFile.isEmpty())
+        testo += (testo.isEmpty() ? QString() : a + a) + TestoTune(128) + a + nonFile.join(a);
     const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
     const QMessageBox::StandardButton risposta =
         MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, titolo.isEmpty() ? TitoloProgramma() : titolo);
@@ -936,13 +1067,13 @@ void AvvisaFileRipristinoScartato()
     QStringList visti;
     QByteArray dati;
     QString motivo;
-    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == Lettura::Letta)
+    if (LeggiFileRegolare(PathAvvisiVisti(), dati, motivo) == EsitoLettura::Letta)
         visti = QString::fromUtf8(dati).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     visti << daParte;
     visti.removeDuplicates();
     QStringList tenuti;
     for (const QString& v : std::as_const(visti))
-        if (VoceEsiste(cartella + v))
+        if (NomeOccupato(cartella + v))
             tenuti << v;
     ScriviFileAtomico(PathAvvisiVisti(), (tenuti.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }

@@ -273,8 +273,21 @@ void CancellaRipristinoTaratura();
 // (the rewrite that drops it failed), with the file and the reason; each car
 // said once. Empty when there is none to say.
 QString AvvisoBlocchiNonTolti();
-// Says that text in a box, when there is one.
+// Says that text in a box, when there is one. The same text also says, once,
+// a record that a rewrite in its own place left damaged, naming the cars
+// whose restores it held.
 void AvvisaBlocchiNonTolti();
+// Where the program keeps its notes for the user across starts, writable
+// when the record's folder is not: empty is the user's settings folder
+// (tests give a folder of their own). It notes the blocks a session could
+// not drop from the record.
+inline QString CartellaImpostazioniTaratura;
+// The restore now offered is a block a session could not drop after its car
+// was put back or its state kept: its values may be out of date.
+bool RipristinoForseSuperatoTaratura();
+// When the record of the restore now offered could not be saved: what a
+// close of the program would leave of it, as the file on disk holds it.
+QString TestoRipristinoNonSalvato();
 // The fitter keeps the calibration's state of the car whose restore is
 // offered: its block leaves the file and is kept, in the same form, in a
 // file of its own beside it ("RipTun-kept-<serial>-<date>-<time>.txt", its

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // --- files and folders -------------------------------------------------------
@@ -27,85 +28,18 @@ bool EsisteFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
+    // A link is followed here (a picture or a table may be one), but only a
+    // regular file counts, and the open never waits (a named pipe, a device).
     const QFileInfo info(path);
-    if (info.isDir())
+    if (!info.isFile())
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    f.close();
-    return true;
-}
-
-namespace {
-
-bool ScriviTutto(int fd, const char* p, qsizetype n)
-{
-    while (n > 0) {
-        const ssize_t scritti = ::write(fd, p, static_cast<size_t>(n));
-        if (scritti < 0 && errno == EINTR)
-            continue;
-        if (scritti <= 0)
-            return false;
-        p += scritti;
-        n -= scritti;
-    }
-    return true;
-}
-
-template <typename F> int SenzaInterruzioni(F f)
-{
-    int r;
-    do
-        r = f();
-    while (r < 0 && errno == EINTR);
-    return r;
-}
-
-} // namespace
-
-bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore)
-{
-    // Straight system calls, a handful for each write: the data must be on
-    // disk before the name points at it (or a cut could leave the name on
-    // an empty file), and the name must be on disk before the caller goes
-    // on (a renamed or new file is only found again after a cut once its
-    // folder is written: syncing the file alone does not write the folder).
-    // fdatasync is enough for the file: it writes the data and what is
-    // needed to read them back (size, blocks), only the times are left.
-    const QFileInfo info(path);
-    const QByteArray cartella = QFile::encodeName(info.absolutePath());
-    const QByteArray nome = QFile::encodeName(info.fileName());
-    const QByteArray nuovo = nome + ".new";
-    // The first step that fails gives the reason (the system's own words).
-    int erroreSistema = 0;
-    auto fallito = [&](bool riuscito) {
-        if (!riuscito && erroreSistema == 0)
-            erroreSistema = errno ? errno : EIO;
-        return riuscito;
-    };
-    errno = 0;
-    const int dir = SenzaInterruzioni([&] { return ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    bool ok = fallito(dir >= 0);
-    if (ok) {
-        const int fd = SenzaInterruzioni(
-            [&] { return ::openat(dir, nuovo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
-        ok = fallito(fd >= 0);
-        if (ok) {
-            ok = fallito(ScriviTutto(fd, dati.constData(), dati.size()))
-                 && fallito(SenzaInterruzioni([&] { return ::fdatasync(fd); }) == 0);
-            ok = fallito(::close(fd) == 0) && ok;
-            ok = ok && fallito(::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0);
-            if (ok)
-                ok = fallito(SenzaInterruzioni([&] { return ::fsync(dir); }) == 0);
-            else
-                ::unlinkat(dir, nuovo.constData(), 0);
-        }
-        ::close(dir);
-    }
-    if (!ok && errore)
-        *errore = QString::fromLocal8Bit(std::strerror(erroreSistema));
-    return ok;
+    struct stat st;
+    const bool regolare = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regolare;
 }
 
 bool EsisteCartella(const QString& path)

@@ -15,7 +15,8 @@ class QWidget;
 
 // --- files and folders -------------------------------------------------------
 // True when the file can be opened for reading (closed again at once); false
-// for a missing file, a folder, a locked file or a bad path.
+// for a missing file, a folder, a named pipe or a device, a locked file or a
+// bad path. The files kept for a car are opened through core/FileProtetti.h.
 bool EsisteFile(const QString& path);
 // True when the path is an existing folder.
 bool EsisteCartella(const QString& path);
@@ -23,14 +24,6 @@ bool EsisteCartella(const QString& path);
 // folder exists afterwards; otherwise false with the system's error text in
 // *errore (when given).
 bool CreaCartella(const QString& path, QString* errore = nullptr);
-// Writes the file whole in one step that survives a power cut: the bytes go
-// to a file beside it ("<name>.new"), which is synced, renamed over the file,
-// and the folder synced, so that when it returns true the new content is on
-// disk under the file's name. A cut at any moment leaves the old content or
-// the new one, never a mix (at most a stray "<name>.new", reused by the next
-// write). False when a step fails; the file then keeps its old content, and
-// *errore (when given) says why in the system's words.
-bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
 // The text before the last "/" when the path holds at least two "/",
 // otherwise an empty text. A trailing "/" counts: "/a/b/" gives "/a/b".
 QString CartellaPadre(const QString& path);

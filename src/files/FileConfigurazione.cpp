@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
 
 const std::array<const char*, 30> IntestazioniSezioni{
@@ -399,14 +399,9 @@ bool ScriviFileConfigurazione(const QString& path, const QString& rigaInfo, cons
         riga(intestazione);
         riga(StringaInHex(trama));
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(testo) != testo.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // A car's settings: written whole or not at all, never through a link
+    // or into a pipe left at the temporary name.
+    return ScriviFileAtomico(path, testo);
 }
 
 // --- saving -----------------------------------------------------------------------

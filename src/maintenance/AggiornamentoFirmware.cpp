@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <exception>
@@ -76,14 +76,6 @@ RinominaFile rinominaBackup;
 bool Rinomina(const QString& da, const QString& a)
 {
     return rinominaBackup ? rinominaBackup(da, a) : QFile::rename(da, a);
-}
-
-// Something lies under this name (a file, a folder, a link to nothing):
-// a backup moved there would fail or go over it.
-bool NomeOccupato(const QString& path)
-{
-    const QFileInfo f(path);
-    return f.exists() || f.isSymLink();
 }
 
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -192,22 +184,14 @@ struct InCorso {
     InCorso& operator=(const InCorso&) = delete;
 };
 
-bool ScriviTestoAtomico(const QString& path, const QByteArray& testo)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(testo) != testo.size())
-        return false;
-    return f.commit();
-}
-
 QString PrimaRiga(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
         return QString();
-    return QString::fromUtf8(f.readLine()).trimmed();
+    const qsizetype fine = dati.indexOf('\n');
+    return QString::fromUtf8(fine < 0 ? dati : dati.left(fine)).trimmed();
 }
 
 QString ConfigurazioneIncompiuta() { return PrimaRiga(PathAggiornamentoIncompiuto()); }
@@ -397,16 +381,17 @@ QString PathAggiornamentoIncompiuto()
 
 bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
 {
-    return ScriviTestoAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
-                                        + QByteArrayLiteral("\r\n"));
+    return ScriviFileAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
+                                       + QByteArrayLiteral("\r\n"));
 }
 
 QByteArray LeggiBackupProduzione(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
         return QByteArray();
-    const QList<QByteArray> righe = f.readAll().split('\n');
+    const QList<QByteArray> righe = dati.split('\n');
     if (righe.size() < 2 || righe[0].trimmed() != "[COLL]")
         return QByteArray();
     const QByteArray hex = righe[1].trimmed();
@@ -421,7 +406,7 @@ QByteArray LeggiBackupProduzione(const QString& path)
     return r;
 }
 
-bool AggiornamentoIncompiuto() { return EsisteFile(PathAggiornamentoIncompiuto()); }
+bool AggiornamentoIncompiuto() { return FileRegolare(PathAggiornamentoIncompiuto()); }
 
 bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione)
 {
@@ -463,8 +448,8 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
             if (Rinomina(it->second, it->first))
                 continue;
             rimasti << Nativo(it->second);
-            if (it->first == xar && propria && EsisteFile(run))
-                ScriviTestoAtomico(run, it->second.toUtf8() + "\r\n");
+            if (it->first == xar && propria && FileRegolare(run))
+                ScriviFileAtomico(run, it->second.toUtf8() + "\r\n");
         }
         if (perche) {
             *perche = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + Nativo(da) + QStringLiteral(" -> ")
@@ -492,12 +477,12 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
         }
         return true;
     };
-    if (!EsisteFile(run))
+    if (!FileRegolare(run))
         return fatto(QString());
     if (propria)
         configurazione = conNumero(xar, n);
     const QString runNuovo = conNumero(run, n);
-    if (!ScriviTestoAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
+    if (!ScriviFileAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
         return fallito(run, runNuovo);
     if (!QFile::remove(run)) {
         QFile::remove(runNuovo);
@@ -982,7 +967,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
         // it too, and there is nothing to choose.
         const QString salvate = incompiuto && !configurazioneIncompiuta.isEmpty() ? configurazioneIncompiuta
                                                                                   : PathBackupAggiornamento;
-        const bool scelta = stessaEcu && !StessoFile(salvate, PathConfigDefault) && EsisteFile(salvate);
+        const bool scelta = stessaEcu && !StessoFile(salvate, PathConfigDefault) && FileRegolare(salvate);
         bool ripristina = false;
         if (scelta) {
             // The bootloader cannot tell which car it sits in, so the
@@ -1026,7 +1011,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
     if (senzaConfigurazione && !boot)
         return Fallito(StatoEcuDopo::Invariata, Accapo + Lingue.Voce(VoceConfigurazioneMancante) + Accapo
                                                     + Nativo(configurazione) + Accapo + T(VoceInvariata));
-    if (!ScriviTestoAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
+    if (!ScriviFileAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
         return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
                                                     + Nativo(PathAggiornamentoIncompiuto()) + Accapo
                                                     + T(VoceInvariata));

@@ -625,6 +625,35 @@ std::vector<Caso> Casi()
     casi.push_back(CasoScartato("RestoreFileOneDigitChanged", FileRipristino::UnaCifra));
     casi.push_back(CasoScartato("RestoreFileOfTheEarlierFormat", FileRipristino::FormatoVecchio));
 
+    // A folder in the restore file's place: moved aside as it is and said
+    // for what it is (no values, no car, nothing to set back), once.
+    casi.push_back(Caso{
+        "AFolderInTheRestoreFilesPlace",
+        [](const Cartella& c) { ASSERT_TRUE(QDir().mkpath(c.Tune(QStringLiteral("RipTun.txt")))); },
+        ScenarioDemo,
+        {Avvio{true,
+               [](const Cartella&) {
+                   return std::vector<BoxAtteso>{Box(
+                       "the folder set aside, said as a folder",
+                       [](const QMessageBox& b) {
+                           return Contiene(b, TestoTune(128)) && b.standardButtons() == QMessageBox::Ok;
+                       },
+                       QMessageBox::Ok, [](const QMessageBox& b) {
+                           EXPECT_TRUE(b.text().contains(QStringLiteral(" (") + TestoTune(129) + QLatin1Char(')')))
+                               << b.text().toStdString();
+                           EXPECT_FALSE(b.text().contains(TestoTune(79)) || b.text().contains(TestoTune(80)))
+                               << b.text().toStdString();
+                       })};
+               },
+               AutoIntatta, nullptr},
+         Avvio{true, nullptr, AutoIntatta, nullptr}},
+        [](const Cartella& c) {
+            EXPECT_FALSE(QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))));
+            const QStringList via = QDir(c.Tune(QString()))
+                                        .entryList({QStringLiteral("RipTun-unreadable-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+            EXPECT_EQ(via.size(), 1) << via.join(' ').toStdString();
+        }});
+
     // The notice of a file set aside is said at the next start when the
     // program closed before a connection said it.
     casi.push_back(Caso{

@@ -158,6 +158,8 @@ protected:
         CaricaFileScale(QStringLiteral(SOURCE_DIR "/data/lng/ConfigScale.ini"), RigheConfigScale);
         LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
         ImpostaPercorsi(dir.path());
+        // The user's own notes stay in the case's folder.
+        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
         QDir(dir.path()).mkpath(QStringLiteral("lng"));
         QDir(dir.path()).mkpath(QStringLiteral("Tune"));
         QFile::copy(QStringLiteral(TEST_DATA_DIR "/paratun/fast.txt"), PathParaTun);

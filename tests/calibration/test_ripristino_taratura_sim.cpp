@@ -719,7 +719,18 @@ TEST_F(RipristinoTaratura, ARefusedRestoreIsOfferedAgainUntilItWorksOrTheFitterG
             EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(74)));
             EXPECT_TRUE(banco->box.mostrati[1].testo.startsWith(Voce(56)));
             EXPECT_TRUE(banco->box.mostrati[1].testo.contains(Voce(87)));
-            EXPECT_TRUE(banco->box.mostrati[2].testo.startsWith(Voce(88)));
+            // Part of the car was written back already: the box says what
+            // it holds (back as before but for the items named), not that
+            // the calibration's state is kept.
+            const QString tenutoDetto = banco->box.mostrati[2].testo;
+            EXPECT_TRUE(tenutoDetto.startsWith(Voce(138) + QStringLiteral("\r\n- "))) << tenutoDetto.toStdString();
+            EXPECT_FALSE(tenutoDetto.contains(Voce(88))) << tenutoDetto.toStdString();
+            EXPECT_TRUE(tenutoDetto.contains(Voce(139))) << tenutoDetto.toStdString();
+            const QString lasciato = banco->box.mostrati[1].testo.section(QStringLiteral("\r\n\r\n"), 0, 0);
+            const QString elenco = lasciato.mid(Voce(56).size() + 2);
+            EXPECT_TRUE(elenco.startsWith(QStringLiteral("- "))) << lasciato.toStdString();
+            EXPECT_TRUE(tenutoDetto.contains(Voce(138) + QStringLiteral("\r\n") + elenco + QStringLiteral("\r\n\r\n")))
+                << "the same items named: " << tenutoDetto.toStdString();
             EXPECT_FALSE(RipristinoTaraturaDovuto());
             EXPECT_FALSE(QFileInfo::exists(PathRipristinoTaratura()));
             EXPECT_TRUE(banco->box.mostrati[1].testo.contains(QStringLiteral("- "))); // what is left, named
@@ -996,7 +1007,10 @@ TEST_F(RipristinoTaratura, WithTheRecordNotOnDiskTheCloseDoesNotPromiseARestore)
     banco->box.mostrati.clear();
     TickDiRicerca();
     ASSERT_EQ(banco->box.mostrati.size(), 1u);
-    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(79))) << banco->box.mostrati[0].testo.toStdString();
+    // A folder holds no values and names no car: said for what it is.
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(128))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_TRUE(banco->box.mostrati[0].testo.contains(QStringLiteral(" (") + Voce(129) + QLatin1Char(')')));
+    EXPECT_FALSE(banco->box.mostrati[0].testo.contains(Voce(80))) << "nothing to set back by hand";
     EXPECT_TRUE(Istantanea(ecu()) == cambiata) << "nothing written";
 
     // The next run keeps its record again and puts the car back itself.
@@ -1028,7 +1042,7 @@ TEST_F(RipristinoTaratura, AFolderInTheFilesPlaceAtTheStartIsSetAsideAndTheResto
     banco->box.mostrati.clear();
     TickDiRicercaCompleta();
     ASSERT_EQ(banco->box.mostrati.size(), 1u);
-    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(79)));
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(128)));
 
     ASSERT_TRUE(ecu().addFault(QStringLiteral("cmd=0x13 nth=2 unplug")));
     banco->box.mostrati.clear();
@@ -1365,9 +1379,10 @@ TEST_F(RipristinoTaratura, ACarDoneWithIsNeverOfferedAgainWhenItsBlockCannotBeDr
 // (once answered, never again), and nothing written into the car.
 TEST_F(RipristinoTaratura, AnythingButAFileInTheRecordsPlaceIsRefusedKeptAsideAndSaid)
 {
-    enum Cosa { Pipe, LinkANulla, LinkAUnRecord };
-    const char* nomi[] = {"a named pipe", "a link to nothing", "a link to an intact record"};
-    for (const Cosa cosa : {Pipe, LinkANulla, LinkAUnRecord}) {
+    enum Cosa { Pipe, LinkANulla, LinkAUnRecord, CartellaVuota };
+    const char* nomi[] = {"a named pipe", "a link to nothing", "a link to an intact record", "an empty folder"};
+    const int genere[] = {131, 130, 130, 129};
+    for (const Cosa cosa : {Pipe, LinkANulla, LinkAUnRecord, CartellaVuota}) {
         SCOPED_TRACE(nomi[cosa]);
         Ricomincia();
         AvviaBanco();
@@ -1387,6 +1402,7 @@ TEST_F(RipristinoTaratura, AnythingButAFileInTheRecordsPlaceIsRefusedKeptAsideAn
             ASSERT_TRUE(ScriviFileProva(altrove, record));
             ASSERT_TRUE(QFile::link(altrove, PathRipristinoTaratura()));
             break;
+        case CartellaVuota: ASSERT_TRUE(QDir().mkpath(PathRipristinoTaratura())); break;
         }
         Riavvia(); // returns: nothing waits for a writer
         EXPECT_FALSE(RipristinoTaraturaInAttesa());
@@ -1396,15 +1412,27 @@ TEST_F(RipristinoTaratura, AnythingButAFileInTheRecordsPlaceIsRefusedKeptAsideAn
         ASSERT_EQ(via.size(), 1);
         const QByteArray messo = QFile::encodeName(dir.filePath(QStringLiteral("Tune/") + via[0]));
         ASSERT_EQ(::lstat(messo.constData(), &st), 0);
-        EXPECT_TRUE(cosa == Pipe ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << "kept aside as it is";
+        EXPECT_TRUE(cosa == Pipe ? S_ISFIFO(st.st_mode) : cosa == CartellaVuota ? S_ISDIR(st.st_mode) : S_ISLNK(st.st_mode))
+            << "kept aside as it is";
 
+        // The list of notices seen is written atomically too: a pipe at its
+        // temporary name neither holds the notice up nor keeps it from
+        // being noted.
+        const QByteArray vistiNuovo =
+            QFile::encodeName(dir.filePath(QStringLiteral("Tune/RipTun-seen.txt.new")));
+        ::unlink(vistiNuovo.constData());
+        ASSERT_EQ(::mkfifo(vistiNuovo.constData(), 0600), 0) << std::strerror(errno);
         banco->box.mostrati.clear();
         TickDiRicerca();
         ASSERT_EQ(banco->box.mostrati.size(), 1u);
         const QString detto = banco->box.mostrati[0].testo;
-        EXPECT_TRUE(detto.startsWith(Voce(79))) << detto.toStdString();
+        // Said for what it is: no values, no car, nothing to set back.
+        EXPECT_TRUE(detto.startsWith(Voce(128))) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(Voce(79))) << detto.toStdString();
+        EXPECT_FALSE(detto.contains(Voce(80))) << detto.toStdString();
         EXPECT_TRUE(detto.contains(QDir::toNativeSeparators(PathRipristinoTaratura()) + QStringLiteral(" -> ")
-                                   + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Tune/") + via[0]))))
+                                   + QDir::toNativeSeparators(dir.filePath(QStringLiteral("Tune/") + via[0]))
+                                   + QStringLiteral(" (") + Voce(genere[cosa]) + QLatin1Char(')')))
             << detto.toStdString();
         const IstantaneaEcu dopo = Istantanea(ecu());
         EXPECT_TRUE(dopo == prima) << Descrivi(prima, dopo);
@@ -1419,6 +1447,323 @@ TEST_F(RipristinoTaratura, AnythingButAFileInTheRecordsPlaceIsRefusedKeptAsideAn
             EXPECT_EQ(LeggiFileProva(altrove), record) << "what the link named is untouched";
         banco.reset();
         TearDown();
+    }
+}
+
+// Enter pressed on every box: the button the box gives Enter (its own first
+// Yes or OK when it names none).
+QMessageBox::StandardButton Invio(const RichiestaBox& b)
+{
+    if (b.predefinito != QMessageBox::NoButton)
+        return b.predefinito;
+    return (b.pulsanti & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+}
+
+// A named pipe, a link to another file, a link to nothing or a stale file at
+// the record's temporary name ("RipTun.txt.new") when a save point comes:
+// the save neither waits (the run goes on and ends) nor writes through the
+// link (the other file keeps its bytes); the record is saved, a regular file.
+TEST_F(RipristinoTaratura, WhateverLiesAtTheTemporaryNameASaveNeitherWaitsNorWritesThroughIt)
+{
+    using P = PuntoSalvataggioTaratura;
+    enum Cosa { Pipe, LinkAUnFile, LinkANulla, FileRimasto };
+    const char* nomi[] = {"a named pipe", "a link to another file", "a link to nothing", "a stale file"};
+    struct Caso {
+        P punto;
+        int fase;
+    };
+    const Caso punti[] = {{P::Copie, 2}, {P::PrimaDellaMappa, 6}};
+    for (const Caso& c : punti)
+        for (const Cosa cosa : {Pipe, LinkAUnFile, LinkANulla, FileRimasto}) {
+            SCOPED_TRACE(std::string(nomi[cosa]) + ", phase " + std::to_string(c.fase));
+            Ricomincia();
+            AvviaBanco();
+            const QString nuovo = PathRipristinoTaratura() + QStringLiteral(".new");
+            ::unlink(QFile::encodeName(nuovo).constData()); // whatever a case before left there
+            const QString altro = dir.filePath(QStringLiteral("someone-elses.txt"));
+            ASSERT_TRUE(ScriviFileProva(altro, "not the record's"));
+            bool messo = false, salvato = false;
+            PrimaDelSalvataggioTaratura = [&](P punto) {
+                if (messo) {
+                    // The save after it: the record was saved as a file.
+                    if (!salvato) {
+                        std::vector<RipristinoAuto> blocchi;
+                        QString motivo;
+                        salvato = QFileInfo(PathRipristinoTaratura()).isFile() && !QFileInfo(PathRipristinoTaratura()).isSymLink()
+                                  && LeggiFileRipristino(Record(), blocchi, motivo) && blocchi.size() == 1;
+                    }
+                    return;
+                }
+                if (punto != c.punto || FaseTaratura != c.fase)
+                    return;
+                messo = true;
+                const QByteArray n = QFile::encodeName(nuovo);
+                switch (cosa) {
+                case Pipe: ASSERT_EQ(::mkfifo(n.constData(), 0600), 0) << std::strerror(errno); break;
+                case LinkAUnFile: ASSERT_TRUE(QFile::link(altro, nuovo)); break;
+                case LinkANulla: ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing/here")), nuovo)); break;
+                case FileRimasto: ASSERT_TRUE(ScriviFileProva(nuovo, QByteArray(9000, 'x'))); break;
+                }
+            };
+            // Esc in phase 6 once the map is written: a save came after.
+            banco->box.mostrati.clear();
+            EseguiRun();
+            PrimaDelSalvataggioTaratura = nullptr;
+            ASSERT_TRUE(messo);
+            EXPECT_TRUE(salvato) << "the record was saved past what lay at its temporary name";
+            EXPECT_EQ(LeggiFileProva(altro), QByteArray("not the record's")) << "nothing written through the link";
+            for (const RichiestaBox& b : banco->box.mostrati)
+                EXPECT_FALSE(b.testo.contains(Voce(81)) || b.testo.contains(Voce(83))) << b.testo.toStdString();
+            struct stat st;
+            EXPECT_NE(::lstat(QFile::encodeName(nuovo).constData(), &st), 0) << "nothing left at the temporary name";
+            EXPECT_FALSE(RipristinoTaraturaInAttesa()) << "the run ended as it does";
+            banco.reset();
+            TearDown();
+        }
+}
+
+// Car A's restore waits in the record; car B is calibrated to its end while
+// no new record can be made (a folder at the temporary name) nor the record
+// rewritten in its place (left as it was): A's block is on disk and B's
+// stale block beside it. The close says that A waits on disk, names B's
+// block, and promises nothing false. At the next start, B's block is offered
+// with the warning that its values may be out of date, and Enter answers No
+// (nothing is written over B's later changes); A's is offered as usual.
+// When the user's notes cannot be written, the run's notice says so.
+TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEntersAnswer)
+{
+    for (const bool annotabile : {true, false}) {
+        SCOPED_TRACE(annotabile ? "the user's notes written" : "the user's notes cannot be written");
+        Ricomincia();
+        if (!annotabile) {
+            // A file where the settings folder should be: nothing can be made in it.
+            ASSERT_TRUE(ScriviFileProva(dir.filePath(QStringLiteral("blocked")), "x"));
+            CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("blocked/settings"));
+        }
+        AvviaBanco();
+        const std::shared_ptr<sim::SimEcu> autoA = ecu_;
+        const IstantaneaEcu primaA = Istantanea(*autoA);
+        ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+        const qint64 matricolaA = *autoA->get(MsgProduzione, 0);
+        const std::array<int32_t, 4> identitaA = IdentitaEcuTaratura;
+        auto autoB = AltraAuto(matricolaA + 1);
+        banco->box.mostrati.clear();
+        TickDiRicercaCompleta();
+        const std::array<int32_t, 4> identitaB = IdentitaEcuCorrente();
+
+        // B's run: its block reaches the record before the closing steps;
+        // after them B needs nothing any more, but no new record can be made
+        // and the rewrite in place fails, leaving the file as it was.
+        const QString temporaneo = PathRipristinoTaratura() + QStringLiteral(".new");
+        bool fatto = false;
+        PrimaDelSalvataggioTaratura = [&](PuntoSalvataggioTaratura punto) {
+            if (!fatto && punto == PuntoSalvataggioTaratura::DopoFase && FaseTaratura == 6) {
+                fatto = true;
+                ASSERT_TRUE(QDir().mkpath(temporaneo));
+            }
+        };
+        RiscritturaSulPostoTaratura = [&](const QString&, const QByteArray&, QString* errore) {
+            if (errore)
+                *errore = QString::fromLocal8Bit(std::strerror(EROFS));
+            return false;
+        };
+        banco->box.mostrati.clear();
+        EseguiRun();
+        PrimaDelSalvataggioTaratura = nullptr;
+        ASSERT_TRUE(fatto);
+        ASSERT_TRUE(MappaTaraturaScritta) << "B calibrated to its end";
+        const std::vector<RipristinoAuto> dovuti = RipristiniDovuti();
+        ASSERT_EQ(dovuti.size(), 1u);
+        EXPECT_EQ(dovuti[0].Identita, identitaA);
+        std::vector<RipristinoAuto> suDisco;
+        QString motivo;
+        ASSERT_TRUE(LeggiFileRipristino(Record(), suDisco, motivo)) << motivo.toStdString();
+        ASSERT_EQ(suDisco.size(), 2u) << "B's block could not be dropped";
+        // The run's notice names B and says what a later start does.
+        bool nominato = false;
+        for (const RichiestaBox& b : banco->box.mostrati)
+            if (b.testo.contains(Voce(90))) {
+                nominato = true;
+                EXPECT_TRUE(b.testo.contains(TestoIdentita(identitaB))) << b.testo.toStdString();
+                EXPECT_TRUE(b.testo.contains(Voce(91))) << b.testo.toStdString();
+                EXPECT_EQ(b.testo.contains(Voce(134)), !annotabile) << b.testo.toStdString();
+            }
+        EXPECT_TRUE(nominato);
+
+        // The close: A waits on disk (nothing lost, nothing asked), B named.
+        banco->box.mostrati.clear();
+        EXPECT_TRUE(ChiusuraConfermataTaratura());
+        ASSERT_EQ(banco->box.mostrati.size(), 1u);
+        const RichiestaBox chiusura = banco->box.mostrati[0];
+        EXPECT_EQ(chiusura.pulsanti, QMessageBox::Ok);
+        EXPECT_TRUE(chiusura.testo.contains(Voce(120) + QStringLiteral("\r\n") + TestoIdentita(identitaA)))
+            << chiusura.testo.toStdString();
+        EXPECT_TRUE(chiusura.testo.contains(Voce(121))) << chiusura.testo.toStdString();
+        EXPECT_TRUE(chiusura.testo.contains(Voce(133) + QStringLiteral("\r\n") + TestoIdentita(identitaB)))
+            << chiusura.testo.toStdString();
+        for (int falso : {84, 122, 123})
+            EXPECT_FALSE(chiusura.testo.contains(Voce(falso))) << falso << ": " << chiusura.testo.toStdString();
+        EXPECT_FALSE(chiusura.testo.contains(QString::fromLocal8Bit(std::strerror(EISDIR))))
+            << "no reason shown for a loss that did not happen";
+
+        // B changed by hand since; the next start.
+        autoB->setField(MsgCompPressione, 8, *autoB->get(MsgCompPressione, 8) == 1000 ? 1001 : 1000);
+        const IstantaneaEcu aMano = Istantanea(*autoB);
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaInAttesa());
+        const GestoreBox registro = GestoreBoxCorrente();
+        std::vector<RichiestaBox> visti;
+        ImpostaGestoreBox([&](const RichiestaBox& b) {
+            visti.push_back(b);
+            return Invio(b);
+        });
+        TickDiRicercaCompleta();
+        ImpostaGestoreBox(registro);
+        ASSERT_GE(visti.size(), 1u);
+        const RichiestaBox domanda = visti[0];
+        if (annotabile) {
+            EXPECT_TRUE(domanda.testo.startsWith(Voce(135))) << domanda.testo.toStdString();
+            EXPECT_EQ(domanda.predefinito, QMessageBox::No);
+            EXPECT_EQ(domanda.icona, QMessageBox::Warning);
+            const IstantaneaEcu oraB = Istantanea(*autoB);
+            EXPECT_TRUE(oraB == aMano) << "Enter wrote nothing: " << Descrivi(aMano, oraB);
+            EXPECT_TRUE(RipristinoTaraturaDovuto()) << "the block stays, offered again";
+        } else {
+            // Not noted: asked as usual (the run's notice said so).
+            EXPECT_TRUE(domanda.testo.startsWith(Voce(73))) << domanda.testo.toStdString();
+        }
+
+        // A again: its own question, not the warning; put back whole.
+        RiscritturaSulPostoTaratura = nullptr;
+        QDir(temporaneo).removeRecursively();
+        ecu_ = autoA;
+        visti.clear();
+        ImpostaGestoreBox([&](const RichiestaBox& b) {
+            visti.push_back(b);
+            return QMessageBox::Yes;
+        });
+        TickDiRicercaCompleta();
+        ImpostaGestoreBox(registro);
+        ASSERT_GE(visti.size(), 1u);
+        EXPECT_TRUE(visti[0].testo.startsWith(Voce(73))) << visti[0].testo.toStdString();
+        const IstantaneaEcu dopoA = Istantanea(*autoA);
+        EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
+        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
+        banco.reset();
+        TearDown();
+    }
+}
+
+// A rewrite in the record's own place that stops part way (a power cut, a
+// full copy-on-write disk): read back, the record is found damaged and said
+// at the run's end with the cars whose restores it held; the close promises
+// no restore; the next start refuses the file, keeps it aside and says so.
+TEST_F(RipristinoTaratura, ARewriteInPlaceCutPartWayIsFoundAndSaid)
+{
+    AvviaBanco();
+    const std::shared_ptr<sim::SimEcu> autoA = ecu_;
+    ASSERT_NO_FATAL_FAILURE(RunSenzaEcuInFase5());
+    const std::array<int32_t, 4> identitaA = IdentitaEcuTaratura;
+    auto autoB = AltraAuto(*autoA->get(MsgProduzione, 0) + 1);
+    banco->box.mostrati.clear();
+    TickDiRicercaCompleta();
+    const std::array<int32_t, 4> identitaB = IdentitaEcuCorrente();
+
+    const QString temporaneo = PathRipristinoTaratura() + QStringLiteral(".new");
+    bool fatto = false;
+    PrimaDelSalvataggioTaratura = [&](PuntoSalvataggioTaratura punto) {
+        if (!fatto && punto == PuntoSalvataggioTaratura::DopoFase && FaseTaratura == 6) {
+            fatto = true;
+            ASSERT_TRUE(QDir().mkpath(temporaneo));
+        }
+    };
+    // The first half of the new text lands, then the disk fails.
+    RiscritturaSulPostoTaratura = [&](const QString& percorso, const QByteArray& dati, QString* errore) {
+        QFile f(percorso);
+        if (f.open(QIODevice::ReadWrite))
+            f.write(dati.left(dati.size() / 2));
+        if (errore)
+            *errore = QString::fromLocal8Bit(std::strerror(EIO));
+        return false;
+    };
+    banco->box.mostrati.clear();
+    EseguiRun();
+    PrimaDelSalvataggioTaratura = nullptr;
+    RiscritturaSulPostoTaratura = nullptr;
+    ASSERT_TRUE(fatto);
+    ASSERT_TRUE(RipristinoTaraturaInAttesa()) << "A's restore, in memory";
+    bool detto = false;
+    for (const RichiestaBox& b : banco->box.mostrati)
+        if (b.testo.contains(Voce(141))) {
+            detto = true;
+            EXPECT_TRUE(b.testo.contains(TestoIdentita(identitaA))) << b.testo.toStdString();
+            EXPECT_TRUE(b.testo.contains(TestoIdentita(identitaB))) << b.testo.toStdString();
+            EXPECT_TRUE(b.testo.contains(QDir::toNativeSeparators(PathRipristinoTaratura()))) << b.testo.toStdString();
+            EXPECT_TRUE(b.testo.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << b.testo.toStdString();
+            EXPECT_TRUE(b.testo.contains(Voce(142))) << b.testo.toStdString();
+        }
+    EXPECT_TRUE(detto) << "the damaged record is said at the run's end";
+    std::vector<RipristinoAuto> blocchi;
+    QString motivo;
+    EXPECT_FALSE(LeggiFileRipristino(Record(), blocchi, motivo)) << "the record is damaged indeed";
+
+    // The close promises no restore: the record on disk is damaged.
+    banco->box.mostrati.clear();
+    banco->box.risposte = {QMessageBox::Yes};
+    EXPECT_TRUE(ChiusuraConfermataTaratura());
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(123))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_EQ(banco->box.mostrati[0].predefinito, QMessageBox::No);
+
+    // Started again: refused, kept aside as a file, said; nothing written.
+    QDir(temporaneo).removeRecursively();
+    Riavvia();
+    EXPECT_FALSE(RipristinoTaraturaInAttesa());
+    ASSERT_EQ(FileMessiDaParte().size(), 1);
+    const IstantaneaEcu primaDiB = Istantanea(*autoB);
+    banco->box.mostrati.clear();
+    TickDiRicercaCompleta();
+    ASSERT_EQ(banco->box.mostrati.size(), 1u);
+    EXPECT_TRUE(banco->box.mostrati[0].testo.startsWith(Voce(79))) << banco->box.mostrati[0].testo.toStdString();
+    EXPECT_TRUE(Istantanea(*autoB) == primaDiB) << "nothing written";
+}
+
+// With its record not saved anew, what a close would leave of the restore
+// offered is said as the file on disk holds it: this very block (offered
+// again), an earlier block of this car (offered with the warning, noted for
+// the next start), or nothing (put back only while the program runs).
+TEST_F(RipristinoTaratura, AnUnsavedRecordIsSaidAsTheFileOnDiskHoldsIt)
+{
+    AvviaBanco();
+    RipristinoAuto r;
+    r.Identita = IdentitaEcuCorrente();
+    r.Copia2 = Messaggi[MsgStato];
+    r.Copia3 = Messaggi[MsgConfigurazione];
+    r.Copia9 = Messaggi[MsgCompPressione];
+    RipristinoAuto prima = r;
+    prima.Copia9.Valore[8] = prima.Copia9.Valore[8] == 1000 ? 1001 : 1000;
+    enum Disco { Stesso, Precedente, Nessuno };
+    const char* nomi[] = {"this block on disk", "an earlier block of this car on disk", "no record on disk"};
+    for (const Disco d : {Stesso, Precedente, Nessuno}) {
+        SCOPED_TRACE(nomi[d]);
+        ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), TestoFileRipristino({r})));
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+        EXPECT_FALSE(RipristinoForseSuperatoTaratura());
+        if (d == Precedente) {
+            ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), TestoFileRipristino({prima})));
+        }
+        if (d == Nessuno) {
+            ASSERT_TRUE(QFile::remove(PathRipristinoTaratura()));
+        }
+        const QString detto = TestoRipristinoNonSalvato();
+        EXPECT_EQ(detto, Voce(d == Stesso ? 136 : d == Precedente ? 137 : 85)) << detto.toStdString();
+        if (d == Precedente) {
+            // The next start offers the earlier block with the warning.
+            Riavvia();
+            ASSERT_TRUE(RipristinoTaraturaDovuto());
+            EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+        }
     }
 }
 

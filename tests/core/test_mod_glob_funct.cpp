@@ -156,47 +156,6 @@ TEST_F(Helper, FileECartelle)
     EXPECT_FALSE(errore.isEmpty());
 }
 
-// The whole file or nothing: new, replaced longer and shorter, over a stray
-// "<name>.new" a cut left, and refused (the old content kept, nothing left
-// beside it) where the folder is missing or a folder holds the name.
-TEST_F(Helper, ScriviFileAtomicoSostituisceTuttoONiente)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString file = tmp.filePath("R.txt");
-    auto contenuto = [](const QString& p) {
-        QFile f(p);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    };
-    auto accanto = [&] { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); };
-
-    for (const QByteArray& testo : {QByteArray("first\r\n"), QByteArray(5000, 'L'), QByteArray("s"), QByteArray()}) {
-        ASSERT_TRUE(ScriviFileAtomico(file, testo));
-        EXPECT_EQ(contenuto(file), testo);
-        EXPECT_EQ(accanto(), QStringList({"R.txt"}));
-    }
-    {
-        QFile stray(file + ".new");
-        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
-        stray.write(QByteArray(9000, 'x'));
-    }
-    ASSERT_TRUE(ScriviFileAtomico(file, "after a cut"));
-    EXPECT_EQ(contenuto(file), QByteArray("after a cut"));
-    EXPECT_EQ(accanto(), QStringList({"R.txt"}));
-
-    // Each refusal says why in the system's words.
-    QString perche;
-    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("missing/R.txt"), "x", &perche));
-    EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(ENOENT)));
-    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("missing")));
-    ASSERT_TRUE(QDir(tmp.path()).mkpath("D/inside"));
-    EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("D"), "x", &perche));
-    EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(EISDIR)));
-    EXPECT_TRUE(QFileInfo(tmp.filePath("D/inside")).isDir());
-    EXPECT_EQ(accanto(), QStringList({"D", "R.txt"}));
-    EXPECT_EQ(contenuto(file), QByteArray("after a cut"));
-}
-
 TEST_F(Helper, MostraErroreComponeIlTesto)
 {
     AssicuraApplicazione();
