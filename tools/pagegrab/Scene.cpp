@@ -477,7 +477,11 @@ QImage FiguraPrincipale(MDIFrm* mdi)
 {
     QImage figura = mdi->grab().toImage();
     FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    FinestreSopraFigura.clear();
     if (avviso && avviso->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi) {
+        // Where the program put it for this size of the main window: the
+        // fit check measures what it covers of the main window's texts.
+        FinestreSopraFigura << avviso;
         QPainter pittore(&figura);
         const QPoint dove = avviso->mapToGlobal(QPoint(0, 0)) - mdi->mapToGlobal(QPoint(0, 0));
         pittore.drawPixmap(dove, avviso->grab());

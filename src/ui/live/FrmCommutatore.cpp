@@ -157,7 +157,8 @@ FrmCommutatore::FrmCommutatore(QWidget* parent) : QWidget(parent)
     ImgLogoS->ImpostaRilievo(false);
 
     // The key-up goes to the shared F2 handler without the shift state.
-    InstallaAnteprimaTasti(this, [](int codice, int) { Chiama(Pagine.GestioneTastoF2, codice, 0); });
+    InstallaAnteprimaTasti(
+        this, [](int codice, int) { Chiama(Pagine.GestioneTastoF2, codice, 0); }, RuoloAnteprima::Contorno);
     RegistraServizi();
 }
 

@@ -298,7 +298,7 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
             return;
         }
         Chiama(Pagine.GestioneTastoF2, codice, shift);
-    });
+    }, RuoloAnteprima::Contorno);
     InstallaGestioneTastoF2();
     RegistraServizi();
 }
