@@ -14,6 +14,7 @@
 #include "ui/shell/SelezioneScheda.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -173,7 +174,11 @@ TEST_F(RicercaSopraFinestre, NoWindowOfItsOwnCoversTheSearchOrItsStop)
 
     int viste = 0;
     QStringList coperte, primaVista;
-    bool cliccato = false;
+    bool cliccato = false, mancato = false;
+    // The search lasts a while, as on the road: the windows' own timers
+    // tick meanwhile (the small OBD map's every 250 ms).
+    QElapsedTimer durata;
+    durata.start();
     QTimer guarda;
     guarda.setInterval(0);
     QObject::connect(&guarda, &QTimer::timeout, [&] {
@@ -198,7 +203,7 @@ TEST_F(RicercaSopraFinestre, NoWindowOfItsOwnCoversTheSearchOrItsStop)
             if (finestre[0])
                 finestre[0]->move(stop.topLeft());
         }
-        if (viste == 20 && !cliccato) {
+        if (viste >= 20 && durata.elapsed() >= 1000 && !cliccato) {
             cliccato = true;
             // STOP as the fitter clicks it: on the window that lies there.
             const QPoint p = ricerca->CmdStop->mapTo(mdi.get(), ricerca->CmdStop->rect().center());
@@ -206,8 +211,10 @@ TEST_F(RicercaSopraFinestre, NoWindowOfItsOwnCoversTheSearchOrItsStop)
             ASSERT_TRUE(w);
             QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->mapFrom(mdi.get(), p));
         }
-        if (viste == 40)
+        if (durata.elapsed() > 10000 && !mancato) {
+            mancato = true;
             FlagOffline = 1; // a click that missed STOP: the test fails instead of waiting for ever
+        }
     });
     guarda.start();
 
@@ -218,7 +225,8 @@ TEST_F(RicercaSopraFinestre, NoWindowOfItsOwnCoversTheSearchOrItsStop)
     QApplication::processEvents();
 
     EXPECT_GE(viste, 20) << "the search let events through";
-    EXPECT_LT(viste, 40) << "the click on STOP ended the search";
+    EXPECT_TRUE(cliccato);
+    EXPECT_FALSE(mancato) << "the click on STOP ended the search";
     EXPECT_TRUE(coperte.isEmpty()) << coperte.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(StatoComunicazione, 4) << "STOP put the program offline";
     EXPECT_FALSE(ricerca->isVisible());

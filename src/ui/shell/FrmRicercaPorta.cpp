@@ -191,7 +191,7 @@ bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
                 figlio->installEventFilter(this);
         }
     } else if ((evento->type() == QEvent::Show || evento->type() == QEvent::ZOrderChange) && isVisible()
-               && oggetto->parent() == parentWidget()) {
+               && oggetto != this && parentWidget() && oggetto->parent() == parentWidget()) {
         raise();
     }
     return QWidget::eventFilter(oggetto, evento);
