@@ -308,6 +308,37 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
 
 } // namespace
 
+void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome)
+{
+    // Only with the car connected and the warning not already shrunk (the
+    // line-lost run suspends it before the line goes).
+    if (StatoComunicazione != 2 || StatoAvvisoAdattativita == AvvisoSospendi)
+        return;
+    const int32_t prima = ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica);
+    if (prima == 0)
+        return; // nothing to suspend on this car
+    if (!SospendiAdattamento()) {
+        Scrivi(QStringLiteral("FAILED %1: the adaptation could not be suspended").arg(nome));
+        ++c.errori;
+        return;
+    }
+    // The program places the shrunk window beside the bar for this size of
+    // the main window; the fit check measures what it covers.
+    Attendi(300);
+    c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_adaptation"));
+    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    if (avviso && avviso->CmdReplace->isVisible())
+        avviso->CmdReplace->click();
+    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000);
+    // Replace sets again the one bit remembered: the other one too, as the
+    // car had it, so that the later pictures show the car unchanged.
+    for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
+        if ((prima & bit) != 0 && !ScriviCampo(MsgStato, 2, 1, bit)) {
+            Scrivi(QStringLiteral("FAILED %1: the adaptation was not set back").arg(nome));
+            ++c.errori;
+        }
+}
+
 void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
 {
     if (StatoComunicazione != 2) {

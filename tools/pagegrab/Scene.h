@@ -45,6 +45,12 @@ QWidget* FinestraAperta(const QString& nome);
 // `nome`: the picture name of the page, the windows are appended to it.
 void ScenaFinestreObd(ContestoScene& c, const QString& nome);
 
+// The adaptation suspended as the fitter does it (the guard's question
+// answered Yes): the main window pictured with the shrunk warning where the
+// program placed it for this size ("_adaptation"), then Replace and the
+// car's adaptation bits set back. Nothing offline or while it is shrunk.
+void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome);
+
 // The hidden panel of the window in front (pop-up first) opened by
 // Shift+Ctrl+Alt+X as the fitter opens it, pictured ("_hidden"), then closed.
 // Nothing when no window in front has one.

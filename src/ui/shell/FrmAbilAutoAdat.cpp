@@ -226,14 +226,17 @@ void FrmAbilAutoAdat::Ricolloca()
     const QMargins cornice(interno.left() - esterno.left(), interno.top() - esterno.top(),
                            esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
     const QSize finestra = size().grownBy(cornice);
+    // Inside the main window (it belongs to it, and a part hanging below it
+    // would lie under whatever is there), on the screen while the bar is;
+    // a bar beyond the screen's edge (a main window larger than its screen,
+    // as in a picture of it) keeps it beside the bar all the same.
+    QRect area = proprietario->frameGeometry();
     const QScreen* schermo = proprietario->screen() ? proprietario->screen() : QGuiApplication::primaryScreen();
-    QRect area = schermo ? schermo->availableGeometry() : QRect();
-    // A main window reaching beyond the screen (a picture of it larger than
-    // the screen) keeps the window beside its bar all the same.
-    area = area.isValid() ? area.united(proprietario->frameGeometry()) : proprietario->frameGeometry();
     if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
-        // At the status bar's left, clear of its texts and on the screen.
+        // At the status bar's left, clear of its texts.
         const QRect barra(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (schermo && schermo->availableGeometry().contains(barra))
+            area = area.intersected(schermo->availableGeometry());
         move(PosizioneAvvisoRidotto(finestra, area, barra, TestiBarra(bar)));
     } else {
         // No status bar yet: the main window's bottom left.

@@ -34,7 +34,8 @@ public:
     void Lampeggio();
     bool Caricata() const { return caricata; }
     // Places the shrunk window at the status bar's corner, clear of the
-    // bar's texts (PosizioneAvvisoRidotto). Yes does it, and again whenever
+    // bar's texts, inside the main window's part on the screen
+    // (PosizioneAvvisoRidotto). Yes does it, and again whenever
     // the main window moves, is resized or maximised, or its bar is laid
     // out again, until the window closes; nothing while not shrunk.
     void Ricolloca();
