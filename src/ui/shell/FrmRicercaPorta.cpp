@@ -128,6 +128,7 @@ void FrmRicercaPorta::SgombraFinestre()
             messeDaParte.append(w);
             w->installEventFilter(this);
         }
+        posti.insert(w, w->pos());
         w->hide();
     }
 }
@@ -135,10 +136,15 @@ void FrmRicercaPorta::SgombraFinestre()
 void FrmRicercaPorta::RimettiFinestre()
 {
     const QList<QPointer<QWidget>> finestre = std::exchange(messeDaParte, {});
+    const QHash<QWidget*, QPoint> dove = std::exchange(posti, {});
     for (const QPointer<QWidget>& w : finestre)
         if (w) {
             w->removeEventFilter(this);
             w->show();
+            // Where it was: a window manager may place a window shown again
+            // as if it were new.
+            if (dove.contains(w.data()))
+                w->move(dove.value(w.data()));
         }
 }
 
@@ -173,6 +179,7 @@ bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
             for (qsizetype i = messeDaParte.size() - 1; i >= 0; --i)
                 if (messeDaParte[i] == oggetto || !messeDaParte[i])
                     messeDaParte.removeAt(i);
+            posti.remove(static_cast<QWidget*>(oggetto));
             oggetto->removeEventFilter(this);
         } else if (isVisible()
                    && (evento->type() == QEvent::Show || evento->type() == QEvent::Move

@@ -9,7 +9,9 @@
 // raw data, the shrunk adaptation warning) lying over it is set aside until
 // the search ends, so its title and STOP stay in sight and in reach, also
 // under a window manager.
+#include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -80,4 +82,5 @@ private:
     int larghezzaBarra = 375; // twips
     QTimer sgombero;
     QList<QPointer<QWidget>> messeDaParte;
+    QHash<QWidget*, QPoint> posti; // where each was when set aside
 };
