@@ -115,7 +115,15 @@ struct FinestraConPagine {
         auto registra = [this](const char* chi) {
             return [this, chi](int codice, int) { visti.push_back(std::string(chi) + ":" + std::to_string(codice)); };
         };
-        InstallaAnteprimaTasti(colonna, registra("column"), RuoloAnteprima::Contorno);
+        // The column passes its keys on to the page in front, as the
+        // program's frame does.
+        InstallaAnteprimaTasti(
+            colonna,
+            [this](int codice, int shift) {
+                visti.push_back("column:" + std::to_string(codice));
+                PassaAllaPaginaDavanti(colonna, codice, shift);
+            },
+            RuoloAnteprima::Contorno);
         InstallaAnteprimaTasti(dietro, registra("behind"));
         InstallaAnteprimaTasti(davanti, registra("front"));
         finestra.show();
@@ -129,8 +137,8 @@ struct FinestraConPagine {
 // clicked before: a control of its own, one hidden or switched off since it
 // took the focus (as the calibration's Ok once it is answered), the key
 // column where the program parks the focus, a control of the column hidden
-// or switched off, a page hidden since, or nothing. Only a working control
-// of the column keeps the key for the column. Keys come from the window system,
+// or switched off, a page hidden since, or nothing. A working control of
+// the column gives it to the column first, which passes it on to the page. Keys come from the window system,
 // delivered where the focus is.
 TEST(AnteprimaTasti, LaPaginaDavantiHaIlTastoOvunqueSiaIlFuoco)
 {
@@ -164,8 +172,8 @@ TEST(AnteprimaTasti, LaPaginaDavantiHaIlTastoOvunqueSiaIlFuoco)
          {"front:27"}},
         {"the key column itself, where the program parks the focus",
          [](FinestraConPagine& f) { f.colonna->setFocus(); }, {"front:27"}},
-        {"a working control of the column, where the fitter put the focus: the column's",
-         [](FinestraConPagine& f) { f.tastoColonna->setFocus(); }, {"column:27"}},
+        {"a working control of the column, where the fitter put the focus: the column's first",
+         [](FinestraConPagine& f) { f.tastoColonna->setFocus(); }, {"column:27", "front:27"}},
         {"a control of the column, hidden since",
          [](FinestraConPagine& f) {
              f.tastoColonna->setFocus();

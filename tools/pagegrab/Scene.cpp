@@ -77,8 +77,10 @@ QWidget* FinestraTabella(const char* nome)
 // preview takes it: the focus widget when it lies inside, else the window.
 void AccordoX(QWidget* finestra)
 {
-    QWidget* fuoco = QApplication::focusWidget();
-    QWidget* destinatario = fuoco && (fuoco == finestra || finestra->isAncestorOf(fuoco)) ? fuoco : finestra;
+    // Where a keyboard delivers it: the control with the focus in the main
+    // window, or the window itself; the page in front hears it from there.
+    QWidget* principale = finestra->window();
+    QWidget* destinatario = principale->focusWidget() ? principale->focusWidget() : principale;
     QKeyEvent su(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
                  QStringLiteral("x"));
     QApplication::sendEvent(destinatario, &su);
@@ -158,6 +160,12 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
     return figura;
 }
 
+void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra)
+{
+    if (principale && finestra)
+        finestra->move(principale->frameGeometry().topRight() + QPoint(9, 0));
+}
+
 namespace {
 
 // The top-level window `finestra` grabbed over the main window as
@@ -184,6 +192,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     Chiama(Pagine.FrmMappetta_Mostra);
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmMappetta")));
     Attendi(600); // a few refreshes of its values
     SalvaEChiudi(c, QStringLiteral("FrmMappetta"), nome, "the small OBD map did not open");
 
@@ -195,6 +204,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     info->click();
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmCalcoloVacuum")));
     Attendi(300);
     SalvaEChiudi(c, QStringLiteral("FrmCalcoloVacuum"), nome, "the threshold hint did not open");
 }
@@ -215,6 +225,9 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
         return;
     PannelloNascostoAperto = 0;
     AccordoX(finestra);
+    // The general page's chord opens the expert window: beside the main
+    // window, as the picture shows it.
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmExpert")));
     Attendi(300);
     // The adaptive maps page's chord swaps the numbers and the sign box
     // together, and its layout turns the numbers on without the box: from

@@ -40,6 +40,11 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre);
 // A top-level window shown, by its object name; nullptr without one.
 QWidget* FinestraAperta(const QString& nome);
 
+// A window of its own put beside the main window, where the pictures show
+// it (a desktop places it, not the program): clear of the port search,
+// which keeps the windows lying over it out of sight.
+void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra);
+
 // Page 19: the small OBD map opened through its hook, then the threshold hint
 // opened from the adaptive column's info button; each closed afterwards.
 // `nome`: the picture name of the page, the windows are appended to it.

@@ -158,7 +158,12 @@ FrmCommutatore::FrmCommutatore(QWidget* parent) : QWidget(parent)
 
     // The key-up goes to the shared F2 handler without the shift state.
     InstallaAnteprimaTasti(
-        this, [](int codice, int) { Chiama(Pagine.GestioneTastoF2, codice, 0); }, RuoloAnteprima::Contorno);
+        this,
+        [this](int codice, int) {
+            if (!PassaAllaPaginaDavanti(this, codice, 0))
+                Chiama(Pagine.GestioneTastoF2, codice, 0);
+        },
+        RuoloAnteprima::Contorno);
     RegistraServizi();
 }
 

@@ -64,8 +64,9 @@ bool Sopra(const QWidget* a, const QWidget* b)
 // left: on a control of its own (also one hidden or switched off while it
 // had the focus), on the key column where the program parks it, on a
 // control of the frame switched off or hidden since, in a page hidden since,
-// or nowhere. Only a control of the frame that still works, where the
-// fitter put the focus, keeps its own window's keys. Among the windows shown
+// or nowhere. A control of the frame that still works, where the fitter put
+// the focus (a tab clicked), goes to its frame's window first, which passes
+// the key on to the page in front (PassaAllaPaginaDavanti). Among the windows shown
 // and enabled in that window: the page that holds the receiver; the frame's
 // window holding the receiver as a working control of its own; the page
 // lying on top; the frame's window that holds the receiver; the first
@@ -102,6 +103,21 @@ const Anteprima* Destinataria(QWidget* ricevente)
     if (paginaSopra)
         return paginaSopra;
     return contornoConRicevente ? contornoConRicevente : primoContorno;
+}
+
+// The page lying on top among the pages shown and enabled in `finestra`.
+const Anteprima* PaginaDavanti(QWidget* finestra)
+{
+    const Anteprima* sopra = nullptr;
+    for (const Anteprima& a : Registro()) {
+        QWidget* w = a.finestra;
+        if (a.ruolo != RuoloAnteprima::Pagina || !w || w->window() != finestra || !w->isEnabled()
+            || (w != finestra && !w->isVisibleTo(finestra)))
+            continue;
+        if (!sopra || Sopra(w, sopra->finestra))
+            sopra = &a;
+    }
+    return sopra;
 }
 
 // The widget a key is delivered to first in the window of `w`: the keyboard
@@ -225,6 +241,18 @@ int SegnoTasto(int tasto)
     default:
         return 0;
     }
+}
+
+bool PassaAllaPaginaDavanti(QWidget* da, int codice, int shift)
+{
+    if (!da)
+        return false;
+    const Anteprima* pagina = PaginaDavanti(da->window());
+    if (!pagina || !pagina->gestore)
+        return false;
+    const GestoreTastoSu gestore = pagina->gestore;
+    gestore(codice, shift);
+    return true;
 }
 
 void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu, RuoloAnteprima ruolo)

@@ -48,8 +48,13 @@ enum class RuoloAnteprima {
 // control inside the page, also one hidden or switched off since it took the
 // focus; the key column itself; a control of the frame switched off or
 // hidden; a page hidden since; none), once; a working control of the frame
-// holding the focus keeps the keys for its own window. Auto-repeated
+// holding the focus (a tab clicked) gives the key to the frame's window,
+// which passes it on to the page in front. Auto-repeated
 // releases are ignored. The handler is called before the control gets the
 // key (the control still gets it).
 void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu,
                             RuoloAnteprima ruolo = RuoloAnteprima::Pagina);
+// For the frame's windows: hands a key on to the handler of the page in
+// front in the main window of `da`; false when no page is in front (the
+// frame then handles it itself).
+bool PassaAllaPaginaDavanti(QWidget* da, int codice, int shift);

@@ -164,7 +164,12 @@ Frmtasti::Frmtasti(QWidget* parent) : QWidget(parent)
     CaricaLingua();
 
     InstallaAnteprimaTasti(
-        this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); }, RuoloAnteprima::Contorno);
+        this,
+        [this](int codice, int shift) {
+            if (!PassaAllaPaginaDavanti(this, codice, shift))
+                Chiama(Pagine.GestioneTastoF2, codice, shift);
+        },
+        RuoloAnteprima::Contorno);
     InstallaGestioneTastoF2();
     RegistraServizi();
 }
