@@ -477,6 +477,16 @@ public:
     // contrast is measured.
     QWidget* radice = nullptr;
 
+    // What a window shows to be read, in screen pixels: each part with its
+    // path below the window.
+    QList<QPair<QRect, QString>> TestiSulloSchermo(QWidget* finestra) const
+    {
+        QList<QPair<QRect, QString>> testi;
+        for (const Zona& z : Leggibili(finestra, finestra->mapToGlobal(QPoint(0, 0))))
+            testi.append({z.r, Nome(finestra) + z.nome});
+        return testi;
+    }
+
 private:
     QImage figura;
     bool figuraPresa = false;
@@ -950,6 +960,29 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
     return v.reperti;
 }
 
+QList<Reperto> ControllaCoperture(QWidget* sotto, const QList<QWidget*>& sopra, const Tolleranza& t)
+{
+    QList<Reperto> reperti;
+    if (!sotto || !sotto->isVisible())
+        return reperti;
+    const Verifica v(t);
+    for (const auto& [testo, percorso] : v.TestiSulloSchermo(sotto)) {
+        for (const QWidget* w : sopra) {
+            if (!w || w == sotto || !w->isVisible())
+                continue;
+            const QRect x = testo.intersected(w->frameGeometry());
+            if (x.width() > t.larghezza && x.height() > t.larghezza) {
+                reperti << Reperto{percorso, QStringLiteral("lies under the window %1 by %2x%3 px")
+                                                 .arg(Nome(w))
+                                                 .arg(x.width())
+                                                 .arg(x.height())};
+                break;
+            }
+        }
+    }
+    return reperti;
+}
+
 QList<Reperto> ControllaFigura(const QString& report)
 {
     QList<Reperto> tutti, noti;
@@ -958,6 +991,19 @@ QList<Reperto> ControllaFigura(const QString& report)
         if (w->isVisible())
             for (const Reperto& r : ControllaFinestra(w, controllati))
                 (Noto(r) ? noti : tutti) << r;
+    // The windows of their own the picture shows over another window: what
+    // each covers of the texts beneath it.
+    QList<QWidget*> sopra;
+    for (const QPointer<QWidget>& w : FinestreSopraFigura)
+        if (w && w->isVisible())
+            sopra << w.data();
+    QList<QWidget*> sotto;
+    for (QWidget* w : sopra)
+        if (QWidget* p = w->parentWidget() ? w->parentWidget()->window() : nullptr; p && !sotto.contains(p))
+            sotto << p;
+    for (QWidget* w : sotto)
+        for (const Reperto& r : ControllaCoperture(w, sopra))
+            (Noto(r) ? noti : tutti) << r;
     QFile f(report);
     if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
         QByteArray testo = QStringLiteral("%1 texts measured, %2 findings, %3 known\n")
@@ -1482,6 +1528,31 @@ int ProvaLeggibilita()
     verifica(RepertiDi(&finestra, QStringLiteral("FrmNonPermessa")) + RepertiDi(&finestra, QStringLiteral("CmdExport")) >= 1,
              QStringLiteral("a hidden panel over a title it is not listed with is found"));
     misc.hide();
+
+    // A window of its own over the window's texts: the texts it covers are
+    // found, each once; moved clear of them, nothing.
+    {
+        QWidget sotto;
+        sotto.setObjectName(QStringLiteral("Sotto"));
+        sotto.setGeometry(40, 40, 400, 200);
+        auto* prima = new QLabel(QStringLiteral("Rpm"), &sotto);
+        prima->setObjectName(QStringLiteral("LblPrima"));
+        prima->setGeometry(10, 10, 80, 20);
+        auto* seconda = new QLabel(QStringLiteral("Pressure"), &sotto);
+        seconda->setObjectName(QStringLiteral("LblSeconda"));
+        seconda->setGeometry(10, 120, 120, 20);
+        sotto.show();
+        QWidget sopra(&sotto, Qt::Tool | Qt::FramelessWindowHint);
+        sopra.setObjectName(QStringLiteral("Sopra"));
+        sopra.setGeometry(sotto.mapToGlobal(QPoint(0, 0)).x(), sotto.mapToGlobal(QPoint(0, 0)).y(), 60, 60);
+        sopra.show();
+        const QList<Reperto> coperti = ControllaCoperture(&sotto, {&sopra});
+        verifica(coperti.size() == 1 && coperti.value(0).controllo.endsWith(QLatin1String("LblPrima"))
+                     && coperti.value(0).motivo.contains(QLatin1String("Sopra")),
+                 QStringLiteral("a window of its own over a text is found (%1 findings)").arg(coperti.size()));
+        sopra.move(sotto.mapToGlobal(QPoint(200, 60)));
+        verifica(ControllaCoperture(&sotto, {&sopra}).isEmpty(), QStringLiteral("a window of its own clear of the texts is not found"));
+    }
     Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
     return errori;
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QRegion>
 #include <QRect>
 #include <QSize>
@@ -86,6 +87,18 @@ const QList<RepertoNoto>& RepertiNoti();
 // The check over one window and everything visible inside it; `controllati`
 // grows by the texts measured.
 QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Tolleranza& t = {});
+
+// What the windows of their own `sopra`, lying over the window `sotto`,
+// cover of the texts `sotto` shows (each part a fitter reads, on the
+// screen): one finding for each text covered, naming the window over it and
+// the size of the cover.
+QList<Reperto> ControllaCoperture(QWidget* sotto, const QList<QWidget*>& sopra, const Tolleranza& t = {});
+
+// The windows of their own that the picture being checked shows over the
+// main window, where the program placed them (the shrunk adaptation
+// warning): the check measures what each covers of the texts beneath it.
+// Set by whoever draws the picture, at every picture.
+inline QList<QPointer<QWidget>> FinestreSopraFigura;
 
 // The check over every window shown, written to `report` (one line per
 // finding, or the count of texts that fit); the findings are returned.

@@ -77,8 +77,10 @@ QWidget* FinestraTabella(const char* nome)
 // preview takes it: the focus widget when it lies inside, else the window.
 void AccordoX(QWidget* finestra)
 {
-    QWidget* fuoco = QApplication::focusWidget();
-    QWidget* destinatario = fuoco && (fuoco == finestra || finestra->isAncestorOf(fuoco)) ? fuoco : finestra;
+    // Where a keyboard delivers it: the control with the focus in the main
+    // window, or the window itself; the page in front hears it from there.
+    QWidget* principale = finestra->window();
+    QWidget* destinatario = principale->focusWidget() ? principale->focusWidget() : principale;
     QKeyEvent su(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
                  QStringLiteral("x"));
     QApplication::sendEvent(destinatario, &su);
@@ -158,6 +160,12 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
     return figura;
 }
 
+void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra)
+{
+    if (principale && finestra)
+        finestra->move(principale->frameGeometry().topRight() + QPoint(9, 0));
+}
+
 namespace {
 
 // The top-level window `finestra` grabbed over the main window as
@@ -184,6 +192,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     Chiama(Pagine.FrmMappetta_Mostra);
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmMappetta")));
     Attendi(600); // a few refreshes of its values
     SalvaEChiudi(c, QStringLiteral("FrmMappetta"), nome, "the small OBD map did not open");
 
@@ -195,6 +204,7 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     info->click();
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmCalcoloVacuum")));
     Attendi(300);
     SalvaEChiudi(c, QStringLiteral("FrmCalcoloVacuum"), nome, "the threshold hint did not open");
 }
@@ -215,6 +225,9 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
         return;
     PannelloNascostoAperto = 0;
     AccordoX(finestra);
+    // The general page's chord opens the expert window: beside the main
+    // window, as the picture shows it.
+    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmExpert")));
     Attendi(300);
     // The adaptive maps page's chord swaps the numbers and the sign box
     // together, and its layout turns the numbers on without the box: from
@@ -307,6 +320,37 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
 }
 
 } // namespace
+
+void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome)
+{
+    // Only with the car connected and the warning not already shrunk (the
+    // line-lost run suspends it before the line goes).
+    if (StatoComunicazione != 2 || StatoAvvisoAdattativita == AvvisoSospendi)
+        return;
+    const int32_t prima = ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica);
+    if (prima == 0)
+        return; // nothing to suspend on this car
+    if (!SospendiAdattamento()) {
+        Scrivi(QStringLiteral("FAILED %1: the adaptation could not be suspended").arg(nome));
+        ++c.errori;
+        return;
+    }
+    // The program places the shrunk window beside the bar for this size of
+    // the main window; the fit check measures what it covers.
+    Attendi(300);
+    c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_adaptation"));
+    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    if (avviso && avviso->CmdReplace->isVisible())
+        avviso->CmdReplace->click();
+    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000);
+    // Replace sets again the one bit remembered: the other one too, as the
+    // car had it, so that the later pictures show the car unchanged.
+    for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
+        if ((prima & bit) != 0 && !ScriviCampo(MsgStato, 2, 1, bit)) {
+            Scrivi(QStringLiteral("FAILED %1: the adaptation was not set back").arg(nome));
+            ++c.errori;
+        }
+}
 
 void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
 {
@@ -477,7 +521,11 @@ QImage FiguraPrincipale(MDIFrm* mdi)
 {
     QImage figura = mdi->grab().toImage();
     FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    FinestreSopraFigura.clear();
     if (avviso && avviso->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi) {
+        // Where the program put it for this size of the main window: the
+        // fit check measures what it covers of the main window's texts.
+        FinestreSopraFigura << avviso;
         QPainter pittore(&figura);
         const QPoint dove = avviso->mapToGlobal(QPoint(0, 0)) - mdi->mapToGlobal(QPoint(0, 0));
         pittore.drawPixmap(dove, avviso->grab());

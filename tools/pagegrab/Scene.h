@@ -40,10 +40,21 @@ QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre);
 // A top-level window shown, by its object name; nullptr without one.
 QWidget* FinestraAperta(const QString& nome);
 
+// A window of its own put beside the main window, where the pictures show
+// it (a desktop places it, not the program): clear of the port search,
+// which keeps the windows lying over it out of sight.
+void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra);
+
 // Page 19: the small OBD map opened through its hook, then the threshold hint
 // opened from the adaptive column's info button; each closed afterwards.
 // `nome`: the picture name of the page, the windows are appended to it.
 void ScenaFinestreObd(ContestoScene& c, const QString& nome);
+
+// The adaptation suspended as the fitter does it (the guard's question
+// answered Yes): the main window pictured with the shrunk warning where the
+// program placed it for this size ("_adaptation"), then Replace and the
+// car's adaptation bits set back. Nothing offline or while it is shrunk.
+void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome);
 
 // The hidden panel of the window in front (pop-up first) opened by
 // Shift+Ctrl+Alt+X as the fitter opens it, pictured ("_hidden"), then closed.

@@ -437,6 +437,8 @@ void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& no
         EseguiScena(c, nome + QStringLiteral(" (hidden panel)"), [&] { ScenaPannelloNascosto(c, nome); });
         if (id == SchedaLambda)
             EseguiScena(c, nome + QStringLiteral(" (emulation)"), [&] { ScenaEmulazioneLambda(c, nome); });
+        if (id == SchedaGenerale)
+            EseguiScena(c, nome + QStringLiteral(" (adaptation suspended)"), [&] { ScenaAvvisoRidotto(c, nome); });
     }
     // Over the pages only: a pop-up page has its own picture.
     const bool suPopup = IdPopup(NomeFinestre().section(QLatin1Char('+'), -1)) >= 0;

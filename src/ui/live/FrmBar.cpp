@@ -337,7 +337,13 @@ FrmBar::FrmBar(QWidget* parent) : QWidget(parent)
     ShpBarIpt->lower();
     ShpBarIGa->lower();
 
-    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
+    InstallaAnteprimaTasti(
+        this,
+        [this](int codice, int shift) {
+            if (!PassaAllaPaginaDavanti(this, codice, shift))
+                Chiama(Pagine.GestioneTastoF2, codice, shift);
+        },
+        RuoloAnteprima::Contorno);
     RegistraServizi();
     resize(Pixel(15000), Pixel(1700));
     CaricaLingua();

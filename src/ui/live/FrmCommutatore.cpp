@@ -159,7 +159,13 @@ FrmCommutatore::FrmCommutatore(QWidget* parent) : QWidget(parent)
     ImgLogoS->ImpostaRilievo(false);
 
     // The key-up goes to the shared F2 handler without the shift state.
-    InstallaAnteprimaTasti(this, [](int codice, int) { Chiama(Pagine.GestioneTastoF2, codice, 0); });
+    InstallaAnteprimaTasti(
+        this,
+        [this](int codice, int) {
+            if (!PassaAllaPaginaDavanti(this, codice, 0))
+                Chiama(Pagine.GestioneTastoF2, codice, 0);
+        },
+        RuoloAnteprima::Contorno);
     RegistraServizi();
 }
 

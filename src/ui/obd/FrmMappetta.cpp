@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -405,8 +406,17 @@ void FrmMappetta::Timer1Tick()
     FineTick(RichiestaPendente);
     inTick = false;
     setAttribute(Qt::WA_DeleteOnClose);
-    if (isHidden())
-        deleteLater(); // closed meanwhile
+    // Closed meanwhile; a window only set aside (while the port search
+    // runs over it) stays.
+    if (chiusaNelTick)
+        deleteLater();
+}
+
+void FrmMappetta::closeEvent(QCloseEvent* evento)
+{
+    QWidget::closeEvent(evento);
+    if (evento->isAccepted() && inTick)
+        chiusaNelTick = true;
 }
 
 void FrmMappetta::Apri()

@@ -55,6 +55,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* evento) override;
     void changeEvent(QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void Apri();
@@ -72,6 +73,7 @@ private:
     QString fileInAttesa;
     bool inLayout = false;
     bool inTick = false;
+    bool chiusaNelTick = false; // closed inside a tick's dialog or box
 };
 
 // Opens the window (or brings it forward, which redraws its grid); one at a

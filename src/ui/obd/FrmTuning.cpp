@@ -295,7 +295,13 @@ FrmTuning::FrmTuning(QWidget* parent) : QWidget(parent)
     }
     PctRegioni->lower();
 
-    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
+    InstallaAnteprimaTasti(
+        this,
+        [this](int codice, int shift) {
+            if (!PassaAllaPaginaDavanti(this, codice, shift))
+                Chiama(Pagine.GestioneTastoF2, codice, shift);
+        },
+        RuoloAnteprima::Contorno);
 
     Pagine.FrmTuning_AggiornaVisualizzazioni = [this] { AggiornaVisualizzazioni(); };
     Pagine.FrmTuning_AzzeraRiferimenti = [this] { AzzeraRiferimenti(); };

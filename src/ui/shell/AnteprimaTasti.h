@@ -35,7 +35,26 @@ int StatoShift(const QKeyEvent& evento);
 // and with the shift that its minus does not ("_").
 int SegnoTasto(int tasto);
 
-// Installs the preview on `finestra` and all its descendants, also those
-// added later. Auto-repeated releases are ignored. The handler is called
-// before the control gets the key (the control still gets it).
-void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu);
+// What a window with key preview is in its main window.
+enum class RuoloAnteprima {
+    Pagina,   // a page or pop-up page: while in front its keys are its own
+    Contorno, // the frame around the pages (key column, tab strip, switch,
+              // status bar, a settings column beside a page): it gets a key
+              // only while no page is in front
+};
+
+// Installs the preview of `finestra`: every key release in its main window
+// reaches the handler of the page in front, wherever the focus was left (a
+// control inside the page, also one hidden or switched off since it took the
+// focus; the key column itself; a control of the frame switched off or
+// hidden; a page hidden since; none), once; a working control of the frame
+// holding the focus (a tab clicked) gives the key to the frame's window,
+// which passes it on to the page in front. Auto-repeated
+// releases are ignored. The handler is called before the control gets the
+// key (the control still gets it).
+void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu,
+                            RuoloAnteprima ruolo = RuoloAnteprima::Pagina);
+// For the frame's windows: hands a key on to the handler of the page in
+// front in the main window of `da`; false when no page is in front (the
+// frame then handles it itself).
+bool PassaAllaPaginaDavanti(QWidget* da, int codice, int shift);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -79,6 +80,10 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
     connect(CmdSi, &QPushButton::clicked, this, &FrmAbilAutoAdat::Si);
     connect(CmdNo, &QPushButton::clicked, this, &FrmAbilAutoAdat::No);
     connect(CmdReplace, &QPushButton::clicked, this, &FrmAbilAutoAdat::Replace);
+
+    ricollocazione.setSingleShot(true);
+    ricollocazione.setInterval(0);
+    connect(&ricollocazione, &QTimer::timeout, this, &FrmAbilAutoAdat::Ricolloca);
 }
 
 void FrmAbilAutoAdat::Carica()
@@ -162,6 +167,7 @@ void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
     }
     StatoAvvisoAdattativita = AvvisoRisposto;
     caricata = false;
+    SeguiPrincipale(false);
     evento->accept();
     if (parentWidget())
         parentWidget()->activateWindow();
@@ -196,12 +202,69 @@ QPoint PosizioneAvvisoRidotto(const QSize& finestra, const QRect& schermo, const
     return p;
 }
 
-void FrmAbilAutoAdat::Si()
+QList<QRect> TestiBarra(const QWidget* bar)
 {
+    // The captions ("Rpm", "Pressure", ...) and the value boxes alike: the
+    // fitter reads both while the window blinks (the calibration reads them).
+    QList<QRect> testi;
+    for (const QWidget* c : bar->findChildren<QWidget*>()) {
+        const QString nome = c->objectName();
+        if ((nome.startsWith(QLatin1String("Txt")) || nome.startsWith(QLatin1String("Lbl"))) && c->isVisibleTo(bar)
+            && c->width() > 0 && c->height() > 0)
+            testi.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+    }
+    return testi;
+}
+
+void FrmAbilAutoAdat::Ricolloca()
+{
+    QWidget* proprietario = parentWidget();
+    if (!proprietario || StatoAvvisoAdattativita != AvvisoSospendi || !CmdReplace->isVisibleTo(this))
+        return;
     // The frame around the window, as the window system draws it now.
     const QRect esterno = frameGeometry(), interno = geometry();
     const QMargins cornice(interno.left() - esterno.left(), interno.top() - esterno.top(),
                            esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
+    const QSize finestra = size().grownBy(cornice);
+    // Inside the main window (it belongs to it, and a part hanging below it
+    // would lie under whatever is there), on the screen while the bar is;
+    // a bar beyond the screen's edge (a main window larger than its screen,
+    // as in a picture of it) keeps it beside the bar all the same.
+    QRect area = proprietario->frameGeometry();
+    const QScreen* schermo = proprietario->screen() ? proprietario->screen() : QGuiApplication::primaryScreen();
+    if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
+        // At the status bar's left, clear of its texts.
+        const QRect barra(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        if (schermo && schermo->availableGeometry().contains(barra))
+            area = area.intersected(schermo->availableGeometry());
+        move(PosizioneAvvisoRidotto(finestra, area, barra, TestiBarra(bar)));
+    } else {
+        // No status bar yet: the main window's bottom left.
+        const QRect g = proprietario->geometry();
+        move(g.left() + Pixel(ScostamentoRidotta), g.bottom() - height() - Pixel(ScostamentoRidotta));
+    }
+}
+
+void FrmAbilAutoAdat::SeguiPrincipale(bool segui)
+{
+    // The main window moved, resized or maximised, or its bar laid out
+    // again: the shrunk window goes along, once the layout has settled.
+    QList<QObject*> osservati;
+    if (QWidget* proprietario = parentWidget())
+        osservati << proprietario;
+    if (QWidget* bar = Finestre.FrmBar)
+        osservati << bar;
+    for (QObject* o : osservati) {
+        o->removeEventFilter(this);
+        if (segui)
+            o->installEventFilter(this);
+    }
+    if (!segui)
+        ricollocazione.stop();
+}
+
+void FrmAbilAutoAdat::Si()
+{
     // The one button left holds its whole caption in every language: a longer
     // one widens it, and the window with it.
     const int serve = CmdReplace->sizeHint().width();
@@ -210,31 +273,13 @@ void FrmAbilAutoAdat::Si()
         CmdReplace->resize(std::max(serve, CmdReplace->width()), CmdReplace->height());
     const QSize d = DimensioneAvvisoRidotto(RettangoloTwips(CmdReplace->geometry()));
     setFixedSize(Pixel(d.width()), Pixel(d.height()));
-    if (QWidget* proprietario = parentWidget()) {
-        const QScreen* schermo = proprietario->screen() ? proprietario->screen() : QGuiApplication::primaryScreen();
-        const QRect area = schermo ? schermo->availableGeometry() : QRect(QPoint(), QSize(1 << 20, 1 << 20));
-        const QSize finestra = size().grownBy(cornice);
-        if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
-            // At the status bar's left, clear of its value boxes: the engine
-            // speed and the other values stay in sight while it blinks (the
-            // calibration reads them), and the whole window on the screen.
-            QList<QRect> valori;
-            for (const QWidget* c : bar->findChildren<QWidget*>())
-                if (c->objectName().startsWith(QLatin1String("Txt")) && c->isVisibleTo(bar))
-                    valori.append(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
-            const QRect barra(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-            move(PosizioneAvvisoRidotto(finestra, area, barra, valori));
-        } else {
-            // No status bar yet: the main window's bottom left.
-            const QRect g = proprietario->geometry();
-            move(g.left() + Pixel(ScostamentoRidotta), g.bottom() - height() - Pixel(ScostamentoRidotta));
-        }
-    }
     CmdSi->setVisible(false);
     CmdNo->setVisible(false);
     TxtMsg->setVisible(false);
     CmdReplace->setVisible(true);
     StatoAvvisoAdattativita = AvvisoSospendi;
+    Ricolloca();
+    SeguiPrincipale(true);
     FuocoAiTasti(parentWidget());
 }
 
@@ -278,6 +323,19 @@ void FrmAbilAutoAdat::changeEvent(QEvent* evento)
 
 bool FrmAbilAutoAdat::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (oggetto != TxtMsg && oggetto->isWidgetType() && !isAncestorOf(static_cast<QWidget*>(oggetto))) {
+        switch (evento->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            ricollocazione.start();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(oggetto, evento);
+    }
     // The text never keeps the focus: it goes to the first visible button.
     if (oggetto == TxtMsg && evento->type() == QEvent::FocusIn) {
         for (QPushButton* b : {CmdSi, CmdNo, CmdReplace})

@@ -13,6 +13,7 @@
 // The window is loaded by a show when it is not open (design size, texts,
 // answer 0) and unloaded (hidden) by No, Replace and any close.
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class QPushButton;
@@ -32,6 +33,12 @@ public:
     // yellow. The display timer calls it every tick while the answer is 2.
     void Lampeggio();
     bool Caricata() const { return caricata; }
+    // Places the shrunk window at the status bar's corner, clear of the
+    // bar's texts, inside the main window's part on the screen
+    // (PosizioneAvvisoRidotto). Yes does it, and again whenever
+    // the main window moves, is resized or maximised, or its bar is laid
+    // out again, until the window closes; nothing while not shrunk.
+    void Ricolloca();
 
     QTextEdit* TxtMsg = nullptr;
     QPushButton* CmdSi = nullptr;
@@ -51,19 +58,25 @@ private:
     void Si();
     void No();
     void Replace();
+    // Starts or stops following the main window and its status bar.
+    void SeguiPrincipale(bool segui);
 
     bool caricata = false;
+    QTimer ricollocazione; // one placement once the main window's layout has run
     bool chiusuraDalProgramma = false;
 };
 
+// The status bar's texts a fitter reads (captions and value boxes shown), on
+// the screen.
+QList<QRect> TestiBarra(const QWidget* bar);
 // The shrunk window's size from CmdReplace's place and size (twips): the
 // button with the same margin on every side, the title bar below it.
 QSize DimensioneAvvisoRidotto(const QRect& replaceTwips);
 // The shrunk window's place on the screen, in pixels, for a window of
 // `finestra` (its frame included) on a screen whose free area is `schermo`,
-// the status bar `barra` and its value boxes `valori` (all on the screen).
-// 225 twips in from the bar's left and 45 below the bottom of its value boxes
-// (below the bar when it has none), so that it covers no live value, when
+// the status bar `barra` and its texts `valori` (captions and value boxes, all
+// on the screen). 225 twips in from the bar's left and 45 below the bottom of
+// its texts (below the bar when it has none), so that it covers none, when
 // the whole window lies on the screen there; otherwise 45 twips above the
 // bar, over the page's corner, moved onto the screen where it would leave it.
 QPoint PosizioneAvvisoRidotto(const QSize& finestra, const QRect& schermo, const QRect& barra,

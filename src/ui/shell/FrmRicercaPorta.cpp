@@ -6,6 +6,7 @@
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QFont>
 #include <QFrame>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int VoceStop = 50;
@@ -77,6 +79,12 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     // STOP: the search sees the flag at its next check and the program goes offline.
     connect(CmdStop, &QPushButton::clicked, this, [] { FlagOffline = 1; });
 
+    // Windows of their own lying over the search are set aside once the
+    // event that showed or moved them is over.
+    sgombero.setSingleShot(true);
+    sgombero.setInterval(0);
+    connect(&sgombero, &QTimer::timeout, this, &FrmRicercaPorta::SgombraFinestre);
+
     resize(Pixel(11000), Pixel(4500));
     hide();
     RegistraServizi();
@@ -91,8 +99,98 @@ FrmRicercaPorta::FrmRicercaPorta(QWidget* parent) : QWidget(parent)
     }
 }
 
+bool FinestraCheCopreLaRicerca(const QWidget* finestra, const QWidget* principale, const QRect& ricerca)
+{
+    if (!finestra || finestra == principale || !finestra->isWindow() || !finestra->isVisible())
+        return false;
+    // A question waiting for its answer stays: the search waits for it.
+    if (finestra->isModal() || finestra->windowType() == Qt::Popup || finestra->windowType() == Qt::ToolTip
+        || finestra->windowType() == Qt::Desktop || finestra->windowType() == Qt::SplashScreen)
+        return false;
+    const QWidget* proprietario = finestra->parentWidget();
+    if (!proprietario || proprietario->window() != principale)
+        return false;
+    return finestra->frameGeometry().intersects(ricerca);
+}
+
+void FrmRicercaPorta::SgombraFinestre()
+{
+    if (!isVisible())
+        return;
+    QWidget* principale = window();
+    const QRect qui(mapToGlobal(QPoint(0, 0)), size());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!FinestraCheCopreLaRicerca(w, principale, qui))
+            continue;
+        // Shown again where it was once the search ends; one the program
+        // closes meanwhile stays closed.
+        if (!messeDaParte.contains(w)) {
+            messeDaParte.append(w);
+            w->installEventFilter(this);
+        }
+        posti.insert(w, w->pos());
+        w->hide();
+    }
+}
+
+void FrmRicercaPorta::RimettiFinestre()
+{
+    const QList<QPointer<QWidget>> finestre = std::exchange(messeDaParte, {});
+    const QHash<QWidget*, QPoint> dove = std::exchange(posti, {});
+    for (const QPointer<QWidget>& w : finestre)
+        if (w) {
+            w->removeEventFilter(this);
+            w->show();
+            // Where it was: a window manager may place a window shown again
+            // as if it were new.
+            if (dove.contains(w.data()))
+                w->move(dove.value(w.data()));
+        }
+}
+
+void FrmRicercaPorta::showEvent(QShowEvent* evento)
+{
+    QWidget::showEvent(evento);
+    qApp->installEventFilter(this);
+    sgombero.start();
+}
+
+void FrmRicercaPorta::hideEvent(QHideEvent* evento)
+{
+    QWidget::hideEvent(evento);
+    qApp->removeEventFilter(this);
+    sgombero.stop();
+    RimettiFinestre();
+}
+
+void FrmRicercaPorta::moveEvent(QMoveEvent* evento)
+{
+    QWidget::moveEvent(evento);
+    if (isVisible())
+        sgombero.start();
+}
+
 bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->isWindow() && oggetto != window()) {
+        // A window of its own shown, moved or resized over the search while
+        // it runs is set aside as well; one closed stays closed.
+        if (evento->type() == QEvent::Close) {
+            for (qsizetype i = messeDaParte.size() - 1; i >= 0; --i)
+                if (messeDaParte[i] == oggetto || !messeDaParte[i])
+                    messeDaParte.removeAt(i);
+            posti.remove(static_cast<QWidget*>(oggetto));
+            oggetto->removeEventFilter(this);
+        } else if (isVisible()
+                   && (evento->type() == QEvent::Show || evento->type() == QEvent::Move
+                       || evento->type() == QEvent::Resize)) {
+            sgombero.start();
+        }
+        return QWidget::eventFilter(oggetto, evento);
+    }
+    if (oggetto == window() && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize)
+        && isVisible())
+        sgombero.start();
     if (oggetto == parentWidget()) {
         if (evento->type() == QEvent::ChildAdded) {
             QObject* figlio = static_cast<QChildEvent*>(evento)->child();
@@ -100,7 +198,7 @@ bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
                 figlio->installEventFilter(this);
         }
     } else if ((evento->type() == QEvent::Show || evento->type() == QEvent::ZOrderChange) && isVisible()
-               && oggetto->parent() == parentWidget()) {
+               && oggetto != this && parentWidget() && oggetto->parent() == parentWidget()) {
         raise();
     }
     return QWidget::eventFilter(oggetto, evento);
@@ -108,6 +206,8 @@ bool FrmRicercaPorta::eventFilter(QObject* oggetto, QEvent* evento)
 
 FrmRicercaPorta::~FrmRicercaPorta()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     Pagine.FrmRicercaPorta_Visibile = nullptr;
     Pagine.FrmRicercaPorta_Timer1 = nullptr;
     Pagine.FrmRicercaPorta_LblTitolo = nullptr;
@@ -164,6 +264,8 @@ void FrmRicercaPorta::BarraPiena()
 void FrmRicercaPorta::resizeEvent(QResizeEvent* evento)
 {
     QWidget::resizeEvent(evento);
+    if (isVisible())
+        sgombero.start();
     const QSize b = CmdStop->sizeHint().expandedTo(QSize(Pixel(1500), Pixel(500)));
     const LayoutRicercaPorta l = CalcolaLayoutRicercaPorta(Twips(width()), Twips(height()), RettangoloTwips(QRect(QPoint(), b)).size());
     FrmReading->setGeometry(RettangoloPixel(l.FrmReading));

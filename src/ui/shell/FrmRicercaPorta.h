@@ -5,7 +5,14 @@
 // the program offline. The connection search drives it through its hooks
 // (core/Pagine.h); the window itself never talks to the link. While it is
 // shown nothing covers it: a page or pop-up shown or raised beside it goes
-// under it, so its title and STOP stay in sight and in reach.
+// under it, and a window of its own of the program (the small OBD map, the
+// raw data, the shrunk adaptation warning) lying over it is set aside until
+// the search ends, so its title and STOP stay in sight and in reach, also
+// under a window manager.
+#include <QHash>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QTimer>
@@ -27,6 +34,10 @@ LayoutRicercaPorta CalcolaLayoutRicercaPorta(int larghezza, int altezza, QSize s
 // The bar's width after one progress tick (twips): 60 more while it is
 // narrower than the box less 90, else 30 (it starts over).
 int PassoBarraRicerca(int larghezzaBox, int larghezzaBarra);
+// Whether `finestra`, a window of its own, covers the search window lying at
+// `ricerca` (screen pixels) in `principale`: shown, owned by the main window,
+// not a question waiting for its answer (modal), its frame over the search.
+bool FinestraCheCopreLaRicerca(const QWidget* finestra, const QWidget* principale, const QRect& ricerca);
 
 class FrmRicercaPorta : public QWidget {
     Q_OBJECT
@@ -53,12 +64,23 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
-    // Keeps the window over its siblings while it is shown.
+    void moveEvent(QMoveEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+    // Keeps the window over its siblings while it is shown, and the
+    // program's windows of their own off it.
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
     void RegistraServizi();
     void ImpostaLarghezzaBarra(int twips);
+    // Hides every window of its own of the program that lies over the
+    // search, remembering it; shows them again when the search is hidden.
+    void SgombraFinestre();
+    void RimettiFinestre();
 
     int larghezzaBarra = 375; // twips
+    QTimer sgombero;
+    QList<QPointer<QWidget>> messeDaParte;
+    QHash<QWidget*, QPoint> posti; // where each was when set aside
 };

@@ -297,8 +297,10 @@ FrmSchermate::FrmSchermate(QWidget* parent) : QWidget(parent)
             primoTastoSu_ = true;
             return;
         }
-        Chiama(Pagine.GestioneTastoF2, codice, shift);
-    });
+        // The tab strip passes keys on to the page in front.
+        if (!PassaAllaPaginaDavanti(this, codice, shift))
+            Chiama(Pagine.GestioneTastoF2, codice, shift);
+    }, RuoloAnteprima::Contorno);
     InstallaGestioneTastoF2();
     RegistraServizi();
 }

@@ -163,7 +163,13 @@ Frmtasti::Frmtasti(QWidget* parent) : QWidget(parent)
     // Load
     CaricaLingua();
 
-    InstallaAnteprimaTasti(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
+    InstallaAnteprimaTasti(
+        this,
+        [this](int codice, int shift) {
+            if (!PassaAllaPaginaDavanti(this, codice, shift))
+                Chiama(Pagine.GestioneTastoF2, codice, shift);
+        },
+        RuoloAnteprima::Contorno);
     InstallaGestioneTastoF2();
     RegistraServizi();
 }

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -190,4 +192,103 @@ TEST_F(AutoTuningMdi, TheCloseSpeaksOfTheCarConnectedAndEnterKeepsACarWithNothin
         }
     }
     QDir(PathRipristinoTaratura()).removeRecursively();
+}
+
+// A run ended by a lost line shows its result and "Press Esc to close.": the
+// Esc key closes it as the Esc button does, wherever the focus was left (the
+// key column, where the pages put it; the Ok button answered with the mouse
+// and hidden; a key of the column switched off by the start; nothing), and
+// F2 does not leave the page while the run holds it. The keys come from the
+// window system to the main window, delivered where the focus is.
+TEST_F(AutoTuningMdi, EscClosesTheResultWhereverTheFocusWasLeft)
+{
+    for (int colonna : {1, 2}) {
+        SCOPED_TRACE(colonna == 1 ? "English" : "Italian");
+        ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path(), "[Frm_AutoTuning]", 100, colonna));
+        ImpostaPercorsi(dir.path());
+        PathParaTun = QStringLiteral(TEST_DATA_DIR "/paratun/fast.txt");
+        TipiIniettore = {TipoIniettore{QStringLiteral("A,x")}};
+        ReimpostaTaratura();
+        Carica();
+        mdi->show();
+        mdi->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mdi.get())) << "the main window was not activated";
+        auto* pagina = qobject_cast<FrmAutoTuning*>(Finestre.FrmAutoTuning.data());
+        ASSERT_NE(pagina, nullptr);
+        const QString chiudiConEsc = TestoTune(17);
+        ASSERT_FALSE(chiudiConEsc.isEmpty());
+        QWidget* tasti = mdi->findChild<QWidget*>(QStringLiteral("FrmLeft"));
+        ASSERT_NE(tasti, nullptr);
+        QWidget* tastoTune = mdi->findChild<QWidget*>(QStringLiteral("OptBut_2"));
+        ASSERT_NE(tastoTune, nullptr);
+        InstallaTaratura();
+        for (int i = 0; i < 8; ++i) // the identity firing order: not advanced
+            Messaggi[15].Valore[static_cast<size_t>(6 + i)] = i;
+
+        const struct {
+            const char* caso;
+            std::function<void()> primaDellAvvio; // before Start is clicked
+            std::function<void()> nellaFase;      // in the run, before the line goes
+        } casi[] = {
+            {"the key column", [] { Chiama(Pagine.Frmtasti_Focus); }, {}},
+            {"Ok answered with the mouse, then hidden", {},
+             [pagina] {
+                 pagina->CmdCalOk->show();
+                 pagina->CmdCalOk->setFocus();
+                 QTest::mouseClick(pagina->CmdCalOk, Qt::LeftButton);
+                 pagina->CmdCalOk->hide();
+             }},
+            {"a key of the column, switched off by Start", [tastoTune] { tastoTune->setFocus(); }, {}},
+            {"nothing", [this] {
+                 if (QWidget* f = mdi->focusWidget())
+                     f->clearFocus();
+             }, {}},
+        };
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.caso);
+            SelezioneScheda(5);
+            // No link in this window: the run talks to no ECU at its end.
+            StatoComunicazione = 2;
+            StatoEcu = 0;
+            FlagRicercaEcu = 0;
+            if (c.primaDellAvvio)
+                c.primaDellAvvio();
+            QTest::mouseClick(pagina->CmdCalStart, Qt::LeftButton);
+            ASSERT_EQ(FlagAvvioTaratura, 1);
+            FasiTaratura[0] = [&] {
+                if (c.nellaFase)
+                    c.nellaFase();
+                return TaraturaErroreLink;
+            };
+            // Inside the wait for Esc: F2 first (the run holds the page), then Esc.
+            bool visto = false, fine = false, f2Fuori = false;
+            QTimer tasto;
+            tasto.setInterval(20);
+            int passi = 0;
+            QObject::connect(&tasto, &QTimer::timeout, [&] {
+                ++passi;
+                if (!pagina->LblCalMsg->text().endsWith(chiudiConEsc) && passi < 250)
+                    return; // the result is not shown yet
+                if (!visto) {
+                    visto = true;
+                    QTest::keyClick(mdi->windowHandle(), Qt::Key_F2);
+                    f2Fuori = !pagina->isVisible();
+                    QTest::keyClick(mdi->windowHandle(), Qt::Key_Escape);
+                } else if (!fine && passi > 500) {
+                    fine = true;
+                    AnnullaTaratura = true; // Esc was lost: end the wait, the test fails below
+                }
+            });
+            tasto.start();
+            Timer1Tick();
+            tasto.stop();
+            EXPECT_TRUE(visto) << "the result with its Esc line was shown";
+            EXPECT_FALSE(fine) << "the Esc key ended the wait for Esc";
+            EXPECT_FALSE(f2Fuori) << "F2 left the page while the run held it";
+            EXPECT_TRUE(pagina->isVisible());
+            EXPECT_EQ(StatoComunicazione, 2);
+            EXPECT_TRUE(tasti->isEnabled());
+            EXPECT_EQ(FlagChiusura, 0);
+        }
+    }
 }
