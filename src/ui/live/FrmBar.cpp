@@ -337,13 +337,7 @@ FrmBar::FrmBar(QWidget* parent) : QWidget(parent)
     ShpBarIpt->lower();
     ShpBarIGa->lower();
 
-    InstallaAnteprimaTasti(
-        this,
-        [this](int codice, int shift) {
-            if (!PassaAllaPaginaDavanti(this, codice, shift))
-                Chiama(Pagine.GestioneTastoF2, codice, shift);
-        },
-        RuoloAnteprima::Contorno);
+    InstallaAnteprimaContorno(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
     RegistraServizi();
     resize(Pixel(15000), Pixel(1700));
     CaricaLingua();

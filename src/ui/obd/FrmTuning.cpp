@@ -295,13 +295,7 @@ FrmTuning::FrmTuning(QWidget* parent) : QWidget(parent)
     }
     PctRegioni->lower();
 
-    InstallaAnteprimaTasti(
-        this,
-        [this](int codice, int shift) {
-            if (!PassaAllaPaginaDavanti(this, codice, shift))
-                Chiama(Pagine.GestioneTastoF2, codice, shift);
-        },
-        RuoloAnteprima::Contorno);
+    InstallaAnteprimaContorno(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
 
     Pagine.FrmTuning_AggiornaVisualizzazioni = [this] { AggiornaVisualizzazioni(); };
     Pagine.FrmTuning_AzzeraRiferimenti = [this] { AzzeraRiferimenti(); };

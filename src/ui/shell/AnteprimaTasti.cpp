@@ -265,3 +265,14 @@ void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu, RuoloAnte
                    registro.end());
     registro.push_back(Anteprima{finestra, std::move(tastoSu), ruolo});
 }
+
+void InstallaAnteprimaContorno(QWidget* finestra, GestoreTastoSu altrimenti)
+{
+    InstallaAnteprimaTasti(
+        finestra,
+        [finestra, altrimenti](int codice, int shift) {
+            if (!PassaAllaPaginaDavanti(finestra, codice, shift) && altrimenti)
+                altrimenti(codice, shift);
+        },
+        RuoloAnteprima::Contorno);
+}

@@ -58,3 +58,6 @@ void InstallaAnteprimaTasti(QWidget* finestra, GestoreTastoSu tastoSu,
 // front in the main window of `da`; false when no page is in front (the
 // frame then handles it itself).
 bool PassaAllaPaginaDavanti(QWidget* da, int codice, int shift);
+// A frame's window whose keys go on to the page in front, or to `altrimenti`
+// when no page is in front.
+void InstallaAnteprimaContorno(QWidget* finestra, GestoreTastoSu altrimenti);

@@ -163,13 +163,7 @@ Frmtasti::Frmtasti(QWidget* parent) : QWidget(parent)
     // Load
     CaricaLingua();
 
-    InstallaAnteprimaTasti(
-        this,
-        [this](int codice, int shift) {
-            if (!PassaAllaPaginaDavanti(this, codice, shift))
-                Chiama(Pagine.GestioneTastoF2, codice, shift);
-        },
-        RuoloAnteprima::Contorno);
+    InstallaAnteprimaContorno(this, [](int codice, int shift) { Chiama(Pagine.GestioneTastoF2, codice, shift); });
     InstallaGestioneTastoF2();
     RegistraServizi();
 }
