@@ -334,7 +334,8 @@ bool GrabLinguaPrimoAvvio(const QString& cartella)
 // shown. False when it did not.
 bool DuranteScrittura(const std::function<void()>& scatta)
 {
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000))
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
+                       QStringLiteral("the request slot to empty before a write is held")))
         return false;
     // Held within the ECU wait of an ordinary write, so that the write goes
     // through once the picture is taken.
@@ -365,7 +366,8 @@ bool DuranteScrittura(const std::function<void()>& scatta)
     controllo.start();
     if (!RichiediOperazione(RichiestaScriviMessaggio2, true))
         return false;
-    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000);
+    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000,
+                  QStringLiteral("the held write to be pictured and to end"));
     controllo.stop();
     return fatto;
 }
@@ -526,6 +528,7 @@ int main(int argc, char** argv)
         suffisso += QStringLiteral("_pending");
     const bool senzaStato = suffisso.isEmpty();
     QApplication app(argc, argv);
+    SorvegliaAttese();
     Scrivi(FissaCaratteri());
     if (app.arguments().contains(QStringLiteral("--self-test")))
         return ProvaLeggibilita() + ProvaCartellaBase() == 0 ? 0 : 1;
@@ -635,7 +638,7 @@ int main(int argc, char** argv)
                || (!statoFirmware.isEmpty() && RicercaHaIdentificato && SchedaCorrente == SchedaFirmware
                    && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible()));
     };
-    if (!AttendiFinche(connesso, 60000)) {
+    if (!AttendiFinche(connesso, 60000, QStringLiteral("the simulated ECU to connect"))) {
         Scrivi("the simulated ECU did not connect within 60 s");
         mdi->ChiudiDalProgramma();
         delete mdi;
@@ -656,7 +659,7 @@ int main(int argc, char** argv)
                     return FlagRicercaEcu == 0 && StatoComunicazione == 2 && SchedaCorrente == SchedaFirmware
                            && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible());
                 },
-                60000)) {
+                60000, QStringLiteral("the unfinished update to bring the firmware page"))) {
             Scrivi("the unfinished update did not bring the firmware page within 60 s");
             mdi->ChiudiDalProgramma();
             delete mdi;
@@ -666,7 +669,7 @@ int main(int argc, char** argv)
     if (offline) {
         // As the misc page's "Work offline": the cycle leaves the ECU.
         FlagOffline = 1;
-        if (!AttendiFinche([] { return StatoComunicazione == 4; }, 20000)) {
+        if (!AttendiFinche([] { return StatoComunicazione == 4; }, 20000, QStringLiteral("the program to go offline"))) {
             Scrivi("the program did not go offline within 20 s");
             mdi->ChiudiDalProgramma();
             delete mdi;
@@ -682,7 +685,8 @@ int main(int argc, char** argv)
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is
         // on; the car's rev and deceleration then change over.
-        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000);
+        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000,
+                      QStringLiteral("the key on and the request slot empty before the changeover"));
         RichiediOperazione(RichiestaCommutazione, true);
     }
     // The logger records while the values are polled, so that its page is
@@ -725,7 +729,8 @@ int main(int argc, char** argv)
                             && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
         if (pronto) {
             pagina->CmdUpdate->click();
-            AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000);
+            AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000,
+                          QStringLiteral("the firmware update to start on page 13"));
         }
         if (!pronto || !pagina->CmdOk->isEnabled()) {
             Scrivi("the update could not be started on page 13");
@@ -758,7 +763,8 @@ int main(int argc, char** argv)
                 // The error pop-up pictures the states it read: its first read
                 // may still be on its way.
                 if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
-                    AttendiFinche([e] { return e->Ridisegni > 0; }, 10000);
+                    AttendiFinche([e] { return e->Ridisegni > 0; }, 10000,
+                                  QStringLiteral("the error pop-up to draw the states it read"));
                 const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
                 auto salva = [&](const QString& suffisso) {
                     const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
@@ -878,7 +884,11 @@ int main(int argc, char** argv)
             finito = true;
         });
         dentro.start();
-        if (!AttendiFinche([&] { return finito; }, 30 * 60 * 1000) || !iniziato) {
+        // Within the test command's time-out, with room for the watch on
+        // this wait (SorvegliaAttese) to say what held it.
+        if (!AttendiFinche([&] { return finito; }, 7 * 60 * 1000,
+                           QStringLiteral("the pictures taken while the program looks for the lost ECU"))
+            || !iniziato) {
             Scrivi("the program did not see the line lost");
             ++errori;
         }
