@@ -120,15 +120,15 @@ TEST_F(AtteseAnnidate, ABoxAnsweredReturnsAtOnceWhenTheEcuIsLostWhileItIsOpen)
     const GestoreBox gestore = GestoreBoxCorrente();
     ImpostaGestoreBox(nullptr);
     EcuMutaTra(100);
-    bool cliccato = false;
+    bool cliccato = false, persa = false;
     int volte = 0;
     QTimer risposta;
+    // The fitter answers 400 ms after the ECU went silent, with the ticks
+    // coming meanwhile (also from inside a search, were one started).
     QObject::connect(&risposta, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (cliccato || !box || FlagRicercaEcu != 1)
-            return;
-        // Once the flag has met a few ticks with the box open.
-        if (++volte < 8)
+        persa = persa || FlagRicercaEcu == 1 || ricerche > 0;
+        if (cliccato || !box || !persa || ++volte < 8)
             return;
         cliccato = true;
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);

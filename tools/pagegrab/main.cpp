@@ -761,8 +761,9 @@ int main(int argc, char** argv)
                 // A few refreshes of the page in front with the values polled meanwhile.
                 Attendi(400);
                 // The error pop-up pictures the states it read: its first read
-                // may still be on its way.
-                if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
+                // may still be on its way (none comes while no ECU answers).
+                if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data());
+                    e && e->isVisible() && StatoComunicazione == 2)
                     AttendiFinche([e] { return e->Ridisegni > 0; }, 10000,
                                   QStringLiteral("the error pop-up to draw the states it read"));
                 const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
