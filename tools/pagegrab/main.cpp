@@ -724,9 +724,17 @@ int main(int argc, char** argv)
         auto* pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
         MostraPagina(mdi, SchedaFirmware);
         Attendi(300);
-        const bool pronto = pagina && pagina->CmdUpdate->isEnabled()
-                            && ComandoAuto(PresaAuto, QStringLiteral("key off")) == QLatin1String("ok")
-                            && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
+        // The update starts only with the engine stopped as the program
+        // last read it: the key off is awaited in its live values.
+        const bool pronto =
+            pagina && pagina->CmdUpdate->isEnabled()
+            && ComandoAuto(PresaAuto, QStringLiteral("key off")) == QLatin1String("ok")
+            && AttendiFinche(
+                [] {
+                    return (ValoreCampo(MsgLive, 37).value_or(1) & 1) == 0 && ValoreCampo(MsgLive, 32).value_or(1) <= 0;
+                },
+                10000, QStringLiteral("the program to read the key off"))
+            && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
         if (pronto) {
             pagina->CmdUpdate->click();
             AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000,
