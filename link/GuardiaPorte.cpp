@@ -18,8 +18,10 @@ bool SottoDev(const QString& percorso)
 bool DispositivoDellaMacchina(const QString& percorso)
 {
     // A link (the interfaces' /dev/serial/by-id names, or one a test made
-    // in its own folder) counts for where it leads.
-    return SottoDev(percorso) || SottoDev(QFileInfo(percorso).canonicalFilePath());
+    // in its own folder) counts for where it leads, also where nothing is
+    // now: a device may appear there at any time.
+    const QFileInfo info(percorso);
+    return SottoDev(percorso) || SottoDev(info.canonicalFilePath()) || (info.isSymLink() && SottoDev(info.symLinkTarget()));
 }
 
 bool AperturaConsentita(const QString& dispositivo, QString* perche)

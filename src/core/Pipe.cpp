@@ -239,6 +239,9 @@ int32_t ProcessoAssente(CanalePipe& c)
 
 int32_t InviaComando(int32_t comando, const QByteArray& dati, int32_t attesaUsec, QByteArray& risposta)
 {
+    // The wait for the reply runs window events: a search started in it
+    // would send its own requests before this one's reply was read.
+    const AttesaInCorso attesa;
     risposta.clear();
     CanalePipe& c = CanaleCorrente();
     // The program is closing: the operation under way must not go on

@@ -11,6 +11,7 @@
 namespace {
 OrologioReale orologioReale;
 Orologio* orologio = &orologioReale;
+int atteseInCorso = 0;
 
 void ElaboraEventi()
 {
@@ -72,10 +73,15 @@ void OrologioReale::Sveglia()
 Orologio& OrologioCorrente() { return *orologio; }
 void ImpostaOrologio(Orologio* o) { orologio = o ? o : &orologioReale; }
 
+AttesaInCorso::AttesaInCorso() { ++atteseInCorso; }
+AttesaInCorso::~AttesaInCorso() { --atteseInCorso; }
+int AtteseInCorso() { return atteseInCorso; }
+
 double TempoUsec() { return orologio->Usec(); }
 
 void AttesaUsec(double usec)
 {
+    const AttesaInCorso attesa;
     const double fine = TempoUsec() + usec;
     ElaboraEventi();
     while (TempoUsec() < fine) {
@@ -88,6 +94,7 @@ void AttesaSecondi(double secondi)
 {
     if (!(secondi > 0))
         return;
+    const AttesaInCorso attesa;
     const double fine = TempoUsec() + secondi * 1e6;
     while (TempoUsec() < fine) {
         ElaboraEventi();

@@ -50,10 +50,26 @@ public:
 Orologio& OrologioCorrente();
 void ImpostaOrologio(Orologio* o);
 
+// A wait of the program that runs the window events inside it (a pause, a
+// box waiting for the fitter) is marked while it lasts. The connection search
+// waits for an ECU for as long as it takes, and an event loop cannot return
+// while one nested in it runs: a search started inside such a wait would hold
+// that wait, and what its caller does next, until some ECU answered. The
+// cycle therefore starts no search while one of these is in progress.
+class AttesaInCorso {
+public:
+    AttesaInCorso();
+    ~AttesaInCorso();
+    AttesaInCorso(const AttesaInCorso&) = delete;
+    AttesaInCorso& operator=(const AttesaInCorso&) = delete;
+};
+// How many marked waits are in progress now (nested ones each count).
+int AtteseInCorso();
+
 double TempoUsec();
 // Waits that long while processing window events; 0 or less still processes
-// events once.
+// events once. A marked wait.
 void AttesaUsec(double usec);
 // Waits that long on the monotonic clock while processing window events;
-// 0 or less returns at once without processing events.
+// 0 or less returns at once without processing events. A marked wait.
 void AttesaSecondi(double secondi);

@@ -19,6 +19,7 @@
 #include "ecu/TabellaRetta.h"
 #include "files/Archivio.h"
 
+#include <QApplication>
 #include <exception>
 
 namespace {
@@ -61,10 +62,25 @@ struct Guardia {
     Guardia& operator=(const Guardia&) = delete;
 };
 
-void GestisciRicercaEcu()
+bool RicercaDovuta()
 {
     // A close that waits for a request comes before any new search.
-    if (FlagRicercaEcu != 1 || AggiornamentoFirmwareInCorso || ChiusuraDopoRichiesta)
+    return FlagRicercaEcu == 1 && !AggiornamentoFirmwareInCorso && !ChiusuraDopoRichiesta;
+}
+
+// The tick runs inside a wait of the program (a pause, a reply awaited from
+// the communication process) or while a modal box or dialog waits for the
+// fitter: the caller of that wait is to go on once it ends.
+bool DentroUnaAttesa()
+{
+    if (AtteseInCorso() > 0)
+        return true;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
+}
+
+void GestisciRicercaEcu()
+{
+    if (!RicercaDovuta())
         return;
     FlagRicercaEcu = 0;
     // Nothing of an earlier connection is shown as the car's until this
@@ -316,6 +332,17 @@ void Timer1Tick()
 {
     if (GuardiaTimer1)
         return;
+    // A search runs until an ECU answers. Started by a timer event inside
+    // another wait of the program (a page's pause, a box, a reply from the
+    // communication process), it would hold that wait for as long: the wait
+    // could not end, nor its caller go on, until some ECU was found. The
+    // search, and this tick with it, waits for a tick that comes from no
+    // wait; until then nothing is shown as read from the car.
+    if (RicercaDovuta() && DentroUnaAttesa()) {
+        FonteValoriLive = FonteLive::Nessuna;
+        DatiEcuAttuali = false;
+        return;
+    }
     Guardia guardia;
     try {
         GestisciRicercaEcu();

@@ -3,10 +3,11 @@
 // it for every test), and the settings the tests and the demo run with put
 // the simulated line or nothing behind every port. Holds on a machine with
 // /dev/ttyS* as on one without: the guard judges the path, never what is
-// plugged in.
+// plugged in, and the names handed to it here exist nowhere.
 #include "core/CanalePipe.h"
 #include "core/Globali.h"
 #include "core/Pipe.h"
+#include "core/PorteSeriali.h"
 #include "link/GuardiaPorte.h"
 #include "link/ImpostazioniLink.h"
 #include "link/LineaTermios.h"
@@ -56,12 +57,20 @@ QStringList Righe(const QString& file)
 
 } // namespace
 
+// The names the guard is handed here exist nowhere (/dev/null is no folder):
+// were the guard broken, what the test makes of them still opens nothing of
+// the machine. They follow the same rule as the real devices' names.
+constexpr const char* NessunDispositivo = "/dev/null/";
+
 TEST(GuardiaPorte, DevicesOfTheMachineAreTheDevFolderButPseudoTerminals)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A link of the test's own that leads to a device counts as the device.
+    const QString dev = QString::fromLatin1(NessunDispositivo);
+    // A link of the test's own that leads to a device counts as the device,
+    // also when nothing is there now (an interface plugged in later).
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.filePath("verso-dev")));
+    ASSERT_TRUE(QFile::link(dev + "ttyUSB3", dir.filePath("verso-dev-assente")));
     int master = -1, slave = -1;
     char nome[256] = {};
     ASSERT_EQ(::openpty(&master, &slave, nome, nullptr, nullptr), 0);
@@ -70,22 +79,34 @@ TEST(GuardiaPorte, DevicesOfTheMachineAreTheDevFolderButPseudoTerminals)
         QString percorso;
         bool macchina;
     } casi[] = {
-        {QStringLiteral("/dev/ttyS0"), true},
-        {QStringLiteral("/dev/ttyS18"), true},
-        {QStringLiteral("/dev/ttyUSB0"), true},
-        {QStringLiteral("/dev/ttyACM7"), true},
-        {QStringLiteral("/dev/serial/by-id/usb-interface-if00-port0"), true},
-        {QStringLiteral("/dev/../dev/ttyS3"), true},
+        {dev + "ttyS0", true},
+        {dev + "ttyS18", true},
+        {dev + "ttyUSB0", true},
+        {dev + "ttyACM7", true},
+        {dev + "serial/by-id/usb-interface-if00-port0", true},
+        {QStringLiteral("/dev/../") + dev.mid(1) + "ttyS3", true},
         {dir.filePath("verso-dev"), true},
+        {dir.filePath("verso-dev-assente"), true},
         {QString::fromLocal8Bit(nome), false},   // the test's own pseudo-terminal
         {dir.filePath("ecu"), false},            // and a link to it, as the ECU runner makes
         {dir.filePath("missing"), false},
-        {QStringLiteral("/devices/ttyS0"), false},
+        {QStringLiteral("/devices/null/ttyS0"), false},
     };
     for (const auto& c : casi)
         EXPECT_EQ(DispositivoDellaMacchina(c.percorso), c.macchina) << c.percorso.toStdString();
     ::close(slave);
     ::close(master);
+}
+
+// Every COM port of the default mapping is a device of the machine, judged
+// by its name alone (nothing is opened).
+TEST(GuardiaPorte, TheDefaultMappingOfEveryComPortIsADeviceOfTheMachine)
+{
+    for (int porta = 1; porta <= 19; ++porta) {
+        const QString d = DispositivoPredefinitoPorta(porta);
+        EXPECT_FALSE(d.isEmpty()) << "port " << porta;
+        EXPECT_TRUE(DispositivoDellaMacchina(d)) << "port " << porta << ": " << d.toStdString();
+    }
 }
 
 TEST(GuardiaPorte, TheLineRefusesADeviceOfTheMachineAndNotesIt)
@@ -95,17 +116,18 @@ TEST(GuardiaPorte, TheLineRefusesADeviceOfTheMachineAndNotesIt)
     const QString registro = dir.filePath("porte.txt");
     GuardiaPropria guardia(registro);
     OrologioLinkReale orologio;
-    for (const char* d : {"/dev/ttyS0", "/dev/ttyUSB0"}) {
-        LineaTermios linea(QString::fromLatin1(d), orologio);
-        EXPECT_FALSE(linea.Apri(57600)) << d;
-        EXPECT_FALSE(linea.Aperta()) << d;
+    const QString dev = QString::fromLatin1(NessunDispositivo);
+    for (const QString& d : {dev + "ttyS0", dev + "ttyUSB0"}) {
+        LineaTermios linea(d, orologio);
+        EXPECT_FALSE(linea.Apri(57600)) << d.toStdString();
+        EXPECT_FALSE(linea.Aperta()) << d.toStdString();
         EXPECT_TRUE(linea.UltimoErrore().contains(QLatin1String("LINK_PORT_GUARD")))
             << linea.UltimoErrore().toStdString();
     }
     const QStringList righe = Righe(registro);
     ASSERT_EQ(righe.size(), 2);
-    EXPECT_TRUE(righe[0].startsWith(QLatin1String("/dev/ttyS0\t"))) << righe[0].toStdString();
-    EXPECT_TRUE(righe[1].startsWith(QLatin1String("/dev/ttyUSB0\t"))) << righe[1].toStdString();
+    EXPECT_TRUE(righe[0].startsWith(dev + "ttyS0\t")) << righe[0].toStdString();
+    EXPECT_TRUE(righe[1].startsWith(dev + "ttyUSB0\t")) << righe[1].toStdString();
 
     // The test's own pseudo-terminal opens, and is not noted.
     int master = -1, slave = -1;
@@ -132,6 +154,16 @@ struct Configurazione {
 };
 
 class GuardiaPorteProcesso : public ::testing::TestWithParam<Configurazione> {};
+
+// COM n behind a device name of the machine's kind that exists nowhere.
+QByteArray PorteDellaMacchinaInesistenti()
+{
+    QByteArray t;
+    for (int porta = 1; porta <= 19; ++porta)
+        t += "[PORT " + QByteArray::number(porta) + "]\n" + NessunDispositivo + "ttyS" + QByteArray::number(porta - 1)
+             + "\n";
+    return t;
+}
 
 } // namespace
 
@@ -187,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The top layer's start without a car; the tests' own car.
         Configurazione{"no_car", PorteSenzaDispositivo(0) + "[SETTLE MS]\n10\n", 0},
         Configurazione{"own_car", "[PORT 0]\nsim\n[SETTLE MS]\n10\n" + PorteSenzaDispositivo(), 0},
-        // Settings that leave the default mapping: every COM port is noted
-        // (and refused), whatever the machine has plugged in.
-        Configurazione{"default_mapping", "[PORT 0]\nnone\n[SETTLE MS]\n10\n", 19}),
+        // Every COM port behind a device of the machine (as the default
+        // mapping puts them, named here where none can exist): each is
+        // noted and refused, whatever the machine has plugged in.
+        Configurazione{"machine_devices", "[PORT 0]\nnone\n[SETTLE MS]\n10\n" + PorteDellaMacchinaInesistenti(), 19}),
     [](const ::testing::TestParamInfo<Configurazione>& i) { return std::string(i.param.nome); });

@@ -4,6 +4,7 @@
 
 #include "core/Globali.h"
 #include "core/Pagine.h"
+#include "core/Tempo.h"
 #include "core/ValoreCampo.h"
 #include "cycle/Richieste.h"
 #include "ecu/GuardiaAdattamento.h"
@@ -33,31 +34,125 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 void Scrivi(const QString& riga)
 {
     std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData());
 }
 
-void Attendi(int ms)
+namespace {
+
+// The run's waits in progress, outermost first: what each waits for, and
+// by when it is to end (on the run's clock).
+struct AttesaAperta {
+    QString cosa;
+    qint64 fine;
+};
+std::vector<AttesaAperta> atteseAperte;
+QElapsedTimer orologioCorsa;
+
+qint64 OraCorsa()
+{
+    if (!orologioCorsa.isValid())
+        orologioCorsa.start();
+    return orologioCorsa.elapsed();
+}
+
+// Held this long past its time, a wait is taken as held for good.
+constexpr qint64 OltreTempoMs = 60'000;
+constexpr qint64 UscitaDopoChiusuraMs = 20'000;
+
+struct AttesaRegistrata {
+    AttesaRegistrata(const QString& cosa, int ms) { atteseAperte.push_back({cosa, OraCorsa() + ms}); }
+    ~AttesaRegistrata() { atteseAperte.pop_back(); }
+    AttesaRegistrata(const AttesaRegistrata&) = delete;
+    AttesaRegistrata& operator=(const AttesaRegistrata&) = delete;
+};
+
+// Runs the event loop until the deadline; `condizione`, when given, is
+// looked at every 50 ms and ends the wait early.
+void CicloFino(int ms, const std::function<bool()>& condizione)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer fine, controllo;
+    fine.setSingleShot(true);
+    QObject::connect(&fine, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (condizione) {
+        QObject::connect(&controllo, &QTimer::timeout, [&] {
+            if (condizione())
+                loop.quit();
+        });
+        controllo.start(50);
+    }
+    fine.start(std::max(ms, 0));
     loop.exec();
 }
 
-bool AttendiFinche(const std::function<bool()>& condizione, int ms)
+} // namespace
+
+void SorvegliaAttese()
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione()) {
-        if (t.elapsed() > ms)
-            return false;
-        Attendi(50);
-    }
-    return true;
+    static QTimer* sorvegliante = nullptr;
+    if (sorvegliante)
+        return;
+    OraCorsa();
+    sorvegliante = new QTimer(QCoreApplication::instance());
+    static qint64 chiusuraChiesta = -1;
+    QObject::connect(sorvegliante, &QTimer::timeout, [] {
+        const qint64 ora = OraCorsa();
+        if (chiusuraChiesta >= 0) {
+            if (ora - chiusuraChiesta > UscitaDopoChiusuraMs) {
+                Scrivi(QStringLiteral("FAILED the program did not close within %1 s: the run ends here")
+                           .arg(UscitaDopoChiusuraMs / 1000));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            return;
+        }
+        for (size_t i = 0; i < atteseAperte.size(); ++i) {
+            const AttesaAperta& a = atteseAperte[i];
+            if (ora <= a.fine + OltreTempoMs)
+                continue;
+            const QString dentro = i + 1 < atteseAperte.size()
+                                       ? QStringLiteral("the wait for %1 runs inside it").arg(atteseAperte.back().cosa)
+                                       : QStringLiteral("a wait of the program runs inside it");
+            Scrivi(QStringLiteral("FAILED the wait for %1 did not end %2 s after its time: %3; the program is "
+                                  "asked to close")
+                       .arg(a.cosa)
+                       .arg(OltreTempoMs / 1000)
+                       .arg(dentro));
+            chiusuraChiesta = ora;
+            // The close ends the program's search and every request at
+            // once; the waits then come back, each as failed.
+            FlagChiusura = 1;
+            OrologioCorrente().Sveglia();
+            return;
+        }
+    });
+    sorvegliante->start(1000);
+}
+
+void Attendi(int ms)
+{
+    const AttesaRegistrata registrata(QStringLiteral("a pause of %1 ms").arg(ms), ms);
+    CicloFino(ms, nullptr);
+}
+
+bool AttendiFinche(const std::function<bool()>& condizione, int ms, const QString& cosa)
+{
+    if (condizione())
+        return true;
+    const AttesaRegistrata registrata(cosa, ms);
+    CicloFino(ms, condizione);
+    if (condizione())
+        return true;
+    Scrivi(QStringLiteral("waited %1 ms for %2: it did not come").arg(ms).arg(cosa));
+    return false;
 }
 
 namespace {
@@ -306,7 +401,7 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
     };
     if (fatto())
         return true;
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 5000))
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 5000, QStringLiteral("the request slot to empty before a field is written")))
         return false;
     const ListaModifiche lista{Modifica{valore, campo, maschera}};
     if (messaggio == MsgStato) {
@@ -316,7 +411,8 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
         ModificheMessaggio12 = lista;
         RichiediOperazione(RichiestaScriviMessaggio12, true);
     }
-    return AttendiFinche(fatto, 8000);
+    return AttendiFinche(fatto, 8000,
+                         QStringLiteral("message %1 field %2 to read back as written").arg(messaggio).arg(campo));
 }
 
 } // namespace
@@ -386,10 +482,12 @@ void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
     }
     if (pronto && lista->isVisible() && !emulazione) {
         // The list as the fitter uses it.
-        AttendiFinche([] { return RichiestaPendente == 0; }, 5000);
+        AttendiFinche([] { return RichiestaPendente == 0; }, 5000,
+                      QStringLiteral("the request slot to empty before the emulation is switched on"));
         lista->setCurrentIndex(1);
         emit lista->activated(1);
-        AttendiFinche([] { return (ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) != 0; }, 8000);
+        AttendiFinche([] { return (ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) != 0; }, 8000,
+                      QStringLiteral("the ECU to report the lambda emulation on"));
     }
     if ((ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) == 0 || !lista->isVisible()) {
         Scrivi("the emulation did not switch on");
@@ -539,7 +637,8 @@ QImage FiguraPrincipale(MDIFrm* mdi)
 bool SospendiAdattamento()
 {
     if ((ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0
-        || !AttendiFinche([] { return RichiestaPendente == 0; }, 10000))
+        || !AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
+                          QStringLiteral("the request slot to empty before the adaptation is suspended")))
         return false;
     // Yes once the question is on the screen; a question that does not
     // come up within 10 s is left unanswered (the guard goes on as after
@@ -563,7 +662,9 @@ bool SospendiAdattamento()
     ControllaAutoAdattamento();
     si.stop();
     const FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-    return AttendiFinche([] { return RichiestaPendente == 0; }, 10000) && avviso && avviso->isVisible()
+    return AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
+                         QStringLiteral("the write that suspends the adaptation"))
+           && avviso && avviso->isVisible()
            && StatoAvvisoAdattativita == AvvisoSospendi;
 }
 
@@ -670,13 +771,29 @@ int ProvaCartellaBase()
 
 QString ComandoAuto(const QString& presa, const QString& comando)
 {
+    // Blocking calls, no event loop: the program's timers do not run inside
+    // this exchange, so nothing the program starts meanwhile (its search for
+    // a lost ECU lasts until an ECU answers) can hold it.
+    constexpr int AttesaMs = 5000;
     QLocalSocket canale;
     canale.connectToServer(presa);
-    if (!AttendiFinche([&] { return canale.state() == QLocalSocket::ConnectedState; }, 5000))
+    if (!canale.waitForConnected(AttesaMs)) {
+        Scrivi(QStringLiteral("waited %1 ms for the car's control channel %2 to take \"%3\": %4")
+                   .arg(AttesaMs)
+                   .arg(presa, comando, canale.errorString()));
         return {};
+    }
     canale.write(comando.toUtf8() + '\n');
-    canale.flush();
-    if (!AttendiFinche([&] { return canale.canReadLine(); }, 5000))
-        return {};
+    QElapsedTimer t;
+    t.start();
+    while (canale.bytesToWrite() > 0 && t.elapsed() < AttesaMs)
+        canale.waitForBytesWritten(static_cast<int>(AttesaMs - t.elapsed()));
+    while (!canale.canReadLine()) {
+        const qint64 resto = AttesaMs - t.elapsed();
+        if (resto <= 0 || !canale.waitForReadyRead(static_cast<int>(resto))) {
+            Scrivi(QStringLiteral("waited %1 ms for the car's answer to \"%2\": none came").arg(AttesaMs).arg(comando));
+            return {};
+        }
+    }
     return QString::fromUtf8(canale.readLine()).trimmed();
 }

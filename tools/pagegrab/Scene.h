@@ -19,8 +19,16 @@ void Scrivi(const QString& riga);
 // Runs the event loop for that long (the program's timers run meanwhile).
 void Attendi(int ms);
 
-// Runs the event loop until the condition holds or the time is up.
-bool AttendiFinche(const std::function<bool()>& condizione, int ms);
+// Runs the event loop until the condition holds or the time is up; a time
+// that is up is written out with `cosa`, what the wait was for.
+bool AttendiFinche(const std::function<bool()>& condizione, int ms, const QString& cosa);
+
+// Every wait of the run ends. The program runs inside these waits, and a
+// wait of its own nested in one (its search for a lost ECU lasts until an ECU
+// answers) holds it past its time: a minute after the time of a wait held so,
+// the run writes what that wait was for and asks the program to close, which
+// ends its search; twenty seconds later the run ends outright.
+void SorvegliaAttese();
 
 // Where the pictures of one window size go, and how many failed.
 struct ContestoScene {

@@ -335,7 +335,8 @@ bool GrabLinguaPrimoAvvio(const QString& cartella)
 // shown. False when it did not.
 bool DuranteScrittura(const std::function<void()>& scatta)
 {
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000))
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
+                       QStringLiteral("the request slot to empty before a write is held")))
         return false;
     // Held within the ECU wait of an ordinary write, so that the write goes
     // through once the picture is taken.
@@ -366,7 +367,8 @@ bool DuranteScrittura(const std::function<void()>& scatta)
     controllo.start();
     if (!RichiediOperazione(RichiestaScriviMessaggio2, true))
         return false;
-    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000);
+    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000,
+                  QStringLiteral("the held write to be pictured and to end"));
     controllo.stop();
     return fatto;
 }
@@ -529,6 +531,7 @@ int main(int argc, char** argv)
         suffisso += QStringLiteral("_pending");
     const bool senzaStato = suffisso.isEmpty();
     QApplication app(argc, argv);
+    SorvegliaAttese();
     Scrivi(FissaCaratteri());
     if (app.arguments().contains(QStringLiteral("--self-test")))
         return ProvaLeggibilita() + ProvaCartellaBase() == 0 ? 0 : 1;
@@ -639,7 +642,7 @@ int main(int argc, char** argv)
                || (!statoFirmware.isEmpty() && RicercaHaIdentificato && SchedaCorrente == SchedaFirmware
                    && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible()));
     };
-    if (!AttendiFinche(connesso, 60000)) {
+    if (!AttendiFinche(connesso, 60000, QStringLiteral("the simulated ECU to connect"))) {
         Scrivi("the simulated ECU did not connect within 60 s");
         mdi->ChiudiDalProgramma();
         delete mdi;
@@ -660,7 +663,7 @@ int main(int argc, char** argv)
                     return FlagRicercaEcu == 0 && StatoComunicazione == 2 && SchedaCorrente == SchedaFirmware
                            && !(Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible());
                 },
-                60000)) {
+                60000, QStringLiteral("the unfinished update to bring the firmware page"))) {
             Scrivi("the unfinished update did not bring the firmware page within 60 s");
             mdi->ChiudiDalProgramma();
             delete mdi;
@@ -670,7 +673,7 @@ int main(int argc, char** argv)
     if (offline) {
         // As the misc page's "Work offline": the cycle leaves the ECU.
         FlagOffline = 1;
-        if (!AttendiFinche([] { return StatoComunicazione == 4; }, 20000)) {
+        if (!AttendiFinche([] { return StatoComunicazione == 4; }, 20000, QStringLiteral("the program to go offline"))) {
             Scrivi("the program did not go offline within 20 s");
             mdi->ChiudiDalProgramma();
             delete mdi;
@@ -686,7 +689,8 @@ int main(int argc, char** argv)
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is
         // on; the car's rev and deceleration then change over.
-        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000);
+        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000,
+                      QStringLiteral("the key on and the request slot empty before the changeover"));
         RichiediOperazione(RichiestaCommutazione, true);
     }
     // The logger records while the values are polled, so that its page is
@@ -724,12 +728,21 @@ int main(int argc, char** argv)
         auto* pagina = qobject_cast<FrmFirmware*>(Finestre.FrmFirmware.data());
         MostraPagina(mdi, SchedaFirmware);
         Attendi(300);
-        const bool pronto = pagina && pagina->CmdUpdate->isEnabled()
-                            && ComandoAuto(PresaAuto, QStringLiteral("key off")) == QLatin1String("ok")
-                            && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
+        // The update starts only with the engine stopped as the program
+        // last read it: the key off is awaited in its live values.
+        const bool pronto =
+            pagina && pagina->CmdUpdate->isEnabled()
+            && ComandoAuto(PresaAuto, QStringLiteral("key off")) == QLatin1String("ok")
+            && AttendiFinche(
+                [] {
+                    return (ValoreCampo(MsgLive, 37).value_or(1) & 1) == 0 && ValoreCampo(MsgLive, 32).value_or(1) <= 0;
+                },
+                10000, QStringLiteral("the program to read the key off"))
+            && ComandoAuto(PresaAuto, QStringLiteral("fault cmd=0x08 nth=3 unplug")) == QLatin1String("ok");
         if (pronto) {
             pagina->CmdUpdate->click();
-            AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000);
+            AttendiFinche([&] { return StatoComunicazione == 6 && pagina->CmdOk->isEnabled(); }, 10000,
+                          QStringLiteral("the firmware update to start on page 13"));
         }
         if (!pronto || !pagina->CmdOk->isEnabled()) {
             Scrivi("the update could not be started on page 13");
@@ -760,9 +773,11 @@ int main(int argc, char** argv)
                 // A few refreshes of the page in front with the values polled meanwhile.
                 Attendi(400);
                 // The error pop-up pictures the states it read: its first read
-                // may still be on its way.
-                if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data()); e && e->isVisible())
-                    AttendiFinche([e] { return e->Ridisegni > 0; }, 10000);
+                // may still be on its way (none comes while no ECU answers).
+                if (auto* e = qobject_cast<FrmError*>(Finestre.FrmError.data());
+                    e && e->isVisible() && StatoComunicazione == 2)
+                    AttendiFinche([e] { return e->Ridisegni > 0; }, 10000,
+                                  QStringLiteral("the error pop-up to draw the states it read"));
                 const QString nome = QStringLiteral("%1_%2").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()) + suffisso;
                 auto salva = [&](const QString& suffisso) {
                     const QString file = QDir(cartella).filePath(nome + suffisso + QStringLiteral(".png"));
@@ -882,7 +897,11 @@ int main(int argc, char** argv)
             finito = true;
         });
         dentro.start();
-        if (!AttendiFinche([&] { return finito; }, 30 * 60 * 1000) || !iniziato) {
+        // Within the test command's time-out, with room for the watch on
+        // this wait (SorvegliaAttese) to say what held it.
+        if (!AttendiFinche([&] { return finito; }, 7 * 60 * 1000,
+                           QStringLiteral("the pictures taken while the program looks for the lost ECU"))
+            || !iniziato) {
             Scrivi("the program did not see the line lost");
             ++errori;
         }

@@ -414,8 +414,10 @@ void FrmAutoTuning::AvviaTaratura()
         // carried out first, so the run starts from a settled fuel.
         RichiediOperazione(RichiestaScriviMessaggio15, true, [] { ModificheMessaggio15 = {Modifica{16, 5, 16}}; });
         AttesaUsec(500'000);
-        if (StatoComunicazione != 2)
-            return; // lost or gone offline meanwhile: nothing armed
+        // Lost meanwhile (the search that follows starts after this wait),
+        // or gone offline: nothing armed.
+        if (StatoComunicazione != 2 || FlagRicercaEcu == 1)
+            return;
     }
     FlagAvvioTaratura = 1;
     ImpostaParametroTaratura(QStringLiteral("Rpm minimi"), 200);
