@@ -438,7 +438,8 @@ void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome)
     FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
     if (avviso && avviso->CmdReplace->isVisible())
         avviso->CmdReplace->click();
-    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000);
+    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000,
+                  QStringLiteral("the adaptation warning to close after Replace"));
     // Replace sets again the one bit remembered: the other one too, as the
     // car had it, so that the later pictures show the car unchanged.
     for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
