@@ -374,7 +374,18 @@ void FrmGenerale::AggiornaStatoEcu()
     const auto stato = ValoreCampo(MsgStato, 2);
 
     // Connected: the ECU answers and has sent its live block in this connection.
-    riga(RigaCom, EcuInLinea(), 2, 1);
+    // "Not connected" is said while no ECU is connected (a search, offline,
+    // the close) or the last exchange went unanswered; an ECU that answered
+    // its last exchange, whose reading is no longer fresh, is neither.
+    const bool collegata = (StatoComunicazione == 2 || StatoComunicazione == 3 || StatoComunicazione == 6
+                            || StatoComunicazione == 7)
+                           && StatoEcu == 1 && FlagRicercaEcu == 0;
+    if (!EcuInLinea() && collegata) {
+        ImpostaImmagine(RigaCom, off);
+        Lbl[RigaCom]->setText(Lingue.TestoSezione(MarcatoreTesti, VoceCentralinaSenzaLettura));
+    } else {
+        riga(RigaCom, EcuInLinea(), 2, 1);
+    }
     // Without a reading now the rows of the car's state say nothing of it:
     // a dark lamp and the row's name without a state, never "off", "closed",
     // "on petrol" or a changeover that nobody reads.

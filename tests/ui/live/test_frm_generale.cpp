@@ -39,6 +39,8 @@ protected:
     // Everything clear, the ECU answering.
     void Base()
     {
+        StatoComunicazione = 0;
+        FlagRicercaEcu = 0;
         StatoEcu = 1;
         FonteValoriLive = FonteLive::Ecu;
         for (int c : {37, 44})
@@ -98,6 +100,20 @@ TEST_F(StatoEcuProva, UnaTabellaDiCasiSulleRighe)
         {"a trace played back: the engine's rows follow it, no ECU connected",
          [] { StatoEcu = 0; FonteValoriLive = FonteLive::Traccia; M(MsgLive, 37, 0x7); },
          {{RigaCom, true, Off, T(1)}, {RigaKey, true, On, T(4)}, {RigaEv1, true, On, T(8)}}},
+        // Row 1 says "not connected" only while no ECU is connected: a
+        // connected ECU whose reading is not fresh (a box or a long
+        // operation holds the cycle) is said as such.
+        {"ECU connected, its reading not fresh", [] { StatoComunicazione = 2; FonteValoriLive = FonteLive::Nessuna; },
+         {{RigaCom, true, Off, S(VoceCentralinaSenzaLettura)}, {RigaKey, true, Off, S(VoceQuadroSenzaLettura)}}},
+        {"calibrating, its reading not fresh", [] { StatoComunicazione = 7; FonteValoriLive = FonteLive::Nessuna; },
+         {{RigaCom, true, Off, S(VoceCentralinaSenzaLettura)}}},
+        {"offline", [] { StatoComunicazione = 4; FonteValoriLive = FonteLive::Nessuna; }, {{RigaCom, true, Off, T(1)}}},
+        {"connected, the last exchange unanswered",
+         [] { StatoComunicazione = 2; StatoEcu = 0; FonteValoriLive = FonteLive::Nessuna; },
+         {{RigaCom, true, Off, T(1)}}},
+        {"connected, a search due", [] { StatoComunicazione = 2; FlagRicercaEcu = 1; FonteValoriLive = FonteLive::Nessuna; },
+         {{RigaCom, true, Off, T(1)}}},
+        {"connected and fresh", [] { StatoComunicazione = 2; }, {{RigaCom, true, On, T(2)}}},
         {"ECU answering, all clear",
          [] {},
          {{RigaCom, true, On, T(2)}, {RigaKey, true, Off, T(3)}, {RigaEv1, true, Off, T(7)},

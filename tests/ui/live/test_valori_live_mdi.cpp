@@ -549,6 +549,9 @@ const Fine Fini[] = {
                      Timer2Tick();
                  }
                  controlla(true);
+                 // The ECU is still connected: the page does not say otherwise.
+                 EXPECT_EQ(Finestra<FrmGenerale>(Finestre.FrmGenerale)->Lbl[RigaCom]->text(),
+                           Lingue.TestoSezione(MarcatoreTesti, VoceCentralinaSenzaLettura));
              }
              return QMessageBox::Ok;
          });
