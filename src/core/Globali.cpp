@@ -1,5 +1,7 @@
 #include "core/Globali.h"
 
+#include "core/Dialoghi.h"
+
 #include "core/Lingue.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
@@ -44,6 +46,14 @@ void ScadenzaValoriLive()
 }
 
 QString TestoNessunaEcuRisponde() { return Lingue.TestoSezione(MarcatoreTesti, 46); }
+
+bool EcuRispondeOAvvisa(const QString& titolo)
+{
+    if (EcuInLinea())
+        return true;
+    MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, titolo);
+    return false;
+}
 
 void ReimpostaGlobaliCore()
 {

@@ -74,6 +74,15 @@ inline FonteLive FonteValoriLive = FonteLive::Nessuna;
 inline bool ValoriLiveValidi() { return FonteValoriLive != FonteLive::Nessuna; }
 // The ECU answers in the current connection and its live block is in.
 inline bool EcuInLinea() { return FonteValoriLive == FonteLive::Ecu; }
+// An ECU is connected: the cycle is past its search and not offline or
+// closing, and the ECU answered the last exchange with no new search due.
+// Its reading may still be stale (a box or a long operation holds the cycle).
+inline bool EcuCollegata()
+{
+    const bool stato = StatoComunicazione == 2 || StatoComunicazione == 3 || StatoComunicazione == 6
+                       || StatoComunicazione == 7;
+    return stato && StatoEcu == 1 && FlagRicercaEcu == 0;
+}
 // The ECU's identification and production data in memory were read in the
 // current connection or loaded from a file during offline work; false while
 // they are those of an earlier connection (offline without a file, a search).

@@ -25,3 +25,7 @@ void ScadenzaValoriLive();
 // The refusal of a command that acts on the car or on its reading now, used
 // while no ECU answers (offline, the line lost, a search): the true reason.
 QString TestoNessunaEcuRisponde();
+// The guard of such a command: true while the ECU of this connection
+// answers; otherwise the refusal is shown in a warning box titled `titolo`
+// and false is returned.
+bool EcuRispondeOAvvisa(const QString& titolo);

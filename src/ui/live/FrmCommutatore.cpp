@@ -210,10 +210,8 @@ void FrmCommutatore::Premuto(Qt::KeyboardModifiers modificatori)
     // Both orders, the changeover and "change over now", are the ECU's to
     // carry out as it reads the car now: without an ECU that answers the
     // press says so and orders nothing (not even in the program's copy).
-    if (!EcuInLinea()) {
-        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+    if (!EcuRispondeOAvvisa(TitoloProgramma()))
         return;
-    }
     if (modificatori & Qt::ShiftModifier) {
         // Bit 4 of field 5 of message 15, as the only edit of the list.
         RichiediOperazione(RichiestaScriviMessaggio15, true,

@@ -374,13 +374,9 @@ void FrmGenerale::AggiornaStatoEcu()
     const auto stato = ValoreCampo(MsgStato, 2);
 
     // Connected: the ECU answers and has sent its live block in this connection.
-    // "Not connected" is said while no ECU is connected (a search, offline,
-    // the close) or the last exchange went unanswered; an ECU that answered
-    // its last exchange, whose reading is no longer fresh, is neither.
-    const bool collegata = (StatoComunicazione == 2 || StatoComunicazione == 3 || StatoComunicazione == 6
-                            || StatoComunicazione == 7)
-                           && StatoEcu == 1 && FlagRicercaEcu == 0;
-    if (!EcuInLinea() && collegata) {
+    // "Not connected" only when no ECU is: a connected one whose reading is
+    // no longer fresh is neither.
+    if (!EcuInLinea() && EcuCollegata()) {
         ImpostaImmagine(RigaCom, off);
         Lbl[RigaCom]->setText(Lingue.TestoSezione(MarcatoreTesti, VoceCentralinaSenzaLettura));
     } else {

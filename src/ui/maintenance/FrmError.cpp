@@ -397,10 +397,8 @@ void FrmError::RichiediAggiornamentoErrori()
     tagCancella = false;
     // Without an ECU that answers there is no memory to clear: that is the
     // reason given, not the key, which nobody reads now.
-    if (!EcuInLinea()) {
-        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+    if (!EcuRispondeOAvvisa(TitoloProgramma()))
         return;
-    }
     const auto chiave = ValoreCampo(MsgLive, 37);
     if (chiave && (*chiave & 0x1))
         RichiediOperazione(RichiestaCancellaErrori, true);

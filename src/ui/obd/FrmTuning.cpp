@@ -412,10 +412,8 @@ void FrmTuning::ClickMil()
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
     // Without an ECU that answers nobody resets the lamp: that is the reason
     // given, not the fuel or the key, which nobody reads now.
-    if (!EcuInLinea()) {
-        MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, titolo);
+    if (!EcuRispondeOAvvisa(titolo))
         return;
-    }
     // The ECU resets the car's lamp only on gas with the key on.
     if (Campo(MsgStato, 0) == 0 || (Campo(MsgLive, 37) & 0x01) == 0) {
         MostraBox(Testo(27), QMessageBox::Ok, QMessageBox::Warning, titolo);
