@@ -62,6 +62,15 @@ struct Guardia {
     Guardia& operator=(const Guardia&) = delete;
 };
 
+// Nothing read from an ECU is shown as the car's any more: its live values,
+// its identification, the firing order it measured.
+void DimenticaLetture()
+{
+    FonteValoriLive = FonteLive::Nessuna;
+    DatiEcuAttuali = false;
+    OrdineMisuratoInConnessione = false;
+}
+
 bool RicercaDovuta()
 {
     // A close that waits for a request comes before any new search.
@@ -85,9 +94,7 @@ void GestisciRicercaEcu()
     FlagRicercaEcu = 0;
     // Nothing of an earlier connection is shown as the car's until this
     // search has read it.
-    FonteValoriLive = FonteLive::Nessuna;
-    DatiEcuAttuali = false;
-    OrdineMisuratoInConnessione = false;
+    DimenticaLetture();
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
     Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
     StatoComunicazione = 0;
@@ -110,9 +117,7 @@ void GestisciOffline()
     StatoComunicazione = 4;
     // Offline no ECU sends live values; the last car's data stay for offline
     // work but are no longer shown as an ECU's until a file is loaded.
-    FonteValoriLive = FonteLive::Nessuna;
-    DatiEcuAttuali = false;
-    OrdineMisuratoInConnessione = false;
+    DimenticaLetture();
     // The misc page, in front when the fitter chose to work offline, names
     // that car no more.
     Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, RispostaIdentificazione(), IdFirmwareImmagine);
@@ -339,8 +344,7 @@ void Timer1Tick()
     // search, and this tick with it, waits for a tick that comes from no
     // wait; until then nothing is shown as read from the car.
     if (RicercaDovuta() && DentroUnaAttesa()) {
-        FonteValoriLive = FonteLive::Nessuna;
-        DatiEcuAttuali = false;
+        DimenticaLetture();
         return;
     }
     Guardia guardia;
