@@ -3,17 +3,25 @@
 #include "FixtureFirmware.h"
 
 #include "core/Codec.h"
+#include "core/FileProtetti.h"
 #include "cycle/Richieste.h"
 #include "sim/Layout.h"
 
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <set>
 #include <string>
 
 namespace {
+
+bool StessoPercorso(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
 
 class BancoFirmware : public FixtureFirmware {
 protected:
@@ -540,15 +548,16 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
     struct Caso {
         const char* nome;
         std::function<bool(const QString&, const QString&)> rifiuta; // the moves that fail
-        QString configurazioneDopo; // where A's configuration is afterwards (the marker names it)
-        bool nonTornati;            // the message names files that could not be moved back
+        QString da, a;    // the move the message names as not made
+        QString prdDopo;  // where A's production backup is afterwards
+        bool nonTornati;  // the message names files that could not be moved back
     };
     const std::vector<Caso> casi = {
-        {"the production backup cannot be moved: the configuration goes back",
-         [&](const QString& da, const QString&) { return da == prd; }, xar, false},
-        {"nor can the configuration be moved back: the marker names it where it is",
-         [&](const QString& da, const QString&) { return da == prd || da == numerato("up-1.xar"); },
-         numerato("up-1.xar"), true},
+        {"the production backup cannot be moved: the configuration's copy goes",
+         [&](const QString& da, const QString&) { return da == prd; }, prd, numerato("up-1.prd"), prd, false},
+        {"nor the marker, nor can the production backup be moved back: the message names where it is",
+         [&](const QString& da, const QString&) { return da == run || da == numerato("up-1.prd"); }, run,
+         numerato("up-1.run"), numerato("up-1.prd"), true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -559,23 +568,24 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
         const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
         ImpostaRinominaBackup(nullptr);
         EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(Msg());
-        EXPECT_TRUE(Msg().contains(Lingue.Voce(387) + "\r\n" + QDir::toNativeSeparators(prd) + " -> "
-                                   + QDir::toNativeSeparators(numerato("up-1.prd"))))
+        EXPECT_TRUE(Msg().contains(Lingue.Voce(387) + "\r\n" + QDir::toNativeSeparators(c.da) + " -> "
+                                   + QDir::toNativeSeparators(c.a)))
             << qPrintable(Msg());
         EXPECT_TRUE(Msg().endsWith(T(16))) << qPrintable(Msg());
         EXPECT_EQ(Msg().contains(Lingue.Voce(388)), c.nonTornati) << qPrintable(Msg());
         if (c.nonTornati) {
-            EXPECT_TRUE(Msg().contains(QDir::toNativeSeparators(c.configurazioneDopo))) << qPrintable(Msg());
+            EXPECT_TRUE(Msg().contains(Lingue.Voce(388) + "\r\n" + QDir::toNativeSeparators(c.prdDopo)))
+                << qPrintable(Msg());
         }
         // Nothing sent that changes the ECU; car B as it was.
         EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1);
         EXPECT_EQ(Differenze(configurazioneB, Configurazione(ecu())), "");
         // A's backups whole, the marker naming its configuration where it is.
-        EXPECT_EQ(LeggiFileProva(c.configurazioneDopo), xarA);
-        EXPECT_EQ(LeggiFileProva(prd), prdA);
-        EXPECT_EQ(LeggiFileProva(run).trimmed(), c.configurazioneDopo.toUtf8());
-        EXPECT_TRUE(QFileInfo(QString::fromUtf8(LeggiFileProva(run).trimmed())).isFile());
-        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.prd")));
+        EXPECT_EQ(LeggiFileProva(xar), xarA);
+        EXPECT_EQ(LeggiFileProva(c.prdDopo), prdA);
+        EXPECT_EQ(LeggiFileProva(run), runA);
+        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.xar"))) << "the copy went with the marker's old words";
+        EXPECT_EQ(QFileInfo::exists(numerato("up-1.prd")), c.prdDopo != prd);
         EXPECT_FALSE(QFileInfo::exists(numerato("up-1.run")));
         for (const QString& t : banco->box.Testi())
             EXPECT_FALSE(t.startsWith(T2(1))) << "backups said to be kept aside when they went back";
@@ -589,11 +599,11 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
     ASSERT_TRUE(QDir().mkpath(numerato("up-2.prd")));
     const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
     ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
-    EXPECT_EQ(LeggiFileProva(numerato("up-1.xar")), xarA) << "left by the case above, never gone over";
-    EXPECT_EQ(LeggiFileProva(numerato("up-3.prd")), prdA);
-    EXPECT_EQ(LeggiFileProva(numerato("up-3.run")).trimmed(), numerato("up-1.xar").toUtf8())
-        << "the marker keeps naming the configuration where it lies";
-    EXPECT_FALSE(QFileInfo::exists(numerato("up-3.xar"))) << "A's configuration had already gone aside";
+    EXPECT_EQ(LeggiFileProva(numerato("up-1.prd")), prdA) << "left by the case above, never gone over";
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.xar")), xarA);
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.run")).trimmed(), numerato("up-3.xar").toUtf8())
+        << "the marker names the configuration where it lies";
+    EXPECT_FALSE(QFileInfo::exists(numerato("up-3.prd"))) << "A's production backup had already gone aside";
     EXPECT_TRUE(QFileInfo(numerato("up-2.prd")).isDir());
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), produzioneB);
 }
@@ -1077,7 +1087,29 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes};
     if (domanda)
         risposte.push_back(r.risposta);
+    // Whatever a cut leaves while the set goes aside, a marker names the
+    // file that holds the customer's settings: looked at around each move.
+    int stati = 0;
+    auto nominaLeImpostazioni = [&] {
+        for (const char* m : {"bin/up.run", "bin/up-1.run"}) {
+            const QString marcatore = dir.filePath(m);
+            if (!QFileInfo::exists(marcatore))
+                continue;
+            const QString nominato = QString::fromUtf8(LeggiFileProva(marcatore).trimmed());
+            if (StessoPercorso(nominato, PathConfigDefault))
+                continue;
+            ++stati;
+            EXPECT_EQ(LeggiFileProva(nominato), xarCliente) << m << " names " << qPrintable(nominato);
+        }
+    };
+    ImpostaRinominaBackup([&](const QString& da, const QString& a) {
+        nominaLeImpostazioni();
+        const bool fatto = QFile::rename(da, a);
+        nominaLeImpostazioni();
+        return fatto;
+    });
     const EsitoAggiornamento ripetuto = Aggiorna(risposte);
+    ImpostaRinominaBackup(nullptr);
     const std::vector<QString> domande = DomandeBoot();
     ASSERT_EQ(domande.size(), domanda ? 1u : 0u);
     if (domanda) {
@@ -1091,7 +1123,12 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
                   run1 = dir.filePath("bin/up-1.run");
     const bool daParte = domanda && !si;
     if (daParte) {
-        ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), T2(15), T2(5) + "\r\n" + Nat(xar1)}, {T2(2), T2(3)});
+        EXPECT_GT(stati, 0) << "no move looked at";
+        // What the box says was written: the template where the repeat
+        // ended, else what the next repeat writes.
+        const QString scritta = *r.secondoTaglio ? T2(23) + "\r\n" + Nat(PathConfigDefault) : T2(15);
+        ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), scritta, T2(5) + "\r\n" + Nat(xar1)},
+                              {T2(2), T2(3), *r.secondoTaglio ? T2(15) : T2(23)});
         EXPECT_EQ(LeggiFileProva(xar1), xarCliente);
         EXPECT_EQ(LeggiFileProva(prd1), prdCliente);
         EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
@@ -1180,6 +1217,99 @@ INSTANTIATE_TEST_SUITE_P(
                  "cmd=0x08 nth=20 power-cut"},
         Ripetuto{"version_change_unplugged", true, "cmd=0x08 nth=40 unplug", QMessageBox::No, ""}),
     [](const ::testing::TestParamInfo<Ripetuto>& i) { return std::string(i.param.nome); });
+
+// --- the saved settings not a file at their name -------------------------------
+
+// The repeat of an update cut after the erase (boot mode) or after the new
+// firmware ran (the resume, on the image's firmware), with something else
+// at the saved settings' name: a named pipe, a folder, a link (to nothing,
+// or to the template). Before anything is written, a question names what
+// lies there and what each answer does; No sends nothing and changes no
+// file; Yes writes the default configuration, never through the link.
+struct AlPosto {
+    const char* nome;
+    bool boot;  // cut after the erase; else after the restart
+    int cosa;   // 0 pipe, 1 folder, 2 link to nothing, 3 link to the template
+};
+void PrintTo(const AlPosto& a, std::ostream* os) { *os << a.nome; }
+
+class ImpostazioniNonFile : public BancoFirmware, public ::testing::WithParamInterface<AlPosto> {
+protected:
+    // The update's names in the program's folder, with what lies at each.
+    std::map<QString, QByteArray> FileAggiornamento() const
+    {
+        std::map<QString, QByteArray> f;
+        const QDir bin(dir.filePath("bin"));
+        for (const QString& n : bin.entryList({"up*"}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const CosaAlNome cosa = GuardaNome(bin.filePath(n));
+            f[n] = cosa == CosaAlNome::File ? LeggiFileProva(bin.filePath(n))
+                                            : QByteArray("<not a file: ") + QByteArray::number(int(cosa)) + ">";
+        }
+        return f;
+    }
+};
+
+TEST_P(ImpostazioniNonFile, TheRepeatSaysWhatLiesThereAndAsksBeforeWritingAnything)
+{
+    const AlPosto& a = GetParam();
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const QByteArray produzioneEcu = ecu().messageData(5);
+    ecu().addFault(a.boot ? "cmd=0x08 nth=40 power-cut" : "cmd=0x13 nth=2 unplug");
+    ASSERT_NE(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ecu().clearFaults();
+    ecu().replug();
+    Riconnetti();
+    ASSERT_EQ(ecu().bootMode(), a.boot);
+    ASSERT_TRUE(AggiornamentoIncompiuto());
+    const QString xar = PathBackupAggiornamento;
+    ASSERT_TRUE(QFile::remove(xar));
+    const char* descrizioni[] = {"a named pipe is in its place", "a folder is in its place",
+                                 "a link is in its place", "a link is in its place"};
+    switch (a.cosa) {
+    case 0: ASSERT_EQ(::mkfifo(QFile::encodeName(xar).constData(), 0600), 0); break;
+    case 1: ASSERT_TRUE(QDir().mkpath(xar)); break;
+    case 2: ASSERT_TRUE(QFile::link(dir.filePath("nothing/here.xar"), xar)); break;
+    default: ASSERT_TRUE(QFile::link(PathConfigDefault, xar)); break;
+    }
+    const QByteArray modello = LeggiFileProva(PathConfigDefault);
+    const auto file = FileAggiornamento();
+    const auto auto_ = Configurazione(ecu());
+
+    // No: nothing sent, nothing changed.
+    banco->PulisciTraccia();
+    banco->box.mostrati.clear();
+    EXPECT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::No}).stato, StatoEcuDopo::NonIniziato) << qPrintable(Msg());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const RichiestaBox& domanda = banco->box.mostrati[1];
+    EXPECT_EQ(domanda.pulsanti, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(domanda.predefinito, QMessageBox::No);
+    EXPECT_EQ(domanda.testo, T2(19) + "\r\n" + Nat(xar) + "\r\n" + descrizioni[a.cosa] + "\r\n\r\n" + T2(21)
+                                 + "\r\n" + Nat(PathConfigDefault) + "\r\n\r\n" + T2(22));
+    EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1) << "a frame sent after No";
+    EXPECT_EQ(Differenze(auto_, Configurazione(ecu())), "");
+    EXPECT_EQ(FileAggiornamento(), file);
+
+    // Yes: the default configuration, and what lies at the name untouched.
+    Riconnetti();
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::Yes}).stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_TRUE(banco->box.mostrati.size() >= 2u && banco->box.mostrati[1].testo.startsWith(T2(19)));
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(ecu().messageData(5), produzioneEcu);
+    EXPECT_FALSE(AggiornamentoIncompiuto());
+    EXPECT_EQ(LeggiFileProva(PathConfigDefault), modello);
+    auto dopo = FileAggiornamento();
+    EXPECT_EQ(dopo[QStringLiteral("up.xar")], file.at(QStringLiteral("up.xar")));
+    EXPECT_EQ(dopo.count(QStringLiteral("up.run")), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlPostoDelleImpostazioni, ImpostazioniNonFile,
+    ::testing::Values(AlPosto{"boot_pipe", true, 0}, AlPosto{"boot_folder", true, 1},
+                      AlPosto{"boot_link_to_nothing", true, 2}, AlPosto{"resume_link_to_the_template", false, 3},
+                      AlPosto{"resume_pipe", false, 0}),
+    [](const ::testing::TestParamInfo<AlPosto>& i) { return std::string(i.param.nome); });
 
 } // namespace
 
