@@ -58,6 +58,7 @@ enum Voce2 : int {
     VoceBootNo = 13, VoceBootNoDaParte = 14, VoceDaParteRispostaNo = 15, VoceVersioneCambiata = 16,
     VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18, VoceSalvateNonFile = 19, VoceSalvateNulla = 20,
     VoceSalvateSi = 21, VoceSalvateNo = 22, VoceDaParteRispostaNoInterrotto = 23, VoceDaParteAppartengono = 24,
+    VoceVersioneCambiataDaParte = 25, VoceVersionePrecedenteAMano = 26, VoceVersioneCambiataNonMessi = 27,
 };
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
@@ -478,8 +479,7 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
         else if (copiata)
             QFile::remove(xarN);
         if (perche) {
-            *perche = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + Nativo(da) + QStringLiteral(" -> ")
-                      + Nativo(a);
+            *perche = Nativo(da) + QStringLiteral(" -> ") + Nativo(a);
             if (!rimasti.isEmpty())
                 *perche += Accapo + Lingue.Voce(VoceOraSonoQui) + Accapo + rimasti.join(Accapo);
         }
@@ -902,16 +902,20 @@ enum class DaParte {
     AltraEcu,    // another ECU's
     Illeggibili, // their production data cannot be read
     RispostaNo,  // this ECU's, and the fitter chose the default configuration over them
+    VersioneCambiata, // this ECU's settings from before the change of version this update made
 };
 
-// The backups of an unfinished update kept aside by this update: their new
+// The backups of an unfinished update (or the settings a change of version
+// saved and did not write back) kept aside by this update: their new
 // names, whose they are and what becomes of them.
 QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteArray& salvata, bool finito)
 {
     QStringList nomi;
     for (const QString& n : nuovi)
         nomi << Nativo(n);
-    QString testo = T2(VoceMessiDaParte) + Accapo + nomi.join(Accapo) + Accapo + Accapo;
+    const bool versione = perche == DaParte::VersioneCambiata;
+    QString testo = T2(versione ? VoceVersioneCambiataDaParte : VoceMessiDaParte) + Accapo + nomi.join(Accapo)
+                    + Accapo + Accapo;
     switch (perche) {
     case DaParte::StessaEcu:
         return testo + T2(VoceDaParteStessaEcu);
@@ -930,6 +934,9 @@ QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteA
     case DaParte::Illeggibili:
         testo += T2(VoceDaParteIllegibili);
         break;
+    case DaParte::VersioneCambiata:
+        testo += T2(VoceDaParteAppartengono) + Accapo + DescriviProduzione(salvata);
+        break;
     }
     // The configuration those backups hold: the one the marker moved with
     // them names, else the configuration moved with them.
@@ -944,7 +951,8 @@ QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteA
     if (configurazione.isEmpty())
         configurazione = xar;
     if (!configurazione.isEmpty())
-        testo += Accapo + Accapo + T2(VoceDaParteCaricaAMano) + Accapo + Nativo(configurazione);
+        testo += Accapo + Accapo + T2(versione ? VoceVersionePrecedenteAMano : VoceDaParteCaricaAMano) + Accapo
+                 + Nativo(configurazione);
     return testo;
 }
 
@@ -1017,7 +1025,8 @@ EsitoAggiornamento Esegui(const Barra& barra)
     auto salvaProduzione = [&](bool daParte, DaParte perche) {
         QStringList messi;
         if (daParte && !BackupIncompiutiDaParte(&backupFallito, &messi)) {
-            backupFallito += Accapo + T(VoceInvariata);
+            backupFallito = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + backupFallito + Accapo
+                            + T(VoceInvariata);
             return false;
         }
         if (!messi.isEmpty())
@@ -1232,16 +1241,36 @@ EsitoAggiornamento Esegui(const Barra& barra)
                            + Lingue.Voce(VoceCaricaAMano) + Accapo + Nativo(configurazione),
                        scritti);
 
+    // The update has ended: its marker goes first. Until then a cut leaves
+    // it to be repeated, and the repeat needs "up.prd" at its name.
     QFile::remove(PathAggiornamentoIncompiuto());
     QString fatto = Accapo + T(VoceCompletato);
     if (senzaConfigurazione)
         fatto += Accapo + Lingue.Voce(VoceNessunaConfigurazione) + Accapo + Nativo(configurazione);
     // The default template went in while the settings saved from this car
-    // before the change of version lie beside it: the fitter is told where.
-    // The reconnection soon replaces the page's message, so a box says it.
+    // before the change of version lie beside it: nothing writes them back,
+    // and the next update would save over them. Only now is it known that
+    // they are this car's and were not written back (nothing on disk tells
+    // them later from a backup already written back), so they are kept
+    // aside now, as a No at the boot-mode question keeps them, and the
+    // names are said only once the settings lie there. The reconnection
+    // soon replaces the page's message, so a box says it too.
     else if (StessoFile(configurazione, PathConfigDefault) && (!boot || stessaEcu)
-             && EsisteFile(PathBackupAggiornamento)) {
-        avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento);
+             && FileRegolare(PathBackupAggiornamento)) {
+        const QByteArray diChi = LeggiBackupProduzione(PathBackupProduzione());
+        QStringList messi;
+        QString perche;
+        if (BackupIncompiutiDaParte(&perche, &messi)) {
+            avvisoImpostazioniSalvate = TestoMessiDaParte(messi, DaParte::VersioneCambiata, diChi, true);
+        } else {
+            // A file held by another program: the settings are said where
+            // they lie, at their name (which the next update saves over)
+            // or under the new name a move that could not go back left.
+            if (FileRegolare(PathBackupAggiornamento))
+                avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento)
+                                            + Accapo + Accapo;
+            avvisoImpostazioniSalvate += T2(VoceVersioneCambiataNonMessi) + Accapo + perche;
+        }
         fatto += Accapo + avvisoImpostazioniSalvate;
     }
     return EsitoAggiornamento{StatoEcuDopo::Aggiornata, fatto, scritti};

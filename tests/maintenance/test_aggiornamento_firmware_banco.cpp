@@ -68,6 +68,57 @@ protected:
             EXPECT_FALSE(detto->testo.contains(t)) << qPrintable(t) << "\n--- in:\n" << qPrintable(detto->testo);
     }
     static QString Nat(const QString& p) { return QDir::toNativeSeparators(p); }
+    // The production data of message 5 as the boxes name a car by them.
+    static QString ProduzioneDetta()
+    {
+        const Messaggio& m = Messaggi[MsgProduzione];
+        auto v = [&](size_t i) { return i < m.Valore.size() ? QString::number(m.Valore[i]) : QString(); };
+        auto a = [](int n) { return Lingue.TestoSezione(QStringLiteral("[ABOUT]"), n); };
+        return a(3) + v(0) + ", " + v(1) + "\r\n" + a(4) + v(2) + "/" + v(3);
+    }
+    // What the end of a change of version says of the settings it saved
+    // before it and kept aside under these names: whose they are (the car
+    // of message 5) and which file to load by hand.
+    static QString DettoVersioneCambiata(const QString& xarN, const QString& prdN)
+    {
+        return T2(25) + "\r\n" + Nat(xarN) + "\r\n" + Nat(prdN) + "\r\n\r\n" + T2(24) + "\r\n" + ProduzioneDetta()
+               + "\r\n\r\n" + T2(26) + "\r\n" + Nat(xarN);
+    }
+    // The files of the updates in the program's folder: name -> content.
+    std::map<QString, QByteArray> FileAggiornamento() const
+    {
+        std::map<QString, QByteArray> f;
+        for (const QString& n : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            f[n] = LeggiFileProva(dir.filePath("bin/" + n));
+        return f;
+    }
+    static std::set<QString> Nomi(const std::map<QString, QByteArray>& f)
+    {
+        std::set<QString> n;
+        for (const auto& [nome, contenuto] : f)
+            n.insert(nome);
+        return n;
+    }
+    // A newer build of the same version carried by the program: the image's
+    // record dated a day later than it is (a day in BCD, early in a month).
+    static void ImmagineDelGiornoDopo()
+    {
+        const int i = IndirizzoIdFirmware.toInt(nullptr, 16) - SettoriFlash[0].Inizio;
+        ASSERT_EQ(ImmagineFirmware.mid(i, LunghezzaIdFirmware), IdFirmwareImmagine);
+        const auto giorno = static_cast<uint8_t>(IdFirmwareImmagine[2]);
+        ASSERT_LT(giorno & 0x0F, 9) << "a day in BCD that one more keeps in BCD";
+        IdFirmwareImmagine[2] = static_cast<char>(giorno + 1);
+        ImmagineFirmware[i + 2] = static_cast<char>(giorno + 1);
+    }
+};
+
+// How the update's backups are moved, for one test; the plain rename again
+// however the test ends.
+struct RinominaDiProva {
+    explicit RinominaDiProva(RinominaFile r) { ImpostaRinominaBackup(std::move(r)); }
+    ~RinominaDiProva() { ImpostaRinominaBackup(nullptr); }
+    RinominaDiProva(const RinominaDiProva&) = delete;
+    RinominaDiProva& operator=(const RinominaDiProva&) = delete;
 };
 
 TEST_F(BancoFirmware, AWholeUpdateWritesTheImageAndGivesTheCustomerDataBack)
@@ -132,26 +183,6 @@ TEST_F(BancoFirmware, AWholeUpdateWritesTheImageAndGivesTheCustomerDataBack)
     EXPECT_EQ(Messaggi[MsgIdFirmware].Risposta, IdFirmwareImmagine);
     Seleziona();
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Aggiornato);
-}
-
-TEST_F(BancoFirmware, FromAnOlderMinorTheDefaultTemplateIsWritten)
-{
-    sim::Scenario s;
-    s.idOverride = QByteArray::fromHex("046701022011");
-    Avvia(s);
-    Personalizza();
-    Seleziona();
-    EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Richiesto);
-    EXPECT_FALSE(pagina->CmdOk->isEnabled());
-    const EsitoAggiornamento e = Aggiorna();
-    ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
-    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
-    // The backup is kept even so; the ECU holds the default template's map.
-    EXPECT_TRUE(QFile::exists(PathBackupAggiornamento));
-    EXPECT_NE(ecu().ram().map, mappaCliente);
-    EXPECT_EQ(ecu().messageData(5), produzione);
-    Riconnetti();
-    EXPECT_EQ(StatoComunicazione, 2);
 }
 
 TEST_F(BancoFirmware, EngineRunningOrKeyOnIsRefusedBeforeAnyFrameOfTheUpdate)
@@ -977,6 +1008,98 @@ TEST_F(BancoFirmware, ACutBeforeTheConfigurationNamesWhatTheRepeatWrites)
     }
 }
 
+// From an older minor the default template goes in. The settings saved
+// before it are the customer's and nothing writes them back: they are kept
+// aside with the production data that say whose they are, the page and a
+// box name them, and a further update saves the car afresh beside them
+// without going over them. Where the move is refused (a file held by
+// another program) they are said where they lie, with the move that failed.
+TEST_F(BancoFirmware, FromAnOlderMinorTheDefaultTemplateIsWrittenAndTheSettingsSavedBeforeItKeptAside)
+{
+    struct Caso {
+        const char* nome;
+        bool rifiutato; // the move of "up.xar" fails
+    };
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione();
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd");
+    for (const Caso& c : {Caso{"kept aside", false}, Caso{"the move refused", true}}) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.filePath("bin/" + f)));
+        sim::Scenario s;
+        s.idOverride = QByteArray::fromHex("046701022011");
+        Avvia(s);
+        Personalizza();
+        Seleziona();
+        EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Richiesto);
+        EXPECT_FALSE(pagina->CmdOk->isEnabled());
+        // The settings saved before the update as they were when they were
+        // moved: never read once the update is over.
+        QByteArray salvate;
+        EsitoAggiornamento e;
+        {
+            const RinominaDiProva rinomina([&](const QString& da, const QString& a) {
+                if (StessoPercorso(da, xar)) {
+                    EXPECT_FALSE(AggiornamentoIncompiuto()) << "moved while the update's marker stands";
+                    salvate = LeggiFileProva(da);
+                    if (c.rifiutato)
+                        return false;
+                }
+                return QFile::rename(da, a);
+            });
+            e = Aggiorna();
+        }
+        ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
+        EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+        // The ECU holds the default template's map and its own production data.
+        EXPECT_NE(ecu().ram().map, mappaCliente);
+        EXPECT_EQ(ecu().messageData(5), produzione);
+        EXPECT_FALSE(AggiornamentoIncompiuto());
+        ASSERT_FALSE(salvate.isEmpty()) << "the saved settings were not moved";
+
+        const QString detto = c.rifiutato ? T2(16) + "\r\n" + Nat(xar) + "\r\n\r\n" + T2(27) + "\r\n" + Nat(xar)
+                                                + " -> " + Nat(xar1)
+                                          : DettoVersioneCambiata(xar1, prd1);
+        EXPECT_TRUE(Msg().endsWith(T(21) + "\r\n" + detto)) << qPrintable(Msg());
+        const std::vector<QString> testi = banco->box.Testi();
+        ASSERT_EQ(testi.size(), 2u) << "the confirmation, then what became of the saved settings";
+        EXPECT_EQ(testi[1], T(21) + "\r\n" + detto);
+        // Every file of the update: the settings and whose they are, kept
+        // aside or (refused) where they were.
+        auto file = FileAggiornamento();
+        const QString xarOra = c.rifiutato ? "up.xar" : "up-1.xar", prdOra = c.rifiutato ? "up.prd" : "up-1.prd";
+        EXPECT_EQ(Nomi(file), (std::set<QString>{xarOra, prdOra}));
+        EXPECT_EQ(file[xarOra], salvate);
+        EXPECT_EQ(DatiDi5(LeggiBackupProduzione(dir.filePath("bin/" + prdOra))), produzione);
+        const QByteArray prdTenuto = file[prdOra];
+
+        // A further update once the program carries a newer build: the car
+        // saved afresh and given back, what lies aside as it was.
+        Riconnetti();
+        ASSERT_EQ(StatoComunicazione, 2);
+        ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
+        Seleziona();
+        ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
+        const auto prima = Configurazione(ecu());
+        banco->box.mostrati.clear();
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
+        EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+        file = FileAggiornamento();
+        if (c.rifiutato) {
+            EXPECT_EQ(Nomi(file), (std::set<QString>{"up.xar", "up.prd"}));
+        } else {
+            EXPECT_EQ(Nomi(file), (std::set<QString>{"up.xar", "up.prd", "up-1.xar", "up-1.prd"}));
+            EXPECT_EQ(file["up-1.xar"], salvate);
+            EXPECT_EQ(file["up-1.prd"], prdTenuto);
+        }
+        EXPECT_NE(file["up.xar"], salvate) << "the car as it is now, with the template";
+        EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), produzione);
+        Riconnetti();
+        EXPECT_EQ(StatoComunicazione, 2);
+    }
+}
+
 // --- the repeat in boot mode: what each answer writes ---------------------------
 
 // A customer's update cut after the erase (same version, or a change of
@@ -1013,14 +1136,6 @@ protected:
             EXPECT_TRUE(QFile::remove(dir.filePath("bin/" + f)));
         return c;
     }
-    // The files of the updates in the program's folder: name -> content.
-    std::map<QString, QByteArray> FileAggiornamento() const
-    {
-        std::map<QString, QByteArray> f;
-        for (const QString& n : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
-            f[n] = LeggiFileProva(dir.filePath("bin/" + n));
-        return f;
-    }
     // The boot-mode questions among the boxes shown.
     std::vector<QString> DomandeBoot() const
     {
@@ -1039,15 +1154,6 @@ protected:
         Riconnetti();
         ASSERT_TRUE(ecu().bootMode());
         ASSERT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
-    }
-    // A newer build of the same version carried by the program: the image's
-    // record dated a day later.
-    static void ImmagineDelGiornoDopo()
-    {
-        const int i = IndirizzoIdFirmware.toInt(nullptr, 16) - SettoriFlash[0].Inizio;
-        ASSERT_EQ(ImmagineFirmware.mid(i, LunghezzaIdFirmware), IdFirmwareImmagine);
-        IdFirmwareImmagine[2] = static_cast<char>(0x16);
-        ImmagineFirmware[i + 2] = static_cast<char>(0x16);
     }
 };
 
@@ -1089,8 +1195,17 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
         risposte.push_back(r.risposta);
     // Whatever a cut leaves while the set goes aside, a marker names the
     // file that holds the customer's settings: looked at around each move.
-    int stati = 0;
+    // Those a change of version saved go aside once its update has ended,
+    // whole at one name or the other at every step.
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    int stati = 0, interi = 0;
     auto nominaLeImpostazioni = [&] {
+        if (r.cambiaVersione) {
+            EXPECT_FALSE(AggiornamentoIncompiuto()) << "moved while the update's marker stands";
+            EXPECT_TRUE(LeggiFileProva(xar) == xarCliente || LeggiFileProva(xar1) == xarCliente);
+            ++interi;
+        }
         for (const char* m : {"bin/up.run", "bin/up-1.run"}) {
             const QString marcatore = dir.filePath(m);
             if (!QFileInfo::exists(marcatore))
@@ -1102,14 +1217,14 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
             EXPECT_EQ(LeggiFileProva(nominato), xarCliente) << m << " names " << qPrintable(nominato);
         }
     };
-    ImpostaRinominaBackup([&](const QString& da, const QString& a) {
+    // Looked at until the update that ends (the repeat, or the one after it).
+    const RinominaDiProva rinomina([&](const QString& da, const QString& a) {
         nominaLeImpostazioni();
         const bool fatto = QFile::rename(da, a);
         nominaLeImpostazioni();
         return fatto;
     });
     const EsitoAggiornamento ripetuto = Aggiorna(risposte);
-    ImpostaRinominaBackup(nullptr);
     const std::vector<QString> domande = DomandeBoot();
     ASSERT_EQ(domande.size(), domanda ? 1u : 0u);
     if (domanda) {
@@ -1119,8 +1234,6 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     for (const QString& t : banco->box.Testi())
         EXPECT_FALSE(t.contains(T(36))) << "the old question's promise: " << qPrintable(t);
     // After No the customer's settings lie aside, and a box says where.
-    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
-                  run1 = dir.filePath("bin/up-1.run");
     const bool daParte = domanda && !si;
     if (daParte) {
         EXPECT_GT(stati, 0) << "no move looked at";
@@ -1164,22 +1277,37 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
     EXPECT_EQ(Differenze(si ? cliente : predefinita, Configurazione(ecu())), "");
     EXPECT_FALSE(AggiornamentoIncompiuto());
-    // The template written beside the customer's saved settings: the page
-    // names the file that holds them.
-    const bool xarRimasto = !daParte;
-    EXPECT_EQ(Msg().contains(T2(16) + "\r\n" + Nat(xar)), r.cambiaVersione) << qPrintable(Msg());
+    // The template written in place of the customer's saved settings: they
+    // are kept aside, and the page names the files and whose they are ...
+    const bool xarRimasto = !daParte && !r.cambiaVersione;
+    if (r.cambiaVersione) {
+        EXPECT_GT(interi, 0) << "no move looked at";
+    }
+    const QString versione = T(21) + "\r\n" + DettoVersioneCambiata(xar1, prd1);
+    EXPECT_EQ(Msg().endsWith(versione), r.cambiaVersione) << qPrintable(Msg());
+    EXPECT_FALSE(Msg().contains(T2(16))) << "said to lie where the next update saves over them";
     // ... and a box, since the reconnection soon replaces the page's message.
     const std::vector<QString> testi = banco->box.Testi();
-    EXPECT_EQ(std::count_if(testi.begin(), testi.end(),
-                            [&](const QString& t) { return t.endsWith(T2(16) + "\r\n" + Nat(xar)); }),
-              r.cambiaVersione ? 1 : 0);
+    EXPECT_EQ(std::count(testi.begin(), testi.end(), versione), r.cambiaVersione ? 1 : 0);
+    if (r.cambiaVersione)
+        daParteAttesi = {{"up-1.xar", xarCliente}, {"up-1.prd", prdCliente}};
+    // Every file of the updates: the saved settings where they were or
+    // where a box said they went, and nothing else.
     auto files = FileAggiornamento();
-    EXPECT_EQ(files.count("up.xar") ? files["up.xar"] : QByteArray(), xarRimasto ? xarCliente : QByteArray());
-    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), ecu().messageData(5));
+    std::set<QString> nomiAttesi;
+    if (xarRimasto)
+        nomiAttesi.insert("up.xar");
+    if (!r.cambiaVersione)
+        nomiAttesi.insert("up.prd");
+    for (const auto& [nome, contenuto] : daParteAttesi)
+        nomiAttesi.insert(nome);
+    EXPECT_EQ(Nomi(files), nomiAttesi);
+    if (xarRimasto) {
+        EXPECT_EQ(files["up.xar"], xarCliente);
+    }
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(r.cambiaVersione ? prd1 : prd)), ecu().messageData(5));
     for (const auto& [nome, contenuto] : daParteAttesi)
         EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
-    for (const auto& [nome, contenuto] : files)
-        EXPECT_TRUE(nome == "up.xar" || nome == "up.prd" || daParteAttesi.count(nome)) << qPrintable(nome);
 
     // A further update once the program carries a newer build: it saves the
     // car as it is now and gives it back; what lies aside stays as it was.
@@ -1195,8 +1323,12 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
     EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
     files = FileAggiornamento();
-    for (const auto& [nome, contenuto] : daParteAttesi)
+    nomiAttesi = {"up.xar", "up.prd"};
+    for (const auto& [nome, contenuto] : daParteAttesi) {
         EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
+        nomiAttesi.insert(nome);
+    }
+    EXPECT_EQ(Nomi(files), nomiAttesi);
     EXPECT_FALSE(AggiornamentoIncompiuto());
 }
 
