@@ -53,7 +53,25 @@ int LiberaNome(int dir, const char* nome)
     return errno; // a folder: EISDIR
 }
 
+SincroniaFile sincronia;
+
+int Sincronizza(int fd, Sincronia quale)
+{
+    if (sincronia)
+        return sincronia(fd, quale);
+    // fdatasync is enough for the file: it writes the data and what is
+    // needed to read them back (size, blocks), only the times are left.
+    return quale == Sincronia::File ? ::fdatasync(fd) : ::fsync(fd);
+}
+
 } // namespace
+
+void ImpostaSincronia(SincroniaFile f) { sincronia = std::move(f); }
+
+QString TestoNonSincronizzata()
+{
+    return QStringLiteral("written, but the folder's sync failed: the new content may not survive a power cut");
+}
 
 QString ErroreSistema(int numero) { return QString::fromLocal8Bit(std::strerror(numero)); }
 
@@ -140,28 +158,41 @@ EsitoLettura LeggiFileRegolare(const QString& percorso, QByteArray& dati, QStrin
 
 bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore)
 {
+    const ScritturaAtomica s = ScriviFileAtomicoEsito(path, dati);
+    if (!s.Riuscita() && errore)
+        *errore = s.errore;
+    return s.Riuscita();
+}
+
+ScritturaAtomica ScriviFileAtomicoEsito(const QString& path, const QByteArray& dati)
+{
     // Straight system calls, a handful for each write: the data must be on
     // disk before the name points at it (or a cut could leave the name on
     // an empty file), and the name must be on disk before the caller goes
     // on (a renamed or new file is only found again after a cut once its
     // folder is written: syncing the file alone does not write the folder).
-    // fdatasync is enough for the file: it writes the data and what is
-    // needed to read them back (size, blocks), only the times are left.
     const QFileInfo info(path);
     const QByteArray cartella = QFile::encodeName(info.absolutePath());
     const QByteArray nome = QFile::encodeName(info.fileName());
     const QByteArray nuovo = nome + ".new";
-    // The first step that fails gives the reason (the system's own words).
+    ScritturaAtomica esito;
+    esito.nome = path;
+    // The first step that fails gives the reason (the system's own words)
+    // and the name it was about.
     int erroreSistema = 0;
-    auto fallito = [&](bool riuscito) {
-        if (!riuscito && erroreSistema == 0)
+    auto fallito = [&](bool riuscito, const QString& quale) {
+        if (!riuscito && erroreSistema == 0) {
             erroreSistema = errno ? errno : EIO;
+            esito.nome = quale;
+        }
         return riuscito;
     };
+    const QString temporaneo = path + QStringLiteral(".new");
     errno = 0;
     const int dir =
         SenzaInterruzioni([&] { return ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    bool ok = fallito(dir >= 0);
+    bool ok = fallito(dir >= 0, info.absolutePath());
+    bool rinominato = false;
     if (ok) {
         // The temporary name is made free and the file made new there
         // (O_EXCL): nothing that lay there is ever opened, followed or
@@ -169,29 +200,42 @@ bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* err
         const int libero = LiberaNome(dir, nuovo.constData());
         if (libero != 0) {
             errno = libero;
-            ok = fallito(false);
+            ok = fallito(false, temporaneo);
         }
         const int fd = ok ? SenzaInterruzioni([&] {
             return ::openat(dir, nuovo.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         })
                           : -1;
-        ok = ok && fallito(fd >= 0);
+        ok = ok && fallito(fd >= 0, temporaneo);
         if (ok) {
-            ok = fallito(ScriviTutto(fd, dati.constData(), dati.size()))
-                 && fallito(SenzaInterruzioni([&] { return ::fdatasync(fd); }) == 0);
-            ok = fallito(::close(fd) == 0) && ok;
-            ok = ok && fallito(::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0);
+            ok = fallito(ScriviTutto(fd, dati.constData(), dati.size()), temporaneo)
+                 && fallito(SenzaInterruzioni([&] { return Sincronizza(fd, Sincronia::File); }) == 0, temporaneo);
+            ok = fallito(::close(fd) == 0, temporaneo) && ok;
+            ok = ok && fallito(::renameat(dir, nuovo.constData(), dir, nome.constData()) == 0, path);
+            rinominato = ok;
             if (ok)
-                ok = fallito(SenzaInterruzioni([&] { return ::fsync(dir); }) == 0);
+                ok = fallito(SenzaInterruzioni([&] { return Sincronizza(dir, Sincronia::Cartella); }) == 0,
+                             info.absolutePath());
             else
                 ::unlinkat(dir, nuovo.constData(), 0);
         }
         ::close(dir);
     }
-    if (!ok && errore)
-        *errore = ErroreSistema(erroreSistema);
-    return ok;
+    if (ok) {
+        esito.esito = EsitoScrittura::Scritta;
+        esito.nome = path;
+    } else if (rinominato) {
+        // The name holds the new content already: never say it kept the old.
+        esito.esito = EsitoScrittura::NonSincronizzata;
+        esito.nome = path;
+        esito.errore = TestoNonSincronizzata() + QStringLiteral(" (") + ErroreSistema(erroreSistema)
+                       + QLatin1Char(')');
+    } else {
+        esito.esito = EsitoScrittura::Fallita;
+        esito.errore = ErroreSistema(erroreSistema);
+    }
+    return esito;
 }
 
 bool RiscriviSulPosto(const QString& percorso, const QByteArray& dati, QString* errore)

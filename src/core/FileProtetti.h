@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // What lies at a name, the name itself looked at: a link is a link, also one
 // to nothing.
 enum class CosaAlNome { Niente, File, Cartella, Collegamento, Pipe, Altro /* a socket or a device */, Ignoto };
@@ -36,9 +38,37 @@ EsitoLettura LeggiFileRegolare(const QString& percorso, QByteArray& dati, QStrin
 // old content or the new one, never a mix. Whatever lies at "<name>.new" (a
 // stray file a cut left, a link, a pipe, a device) is removed as it is,
 // never opened nor followed; a folder there refuses the write. False when
-// a step fails; the file then keeps its old content, and *errore (when
-// given) says why in the system's words.
+// any step fails, and *errore (when given) says what is true of the file:
+// before the rename, the file keeps its old content (the system's words);
+// when only the folder's sync after the rename failed, the name already
+// holds the new content, which a power cut may undo (the words say so).
 bool ScriviFileAtomico(const QString& path, const QByteArray& dati, QString* errore = nullptr);
+
+// What an atomic write left under the file's name.
+enum class EsitoScrittura {
+    Scritta,          // the new content, on disk
+    NonSincronizzata, // the new content, renamed into place; the folder's sync failed: a power cut may bring the old content back
+    Fallita,          // nothing renamed: the old content (or nothing) as before
+};
+struct ScritturaAtomica {
+    EsitoScrittura esito = EsitoScrittura::Fallita;
+    QString nome;   // the name the failed step was about: the file, or its temporary "<name>.new"
+    QString errore; // why, in the system's words (the folder's sync: said as such)
+    bool Riuscita() const { return esito == EsitoScrittura::Scritta; }
+};
+// The same write, saying which name a failure was about and whether the
+// new content is under the name.
+ScritturaAtomica ScriviFileAtomicoEsito(const QString& path, const QByteArray& dati);
+// The words of a write that did not end on disk when only the folder's
+// sync failed (the system's words follow them).
+QString TestoNonSincronizzata();
+
+// The syncs of an atomic write: the new file's data before the rename, the
+// folder after it. 0, or -1 with errno set. Only a test puts its own here
+// (to see both asked for, or one fail); empty: the system's.
+enum class Sincronia { File, Cartella };
+using SincroniaFile = std::function<int(int fd, Sincronia quale)>;
+void ImpostaSincronia(SincroniaFile sincronia);
 
 // The file's bytes replaced where they lie, for when no new file can be made
 // (a full disk, the temporary name taken): only for a text no longer than

@@ -215,8 +215,16 @@ SezioniConfigurazione SezioniDaTesto(const QByteArray& testo)
     return s;
 }
 
-bool LeggiSezioniConfigurazione(const QString& path, SezioniConfigurazione& sezioni)
+bool LeggiSezioniConfigurazione(const QString& path, SezioniConfigurazione& sezioni, LetturaFile lettura)
 {
+    if (lettura == LetturaFile::Custodita) {
+        QByteArray dati;
+        QString motivo;
+        if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
+            return false;
+        sezioni = SezioniDaTesto(dati);
+        return true;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -387,7 +395,7 @@ QString RigaInformazioni(const QString& dataOra)
 }
 
 bool ScriviFileConfigurazione(const QString& path, const QString& rigaInfo, const QString& nota,
-                              const std::vector<SezioneDaScrivere>& sezioni)
+                              const std::vector<SezioneDaScrivere>& sezioni, QString* perche)
 {
     QByteArray testo;
     auto riga = [&](const QString& r) { testo += r.toUtf8() + "\r\n"; };
@@ -401,7 +409,10 @@ bool ScriviFileConfigurazione(const QString& path, const QString& rigaInfo, cons
     }
     // A car's settings: written whole or not at all, never through a link
     // or into a pipe left at the temporary name.
-    return ScriviFileAtomico(path, testo);
+    const ScritturaAtomica scritta = ScriviFileAtomicoEsito(path, testo);
+    if (!scritta.Riuscita() && perche)
+        *perche = QDir::toNativeSeparators(scritta.nome) + QStringLiteral(": ") + scritta.errore;
+    return scritta.Riuscita();
 }
 
 // --- saving -----------------------------------------------------------------------
@@ -454,7 +465,7 @@ void NormalizzaBlocco3(QByteArray& trama)
 
 } // namespace
 
-bool SalvaConfigurazioneDaEcu(const QString& path)
+bool SalvaConfigurazioneDaEcu(const QString& path, QString* perche)
 {
     const int32_t modoSalvato = ModoLink;
     if (Transazione::ImpostaModoLink(2) != PipeOk)
@@ -508,7 +519,7 @@ bool SalvaConfigurazioneDaEcu(const QString& path)
     std::vector<SezioneDaScrivere> sezioni;
     for (const char* c : IntestazioniSezioni)
         sezioni.emplace_back(QLatin1String(c), lette[QLatin1String(c)]);
-    return ScriviFileConfigurazione(path, RigaInformazioni(), NotaFile, sezioni);
+    return ScriviFileConfigurazione(path, RigaInformazioni(), NotaFile, sezioni, perche);
 }
 
 bool SalvaConfigurazioneDaMemoria(const QString& path)
@@ -735,12 +746,12 @@ bool EModelloDaAdattare(const QString& path)
                   != QDir::cleanPath(QFileInfo(PathBackupAggiornamento).absoluteFilePath());
 }
 
-QStringList SezioniNonRipristinate(const QString& path)
+QStringList SezioniNonRipristinate(const QString& path, LetturaFile lettura)
 {
     SezioniConfigurazione s;
     std::vector<TramaScrittura> trame;
     bool flagObd = false, modello = false;
-    if (!LeggiSezioniConfigurazione(path, s) || !PreparaTrame(path, s, trame, flagObd, modello))
+    if (!LeggiSezioniConfigurazione(path, s, lettura) || !PreparaTrame(path, s, trame, flagObd, modello))
         return {QDir::toNativeSeparators(path)};
     QStringList diverse;
     for (const TramaScrittura& t : trame) {
@@ -753,7 +764,7 @@ QStringList SezioniNonRipristinate(const QString& path)
     return diverse;
 }
 
-bool ScriviConfigurazioneInEcu(const QString& path)
+bool ScriviConfigurazioneInEcu(const QString& path, LetturaFile lettura)
 {
     ErroreConfigurazioneSegnalato = false;
     const int32_t codice = RichiestaPendente;
@@ -762,7 +773,7 @@ bool ScriviConfigurazioneInEcu(const QString& path)
 
     // The whole file is checked before anything reaches the ECU.
     SezioniConfigurazione s;
-    if (!LeggiSezioniConfigurazione(path, s))
+    if (!LeggiSezioniConfigurazione(path, s, lettura))
         return false;
     QString errata;
     if (!ControllaFileConfigurazione(s, codice == 53 ? UsoFileConfigurazione::ScritturaEcuCompensazioni

@@ -53,8 +53,15 @@ struct SezioniConfigurazione {
     QString Linea(const QString& intestazione) const;
 };
 SezioniConfigurazione SezioniDaTesto(const QByteArray& testo);
+// How a configuration file is read. A file the program keeps for a car (an
+// update's saved settings) only as the regular file at its own name: a link
+// there is never followed (it may name another car's or the template's
+// file), a pipe never waited on. Any other file (a fitter's pick, the
+// template) as the system opens it.
+enum class LetturaFile { Comune, Custodita };
 // False when the file cannot be read.
-bool LeggiSezioniConfigurazione(const QString& path, SezioniConfigurazione& sezioni);
+bool LeggiSezioniConfigurazione(const QString& path, SezioniConfigurazione& sezioni,
+                                LetturaFile lettura = LetturaFile::Comune);
 
 // What a use of the file needs besides well-formed sections.
 enum class UsoFileConfigurazione {
@@ -103,8 +110,10 @@ QString RigaInformazioni(const QString& dataOra = QString());
 // frame as upper-case hexadecimal (an empty frame gives an empty line).
 // False when the file could not be written.
 using SezioneDaScrivere = std::pair<QString, QByteArray>;
+// `perche` (when given) gets, on a failed write, the name it was about and
+// the reason.
 bool ScriviFileConfigurazione(const QString& path, const QString& rigaInfo, const QString& nota,
-                              const std::vector<SezioneDaScrivere>& sezioni);
+                              const std::vector<SezioneDaScrivere>& sezioni, QString* perche = nullptr);
 
 // --- saving -----------------------------------------------------------------------
 // Reads the whole configuration from the ECU (link mode 2, 30 reads in the
@@ -114,7 +123,9 @@ bool ScriviFileConfigurazione(const QString& path, const QString& rigaInfo, cons
 // always 1) and gets its checksum recomputed. True when every read, the
 // restore of the link mode and the file succeeded; false at the first failed
 // step (link mode 2 left in force), and then no file is created or changed.
-bool SalvaConfigurazioneDaEcu(const QString& path);
+// `perche` (when given) gets the failed write's name and reason (empty when
+// a read failed).
+bool SalvaConfigurazioneDaEcu(const QString& path, QString* perche = nullptr);
 
 // Writes the configuration held in memory (offline) to path with NotaFile:
 // the stored replies, the map (the full map page's grid taken over first), the
@@ -133,7 +144,7 @@ bool SalvaConfigurazioneDaMemoria(const QString& path);
 // it started on, gives the link mode back, raises FlagRicercaEcu (the ECU's
 // true state is read again) and tells the fitter that the ECU holds a partial
 // configuration and which section failed.
-bool ScriviConfigurazioneInEcu(const QString& path);
+bool ScriviConfigurazioneInEcu(const QString& path, LetturaFile lettura = LetturaFile::Comune);
 
 // True for a file the writer adapts to the ECU's cylinder count (message 5
 // field 6): a name ending in EstensioneTemplate that is not the firmware
@@ -146,7 +157,7 @@ bool EModelloDaAdattare(const QString& path);
 // live fields, firing-order outcome). The headers of the sections that
 // differ or could not be read, in write order; empty when all came back.
 // An unreadable file gives its own path.
-QStringList SezioniNonRipristinate(const QString& path);
+QStringList SezioniNonRipristinate(const QString& path, LetturaFile lettura = LetturaFile::Comune);
 
 // Set by ScriviConfigurazioneInEcu when it has itself told the fitter why it
 // failed (a refused file, a partial write): the caller shows nothing more.

@@ -56,7 +56,9 @@ enum Voce2 : int {
     VoceDaParteCaricaAMano = 5, VoceAltraEcuNonTocca = 6, VoceSeQuestaNuovo = 7, VoceSeQuestaBoot = 8,
     VoceSeQuestaPropria = 9, VoceChiudereProprietarioIgnoto = 10, VoceBootTrovati = 11, VoceBootSi = 12,
     VoceBootNo = 13, VoceBootNoDaParte = 14, VoceDaParteRispostaNo = 15, VoceVersioneCambiata = 16,
-    VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18,
+    VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18, VoceSalvateNonFile = 19, VoceSalvateNulla = 20,
+    VoceSalvateSi = 21, VoceSalvateNo = 22, VoceDaParteRispostaNoInterrotto = 23, VoceDaParteAppartengono = 24,
+    VoceVersioneCambiataDaParte = 25, VoceVersionePrecedenteAMano = 26, VoceVersioneCambiataNonMessi = 27,
 };
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
@@ -206,7 +208,7 @@ QString ConfigurazioneDaNominare(const QString& marcatore)
 
 // What an update says at its end: the backups it kept aside, and where;
 // the settings it saved and did not write back, and where.
-QString avvisoMessiDaParte, avvisoImpostazioniSalvate;
+QString avvisoImpostazioniSalvate;
 // The notices already given at a connection in this start (kind and ECU).
 QSet<QString> avvisiDetti;
 
@@ -379,10 +381,17 @@ QString PathAggiornamentoIncompiuto()
     return p + QStringLiteral(".run");
 }
 
+namespace {
+ScritturaAtomica ScriviProduzione(const QString& path, const QByteArray& risposta)
+{
+    return ScriviFileAtomicoEsito(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
+                                            + QByteArrayLiteral("\r\n"));
+}
+} // namespace
+
 bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
 {
-    return ScriviFileAtomico(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
-                                       + QByteArrayLiteral("\r\n"));
+    return ScriviProduzione(path, risposta).Riuscita();
 }
 
 QByteArray LeggiBackupProduzione(const QString& path)
@@ -433,15 +442,27 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
     int n = 1;
     while (NomeOccupato(conNumero(xar, n)) || NomeOccupato(conNumero(prd, n)) || NomeOccupato(conNumero(run, n)))
         ++n;
+    const QString xarN = conNumero(xar, n), prdN = conNumero(prd, n), runN = conNumero(run, n);
     // The marker names the configuration it would restore: under its new
     // name when that is the backup moved with it.
-    QString configurazione = ConfigurazioneIncompiuta();
-    const bool propria = QDir::cleanPath(QFileInfo(configurazione).absoluteFilePath())
-                         == QDir::cleanPath(QFileInfo(xar).absoluteFilePath());
-    // The backups move as one: a step that fails takes back the moves made
+    QByteArray marcatoreVecchio;
+    QString motivo;
+    const bool marcatore = LeggiFileRegolare(run, marcatoreVecchio, motivo) == EsitoLettura::Letta;
+    const bool propria = marcatore && StessoFile(ConfigurazioneIncompiuta(), xar);
+    // Every state a cut can leave names the file that holds the settings:
+    // the marker's own configuration is copied to its new name first, the
+    // marker then made to name the copy, and only once the marker has gone
+    // aside too is the old name removed.
+    QByteArray impostazioni;
+    const bool copia = propria && LeggiFileRegolare(xar, impostazioni, motivo) == EsitoLettura::Letta;
+    auto nomina = [&](const QString& configurazione) {
+        return ScriviFileAtomico(run, configurazione.toUtf8() + "\r\n");
+    };
+    // The backups move as one: a step that fails takes back the steps made
     // before it, newest first. A move that cannot be taken back leaves its
     // file under the new name, and the marker is made to name it there.
     std::vector<std::pair<QString, QString>> spostati;
+    bool copiata = false, rinominato = false;
     auto fallito = [&](const QString& da, const QString& a) {
         QStringList rimasti;
         for (auto it = spostati.rbegin(); it != spostati.rend(); ++it) {
@@ -449,46 +470,66 @@ bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
                 continue;
             rimasti << Nativo(it->second);
             if (it->first == xar && propria && FileRegolare(run))
-                ScriviFileAtomico(run, it->second.toUtf8() + "\r\n");
+                nomina(it->second);
         }
+        // The marker back to its own words; the copy goes only once the
+        // marker no longer names it.
+        if (rinominato && FileRegolare(run) && !ScriviFileAtomico(run, marcatoreVecchio))
+            rimasti << Nativo(xarN);
+        else if (copiata)
+            QFile::remove(xarN);
         if (perche) {
-            *perche = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + Nativo(da) + QStringLiteral(" -> ")
-                      + Nativo(a);
+            *perche = Nativo(da) + QStringLiteral(" -> ") + Nativo(a);
             if (!rimasti.isEmpty())
                 *perche += Accapo + Lingue.Voce(VoceOraSonoQui) + Accapo + rimasti.join(Accapo);
         }
         return false;
     };
-    for (const QString& path : {xar, prd}) {
-        if (!NomeOccupato(path))
-            continue;
-        const QString nuovo = conNumero(path, n);
-        if (!Rinomina(path, nuovo))
-            return fallito(path, nuovo);
-        spostati.emplace_back(path, nuovo);
+    if (copia) {
+        copiata = true;
+        if (!ScriviFileAtomico(xarN, impostazioni))
+            return fallito(xar, xarN);
+        rinominato = true;
+        if (!nomina(xarN))
+            return fallito(xar, xarN);
+    } else if (NomeOccupato(xar)) {
+        if (!Rinomina(xar, xarN))
+            return fallito(xar, xarN);
+        spostati.emplace_back(xar, xarN);
     }
-    auto fatto = [&](const QString& runNuovo) {
-        if (nuovi) {
-            nuovi->clear();
-            for (const auto& s : spostati)
-                *nuovi << s.second;
-            if (!runNuovo.isEmpty())
-                *nuovi << runNuovo;
+    if (NomeOccupato(prd)) {
+        if (!Rinomina(prd, prdN))
+            return fallito(prd, prdN);
+        spostati.emplace_back(prd, prdN);
+    }
+    QString runNuovo;
+    if (FileRegolare(run)) {
+        // A marker naming what was moved by its name (not a file) names it
+        // where it went.
+        if (propria && !copia) {
+            rinominato = true;
+            if (!nomina(xarN))
+                return fallito(run, runN);
         }
-        return true;
-    };
-    if (!FileRegolare(run))
-        return fatto(QString());
-    if (propria)
-        configurazione = conNumero(xar, n);
-    const QString runNuovo = conNumero(run, n);
-    if (!ScriviFileAtomico(runNuovo, configurazione.toUtf8() + "\r\n"))
-        return fallito(run, runNuovo);
-    if (!QFile::remove(run)) {
-        QFile::remove(runNuovo);
-        return fallito(run, runNuovo);
+        if (!Rinomina(run, runN))
+            return fallito(run, runN);
+        runNuovo = runN;
     }
-    return fatto(runNuovo);
+    // The settings now lie under their new name, which the moved marker
+    // names: the old name goes (a copy left by a failed removal holds the
+    // same settings and is saved over by the next update).
+    if (copia)
+        QFile::remove(xar);
+    if (nuovi) {
+        nuovi->clear();
+        if (copia)
+            *nuovi << xarN;
+        for (const auto& s : spostati)
+            *nuovi << s.second;
+        if (!runNuovo.isEmpty())
+            *nuovi << runNuovo;
+    }
+    return true;
 }
 
 void ImpostaRinominaBackup(RinominaFile rinomina) { rinominaBackup = std::move(rinomina); }
@@ -707,6 +748,30 @@ EsitoAggiornamento Fallito(StatoEcuDopo stato, const QString& messaggio, int blo
 }
 
 QString MessaggioInvariata(int primo) { return Messaggio2(primo, VoceInvariata); }
+// A backup of the update that could not be written: the name that refused
+// (the file's own, or its temporary name) and why, nothing erased.
+QString MessaggioNonSalvato(const QString& nomeEPerche)
+{
+    return Accapo + T(VoceBackupFallito) + Accapo + nomeEPerche + Accapo + T(VoceInvariata);
+}
+QString NomeEPerche(const ScritturaAtomica& s) { return Nativo(s.nome) + QStringLiteral(": ") + s.errore; }
+
+// The saved settings an update was to write back into this ECU are not a
+// file at their name (a folder, a link, a pipe, or nothing at all): what
+// lies there is said before anything is written, with what each answer
+// does. Yes writes the default configuration instead; No (Enter) sends
+// nothing.
+bool ConfermaSenzaImpostazioniSalvate(const QString& salvate)
+{
+    int numero = 0;
+    const CosaAlNome cosa = GuardaNome(salvate, &numero);
+    const QString cosaCe = cosa == CosaAlNome::Niente  ? T2(VoceSalvateNulla)
+                           : cosa == CosaAlNome::Ignoto ? ErroreSistema(numero)
+                                                        : DescriviNonFile(cosa);
+    return Chiedi(T2(VoceSalvateNonFile) + Accapo + Nativo(salvate) + Accapo + cosaCe + Accapo + Accapo
+                      + T2(VoceSalvateSi) + Accapo + Nativo(PathConfigDefault) + Accapo + Accapo + T2(VoceSalvateNo),
+                  QMessageBox::Warning, QMessageBox::No);
+}
 QString MessaggioBoot() { return Messaggio2(VoceModoBoot, VoceRipeti); }
 QString MessaggioSenzaConfigurazione(const QString& configurazione)
 {
@@ -837,27 +902,40 @@ enum class DaParte {
     AltraEcu,    // another ECU's
     Illeggibili, // their production data cannot be read
     RispostaNo,  // this ECU's, and the fitter chose the default configuration over them
+    VersioneCambiata, // this ECU's settings from before the change of version this update made
 };
 
-// The backups of an unfinished update kept aside by this update: their new
+// The backups of an unfinished update (or the settings a change of version
+// saved and did not write back) kept aside by this update: their new
 // names, whose they are and what becomes of them.
-QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteArray& salvata)
+QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteArray& salvata, bool finito)
 {
     QStringList nomi;
     for (const QString& n : nuovi)
         nomi << Nativo(n);
-    QString testo = T2(VoceMessiDaParte) + Accapo + nomi.join(Accapo) + Accapo + Accapo;
+    const bool versione = perche == DaParte::VersioneCambiata;
+    QString testo = T2(versione ? VoceVersioneCambiataDaParte : VoceMessiDaParte) + Accapo + nomi.join(Accapo)
+                    + Accapo + Accapo;
     switch (perche) {
     case DaParte::StessaEcu:
         return testo + T2(VoceDaParteStessaEcu);
     case DaParte::RispostaNo:
-        testo += T2(VoceDaParteRispostaNo) + Accapo + DescriviProduzione(salvata);
+        // Said as it stands at the end: the template went in, or the update
+        // stopped before it was whole in the ECU and its repeat writes it.
+        if (finito)
+            testo += T2(VoceDaParteRispostaNo) + Accapo + DescriviProduzione(salvata);
+        else
+            testo += T2(VoceDaParteRispostaNoInterrotto) + Accapo + Nativo(PathConfigDefault) + Accapo + Accapo
+                     + T2(VoceDaParteAppartengono) + Accapo + DescriviProduzione(salvata);
         break;
     case DaParte::AltraEcu:
         testo += T2(VoceDaParteAltraEcu) + Accapo + DescriviProduzione(salvata);
         break;
     case DaParte::Illeggibili:
         testo += T2(VoceDaParteIllegibili);
+        break;
+    case DaParte::VersioneCambiata:
+        testo += T2(VoceDaParteAppartengono) + Accapo + DescriviProduzione(salvata);
         break;
     }
     // The configuration those backups hold: the one the marker moved with
@@ -873,9 +951,18 @@ QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteA
     if (configurazione.isEmpty())
         configurazione = xar;
     if (!configurazione.isEmpty())
-        testo += Accapo + Accapo + T2(VoceDaParteCaricaAMano) + Accapo + Nativo(configurazione);
+        testo += Accapo + Accapo + T2(versione ? VoceVersionePrecedenteAMano : VoceDaParteCaricaAMano) + Accapo
+                 + Nativo(configurazione);
     return testo;
 }
+
+// The backups this update kept aside, said at its end.
+struct MessiDaParte {
+    QStringList nuovi;
+    DaParte perche;
+    QByteArray salvata;
+};
+std::optional<MessiDaParte> messiDaParte;
 
 EsitoAggiornamento Esegui(const Barra& barra)
 {
@@ -938,15 +1025,15 @@ EsitoAggiornamento Esegui(const Barra& barra)
     auto salvaProduzione = [&](bool daParte, DaParte perche) {
         QStringList messi;
         if (daParte && !BackupIncompiutiDaParte(&backupFallito, &messi)) {
-            backupFallito += Accapo + T(VoceInvariata);
+            backupFallito = Accapo + Lingue.Voce(VoceNonMessiDaParte) + Accapo + backupFallito + Accapo
+                            + T(VoceInvariata);
             return false;
         }
         if (!messi.isEmpty())
-            avvisoMessiDaParte = TestoMessiDaParte(messi, perche, salvata);
-        backupFallito = Accapo + T(VoceBackupFallito) + Accapo + Nativo(PathBackupProduzione()) + Accapo
-                        + T(VoceInvariata);
-        return ScriviBackupProduzione(PathBackupProduzione(), produzione)
-               && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
+            messiDaParte = MessiDaParte{messi, perche, salvata};
+        const ScritturaAtomica scritta = ScriviProduzione(PathBackupProduzione(), produzione);
+        backupFallito = MessaggioNonSalvato(scritta.Riuscita() ? Nativo(PathBackupProduzione()) : NomeEPerche(scritta));
+        return scritta.Riuscita() && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
     };
     const DaParte diChi = stessaEcu ? DaParte::StessaEcu : salvata.isEmpty() ? DaParte::Illeggibili : DaParte::AltraEcu;
     // The unfinished backups give their settings back only to the ECU that
@@ -967,7 +1054,12 @@ EsitoAggiornamento Esegui(const Barra& barra)
         // it too, and there is nothing to choose.
         const QString salvate = incompiuto && !configurazioneIncompiuta.isEmpty() ? configurazioneIncompiuta
                                                                                   : PathBackupAggiornamento;
-        const bool scelta = stessaEcu && !StessoFile(salvate, PathConfigDefault) && FileRegolare(salvate);
+        const bool proprie = stessaEcu && !StessoFile(salvate, PathConfigDefault);
+        const bool scelta = proprie && FileRegolare(salvate);
+        // Something else at their name (or nothing, where a marker names
+        // them): said, and the fitter decides before anything is written.
+        if (proprie && !scelta && (incompiuto || NomeOccupato(salvate)) && !ConfermaSenzaImpostazioniSalvate(salvate))
+            return Fallito(StatoEcuDopo::NonIniziato, QString());
         bool ripristina = false;
         if (scelta) {
             // The bootloader cannot tell which car it sits in, so the
@@ -996,29 +1088,46 @@ EsitoAggiornamento Esegui(const Barra& barra)
         // factory state, the backups still hold the customer's data.
         produzioneDaScrivere = salvata;
         configurazione = configurazioneIncompiuta;
+        // Only the regular file at the name the marker gives: a link there
+        // may name any other file (the template, another car's).
+        if (!StessoFile(configurazione, PathConfigDefault) && !FileRegolare(configurazione)) {
+            if (!ConfermaSenzaImpostazioniSalvate(configurazione))
+                return Fallito(StatoEcuDopo::NonIniziato, QString());
+            configurazione = PathConfigDefault;
+        }
     } else {
         if (!salvaProduzione(incompiuto, diChi))
             return Fallito(StatoEcuDopo::Invariata, backupFallito);
-        if (!SalvaConfigurazioneDaEcu(PathBackupAggiornamento))
-            return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
-                                                        + Nativo(PathBackupAggiornamento) + Accapo
-                                                        + T(VoceInvariata));
+        QString perche;
+        if (!SalvaConfigurazioneDaEcu(PathBackupAggiornamento, &perche))
+            return Fallito(StatoEcuDopo::Invariata,
+                           MessaggioNonSalvato(perche.isEmpty() ? Nativo(PathBackupAggiornamento) : perche));
         configurazione = cambiaVersione ? PathConfigDefault : PathBackupAggiornamento;
     }
     // Nothing is erased that could not be given back; a boot-mode ECU has
     // nothing to lose and is flashed even without its configuration file.
-    const bool senzaConfigurazione = configurazione.isEmpty() || !EsisteFile(configurazione);
+    // The settings kept for this car are read only as the regular file at
+    // their name; the template as the program's other files.
+    const bool modello = StessoFile(configurazione, PathConfigDefault);
+    const LetturaFile lettura = modello ? LetturaFile::Comune : LetturaFile::Custodita;
+    const bool senzaConfigurazione =
+        configurazione.isEmpty() || !(modello ? EsisteFile(configurazione) : FileRegolare(configurazione));
     if (senzaConfigurazione && !boot)
         return Fallito(StatoEcuDopo::Invariata, Accapo + Lingue.Voce(VoceConfigurazioneMancante) + Accapo
                                                     + Nativo(configurazione) + Accapo + T(VoceInvariata));
-    if (!ScriviFileAtomico(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n"))
-        return Fallito(StatoEcuDopo::Invariata, Accapo + T(VoceBackupFallito) + Accapo
-                                                    + Nativo(PathAggiornamentoIncompiuto()) + Accapo
-                                                    + T(VoceInvariata));
     // The marker describes backups of this attempt (not those of an earlier
     // one, nor a boot-mode ECU's): an ECU found unerased after a failure
     // keeps its own settings, and the marker goes.
     const bool backupPropri = !boot && !riprendi;
+    const ScritturaAtomica marcatore =
+        ScriviFileAtomicoEsito(PathAggiornamentoIncompiuto(), configurazione.toUtf8() + "\r\n");
+    if (!marcatore.Riuscita()) {
+        // Written but not sure to outlast a cut: nothing is erased, and a
+        // marker of this attempt's backups goes with it.
+        if (marcatore.esito == EsitoScrittura::NonSincronizzata && backupPropri)
+            QFile::remove(PathAggiornamentoIncompiuto());
+        return Fallito(StatoEcuDopo::Invariata, MessaggioNonSalvato(NomeEPerche(marcatore)));
+    }
     auto primaDellaCancellazione = [&](const QString& messaggio) {
         if (backupPropri)
             QFile::remove(PathAggiornamentoIncompiuto());
@@ -1109,9 +1218,9 @@ EsitoAggiornamento Esegui(const Barra& barra)
         RichiestaPendente = 18;
         ErroreConfigurazioneSegnalato = false;
         try {
-            configurazioneOk = ScriviConfigurazioneInEcu(configurazione);
+            configurazioneOk = ScriviConfigurazioneInEcu(configurazione, lettura);
             if (configurazioneOk)
-                diverse = SezioniNonRipristinate(configurazione);
+                diverse = SezioniNonRipristinate(configurazione, lettura);
         } catch (const std::exception&) {
             configurazioneOk = false;
         }
@@ -1132,16 +1241,36 @@ EsitoAggiornamento Esegui(const Barra& barra)
                            + Lingue.Voce(VoceCaricaAMano) + Accapo + Nativo(configurazione),
                        scritti);
 
+    // The update has ended: its marker goes first. Until then a cut leaves
+    // it to be repeated, and the repeat needs "up.prd" at its name.
     QFile::remove(PathAggiornamentoIncompiuto());
     QString fatto = Accapo + T(VoceCompletato);
     if (senzaConfigurazione)
         fatto += Accapo + Lingue.Voce(VoceNessunaConfigurazione) + Accapo + Nativo(configurazione);
     // The default template went in while the settings saved from this car
-    // before the change of version lie beside it: the fitter is told where.
-    // The reconnection soon replaces the page's message, so a box says it.
+    // before the change of version lie beside it: nothing writes them back,
+    // and the next update would save over them. Only now is it known that
+    // they are this car's and were not written back (nothing on disk tells
+    // them later from a backup already written back), so they are kept
+    // aside now, as a No at the boot-mode question keeps them, and the
+    // names are said only once the settings lie there. The reconnection
+    // soon replaces the page's message, so a box says it too.
     else if (StessoFile(configurazione, PathConfigDefault) && (!boot || stessaEcu)
-             && EsisteFile(PathBackupAggiornamento)) {
-        avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento);
+             && FileRegolare(PathBackupAggiornamento)) {
+        const QByteArray diChi = LeggiBackupProduzione(PathBackupProduzione());
+        QStringList messi;
+        QString perche;
+        if (BackupIncompiutiDaParte(&perche, &messi)) {
+            avvisoImpostazioniSalvate = TestoMessiDaParte(messi, DaParte::VersioneCambiata, diChi, true);
+        } else {
+            // A file held by another program: the settings are said where
+            // they lie, at their name (which the next update saves over)
+            // or under the new name a move that could not go back left.
+            if (FileRegolare(PathBackupAggiornamento))
+                avvisoImpostazioniSalvate = T2(VoceVersioneCambiata) + Accapo + Nativo(PathBackupAggiornamento)
+                                            + Accapo + Accapo;
+            avvisoImpostazioniSalvate += T2(VoceVersioneCambiataNonMessi) + Accapo + perche;
+        }
         fatto += Accapo + avvisoImpostazioniSalvate;
     }
     return EsitoAggiornamento{StatoEcuDopo::Aggiornata, fatto, scritti};
@@ -1152,7 +1281,7 @@ EsitoAggiornamento Esegui(const Barra& barra)
 EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
 {
     DimenticaEsitoAggiornamento();
-    avvisoMessiDaParte.clear();
+    messiDaParte.reset();
     avvisoImpostazioniSalvate.clear();
     InCorso inCorso;
     const Barra barra{vista};
@@ -1176,9 +1305,11 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
         esitoInVista = esito;
     // Backups kept aside are said whatever came after: where they are now,
     // and that no update uses them.
-    if (!avvisoMessiDaParte.isEmpty()) {
-        MostraBox(avvisoMessiDaParte, QMessageBox::Ok, QMessageBox::Information, Titolo());
-        avvisoMessiDaParte.clear();
+    if (messiDaParte) {
+        MostraBox(TestoMessiDaParte(messiDaParte->nuovi, messiDaParte->perche, messiDaParte->salvata,
+                                    esito.stato == StatoEcuDopo::Aggiornata),
+                  QMessageBox::Ok, QMessageBox::Information, Titolo());
+        messiDaParte.reset();
     }
     if (!avvisoImpostazioniSalvate.isEmpty()) {
         MostraBox(T(VoceCompletato) + Accapo + avvisoImpostazioniSalvate, QMessageBox::Ok, QMessageBox::Information,

@@ -100,15 +100,18 @@ bool AggiornamentoIncompiuto();
 bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione);
 // The same for the ECU the program is connected to (message 5 as last read).
 bool AggiornamentoIncompiutoQui();
-// The backups of an unfinished update moved aside, never overwritten:
-// "up-1.xar", "up-1.prd", "up-1.run" (the first number at which nothing lies
-// under any of the three names); the marker then names the configuration
-// under its new name. The backups move as a whole: when one of them cannot
-// be moved, those already moved go back, so that the marker always names
-// files that exist. True when nothing was left in the way; otherwise
-// `perche` (when given) gets the lines that say what could not be moved and
-// where the files now are. `nuovi` (when given) gets, on success, the new
-// names of the files that were moved.
+// The update's backups moved aside, never overwritten: "up-1.xar",
+// "up-1.prd", "up-1.run" (the first number at which nothing lies under any
+// of the three names), each one that is there; the marker then names the
+// configuration under its new name. Used for the backups of an unfinished
+// update, and for the settings a finished change of version saved and did
+// not write back. The backups move as a whole: when one of them cannot be
+// moved, those already moved go back, so that the marker always names files
+// that exist. True when nothing was left in the way; otherwise `perche`
+// (when given) gets the lines that say which move failed ("from -> to") and,
+// when some could not go back, where those files now are; the caller says
+// what it was doing. `nuovi` (when given) gets, on success, the new names
+// of the files that were moved.
 bool BackupIncompiutiDaParte(QString* perche = nullptr, QStringList* nuovi = nullptr);
 // How the backups are moved (QFile::rename when empty). Only a test puts a
 // refusal here, to meet the failure a file held by another program brings.

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -120,6 +122,11 @@ TEST(FileProtetti, ScriviFileAtomicoSostituisceTuttoONiente)
     EXPECT_FALSE(ScriviFileAtomico(tmp.filePath("D"), "x", &perche));
     EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_TRUE(QFileInfo(tmp.filePath("D/inside")).isDir());
+    // The name the refusal is about: the file's own here.
+    const ScritturaAtomica cartella = ScriviFileAtomicoEsito(tmp.filePath("D"), "x");
+    EXPECT_EQ(cartella.esito, EsitoScrittura::Fallita);
+    EXPECT_EQ(cartella.nome, tmp.filePath("D"));
+    EXPECT_EQ(cartella.errore, QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_EQ(Voci(tmp), QStringList({"D", "R.txt"}));
     EXPECT_EQ(Contenuto(file), QByteArray("after a cut"));
 }
@@ -151,11 +158,70 @@ TEST(FileProtetti, NothingAtTheTemporaryNameIsOpenedOrFollowed)
             EXPECT_EQ(perche, QString::fromLocal8Bit(std::strerror(EISDIR)));
             EXPECT_EQ(Contenuto(file), QByteArray("old"));
             EXPECT_TRUE(QFileInfo(file + ".new").isDir()) << "the folder is left as it is";
+            // The refusal names the temporary name, where the folder lies.
+            const ScritturaAtomica e = ScriviFileAtomicoEsito(file, "new");
+            EXPECT_EQ(e.esito, EsitoScrittura::Fallita);
+            EXPECT_EQ(e.nome, file + ".new");
         } else {
             EXPECT_TRUE(scritto) << perche.toStdString();
             EXPECT_EQ(Contenuto(file), QByteArray("new"));
             EXPECT_EQ(GuardaNome(file), CosaAlNome::File);
             EXPECT_EQ(Voci(tmp), QStringList({"R.txt", "other.txt"}));
+        }
+    }
+}
+
+// Both syncs are asked for, in their place: the new file's data before the
+// rename (the name then still holds the old content), the folder after it.
+// A failed file sync leaves the old content and says so; a failed folder
+// sync is said as what it is: the new content is under the name, and a
+// power cut may undo it.
+TEST(FileProtetti, TheWriteSyncsTheFileBeforeTheRenameAndTheFolderAfterIt)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<Sincronia> fallisce;
+        EsitoScrittura atteso;
+    };
+    for (const Caso& c : {Caso{"both synced", std::nullopt, EsitoScrittura::Scritta},
+                          Caso{"the file's sync fails", Sincronia::File, EsitoScrittura::Fallita},
+                          Caso{"the folder's sync fails", Sincronia::Cartella, EsitoScrittura::NonSincronizzata}}) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString file = tmp.filePath("R.txt");
+        ASSERT_TRUE(Scrivi(file, "old"));
+        std::vector<std::pair<Sincronia, QByteArray>> viste; // each sync, and what the name held then
+        ImpostaSincronia([&](int fd, Sincronia quale) {
+            viste.emplace_back(quale, Contenuto(file));
+            struct stat st;
+            EXPECT_EQ(::fstat(fd, &st), 0);
+            EXPECT_EQ(quale == Sincronia::File ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode), true);
+            if (c.fallisce == quale) {
+                errno = EIO;
+                return -1;
+            }
+            return 0;
+        });
+        const ScritturaAtomica e = ScriviFileAtomicoEsito(file, "new");
+        QString perche;
+        ImpostaSincronia([&](int, Sincronia quale) { return c.fallisce == quale ? (errno = EIO, -1) : 0; });
+        const bool comeBool = ScriviFileAtomico(tmp.filePath("S.txt"), "x", &perche);
+        ImpostaSincronia(nullptr);
+        std::vector<std::pair<Sincronia, QByteArray>> attese{{Sincronia::File, "old"}};
+        if (c.fallisce != Sincronia::File)
+            attese.emplace_back(Sincronia::Cartella, "new");
+        EXPECT_EQ(viste, attese);
+        EXPECT_EQ(e.esito, c.atteso);
+        EXPECT_EQ(comeBool, !c.fallisce);
+        EXPECT_EQ(e.nome, c.fallisce == Sincronia::File ? file + ".new" : file);
+        EXPECT_EQ(Contenuto(file), c.fallisce == Sincronia::File ? QByteArray("old") : QByteArray("new"));
+        EXPECT_FALSE(QFileInfo::exists(file + ".new"));
+        if (c.fallisce == Sincronia::Cartella) {
+            EXPECT_TRUE(e.errore.startsWith(TestoNonSincronizzata())) << e.errore.toStdString();
+            EXPECT_TRUE(perche.startsWith(TestoNonSincronizzata())) << perche.toStdString();
+        } else if (c.fallisce) {
+            EXPECT_EQ(e.errore, QString::fromLocal8Bit(std::strerror(EIO)));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/FileProtetti.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -76,6 +77,37 @@ TEST_F(FileAggiornamento, APipeOrALinkInPlaceOfAnUpdatesFileIsNoFileAndNeverWait
         EXPECT_TRUE(LeggiBackupProduzione(PathBackupProduzione()).isEmpty()); // returns: nothing waits
         EXPECT_FALSE(AggiornamentoIncompiuto());
         EXPECT_EQ(LeggiFileProva(altro), QByteArray("[COLL]\r\n42\r\n"));
+    }
+}
+
+// A folder at one of the update's files or at its temporary name: the
+// update stops before any frame, and its message names the name where the
+// folder lies, with the system's reason; the folder is left as it is.
+TEST_F(FileAggiornamento, AFolderAtAnUpdatesNameStopsItNamingThatNameAndWhy)
+{
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
+    for (const QString& bloccato : {xar, xar + ".new", prd, prd + ".new", run, run + ".new"}) {
+        SCOPED_TRACE(bloccato.toStdString());
+        for (const QString& p : {xar, prd, run})
+            QFile::remove(p);
+        Avvia();
+        Personalizza();
+        ASSERT_TRUE(QDir().mkpath(bloccato + "/inside"));
+        const EsitoAggiornamento e = Aggiorna();
+        EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(e.messaggio);
+        const QString atteso = Lingue.TestoSezione(MarcatoreFirmware, 32) + "\r\n" + QDir::toNativeSeparators(bloccato)
+                               + ": " + QString::fromLocal8Bit(std::strerror(EISDIR));
+        EXPECT_TRUE(e.messaggio.contains(atteso)) << qPrintable(e.messaggio);
+        EXPECT_FALSE(ecu().bootMode());
+        ControllaCliente();
+        EXPECT_TRUE(QFileInfo(bloccato + "/inside").isDir());
+        EXPECT_FALSE(AggiornamentoIncompiuto());
+        Clicca(pagina->CmdCancel);
+        Tick();
+        delete pagina;
+        pagina = nullptr;
+        banco.reset();
+        ASSERT_TRUE(QDir(bloccato).removeRecursively());
     }
 }
 

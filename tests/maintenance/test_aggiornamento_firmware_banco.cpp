@@ -3,17 +3,25 @@
 #include "FixtureFirmware.h"
 
 #include "core/Codec.h"
+#include "core/FileProtetti.h"
 #include "cycle/Richieste.h"
 #include "sim/Layout.h"
 
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <set>
 #include <string>
 
 namespace {
+
+bool StessoPercorso(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
 
 class BancoFirmware : public FixtureFirmware {
 protected:
@@ -60,6 +68,57 @@ protected:
             EXPECT_FALSE(detto->testo.contains(t)) << qPrintable(t) << "\n--- in:\n" << qPrintable(detto->testo);
     }
     static QString Nat(const QString& p) { return QDir::toNativeSeparators(p); }
+    // The production data of message 5 as the boxes name a car by them.
+    static QString ProduzioneDetta()
+    {
+        const Messaggio& m = Messaggi[MsgProduzione];
+        auto v = [&](size_t i) { return i < m.Valore.size() ? QString::number(m.Valore[i]) : QString(); };
+        auto a = [](int n) { return Lingue.TestoSezione(QStringLiteral("[ABOUT]"), n); };
+        return a(3) + v(0) + ", " + v(1) + "\r\n" + a(4) + v(2) + "/" + v(3);
+    }
+    // What the end of a change of version says of the settings it saved
+    // before it and kept aside under these names: whose they are (the car
+    // of message 5) and which file to load by hand.
+    static QString DettoVersioneCambiata(const QString& xarN, const QString& prdN)
+    {
+        return T2(25) + "\r\n" + Nat(xarN) + "\r\n" + Nat(prdN) + "\r\n\r\n" + T2(24) + "\r\n" + ProduzioneDetta()
+               + "\r\n\r\n" + T2(26) + "\r\n" + Nat(xarN);
+    }
+    // The files of the updates in the program's folder: name -> content.
+    std::map<QString, QByteArray> FileAggiornamento() const
+    {
+        std::map<QString, QByteArray> f;
+        for (const QString& n : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            f[n] = LeggiFileProva(dir.filePath("bin/" + n));
+        return f;
+    }
+    static std::set<QString> Nomi(const std::map<QString, QByteArray>& f)
+    {
+        std::set<QString> n;
+        for (const auto& [nome, contenuto] : f)
+            n.insert(nome);
+        return n;
+    }
+    // A newer build of the same version carried by the program: the image's
+    // record dated a day later than it is (a day in BCD, early in a month).
+    static void ImmagineDelGiornoDopo()
+    {
+        const int i = IndirizzoIdFirmware.toInt(nullptr, 16) - SettoriFlash[0].Inizio;
+        ASSERT_EQ(ImmagineFirmware.mid(i, LunghezzaIdFirmware), IdFirmwareImmagine);
+        const auto giorno = static_cast<uint8_t>(IdFirmwareImmagine[2]);
+        ASSERT_LT(giorno & 0x0F, 9) << "a day in BCD that one more keeps in BCD";
+        IdFirmwareImmagine[2] = static_cast<char>(giorno + 1);
+        ImmagineFirmware[i + 2] = static_cast<char>(giorno + 1);
+    }
+};
+
+// How the update's backups are moved, for one test; the plain rename again
+// however the test ends.
+struct RinominaDiProva {
+    explicit RinominaDiProva(RinominaFile r) { ImpostaRinominaBackup(std::move(r)); }
+    ~RinominaDiProva() { ImpostaRinominaBackup(nullptr); }
+    RinominaDiProva(const RinominaDiProva&) = delete;
+    RinominaDiProva& operator=(const RinominaDiProva&) = delete;
 };
 
 TEST_F(BancoFirmware, AWholeUpdateWritesTheImageAndGivesTheCustomerDataBack)
@@ -124,26 +183,6 @@ TEST_F(BancoFirmware, AWholeUpdateWritesTheImageAndGivesTheCustomerDataBack)
     EXPECT_EQ(Messaggi[MsgIdFirmware].Risposta, IdFirmwareImmagine);
     Seleziona();
     EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Aggiornato);
-}
-
-TEST_F(BancoFirmware, FromAnOlderMinorTheDefaultTemplateIsWritten)
-{
-    sim::Scenario s;
-    s.idOverride = QByteArray::fromHex("046701022011");
-    Avvia(s);
-    Personalizza();
-    Seleziona();
-    EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Richiesto);
-    EXPECT_FALSE(pagina->CmdOk->isEnabled());
-    const EsitoAggiornamento e = Aggiorna();
-    ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
-    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
-    // The backup is kept even so; the ECU holds the default template's map.
-    EXPECT_TRUE(QFile::exists(PathBackupAggiornamento));
-    EXPECT_NE(ecu().ram().map, mappaCliente);
-    EXPECT_EQ(ecu().messageData(5), produzione);
-    Riconnetti();
-    EXPECT_EQ(StatoComunicazione, 2);
 }
 
 TEST_F(BancoFirmware, EngineRunningOrKeyOnIsRefusedBeforeAnyFrameOfTheUpdate)
@@ -540,15 +579,16 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
     struct Caso {
         const char* nome;
         std::function<bool(const QString&, const QString&)> rifiuta; // the moves that fail
-        QString configurazioneDopo; // where A's configuration is afterwards (the marker names it)
-        bool nonTornati;            // the message names files that could not be moved back
+        QString da, a;    // the move the message names as not made
+        QString prdDopo;  // where A's production backup is afterwards
+        bool nonTornati;  // the message names files that could not be moved back
     };
     const std::vector<Caso> casi = {
-        {"the production backup cannot be moved: the configuration goes back",
-         [&](const QString& da, const QString&) { return da == prd; }, xar, false},
-        {"nor can the configuration be moved back: the marker names it where it is",
-         [&](const QString& da, const QString&) { return da == prd || da == numerato("up-1.xar"); },
-         numerato("up-1.xar"), true},
+        {"the production backup cannot be moved: the configuration's copy goes",
+         [&](const QString& da, const QString&) { return da == prd; }, prd, numerato("up-1.prd"), prd, false},
+        {"nor the marker, nor can the production backup be moved back: the message names where it is",
+         [&](const QString& da, const QString&) { return da == run || da == numerato("up-1.prd"); }, run,
+         numerato("up-1.run"), numerato("up-1.prd"), true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -559,23 +599,24 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
         const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
         ImpostaRinominaBackup(nullptr);
         EXPECT_EQ(e.stato, StatoEcuDopo::Invariata) << qPrintable(Msg());
-        EXPECT_TRUE(Msg().contains(Lingue.Voce(387) + "\r\n" + QDir::toNativeSeparators(prd) + " -> "
-                                   + QDir::toNativeSeparators(numerato("up-1.prd"))))
+        EXPECT_TRUE(Msg().contains(Lingue.Voce(387) + "\r\n" + QDir::toNativeSeparators(c.da) + " -> "
+                                   + QDir::toNativeSeparators(c.a)))
             << qPrintable(Msg());
         EXPECT_TRUE(Msg().endsWith(T(16))) << qPrintable(Msg());
         EXPECT_EQ(Msg().contains(Lingue.Voce(388)), c.nonTornati) << qPrintable(Msg());
         if (c.nonTornati) {
-            EXPECT_TRUE(Msg().contains(QDir::toNativeSeparators(c.configurazioneDopo))) << qPrintable(Msg());
+            EXPECT_TRUE(Msg().contains(Lingue.Voce(388) + "\r\n" + QDir::toNativeSeparators(c.prdDopo)))
+                << qPrintable(Msg());
         }
         // Nothing sent that changes the ECU; car B as it was.
         EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1);
         EXPECT_EQ(Differenze(configurazioneB, Configurazione(ecu())), "");
         // A's backups whole, the marker naming its configuration where it is.
-        EXPECT_EQ(LeggiFileProva(c.configurazioneDopo), xarA);
-        EXPECT_EQ(LeggiFileProva(prd), prdA);
-        EXPECT_EQ(LeggiFileProva(run).trimmed(), c.configurazioneDopo.toUtf8());
-        EXPECT_TRUE(QFileInfo(QString::fromUtf8(LeggiFileProva(run).trimmed())).isFile());
-        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.prd")));
+        EXPECT_EQ(LeggiFileProva(xar), xarA);
+        EXPECT_EQ(LeggiFileProva(c.prdDopo), prdA);
+        EXPECT_EQ(LeggiFileProva(run), runA);
+        EXPECT_FALSE(QFileInfo::exists(numerato("up-1.xar"))) << "the copy went with the marker's old words";
+        EXPECT_EQ(QFileInfo::exists(numerato("up-1.prd")), c.prdDopo != prd);
         EXPECT_FALSE(QFileInfo::exists(numerato("up-1.run")));
         for (const QString& t : banco->box.Testi())
             EXPECT_FALSE(t.startsWith(T2(1))) << "backups said to be kept aside when they went back";
@@ -589,11 +630,11 @@ TEST_F(BancoFirmware, UnfinishedBackupsMoveAsideAsAWholeOrNotAtAll)
     ASSERT_TRUE(QDir().mkpath(numerato("up-2.prd")));
     const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes});
     ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
-    EXPECT_EQ(LeggiFileProva(numerato("up-1.xar")), xarA) << "left by the case above, never gone over";
-    EXPECT_EQ(LeggiFileProva(numerato("up-3.prd")), prdA);
-    EXPECT_EQ(LeggiFileProva(numerato("up-3.run")).trimmed(), numerato("up-1.xar").toUtf8())
-        << "the marker keeps naming the configuration where it lies";
-    EXPECT_FALSE(QFileInfo::exists(numerato("up-3.xar"))) << "A's configuration had already gone aside";
+    EXPECT_EQ(LeggiFileProva(numerato("up-1.prd")), prdA) << "left by the case above, never gone over";
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.xar")), xarA);
+    EXPECT_EQ(LeggiFileProva(numerato("up-3.run")).trimmed(), numerato("up-3.xar").toUtf8())
+        << "the marker names the configuration where it lies";
+    EXPECT_FALSE(QFileInfo::exists(numerato("up-3.prd"))) << "A's production backup had already gone aside";
     EXPECT_TRUE(QFileInfo(numerato("up-2.prd")).isDir());
     EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), produzioneB);
 }
@@ -967,6 +1008,98 @@ TEST_F(BancoFirmware, ACutBeforeTheConfigurationNamesWhatTheRepeatWrites)
     }
 }
 
+// From an older minor the default template goes in. The settings saved
+// before it are the customer's and nothing writes them back: they are kept
+// aside with the production data that say whose they are, the page and a
+// box name them, and a further update saves the car afresh beside them
+// without going over them. Where the move is refused (a file held by
+// another program) they are said where they lie, with the move that failed.
+TEST_F(BancoFirmware, FromAnOlderMinorTheDefaultTemplateIsWrittenAndTheSettingsSavedBeforeItKeptAside)
+{
+    struct Caso {
+        const char* nome;
+        bool rifiutato; // the move of "up.xar" fails
+    };
+    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione();
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd");
+    for (const Caso& c : {Caso{"kept aside", false}, Caso{"the move refused", true}}) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& f : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(dir.filePath("bin/" + f)));
+        sim::Scenario s;
+        s.idOverride = QByteArray::fromHex("046701022011");
+        Avvia(s);
+        Personalizza();
+        Seleziona();
+        EXPECT_EQ(pagina->Decisione().stato, StatoVersione::Richiesto);
+        EXPECT_FALSE(pagina->CmdOk->isEnabled());
+        // The settings saved before the update as they were when they were
+        // moved: never read once the update is over.
+        QByteArray salvate;
+        EsitoAggiornamento e;
+        {
+            const RinominaDiProva rinomina([&](const QString& da, const QString& a) {
+                if (StessoPercorso(da, xar)) {
+                    EXPECT_FALSE(AggiornamentoIncompiuto()) << "moved while the update's marker stands";
+                    salvate = LeggiFileProva(da);
+                    if (c.rifiutato)
+                        return false;
+                }
+                return QFile::rename(da, a);
+            });
+            e = Aggiorna();
+        }
+        ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
+        EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+        // The ECU holds the default template's map and its own production data.
+        EXPECT_NE(ecu().ram().map, mappaCliente);
+        EXPECT_EQ(ecu().messageData(5), produzione);
+        EXPECT_FALSE(AggiornamentoIncompiuto());
+        ASSERT_FALSE(salvate.isEmpty()) << "the saved settings were not moved";
+
+        const QString detto = c.rifiutato ? T2(16) + "\r\n" + Nat(xar) + "\r\n\r\n" + T2(27) + "\r\n" + Nat(xar)
+                                                + " -> " + Nat(xar1)
+                                          : DettoVersioneCambiata(xar1, prd1);
+        EXPECT_TRUE(Msg().endsWith(T(21) + "\r\n" + detto)) << qPrintable(Msg());
+        const std::vector<QString> testi = banco->box.Testi();
+        ASSERT_EQ(testi.size(), 2u) << "the confirmation, then what became of the saved settings";
+        EXPECT_EQ(testi[1], T(21) + "\r\n" + detto);
+        // Every file of the update: the settings and whose they are, kept
+        // aside or (refused) where they were.
+        auto file = FileAggiornamento();
+        const QString xarOra = c.rifiutato ? "up.xar" : "up-1.xar", prdOra = c.rifiutato ? "up.prd" : "up-1.prd";
+        EXPECT_EQ(Nomi(file), (std::set<QString>{xarOra, prdOra}));
+        EXPECT_EQ(file[xarOra], salvate);
+        EXPECT_EQ(DatiDi5(LeggiBackupProduzione(dir.filePath("bin/" + prdOra))), produzione);
+        const QByteArray prdTenuto = file[prdOra];
+
+        // A further update once the program carries a newer build: the car
+        // saved afresh and given back, what lies aside as it was.
+        Riconnetti();
+        ASSERT_EQ(StatoComunicazione, 2);
+        ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
+        Seleziona();
+        ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
+        const auto prima = Configurazione(ecu());
+        banco->box.mostrati.clear();
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
+        EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+        file = FileAggiornamento();
+        if (c.rifiutato) {
+            EXPECT_EQ(Nomi(file), (std::set<QString>{"up.xar", "up.prd"}));
+        } else {
+            EXPECT_EQ(Nomi(file), (std::set<QString>{"up.xar", "up.prd", "up-1.xar", "up-1.prd"}));
+            EXPECT_EQ(file["up-1.xar"], salvate);
+            EXPECT_EQ(file["up-1.prd"], prdTenuto);
+        }
+        EXPECT_NE(file["up.xar"], salvate) << "the car as it is now, with the template";
+        EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), produzione);
+        Riconnetti();
+        EXPECT_EQ(StatoComunicazione, 2);
+    }
+}
+
 // --- the repeat in boot mode: what each answer writes ---------------------------
 
 // A customer's update cut after the erase (same version, or a change of
@@ -1003,14 +1136,6 @@ protected:
             EXPECT_TRUE(QFile::remove(dir.filePath("bin/" + f)));
         return c;
     }
-    // The files of the updates in the program's folder: name -> content.
-    std::map<QString, QByteArray> FileAggiornamento() const
-    {
-        std::map<QString, QByteArray> f;
-        for (const QString& n : QDir(dir.filePath("bin")).entryList({"up*"}, QDir::Files))
-            f[n] = LeggiFileProva(dir.filePath("bin/" + n));
-        return f;
-    }
     // The boot-mode questions among the boxes shown.
     std::vector<QString> DomandeBoot() const
     {
@@ -1029,15 +1154,6 @@ protected:
         Riconnetti();
         ASSERT_TRUE(ecu().bootMode());
         ASSERT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
-    }
-    // A newer build of the same version carried by the program: the image's
-    // record dated a day later.
-    static void ImmagineDelGiornoDopo()
-    {
-        const int i = IndirizzoIdFirmware.toInt(nullptr, 16) - SettoriFlash[0].Inizio;
-        ASSERT_EQ(ImmagineFirmware.mid(i, LunghezzaIdFirmware), IdFirmwareImmagine);
-        IdFirmwareImmagine[2] = static_cast<char>(0x16);
-        ImmagineFirmware[i + 2] = static_cast<char>(0x16);
     }
 };
 
@@ -1077,6 +1193,37 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     std::vector<QMessageBox::StandardButton> risposte{QMessageBox::Yes};
     if (domanda)
         risposte.push_back(r.risposta);
+    // Whatever a cut leaves while the set goes aside, a marker names the
+    // file that holds the customer's settings: looked at around each move.
+    // Those a change of version saved go aside once its update has ended,
+    // whole at one name or the other at every step.
+    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
+                  run1 = dir.filePath("bin/up-1.run");
+    int stati = 0, interi = 0;
+    auto nominaLeImpostazioni = [&] {
+        if (r.cambiaVersione) {
+            EXPECT_FALSE(AggiornamentoIncompiuto()) << "moved while the update's marker stands";
+            EXPECT_TRUE(LeggiFileProva(xar) == xarCliente || LeggiFileProva(xar1) == xarCliente);
+            ++interi;
+        }
+        for (const char* m : {"bin/up.run", "bin/up-1.run"}) {
+            const QString marcatore = dir.filePath(m);
+            if (!QFileInfo::exists(marcatore))
+                continue;
+            const QString nominato = QString::fromUtf8(LeggiFileProva(marcatore).trimmed());
+            if (StessoPercorso(nominato, PathConfigDefault))
+                continue;
+            ++stati;
+            EXPECT_EQ(LeggiFileProva(nominato), xarCliente) << m << " names " << qPrintable(nominato);
+        }
+    };
+    // Looked at until the update that ends (the repeat, or the one after it).
+    const RinominaDiProva rinomina([&](const QString& da, const QString& a) {
+        nominaLeImpostazioni();
+        const bool fatto = QFile::rename(da, a);
+        nominaLeImpostazioni();
+        return fatto;
+    });
     const EsitoAggiornamento ripetuto = Aggiorna(risposte);
     const std::vector<QString> domande = DomandeBoot();
     ASSERT_EQ(domande.size(), domanda ? 1u : 0u);
@@ -1087,11 +1234,14 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     for (const QString& t : banco->box.Testi())
         EXPECT_FALSE(t.contains(T(36))) << "the old question's promise: " << qPrintable(t);
     // After No the customer's settings lie aside, and a box says where.
-    const QString xar1 = dir.filePath("bin/up-1.xar"), prd1 = dir.filePath("bin/up-1.prd"),
-                  run1 = dir.filePath("bin/up-1.run");
     const bool daParte = domanda && !si;
     if (daParte) {
-        ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), T2(15), T2(5) + "\r\n" + Nat(xar1)}, {T2(2), T2(3)});
+        EXPECT_GT(stati, 0) << "no move looked at";
+        // What the box says was written: the template where the repeat
+        // ended, else what the next repeat writes.
+        const QString scritta = *r.secondoTaglio ? T2(23) + "\r\n" + Nat(PathConfigDefault) : T2(15);
+        ControllaMessiDaParte({Nat(xar1), Nat(prd1), Nat(run1), scritta, T2(5) + "\r\n" + Nat(xar1)},
+                              {T2(2), T2(3), *r.secondoTaglio ? T2(15) : T2(23)});
         EXPECT_EQ(LeggiFileProva(xar1), xarCliente);
         EXPECT_EQ(LeggiFileProva(prd1), prdCliente);
         EXPECT_EQ(LeggiFileProva(run1).trimmed(), xar1.toUtf8());
@@ -1127,22 +1277,37 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
     EXPECT_EQ(Differenze(si ? cliente : predefinita, Configurazione(ecu())), "");
     EXPECT_FALSE(AggiornamentoIncompiuto());
-    // The template written beside the customer's saved settings: the page
-    // names the file that holds them.
-    const bool xarRimasto = !daParte;
-    EXPECT_EQ(Msg().contains(T2(16) + "\r\n" + Nat(xar)), r.cambiaVersione) << qPrintable(Msg());
+    // The template written in place of the customer's saved settings: they
+    // are kept aside, and the page names the files and whose they are ...
+    const bool xarRimasto = !daParte && !r.cambiaVersione;
+    if (r.cambiaVersione) {
+        EXPECT_GT(interi, 0) << "no move looked at";
+    }
+    const QString versione = T(21) + "\r\n" + DettoVersioneCambiata(xar1, prd1);
+    EXPECT_EQ(Msg().endsWith(versione), r.cambiaVersione) << qPrintable(Msg());
+    EXPECT_FALSE(Msg().contains(T2(16))) << "said to lie where the next update saves over them";
     // ... and a box, since the reconnection soon replaces the page's message.
     const std::vector<QString> testi = banco->box.Testi();
-    EXPECT_EQ(std::count_if(testi.begin(), testi.end(),
-                            [&](const QString& t) { return t.endsWith(T2(16) + "\r\n" + Nat(xar)); }),
-              r.cambiaVersione ? 1 : 0);
+    EXPECT_EQ(std::count(testi.begin(), testi.end(), versione), r.cambiaVersione ? 1 : 0);
+    if (r.cambiaVersione)
+        daParteAttesi = {{"up-1.xar", xarCliente}, {"up-1.prd", prdCliente}};
+    // Every file of the updates: the saved settings where they were or
+    // where a box said they went, and nothing else.
     auto files = FileAggiornamento();
-    EXPECT_EQ(files.count("up.xar") ? files["up.xar"] : QByteArray(), xarRimasto ? xarCliente : QByteArray());
-    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(prd)), ecu().messageData(5));
+    std::set<QString> nomiAttesi;
+    if (xarRimasto)
+        nomiAttesi.insert("up.xar");
+    if (!r.cambiaVersione)
+        nomiAttesi.insert("up.prd");
+    for (const auto& [nome, contenuto] : daParteAttesi)
+        nomiAttesi.insert(nome);
+    EXPECT_EQ(Nomi(files), nomiAttesi);
+    if (xarRimasto) {
+        EXPECT_EQ(files["up.xar"], xarCliente);
+    }
+    EXPECT_EQ(DatiDi5(LeggiBackupProduzione(r.cambiaVersione ? prd1 : prd)), ecu().messageData(5));
     for (const auto& [nome, contenuto] : daParteAttesi)
         EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
-    for (const auto& [nome, contenuto] : files)
-        EXPECT_TRUE(nome == "up.xar" || nome == "up.prd" || daParteAttesi.count(nome)) << qPrintable(nome);
 
     // A further update once the program carries a newer build: it saves the
     // car as it is now and gives it back; what lies aside stays as it was.
@@ -1158,8 +1323,12 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
     EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
     EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
     files = FileAggiornamento();
-    for (const auto& [nome, contenuto] : daParteAttesi)
+    nomiAttesi = {"up.xar", "up.prd"};
+    for (const auto& [nome, contenuto] : daParteAttesi) {
         EXPECT_EQ(files[nome], contenuto) << qPrintable(nome);
+        nomiAttesi.insert(nome);
+    }
+    EXPECT_EQ(Nomi(files), nomiAttesi);
     EXPECT_FALSE(AggiornamentoIncompiuto());
 }
 
@@ -1180,6 +1349,99 @@ INSTANTIATE_TEST_SUITE_P(
                  "cmd=0x08 nth=20 power-cut"},
         Ripetuto{"version_change_unplugged", true, "cmd=0x08 nth=40 unplug", QMessageBox::No, ""}),
     [](const ::testing::TestParamInfo<Ripetuto>& i) { return std::string(i.param.nome); });
+
+// --- the saved settings not a file at their name -------------------------------
+
+// The repeat of an update cut after the erase (boot mode) or after the new
+// firmware ran (the resume, on the image's firmware), with something else
+// at the saved settings' name: a named pipe, a folder, a link (to nothing,
+// or to the template). Before anything is written, a question names what
+// lies there and what each answer does; No sends nothing and changes no
+// file; Yes writes the default configuration, never through the link.
+struct AlPosto {
+    const char* nome;
+    bool boot;  // cut after the erase; else after the restart
+    int cosa;   // 0 pipe, 1 folder, 2 link to nothing, 3 link to the template
+};
+void PrintTo(const AlPosto& a, std::ostream* os) { *os << a.nome; }
+
+class ImpostazioniNonFile : public BancoFirmware, public ::testing::WithParamInterface<AlPosto> {
+protected:
+    // The update's names in the program's folder, with what lies at each.
+    std::map<QString, QByteArray> FileAggiornamento() const
+    {
+        std::map<QString, QByteArray> f;
+        const QDir bin(dir.filePath("bin"));
+        for (const QString& n : bin.entryList({"up*"}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const CosaAlNome cosa = GuardaNome(bin.filePath(n));
+            f[n] = cosa == CosaAlNome::File ? LeggiFileProva(bin.filePath(n))
+                                            : QByteArray("<not a file: ") + QByteArray::number(int(cosa)) + ">";
+        }
+        return f;
+    }
+};
+
+TEST_P(ImpostazioniNonFile, TheRepeatSaysWhatLiesThereAndAsksBeforeWritingAnything)
+{
+    const AlPosto& a = GetParam();
+    Avvia();
+    PersonalizzaAuto(ecu());
+    const QByteArray produzioneEcu = ecu().messageData(5);
+    ecu().addFault(a.boot ? "cmd=0x08 nth=40 power-cut" : "cmd=0x13 nth=2 unplug");
+    ASSERT_NE(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    ecu().clearFaults();
+    ecu().replug();
+    Riconnetti();
+    ASSERT_EQ(ecu().bootMode(), a.boot);
+    ASSERT_TRUE(AggiornamentoIncompiuto());
+    const QString xar = PathBackupAggiornamento;
+    ASSERT_TRUE(QFile::remove(xar));
+    const char* descrizioni[] = {"a named pipe is in its place", "a folder is in its place",
+                                 "a link is in its place", "a link is in its place"};
+    switch (a.cosa) {
+    case 0: ASSERT_EQ(::mkfifo(QFile::encodeName(xar).constData(), 0600), 0); break;
+    case 1: ASSERT_TRUE(QDir().mkpath(xar)); break;
+    case 2: ASSERT_TRUE(QFile::link(dir.filePath("nothing/here.xar"), xar)); break;
+    default: ASSERT_TRUE(QFile::link(PathConfigDefault, xar)); break;
+    }
+    const QByteArray modello = LeggiFileProva(PathConfigDefault);
+    const auto file = FileAggiornamento();
+    const auto auto_ = Configurazione(ecu());
+
+    // No: nothing sent, nothing changed.
+    banco->PulisciTraccia();
+    banco->box.mostrati.clear();
+    EXPECT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::No}).stato, StatoEcuDopo::NonIniziato) << qPrintable(Msg());
+    ASSERT_EQ(banco->box.mostrati.size(), 2u);
+    const RichiestaBox& domanda = banco->box.mostrati[1];
+    EXPECT_EQ(domanda.pulsanti, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(domanda.predefinito, QMessageBox::No);
+    EXPECT_EQ(domanda.testo, T2(19) + "\r\n" + Nat(xar) + "\r\n" + descrizioni[a.cosa] + "\r\n\r\n" + T2(21)
+                                 + "\r\n" + Nat(PathConfigDefault) + "\r\n\r\n" + T2(22));
+    EXPECT_EQ(Primo(ComandiEcuInviati(), 0x06), -1) << "a frame sent after No";
+    EXPECT_EQ(Differenze(auto_, Configurazione(ecu())), "");
+    EXPECT_EQ(FileAggiornamento(), file);
+
+    // Yes: the default configuration, and what lies at the name untouched.
+    Riconnetti();
+    banco->box.mostrati.clear();
+    ASSERT_EQ(Aggiorna({QMessageBox::Yes, QMessageBox::Yes}).stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+    EXPECT_TRUE(banco->box.mostrati.size() >= 2u && banco->box.mostrati[1].testo.startsWith(T2(19)));
+    EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
+    EXPECT_EQ(ecu().messageData(5), produzioneEcu);
+    EXPECT_FALSE(AggiornamentoIncompiuto());
+    EXPECT_EQ(LeggiFileProva(PathConfigDefault), modello);
+    auto dopo = FileAggiornamento();
+    EXPECT_EQ(dopo[QStringLiteral("up.xar")], file.at(QStringLiteral("up.xar")));
+    EXPECT_EQ(dopo.count(QStringLiteral("up.run")), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlPostoDelleImpostazioni, ImpostazioniNonFile,
+    ::testing::Values(AlPosto{"boot_pipe", true, 0}, AlPosto{"boot_folder", true, 1},
+                      AlPosto{"boot_link_to_nothing", true, 2}, AlPosto{"resume_link_to_the_template", false, 3},
+                      AlPosto{"resume_pipe", false, 0}),
+    [](const ::testing::TestParamInfo<AlPosto>& i) { return std::string(i.param.nome); });
 
 } // namespace
 
