@@ -1529,10 +1529,11 @@ TEST_F(RipristinoTaratura, WhateverLiesAtTheTemporaryNameASaveNeitherWaitsNorWri
 // block, and promises nothing false. At the next start, B's block is offered
 // with the warning that its values may be out of date, and Enter answers No
 // (nothing is written over B's later changes); A's is offered as usual.
-// When the user's notes cannot be written, the note goes beside the record;
-// when it cannot go there either, the run's notice says so, and the next
-// start cannot know which block is out of date: each is offered with the
-// reason, and Enter answers No.
+// When the user's notes cannot be written, the note goes beside the record
+// (B's is offered with the warning all the same); when it cannot go there
+// either, the run's notice says so. Either way the next start finds notes
+// it cannot use, so it cannot know whether a block is out of date: A's too
+// is offered with the reason, and Enter answers No.
 TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEntersAnswer)
 {
     enum Note { NelleImpostazioni, AccantoAlRecord, DaNessunaParte };
@@ -1660,7 +1661,9 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         TickDiRicercaCompleta();
         ImpostaGestoreBox(registro);
         ASSERT_GE(visti.size(), 1u);
-        EXPECT_TRUE(visti[0].testo.startsWith(Voce(annotabile ? 73 : 143))) << visti[0].testo.toStdString();
+        // Unless the notes that would tell cannot be read or written: then
+        // whether A's is out of date cannot be known either.
+        EXPECT_TRUE(visti[0].testo.startsWith(Voce(note == NelleImpostazioni ? 73 : 143))) << visti[0].testo.toStdString();
         const IstantaneaEcu dopoA = Istantanea(*autoA);
         EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
         CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
