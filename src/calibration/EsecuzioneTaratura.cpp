@@ -833,12 +833,18 @@ void Ripristina(bool diglielo)
         if (RipristinoTaraturaDaFile) {
             // Left by an earlier session: the fitter decides.
             // A block an earlier session could not drop (its car put back or
-            // kept since) may be out of date: said, and Enter answers No.
+            // kept since) may be out of date: said, and Enter answers No. So
+            // too when the notes that would tell cannot be read, with why.
             const bool superato = RipristinoForseSuperatoTaratura();
-            const QString domanda = (superato ? TestoTune(135) : TestoTune(73)) + Crlf + ElencoRipristinoTaratura();
+            const QString ignota = superato ? QString() : FreschezzaIgnotaTaratura();
+            const bool dubbio = superato || !ignota.isEmpty();
+            const QString domanda = (superato           ? TestoTune(135)
+                                     : ignota.isEmpty() ? TestoTune(73)
+                                                        : TestoTune(143) + Crlf + ignota + Crlf + Crlf + TestoTune(144))
+                                    + Crlf + ElencoRipristinoTaratura();
             if (MostraBox(domanda, QMessageBox::Yes | QMessageBox::No,
-                          superato ? QMessageBox::Warning : QMessageBox::Question, TitoloBox(),
-                          superato ? QMessageBox::No : QMessageBox::NoButton)
+                          dubbio ? QMessageBox::Warning : QMessageBox::Question, TitoloBox(),
+                          dubbio ? QMessageBox::No : QMessageBox::NoButton)
                 != QMessageBox::Yes) {
                 AbbandonaRipristino(TestoTune(56) + Crlf + ElencoRipristinoTaratura(), QString());
                 return;

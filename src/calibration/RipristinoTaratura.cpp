@@ -38,6 +38,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,10 +89,20 @@ bool RiscriviRecordSulPosto(const QString& percorso, const QByteArray& dati, QSt
 
 // --- blocks that may be out of date -------------------------------------------
 // A block a session could not drop from the file (its car put back or its
-// state kept since) is noted in the user's own settings, which stay
-// writable when the record's folder is not: a later start that offers it
-// says that its values may be out of date, and Enter then answers No. One
-// line a block: its check value (of the block's bytes) and its car.
+// state kept since) is noted: a later start that offers it says that its
+// values may be out of date, and Enter then answers No. The notes go into
+// the user's own settings, which stay writable when the record's folder is
+// not; when they cannot, beside the record ("RipTun-out-of-date.txt"), which
+// is the place the block itself is in. One line a block: its check value
+// (of the block's bytes), its car and the record it is about (the record's
+// path with its folder's links resolved). The settings are one per user
+// and the records one per base folder: a start drops only the notes of its
+// own record, never those of another installation's. A line of an earlier
+// version names no record: no start can tell whose it is, so none drops it.
+//
+// A block whose freshness cannot be known (the notes refused: not a file,
+// unreadable; the settings folder unusable) is offered as one that may be
+// out of date: Enter answers No, and the question says why.
 
 QString PathMemoriaSuperati()
 {
@@ -101,48 +112,90 @@ QString PathMemoriaSuperati()
     return cartella + QStringLiteral("/restore-out-of-date.txt");
 }
 
-QByteArray ImprontaBlocco(const RipristinoAuto& r);
-
-QList<QByteArray> LeggiMemoriaSuperati()
+// The notes kept beside the record, when the settings could not take them.
+QString PathNoteAccanto()
 {
-    QByteArray dati;
-    QString motivo;
-    if (LeggiFileRegolare(PathMemoriaSuperati(), dati, motivo) != EsitoLettura::Letta)
-        return {};
-    QList<QByteArray> righe;
-    for (const QByteArray& riga : dati.split('\n'))
-        if (!riga.trimmed().isEmpty())
-            righe << riga.trimmed();
-    return righe;
+    const QFileInfo info(PathRipristinoTaratura());
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-out-of-date.txt");
 }
 
-// The noted blocks become exactly `righe`: written only when that changes.
-bool ScriviMemoriaSuperati(const QList<QByteArray>& righe, QString* errore)
+// The record the notes of this program are about: the same file gives the
+// same key whichever way its folder is reached, and also once it is gone.
+QByteArray ChiaveRecord()
 {
-    const QList<QByteArray> prima = LeggiMemoriaSuperati();
-    if (prima == righe)
+    const QFileInfo info(PathRipristinoTaratura());
+    QString cartella = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (cartella.isEmpty())
+        cartella = QDir::cleanPath(info.absolutePath());
+    return (cartella + QLatin1Char('/') + info.fileName()).toUtf8();
+}
+
+QByteArray ImprontaBlocco(const RipristinoAuto& r);
+
+// A note's block (its check value and car) and the record it is about
+// (empty: a line of an earlier version).
+QByteArray BloccoDellaNota(const QByteArray& riga)
+{
+    const qsizetype a = riga.indexOf(' ');
+    const qsizetype b = a < 0 ? -1 : riga.indexOf(' ', a + 1);
+    return b < 0 ? riga : riga.left(b);
+}
+QByteArray RecordDellaNota(const QByteArray& riga)
+{
+    const qsizetype a = riga.indexOf(' ');
+    const qsizetype b = a < 0 ? -1 : riga.indexOf(' ', a + 1);
+    return b < 0 ? QByteArray() : riga.mid(b + 1);
+}
+
+struct Note {
+    EsitoLettura esito = EsitoLettura::Assente;
+    QList<QByteArray> righe;
+    QString motivo; // why refused
+};
+
+Note LeggiNote(const QString& percorso)
+{
+    Note n;
+    QByteArray dati;
+    n.esito = LeggiFileRegolare(percorso, dati, n.motivo);
+    if (n.esito != EsitoLettura::Letta)
+        return n;
+    for (const QByteArray& riga : dati.split('\n'))
+        if (!riga.trimmed().isEmpty())
+            n.righe << riga.trimmed();
+    return n;
+}
+
+// The notes at `percorso` become exactly `righe`: written only when that
+// changes, the file removed when none is left. Notes that cannot be read
+// are never written over: they may be another installation's.
+bool ScriviNote(const QString& percorso, const QList<QByteArray>& righe, QString* errore)
+{
+    auto fallito = [&](const QString& perche) {
+        if (errore)
+            *errore = QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + perche;
+        return false;
+    };
+    const Note prima = LeggiNote(percorso);
+    if (prima.esito == EsitoLettura::Rifiutata)
+        return fallito(prima.motivo);
+    if (prima.righe == righe)
         return true;
-    const QString percorso = PathMemoriaSuperati();
-    if (righe.isEmpty()) {
-        if (GuardaNome(percorso) == CosaAlNome::File)
-            QFile::remove(percorso);
-        return true;
-    }
+    if (righe.isEmpty())
+        return ::unlink(QFile::encodeName(percorso).constData()) == 0 || fallito(ErroreSistema(errno));
     QByteArray testo;
     for (const QByteArray& r : righe)
         testo += r + "\r\n";
-    const QString cartella = QFileInfo(percorso).absolutePath();
-    if (!QDir().mkpath(cartella)) {
-        if (errore)
-            *errore = QDir::toNativeSeparators(cartella);
-        return false;
-    }
     QString perche;
-    if (ScriviFileAtomico(percorso, testo, &perche))
-        return true;
-    if (errore)
-        *errore = QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + perche;
-    return false;
+    const QString cartella = QFileInfo(percorso).absolutePath();
+    if (!QFileInfo(cartella).isDir()) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(cartella.toStdU16String()), ec);
+        if (!QFileInfo(cartella).isDir())
+            return fallito(ec ? QString::fromLocal8Bit(ec.message().c_str())
+                              : QStringLiteral("the folder cannot be made"));
+    }
+    return ScriviFileAtomico(percorso, testo, &perche) || fallito(perche);
 }
 
 QByteArray RigaMemoria(const RipristinoAuto& r)
@@ -150,31 +203,105 @@ QByteArray RigaMemoria(const RipristinoAuto& r)
     QByteArray riga = ImprontaBlocco(r) + ' ';
     for (std::size_t k = 0; k < r.Identita.size(); ++k)
         riga += (k ? "," : "") + QByteArray::number(r.Identita[k]);
-    return riga;
+    return riga + ' ' + ChiaveRecord();
 }
 
-// These blocks noted as possibly out of date (false and why when the
-// settings cannot be written).
+// The settings folder cannot hold notes (why), or empty: something that is
+// not a folder at its name or on its way, or it or the notes refused to
+// this user for writing.
+QString ImpostazioniInutilizzabili()
+{
+    const QString note = PathMemoriaSuperati();
+    QString cartella = QFileInfo(note).absolutePath();
+    const QString a = QStringLiteral(": ");
+    for (QString c = cartella;; c = QFileInfo(c).absolutePath()) {
+        const QFileInfo info(c);
+        if (info.exists()) {
+            if (!info.isDir())
+                return QDir::toNativeSeparators(c) + a + QStringLiteral("a file is in the place of the settings folder");
+            if (c == cartella && ::access(QFile::encodeName(c).constData(), W_OK) != 0)
+                return QDir::toNativeSeparators(c) + a + ErroreSistema(errno);
+            break;
+        }
+        if (NomeOccupato(c))
+            return QDir::toNativeSeparators(c) + a + DescriviNonFile(GuardaNome(c));
+        if (info.isRoot() || c == QFileInfo(c).absolutePath())
+            break;
+    }
+    if (FileRegolare(note) && ::access(QFile::encodeName(note).constData(), W_OK) != 0)
+        return QDir::toNativeSeparators(note) + a + ErroreSistema(errno);
+    return {};
+}
+
+// These blocks noted as possibly out of date: in the settings, or beside the
+// record when the settings cannot take them (false and why when neither can).
 bool AnnotaSuperati(const std::vector<RipristinoAuto>& blocchi, QString* errore)
 {
-    QList<QByteArray> righe = LeggiMemoriaSuperati();
-    for (const RipristinoAuto& r : blocchi)
-        if (!righe.contains(RigaMemoria(r)))
-            righe << RigaMemoria(r);
-    return ScriviMemoriaSuperati(righe, errore);
+    if (blocchi.empty())
+        return true;
+    auto aggiungi = [&](const QString& percorso, QString* perche) {
+        QList<QByteArray> righe = LeggiNote(percorso).righe;
+        for (const RipristinoAuto& r : blocchi)
+            if (!righe.contains(RigaMemoria(r)))
+                righe << RigaMemoria(r);
+        return ScriviNote(percorso, righe, perche);
+    };
+    QString nelleImpostazioni, accanto;
+    if (aggiungi(PathMemoriaSuperati(), &nelleImpostazioni))
+        return true;
+    if (aggiungi(PathNoteAccanto(), &accanto))
+        return true;
+    if (errore)
+        *errore = nelleImpostazioni + QStringLiteral("\r\n") + accanto;
+    return false;
 }
 
-// Only the notes of blocks the file still holds are kept.
+// Only the notes of blocks the file still holds are kept, of this record:
+// the notes of other records, and those that name none, stay as they are.
 void PotaSuperati(const std::vector<RipristinoAuto>& suDisco)
 {
-    const QList<QByteArray> righe = LeggiMemoriaSuperati();
-    if (righe.isEmpty())
-        return;
-    QList<QByteArray> tenute;
+    const QByteArray mia = ChiaveRecord();
+    QList<QByteArray> suoi;
     for (const RipristinoAuto& r : suDisco)
-        if (righe.contains(RigaMemoria(r)))
-            tenute << RigaMemoria(r);
-    ScriviMemoriaSuperati(tenute, nullptr);
+        suoi << RigaMemoria(r);
+    for (const QString& percorso : {PathMemoriaSuperati(), PathNoteAccanto()}) {
+        const Note note = LeggiNote(percorso);
+        if (note.esito != EsitoLettura::Letta)
+            continue;
+        QList<QByteArray> tenute;
+        for (const QByteArray& riga : note.righe)
+            if (RecordDellaNota(riga) != mia || suoi.contains(riga))
+                tenute << riga;
+        ScriviNote(percorso, tenute, nullptr);
+    }
+}
+
+enum class Freschezza { Fresco, Superato, Ignota };
+
+// Whether the block may be out of date, as the notes say (why not known).
+Freschezza FreschezzaDi(const RipristinoAuto& r, QString* perche)
+{
+    const QByteArray riga = RigaMemoria(r);
+    const QByteArray blocco = BloccoDellaNota(riga);
+    QStringList ignota;
+    const Note accanto = LeggiNote(PathNoteAccanto());
+    if (accanto.righe.contains(riga))
+        return Freschezza::Superato;
+    if (accanto.esito == EsitoLettura::Rifiutata)
+        ignota << QDir::toNativeSeparators(PathNoteAccanto()) + QStringLiteral(": ") + accanto.motivo;
+    const Note note = LeggiNote(PathMemoriaSuperati());
+    for (const QByteArray& n : note.righe)
+        if (n == riga || (RecordDellaNota(n).isEmpty() && BloccoDellaNota(n) == blocco))
+            return Freschezza::Superato;
+    if (note.esito == EsitoLettura::Rifiutata)
+        ignota << QDir::toNativeSeparators(PathMemoriaSuperati()) + QStringLiteral(": ") + note.motivo;
+    else if (const QString inutile = ImpostazioniInutilizzabili(); !inutile.isEmpty())
+        ignota << inutile;
+    if (ignota.isEmpty())
+        return Freschezza::Fresco;
+    if (perche)
+        *perche = ignota.join(QStringLiteral("\r\n"));
+    return Freschezza::Ignota;
 }
 
 // The cars told in this start that a restore waits for another car: the
@@ -757,7 +884,15 @@ QString AvvisoBlocchiNonTolti()
 
 bool RipristinoForseSuperatoTaratura()
 {
-    return RipristinoTaraturaDovuto() && LeggiMemoriaSuperati().contains(RigaMemoria(Cattura()));
+    return RipristinoTaraturaDovuto() && FreschezzaDi(Cattura(), nullptr) == Freschezza::Superato;
+}
+
+QString FreschezzaIgnotaTaratura()
+{
+    QString perche;
+    if (!RipristinoTaraturaDovuto() || FreschezzaDi(Cattura(), &perche) != Freschezza::Ignota)
+        return {};
+    return perche;
 }
 
 QString TestoRipristinoNonSalvato()

@@ -280,11 +280,16 @@ void AvvisaBlocchiNonTolti();
 // Where the program keeps its notes for the user across starts, writable
 // when the record's folder is not: empty is the user's settings folder
 // (tests give a folder of their own). It notes the blocks a session could
-// not drop from the record.
+// not drop from the record, each with the record it is about; notes that
+// cannot be written there go beside the record.
 inline QString CartellaImpostazioniTaratura;
 // The restore now offered is a block a session could not drop after its car
 // was put back or its state kept: its values may be out of date.
 bool RipristinoForseSuperatoTaratura();
+// Whether the restore now offered is out of date cannot be known: the notes
+// that would say so cannot be read or written (the files and why; empty
+// when it can be known).
+QString FreschezzaIgnotaTaratura();
 // When the record of the restore now offered could not be saved: what a
 // close of the program would leave of it, as the file on disk holds it.
 QString TestoRipristinoNonSalvato();

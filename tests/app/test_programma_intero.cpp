@@ -18,6 +18,7 @@
 #include "core/Avvio.h"
 #include "core/Codec.h"
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Messaggio.h"
@@ -39,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -52,10 +54,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -158,6 +162,11 @@ private:
 struct Cartella {
     QString base; // the program's base folder
     QString car;  // the car's settings and socket
+    QString home; // the user's home the program meets (a scratch one of the case's)
+    // The user's notes of restore blocks that may be out of date, and the
+    // place beside the record they go to when the settings refuse them.
+    QString Note() const { return home + QStringLiteral("/.config/servicetool/restore-out-of-date.txt"); }
+    QString NoteAccanto() const { return Tune(QStringLiteral("RipTun-out-of-date.txt")); }
     QString Bin(const QString& nome) const { return base + QStringLiteral("/bin/") + nome; }
     QString Tune(const QString& nome) const { return base + QStringLiteral("/Tune/") + nome; }
     QString Presa() const { return car + QStringLiteral("/car.sock"); }
@@ -179,6 +188,7 @@ struct BoxAtteso {
     std::function<bool(const QMessageBox&)> riconosce; // this box is the one
     QMessageBox::StandardButton premi;
     std::function<void(const QMessageBox&)> prima;      // looked at before the press
+    bool invio = false;                                 // answered with Enter (its button: premi)
 };
 
 // Every message box the program opens is caught as it is shown and answered
@@ -240,6 +250,12 @@ private:
             if (a.prima)
                 a.prima(box);
             b = a.premi;
+            if (a.invio) {
+                EXPECT_EQ(box.defaultButton(), box.button(b)) << "Enter does not press " << int(b) << ":\n"
+                                                              << box.text().toStdString();
+                QTest::keyClick(&box, Qt::Key_Return);
+                return;
+            }
         } else {
             ADD_FAILURE() << "a box nobody expected"
                           << (risposti < attesi.size() ? std::string(" (waiting for: ") + attesi[risposti].cosa + ")"
@@ -263,9 +279,9 @@ private:
 };
 
 BoxAtteso Box(const char* cosa, std::function<bool(const QMessageBox&)> riconosce, QMessageBox::StandardButton premi,
-              std::function<void(const QMessageBox&)> prima = nullptr)
+              std::function<void(const QMessageBox&)> prima = nullptr, bool invio = false)
 {
-    return BoxAtteso{cosa, std::move(riconosce), premi, std::move(prima)};
+    return BoxAtteso{cosa, std::move(riconosce), premi, std::move(prima), invio};
 }
 
 bool Contiene(const QMessageBox& b, const QString& t) { return !t.isEmpty() && b.text().contains(t); }
@@ -280,6 +296,7 @@ struct Avvio {
     std::function<std::vector<BoxAtteso>(const Cartella&)> boxes;
     std::function<void(const Cartella&, CanaleAuto&)> verifica;
     std::function<std::vector<BoxAtteso>(const Cartella&)> allaChiusura;
+    int cartella = 0; // the case's base folder it starts in (0 or 1: another installation)
 };
 
 struct Caso {
@@ -460,6 +477,162 @@ BoxAtteso DopoIlNo(const Cartella& c, QMessageBox::StandardButton premi)
             EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
             FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
         });
+}
+
+
+// --- the notes of restore blocks that may be out of date ------------------------
+
+// The note of the demo car's block in the record of this base folder, as a
+// session that could not drop the block left it: the block's check value,
+// its car and the record it is about.
+QByteArray NotaDellaDemo(const Cartella& c)
+{
+    const QByteArray record = TestoRipristino(FileRipristino::QuestaAuto);
+    const QByteArray blocco = record.left(record.indexOf("[END]\r\n"));
+    QByteArray auto_;
+    for (int32_t v : RipristinoDi(*AutoDi(DemoSim)).Identita)
+        auto_ += (auto_.isEmpty() ? "" : ",") + QByteArray::number(v);
+    return QCryptographicHash::hash(blocco, QCryptographicHash::Sha256).toHex().toUpper() + ' ' + auto_ + ' '
+           + (QFileInfo(c.Tune(QString())).canonicalFilePath() + QStringLiteral("/RipTun.txt")).toUtf8() + "\r\n";
+}
+
+// The note of a block of another record (another installation's).
+const QByteArray NotaDiUnAltroRecord = QByteArray(64, 'B') + " 1,2,3,4 /elsewhere/Tune/RipTun.txt\r\n";
+
+// The demo car's block offered with Enter on No: as one that may be out of
+// date (noted: `dubbio` empty) or whose freshness cannot be known, with the
+// reason (`dubbio`: what the reason names). Answered with Enter, or Yes.
+BoxAtteso OffertoConDubbio(const Cartella& c, QString dubbio, bool si = false)
+{
+    return Box(
+        "the restore offered with No on Enter",
+        [dubbio](const QMessageBox& b) {
+            return b.text().startsWith(dubbio.isEmpty() ? TestoTune(135) : TestoTune(143))
+                   && b.standardButtons() == (QMessageBox::Yes | QMessageBox::No);
+        },
+        si ? QMessageBox::Yes : QMessageBox::No,
+        [c, dubbio](const QMessageBox& b) {
+            EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No)) << b.text().toStdString();
+            EXPECT_EQ(b.icon(), QMessageBox::Warning);
+            if (!dubbio.isEmpty()) {
+                EXPECT_TRUE(b.text().contains(dubbio)) << b.text().toStdString();
+                EXPECT_TRUE(b.text().contains(TestoTune(144))) << b.text().toStdString();
+            }
+            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+        },
+        !si);
+}
+
+// The close while the restore waits: asked, answered Yes.
+BoxAtteso ChiusuraInAttesa()
+{
+    return Box(
+        "the close asked, the restore waiting",
+        [](const QMessageBox& b) {
+            return b.standardButtons() == (QMessageBox::Yes | QMessageBox::No) && Contiene(b, QStringLiteral("- ") + TestoTune(66));
+        },
+        QMessageBox::Yes);
+}
+
+// The ways the user's notes can be found: each lays them out in the case's
+// home (and beside the record, as a session leaves them when the settings
+// refuse the note), and says what the question names as the reason.
+enum class Note { CartellaAlNome, ImpostazioniEFile, Collegamento, CartellaSolaLettura, FileSolaLettura };
+
+void LasciaNote(const Cartella& c, Note n)
+{
+    const QString cartella = QFileInfo(c.Note()).absolutePath();
+    switch (n) {
+    case Note::CartellaAlNome:
+        ASSERT_TRUE(QDir().mkpath(c.Note()));
+        break;
+    case Note::ImpostazioniEFile:
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(cartella).absolutePath()));
+        ASSERT_TRUE(ScriviFileProva(cartella, "not a folder"));
+        break;
+    case Note::Collegamento:
+        // A link to notes that hold this very note: never followed.
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        ASSERT_TRUE(ScriviFileProva(c.home + QStringLiteral("/notes.txt"), NotaDellaDemo(c)));
+        ASSERT_TRUE(QFile::link(c.home + QStringLiteral("/notes.txt"), c.Note()));
+        break;
+    case Note::CartellaSolaLettura:
+    case Note::FileSolaLettura:
+        // The settings refused the note when it was due: it went beside the
+        // record.
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        ASSERT_TRUE(ScriviFileProva(c.NoteAccanto(), NotaDellaDemo(c)));
+        if (n == Note::FileSolaLettura) {
+            ASSERT_TRUE(ScriviFileProva(c.Note(), NotaDiUnAltroRecord));
+            ASSERT_EQ(::chmod(QFile::encodeName(c.Note()).constData(), 0444), 0);
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0555), 0);
+        }
+        break;
+    }
+}
+
+QString DubbioDi(const Cartella& c, Note n)
+{
+    const QString note = QDir::toNativeSeparators(c.Note()) + QStringLiteral(": ");
+    switch (n) {
+    case Note::CartellaAlNome: return note + DescriviNonFile(CosaAlNome::Cartella);
+    case Note::ImpostazioniEFile: return QDir::toNativeSeparators(QFileInfo(c.Note()).absolutePath()) + QStringLiteral(": ");
+    case Note::Collegamento: return note + DescriviNonFile(CosaAlNome::Collegamento);
+    default: return QString(); // noted beside the record: known to be out of date
+    }
+}
+
+// The demo car's record left by a calibration cut short, its block noted
+// (or not) as the notes `n` allow; the block is offered with No on Enter
+// and the reason. Enter writes nothing (the car keeps the calibration's
+// set-up, the record waits); Yes puts the car back whole.
+Caso CasoNote(const char* nome, Note n, bool si)
+{
+    Avvio avvio{true,
+                [n, si](const Cartella& c) {
+                    std::vector<BoxAtteso> boxes{OffertoConDubbio(c, DubbioDi(c, n), si)};
+                    if (si)
+                        boxes.push_back(Box(
+                            "the restore said done",
+                            [](const QMessageBox& b) {
+                                return b.text().startsWith(TestoTune(125)) && b.standardButtons() == QMessageBox::Ok;
+                            },
+                            QMessageBox::Ok));
+                    else
+                        boxes.push_back(DopoIlNo(c, QMessageBox::No));
+                    return boxes;
+                },
+                [si](const Cartella& c, CanaleAuto& car) {
+                    if (si) {
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))); },
+                                                    Pazienza))
+                            << "waited for the record to go once the car was put back";
+                        AutoIntatta(c, car);
+                    } else {
+                        FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+                        AutoAncoraCambiata(c, car);
+                    }
+                },
+                nullptr};
+    if (!si)
+        avvio.allaChiusura = [](const Cartella&) { return std::vector<BoxAtteso>{ChiusuraInAttesa()}; };
+    return Caso{nome,
+                [n](const Cartella& c) {
+                    Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::QuestaAuto));
+                    ASSERT_NO_FATAL_FAILURE(LasciaNote(c, n));
+                },
+                ScenarioLasciatoDallaTaratura,
+                {avvio},
+                [n](const Cartella& c) {
+                    // Notes that could not be read are never written over.
+                    if (n == Note::Collegamento) {
+                        EXPECT_EQ(GuardaNome(c.Note()), CosaAlNome::Collegamento);
+                        EXPECT_EQ(LeggiFileProva(c.home + QStringLiteral("/notes.txt")), NotaDellaDemo(c));
+                    }
+                    if (n == Note::FileSolaLettura)
+                        EXPECT_EQ(LeggiFileProva(c.Note()), NotaDiUnAltroRecord);
+                }};
 }
 
 std::vector<Caso> Casi()
@@ -753,6 +926,45 @@ std::vector<Caso> Casi()
                         },
                         ScenarioDemo, {Avvio{true, nullptr, AutoIntatta, nullptr}},
                         [](const Cartella& c) { FileIntatto(c, c.Bin(QStringLiteral("Logger.tmp"))); }});
+
+    // Two installations of one user: the notes are the user's, the records
+    // the base folders'. A start of the other installation (no record of
+    // its own) leaves the first one's note; the first one's start then
+    // offers its block as out of date, and Enter writes nothing.
+    casi.push_back(Caso{
+        "AnotherInstallationLeavesTheNotesOfThisRecord",
+        [](const Cartella& c) {
+            Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::QuestaAuto));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(c.Note()).absolutePath()));
+            Lascia(c, c.Note(), NotaDellaDemo(c) + NotaDiUnAltroRecord);
+        },
+        ScenarioLasciatoDallaTaratura,
+        {Avvio{true, nullptr,
+               [](const Cartella& c, CanaleAuto& car) {
+                   EXPECT_FALSE(QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt")))) << "the other base folder";
+                   // Its notes as the first base folder's preparation laid them.
+                   EXPECT_EQ(LeggiFileProva(c.Note()),
+                             LeggiFileProva(QFileInfo(c.base).absolutePath()
+                                            + QStringLiteral("/base/.lasciato/restore-out-of-date.txt")));
+                   AutoAncoraCambiata(c, car);
+               },
+               nullptr, 1},
+         Avvio{true, [](const Cartella& c) { return std::vector<BoxAtteso>{OffertoConDubbio(c, QString()), DopoIlNo(c, QMessageBox::No)}; },
+               [](const Cartella& c, CanaleAuto& car) {
+                   FileIntatto(c, c.Note());
+                   AutoAncoraCambiata(c, car);
+               },
+               [](const Cartella&) { return std::vector<BoxAtteso>{ChiusuraInAttesa()}; }, 0}},
+        [](const Cartella& c) {
+            FileIntatto(c, c.Note());
+            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+        }});
+    // The notes found each way: the block is offered with No on Enter and why.
+    casi.push_back(CasoNote("NotesAFolderInTheirPlace", Note::CartellaAlNome, false));
+    casi.push_back(CasoNote("NotesTheSettingsFolderAFile", Note::ImpostazioniEFile, false));
+    casi.push_back(CasoNote("NotesALinkAnsweredYes", Note::Collegamento, true));
+    casi.push_back(CasoNote("NotesTheSettingsFolderReadOnly", Note::CartellaSolaLettura, false));
+    casi.push_back(CasoNote("NotesTheirFileReadOnly", Note::FileSolaLettura, false));
     return casi;
 }
 
@@ -908,13 +1120,18 @@ protected:
         static char* argv[] = {nome, nullptr};
         new QApplication(argc, argv);
         ImpostaGestoreBox(nullptr); // real boxes, answered by the fitter
-        Cartella c{CartellaPadre(QCoreApplication::applicationDirPath()), qEnvironmentVariable("E2E_AUTO")};
+        Cartella c{CartellaPadre(QCoreApplication::applicationDirPath()), qEnvironmentVariable("E2E_AUTO"),
+                   qEnvironmentVariable("HOME")};
         const Avvio& avvio = GetParam().avvii[std::size_t(n)];
+        bool prima = true;
+        for (int k = 0; k < n; ++k)
+            prima = prima && GetParam().avvii[std::size_t(k)].cartella != avvio.cartella;
         Corsa corsa(avvio, c);
         const int esito = EseguiProgramma();
         EXPECT_EQ(esito, 0);
-        // As a new user meets it: the language asked at the first start only.
-        EXPECT_EQ(corsa.fitter.lingueScelte, n == 0 ? 1 : 0);
+        // As a new user meets it: the language asked at the first start in
+        // the base folder only.
+        EXPECT_EQ(corsa.fitter.lingueScelte, prima ? 1 : 0);
         corsa.Finita();
         for (const QString& t : corsa.fitter.visti)
             std::cout << "box: " << t.toStdString() << "\n---\n";
@@ -980,6 +1197,14 @@ protected:
         env.insert(QStringLiteral("E2E_AUTO"), c.car);
         env.insert(QStringLiteral("LINK_INI"), linkIni);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The case's own home, never the tester's: the program keeps notes in
+        // the user's settings (the started program keeps this home as it is).
+        env.insert(QStringLiteral("HOME"), c.home);
+        env.insert(QStringLiteral("CASA_DI_PROVA"), c.home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), c.home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), c.home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), c.home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), c.home + QStringLiteral("/.local/state"));
         if (!env.contains(QStringLiteral("ASAN_OPTIONS")))
             env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         p.setProcessEnvironment(env);
@@ -1014,16 +1239,26 @@ TEST_P(ProgrammaIntero, LivesThroughWhatAnEarlierSessionLeft)
     ASSERT_TRUE(dir.isValid());
     // E2E_TIENI keeps the folder, for a look at the program by hand.
     dir.setAutoRemove(!qEnvironmentVariableIsSet("E2E_TIENI"));
-    Cartella c{dir.filePath(QStringLiteral("base")), dir.filePath(QStringLiteral("car"))};
+    Cartella c{dir.filePath(QStringLiteral("base")), dir.filePath(QStringLiteral("car")),
+               dir.filePath(QStringLiteral("home"))};
+    ASSERT_TRUE(QDir().mkpath(c.home));
     ASSERT_NO_FATAL_FAILURE(PreparaCartella(c));
+    // Another installation of the same user (its own base folder), when a
+    // start of the case is in it.
+    Cartella altra = c;
+    altra.base = dir.filePath(QStringLiteral("other-base"));
+    if (std::any_of(caso.avvii.begin(), caso.avvii.end(), [](const Avvio& a) { return a.cartella == 1; })) {
+        ASSERT_NO_FATAL_FAILURE(PreparaCartella(altra));
+    }
     if (caso.prepara) {
         ASSERT_NO_FATAL_FAILURE(caso.prepara(c));
     }
     const QString scenario = caso.scenario(c);
     for (std::size_t n = 0; n < caso.avvii.size(); ++n) {
         SCOPED_TRACE("start " + std::to_string(n));
-        const QString ini = ImpostazioniAuto(c, scenario, caso.avvii[n].conAuto);
-        ASSERT_NO_FATAL_FAILURE(Avvia(c, int(n), ini));
+        const Cartella& dove = caso.avvii[n].cartella == 1 ? altra : c;
+        const QString ini = ImpostazioniAuto(dove, scenario, caso.avvii[n].conAuto);
+        ASSERT_NO_FATAL_FAILURE(Avvia(dove, int(n), ini));
     }
     if (caso.dopo)
         caso.dopo(c);

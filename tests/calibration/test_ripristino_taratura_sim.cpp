@@ -1529,17 +1529,28 @@ TEST_F(RipristinoTaratura, WhateverLiesAtTheTemporaryNameASaveNeitherWaitsNorWri
 // block, and promises nothing false. At the next start, B's block is offered
 // with the warning that its values may be out of date, and Enter answers No
 // (nothing is written over B's later changes); A's is offered as usual.
-// When the user's notes cannot be written, the run's notice says so.
+// When the user's notes cannot be written, the note goes beside the record
+// (B's is offered with the warning all the same); when it cannot go there
+// either, the run's notice says so. Either way the next start finds notes
+// it cannot use, so it cannot know whether a block is out of date: A's too
+// is offered with the reason, and Enter answers No.
 TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEntersAnswer)
 {
-    for (const bool annotabile : {true, false}) {
-        SCOPED_TRACE(annotabile ? "the user's notes written" : "the user's notes cannot be written");
+    enum Note { NelleImpostazioni, AccantoAlRecord, DaNessunaParte };
+    const char* nomi[] = {"noted in the user's settings", "the settings blocked: noted beside the record",
+                          "the settings and the place beside the record blocked"};
+    for (const Note note : {NelleImpostazioni, AccantoAlRecord, DaNessunaParte}) {
+        SCOPED_TRACE(nomi[note]);
+        const bool annotabile = note != DaNessunaParte;
         Ricomincia();
-        if (!annotabile) {
+        if (note != NelleImpostazioni) {
             // A file where the settings folder should be: nothing can be made in it.
             ASSERT_TRUE(ScriviFileProva(dir.filePath(QStringLiteral("blocked")), "x"));
             CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("blocked/settings"));
         }
+        const QString accanto = QFileInfo(PathRipristinoTaratura()).absolutePath() + QStringLiteral("/RipTun-out-of-date.txt");
+        if (note == DaNessunaParte)
+            ASSERT_TRUE(QDir().mkpath(accanto));
         AvviaBanco();
         const std::shared_ptr<sim::SimEcu> autoA = ecu_;
         const IstantaneaEcu primaA = Istantanea(*autoA);
@@ -1621,17 +1632,22 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         ImpostaGestoreBox(registro);
         ASSERT_GE(visti.size(), 1u);
         const RichiestaBox domanda = visti[0];
+        EXPECT_EQ(QFileInfo(accanto).isFile(), note == AccantoAlRecord);
         if (annotabile) {
             EXPECT_TRUE(domanda.testo.startsWith(Voce(135))) << domanda.testo.toStdString();
-            EXPECT_EQ(domanda.predefinito, QMessageBox::No);
-            EXPECT_EQ(domanda.icona, QMessageBox::Warning);
-            const IstantaneaEcu oraB = Istantanea(*autoB);
-            EXPECT_TRUE(oraB == aMano) << "Enter wrote nothing: " << Descrivi(aMano, oraB);
-            EXPECT_TRUE(RipristinoTaraturaDovuto()) << "the block stays, offered again";
         } else {
-            // Not noted: asked as usual (the run's notice said so).
-            EXPECT_TRUE(domanda.testo.startsWith(Voce(73))) << domanda.testo.toStdString();
+            // Not noted anywhere: whether it is out of date cannot be known,
+            // and the question says why.
+            EXPECT_TRUE(domanda.testo.startsWith(Voce(143))) << domanda.testo.toStdString();
+            EXPECT_TRUE(domanda.testo.contains(QDir::toNativeSeparators(accanto) + QStringLiteral(": ")))
+                << domanda.testo.toStdString();
+            EXPECT_TRUE(domanda.testo.contains(Voce(144))) << domanda.testo.toStdString();
         }
+        EXPECT_EQ(domanda.predefinito, QMessageBox::No);
+        EXPECT_EQ(domanda.icona, QMessageBox::Warning);
+        const IstantaneaEcu oraB = Istantanea(*autoB);
+        EXPECT_TRUE(oraB == aMano) << "Enter wrote nothing: " << Descrivi(aMano, oraB);
+        EXPECT_TRUE(RipristinoTaraturaDovuto()) << "the block stays, offered again";
 
         // A again: its own question, not the warning; put back whole.
         RiscritturaSulPostoTaratura = nullptr;
@@ -1645,7 +1661,9 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         TickDiRicercaCompleta();
         ImpostaGestoreBox(registro);
         ASSERT_GE(visti.size(), 1u);
-        EXPECT_TRUE(visti[0].testo.startsWith(Voce(73))) << visti[0].testo.toStdString();
+        // Unless the notes that would tell cannot be read or written: then
+        // whether A's is out of date cannot be known either.
+        EXPECT_TRUE(visti[0].testo.startsWith(Voce(note == NelleImpostazioni ? 73 : 143))) << visti[0].testo.toStdString();
         const IstantaneaEcu dopoA = Istantanea(*autoA);
         EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
         CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
