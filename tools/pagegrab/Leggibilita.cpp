@@ -971,15 +971,15 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
 namespace {
 
 // The rows and columns of a grid that a window covers, as a fitter counts
-// them (from 1): "rows 18-20 of 20, columns 1-3 of 24"; empty when it
+// them (from 1): "rows 18-20 of 20, column 3 of 24"; empty when it
 // covers no cell.
 QString CelleCoperte(const QTableView* griglia, const QRect& finestra, const Tolleranza& t)
 {
-    auto intervallo = [](const QList<int>& n, int di) {
+    auto intervallo = [](const QList<int>& n, const char* una, const char* piu, int di) {
         if (n.isEmpty())
             return QString();
-        return (n.first() == n.last() ? QString::number(n.first())
-                                      : QStringLiteral("%1-%2").arg(n.first()).arg(n.last()))
+        return (n.first() == n.last() ? QStringLiteral("%1 %2").arg(QLatin1String(una)).arg(n.first())
+                                      : QStringLiteral("%1 %2-%3").arg(QLatin1String(piu)).arg(n.first()).arg(n.last()))
                + QStringLiteral(" of %1").arg(di);
     };
     const QWidget* area = griglia->viewport();
@@ -1004,8 +1004,8 @@ QString CelleCoperte(const QTableView* griglia, const QRect& finestra, const Tol
     std::sort(colonne.begin(), colonne.end());
     if (righe.isEmpty())
         return {};
-    return QStringLiteral("rows %1, columns %2")
-        .arg(intervallo(righe, griglia->model()->rowCount()), intervallo(colonne, griglia->model()->columnCount()));
+    return intervallo(righe, "row", "rows", griglia->model()->rowCount()) + QStringLiteral(", ")
+           + intervallo(colonne, "column", "columns", griglia->model()->columnCount());
 }
 
 // Whether the text of the control at `percorso` is what `finestra` shows at

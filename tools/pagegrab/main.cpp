@@ -481,7 +481,7 @@ void FinestreSuOgniPagina(MDIFrm* mdi, const QString& cartella, const QList<int>
         const FinestreAperte aperte = ApriFinestreProprie(c, [mdi](int id) { MostraPagina(mdi, id); });
         for (int id : pagine) {
             MostraPagina(mdi, id);
-            Attendi(300);
+            Attendi(200); // a refresh or two of the page in front
             c.Salva(FiguraPrincipale(mdi),
                     QStringLiteral("%1_%2_windows").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
         }
