@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTransform>
+#include <QTableView>
 #include <QGroupBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionFrame>
@@ -141,8 +142,15 @@ const QList<RepertoNoto>& RepertiNoti()
     // way, rather than being hidden by loosening the measure; each is said as
     // "known" in the report of every picture that shows it. An entry that
     // matches nothing any more is taken out at once: left here, it would hide
-    // a return of its fault. None stands now.
-    static const QList<RepertoNoto> lista;
+    // a return of its fault.
+    static const QList<RepertoNoto> lista = {
+        {"MDIFrm/", "lies under the window FrmMappetta",
+         "the program does not place the small OBD map: a window system puts it over the middle of the main window, "
+         "which it fills at the sizes pictured; a place of its own for it is a change of the program's window"},
+        {"MDIFrm/", "lies under the window FrmCalcoloVacuum",
+         "the program centres the threshold hint over the main window, a little above the middle, as a dialog the "
+         "fitter reads and closes with Esc; a place clear of the page is a change of the program's window"},
+    };
     return lista;
 }
 
@@ -960,24 +968,92 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
     return v.reperti;
 }
 
+namespace {
+
+// The rows and columns of a grid that a window covers, as a fitter counts
+// them (from 1): "rows 18-20 of 20, column 3 of 24"; empty when it
+// covers no cell.
+QString CelleCoperte(const QTableView* griglia, const QRect& finestra, const Tolleranza& t)
+{
+    auto intervallo = [](const QList<int>& n, const char* una, const char* piu, int di) {
+        if (n.isEmpty())
+            return QString();
+        return (n.first() == n.last() ? QStringLiteral("%1 %2").arg(QLatin1String(una)).arg(n.first())
+                                      : QStringLiteral("%1 %2-%3").arg(QLatin1String(piu)).arg(n.first()).arg(n.last()))
+               + QStringLiteral(" of %1").arg(di);
+    };
+    const QWidget* area = griglia->viewport();
+    const QRect vista(area->mapToGlobal(QPoint(0, 0)), area->size());
+    QList<int> righe, colonne;
+    for (int r = 0; r < griglia->model()->rowCount(); ++r)
+        for (int c = 0; c < griglia->model()->columnCount(); ++c) {
+            if (griglia->isRowHidden(r) || griglia->isColumnHidden(c))
+                continue;
+            const QRect cella = griglia->visualRect(griglia->model()->index(r, c))
+                                    .translated(vista.topLeft())
+                                    .intersected(vista)
+                                    .intersected(finestra);
+            if (cella.width() > t.larghezza && cella.height() > t.larghezza) {
+                if (!righe.contains(r + 1))
+                    righe << r + 1;
+                if (!colonne.contains(c + 1))
+                    colonne << c + 1;
+            }
+        }
+    std::sort(righe.begin(), righe.end());
+    std::sort(colonne.begin(), colonne.end());
+    if (righe.isEmpty())
+        return {};
+    return intervallo(righe, "row", "rows", griglia->model()->rowCount()) + QStringLiteral(", ")
+           + intervallo(colonne, "column", "columns", griglia->model()->columnCount());
+}
+
+// Whether the text of the control at `percorso` is what `finestra` shows at
+// the screen point `punto`: not a text of a page lying under a pop-up page,
+// which the fitter does not see with or without a window over it.
+bool InVista(QWidget* finestra, const QString& percorso, const QPoint& punto)
+{
+    QWidget* qui = finestra->childAt(finestra->mapFromGlobal(punto));
+    if (!qui)
+        return true;
+    QStringList catena;
+    for (QWidget* w = qui; w; w = w == finestra ? nullptr : w->parentWidget())
+        catena.prepend(Nome(w));
+    const QString davanti = catena.join(QLatin1Char('/'));
+    // The control itself or a part of it (its own child), or a parent of it
+    // that takes the point for it.
+    return davanti.startsWith(percorso) || percorso.startsWith(davanti);
+}
+
+} // namespace
+
 QList<Reperto> ControllaCoperture(QWidget* sotto, const QList<QWidget*>& sopra, const Tolleranza& t)
 {
     QList<Reperto> reperti;
     if (!sotto || !sotto->isVisible())
         return reperti;
     const Verifica v(t);
+    // The grids shown, by the end of their path: what a window covers of
+    // one is said by its rows and columns.
+    QList<QPair<QString, const QTableView*>> griglie;
+    for (const QTableView* g : sotto->findChildren<QTableView*>())
+        if (g->isVisible() && g->model())
+            griglie.append({QLatin1Char('/') + Nome(g), g});
     for (const auto& [testo, percorso] : v.TestiSulloSchermo(sotto)) {
+        // Each window over the text is a finding of its own: one placed
+        // anew elsewhere must not hide another still over it.
         for (const QWidget* w : sopra) {
             if (!w || w == sotto || !w->isVisible())
                 continue;
             const QRect x = testo.intersected(w->frameGeometry());
-            if (x.width() > t.larghezza && x.height() > t.larghezza) {
-                reperti << Reperto{percorso, QStringLiteral("lies under the window %1 by %2x%3 px")
-                                                 .arg(Nome(w))
-                                                 .arg(x.width())
-                                                 .arg(x.height())};
-                break;
-            }
+            if (x.width() <= t.larghezza || x.height() <= t.larghezza || !InVista(sotto, percorso, x.center()))
+                continue;
+            QString motivo = QStringLiteral("lies under the window %1 by %2x%3 px").arg(Nome(w)).arg(x.width()).arg(x.height());
+            for (const auto& [fine, griglia] : griglie)
+                if (percorso.endsWith(fine))
+                    if (const QString celle = CelleCoperte(griglia, w->frameGeometry(), t); !celle.isEmpty())
+                        motivo += QStringLiteral(" (%1)").arg(celle);
+            reperti << Reperto{percorso, motivo};
         }
     }
     return reperti;
@@ -1552,6 +1628,73 @@ int ProvaLeggibilita()
                  QStringLiteral("a window of its own over a text is found (%1 findings)").arg(coperti.size()));
         sopra.move(sotto.mapToGlobal(QPoint(200, 60)));
         verifica(ControllaCoperture(&sotto, {&sopra}).isEmpty(), QStringLiteral("a window of its own clear of the texts is not found"));
+        // Two windows over one text: each is a finding, so that one placed
+        // anew hides none still over it.
+        QWidget altra(&sotto, Qt::Tool | Qt::FramelessWindowHint);
+        altra.setObjectName(QStringLiteral("Altra"));
+        altra.setGeometry(QRect(prima->mapToGlobal(QPoint(0, 0)), QSize(30, 30)));
+        altra.show();
+        sopra.setGeometry(QRect(prima->mapToGlobal(QPoint(0, 0)), QSize(60, 60)));
+        verifica(ControllaCoperture(&sotto, {&sopra, &altra}).size() == 2,
+                 QStringLiteral("each of two windows over one text is found"));
+    }
+    // A window over a page that lies under a pop-up page: only the pop-up's
+    // texts are found, not those of the page it hides.
+    {
+        QWidget sotto;
+        sotto.setObjectName(QStringLiteral("Sotto"));
+        sotto.setGeometry(40, 40, 400, 200);
+        auto* pagina = new QLabel(QStringLiteral("Hidden page text"), &sotto);
+        pagina->setObjectName(QStringLiteral("LblPagina"));
+        pagina->setGeometry(10, 10, 200, 20);
+        auto* popup = new QWidget(&sotto);
+        popup->setObjectName(QStringLiteral("Popup"));
+        popup->setAutoFillBackground(true);
+        popup->setGeometry(0, 0, 300, 100);
+        auto* suo = new QLabel(QStringLiteral("Pop-up text"), popup);
+        suo->setObjectName(QStringLiteral("LblPopup"));
+        suo->setGeometry(10, 40, 200, 20);
+        sotto.show();
+        QWidget sopra(&sotto, Qt::Tool | Qt::FramelessWindowHint);
+        sopra.setObjectName(QStringLiteral("Sopra"));
+        sopra.setGeometry(QRect(sotto.mapToGlobal(QPoint(0, 0)), QSize(250, 80)));
+        sopra.show();
+        const QList<Reperto> coperti = ControllaCoperture(&sotto, {&sopra});
+        bool paginaTrovata = false, popupTrovato = false;
+        for (const Reperto& r : coperti) {
+            paginaTrovata = paginaTrovata || r.controllo.endsWith(QLatin1String("LblPagina"));
+            popupTrovato = popupTrovato || r.controllo.endsWith(QLatin1String("LblPopup"));
+        }
+        verifica(popupTrovato && !paginaTrovata,
+                 QStringLiteral("a window over a pop-up page finds its texts, not those of the page under it"));
+    }
+    // A window over a grid's last rows: the rows and columns it covers are
+    // said, counted from 1.
+    {
+        QWidget sotto;
+        sotto.setObjectName(QStringLiteral("Sotto"));
+        sotto.setGeometry(40, 40, 400, 300);
+        auto* griglia = new QTableWidget(20, 4, &sotto);
+        griglia->setObjectName(QStringLiteral("GrdProva"));
+        griglia->horizontalHeader()->hide();
+        griglia->verticalHeader()->hide();
+        griglia->verticalHeader()->setMinimumSectionSize(1);
+        griglia->setFrameShape(QFrame::NoFrame);
+        for (int r = 0; r < 20; ++r)
+            griglia->setRowHeight(r, 10);
+        for (int c = 0; c < 4; ++c)
+            griglia->setColumnWidth(c, 50);
+        griglia->setGeometry(0, 0, 200, 200);
+        sotto.show();
+        QWidget sopra(&sotto, Qt::Tool | Qt::FramelessWindowHint);
+        sopra.setObjectName(QStringLiteral("Sopra"));
+        // Over rows 18 to 20 and columns 1 and 2.
+        sopra.setGeometry(QRect(griglia->viewport()->mapToGlobal(QPoint(0, 170)), QSize(100, 40)));
+        sopra.show();
+        const QList<Reperto> coperti = ControllaCoperture(&sotto, {&sopra});
+        verifica(coperti.size() == 1 && coperti.value(0).motivo.contains(QLatin1String("rows 18-20 of 20, columns 1-2 of 4")),
+                 QStringLiteral("a window over a grid's rows says them (%1)")
+                     .arg(coperti.isEmpty() ? QStringLiteral("no finding") : coperti.value(0).motivo));
     }
     Scrivi(errori == 0 ? QStringLiteral("fit self-test passed") : QStringLiteral("fit self-test: %1 failures").arg(errori));
     return errori;

@@ -95,9 +95,10 @@ QList<Reperto> ControllaFinestra(QWidget* finestra, int& controllati, const Toll
 QList<Reperto> ControllaCoperture(QWidget* sotto, const QList<QWidget*>& sopra, const Tolleranza& t = {});
 
 // The windows of their own that the picture being checked shows over the
-// main window, where the program placed them (the shrunk adaptation
-// warning): the check measures what each covers of the texts beneath it.
-// Set by whoever draws the picture, at every picture.
+// main window, where they stand (the shrunk adaptation warning, the small
+// OBD map, the threshold hint, the raw-data window): the check measures what
+// each covers of the texts beneath it. Set by whoever draws the picture, at
+// every picture.
 inline QList<QPointer<QWidget>> FinestreSopraFigura;
 
 // The check over every window shown, written to `report` (one line per

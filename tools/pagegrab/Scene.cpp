@@ -27,17 +27,23 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 void Scrivi(const QString& riga)
@@ -45,38 +51,80 @@ void Scrivi(const QString& riga)
     std::fprintf(stderr, "%s\n", riga.toLocal8Bit().constData());
 }
 
+TempiSorveglianza TempiPerLimite(qint64 limiteMs)
+{
+    TempiSorveglianza t;
+    if (limiteMs <= 0)
+        return t;
+    // Fractions of the limit, so that they hold for every entry: the waits
+    // end by 70 %, a held one is named by 75 %, the program has closed or the
+    // run ends by 80 %, and by 90 % the run ends whatever holds it.
+    t.fineAttese = limiteMs * 70 / 100;
+    t.oltreTempo = std::min<qint64>(t.oltreTempo, limiteMs * 5 / 100);
+    t.uscitaDopoChiusura = std::min<qint64>(t.uscitaDopoChiusura, limiteMs * 5 / 100);
+    t.fineCorsa = limiteMs * 90 / 100;
+    return t;
+}
+
+qint64 DurataConcessa(qint64 richiesta, qint64 ora, const TempiSorveglianza& t)
+{
+    const qint64 chiesta = std::max<qint64>(richiesta, 0);
+    if (t.fineAttese < 0)
+        return chiesta;
+    return std::clamp<qint64>(t.fineAttese - ora, 0, chiesta);
+}
+
 namespace {
 
 // The run's waits in progress, outermost first: what each waits for, and
-// by when it is to end (on the run's clock).
+// by when it is to end (on the run's clock). The guard of the run's end
+// reads them from its own thread.
 struct AttesaAperta {
     QString cosa;
     qint64 fine;
 };
 std::vector<AttesaAperta> atteseAperte;
-QElapsedTimer orologioCorsa;
+std::mutex atteseMutex;
+TempiSorveglianza tempi;
+int atteseTrattenute = 0;
+
+// The run's clock, from the program's start (before main): the test
+// entry's limit counts from there too, a slow start included.
+const std::chrono::steady_clock::time_point InizioCorsa = std::chrono::steady_clock::now();
 
 qint64 OraCorsa()
 {
-    if (!orologioCorsa.isValid())
-        orologioCorsa.start();
-    return orologioCorsa.elapsed();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - InizioCorsa)
+        .count();
 }
 
-// Held this long past its time, a wait is taken as held for good.
-constexpr qint64 OltreTempoMs = 60'000;
-constexpr qint64 UscitaDopoChiusuraMs = 20'000;
+QString AtteseDellaCorsa()
+{
+    const std::lock_guard<std::mutex> chiave(atteseMutex);
+    QStringList c;
+    for (const AttesaAperta& a : atteseAperte)
+        c << a.cosa;
+    return c.isEmpty() ? QStringLiteral("no wait of the run") : c.join(QStringLiteral(" > "));
+}
 
 struct AttesaRegistrata {
-    AttesaRegistrata(const QString& cosa, int ms) { atteseAperte.push_back({cosa, OraCorsa() + ms}); }
-    ~AttesaRegistrata() { atteseAperte.pop_back(); }
+    AttesaRegistrata(const QString& cosa, qint64 ms)
+    {
+        const std::lock_guard<std::mutex> chiave(atteseMutex);
+        atteseAperte.push_back({cosa, OraCorsa() + ms});
+    }
+    ~AttesaRegistrata()
+    {
+        const std::lock_guard<std::mutex> chiave(atteseMutex);
+        atteseAperte.pop_back();
+    }
     AttesaRegistrata(const AttesaRegistrata&) = delete;
     AttesaRegistrata& operator=(const AttesaRegistrata&) = delete;
 };
 
 // Runs the event loop until the deadline; `condizione`, when given, is
 // looked at every 50 ms and ends the wait early.
-void CicloFino(int ms, const std::function<bool()>& condizione)
+void CicloFino(qint64 ms, const std::function<bool()>& condizione)
 {
     QEventLoop loop;
     QTimer fine, controllo;
@@ -89,44 +137,50 @@ void CicloFino(int ms, const std::function<bool()>& condizione)
         });
         controllo.start(50);
     }
-    fine.start(std::max(ms, 0));
+    fine.start(static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
     loop.exec();
 }
 
 } // namespace
 
-void SorvegliaAttese()
+void SorvegliaAttese(qint64 limiteMs)
 {
     static QTimer* sorvegliante = nullptr;
     if (sorvegliante)
         return;
-    OraCorsa();
+    tempi = TempiPerLimite(limiteMs);
     sorvegliante = new QTimer(QCoreApplication::instance());
     static qint64 chiusuraChiesta = -1;
     QObject::connect(sorvegliante, &QTimer::timeout, [] {
         const qint64 ora = OraCorsa();
         if (chiusuraChiesta >= 0) {
-            if (ora - chiusuraChiesta > UscitaDopoChiusuraMs) {
+            if (ora - chiusuraChiesta > tempi.uscitaDopoChiusura) {
                 Scrivi(QStringLiteral("FAILED the program did not close within %1 s: the run ends here")
-                           .arg(UscitaDopoChiusuraMs / 1000));
+                           .arg(tempi.uscitaDopoChiusura / 1000));
                 std::fflush(stderr);
                 std::_Exit(1);
             }
             return;
         }
-        for (size_t i = 0; i < atteseAperte.size(); ++i) {
-            const AttesaAperta& a = atteseAperte[i];
-            if (ora <= a.fine + OltreTempoMs)
+        std::vector<AttesaAperta> aperte;
+        {
+            const std::lock_guard<std::mutex> chiave(atteseMutex);
+            aperte = atteseAperte;
+        }
+        for (size_t i = 0; i < aperte.size(); ++i) {
+            const AttesaAperta& a = aperte[i];
+            if (ora <= a.fine + tempi.oltreTempo)
                 continue;
-            const QString dentro = i + 1 < atteseAperte.size()
-                                       ? QStringLiteral("the wait for %1 runs inside it").arg(atteseAperte.back().cosa)
+            const QString dentro = i + 1 < aperte.size()
+                                       ? QStringLiteral("the wait for %1 runs inside it").arg(aperte.back().cosa)
                                        : QStringLiteral("a wait of the program runs inside it");
             Scrivi(QStringLiteral("FAILED the wait for %1 did not end %2 s after its time: %3; the program is "
                                   "asked to close")
                        .arg(a.cosa)
-                       .arg(OltreTempoMs / 1000)
+                       .arg(tempi.oltreTempo / 1000)
                        .arg(dentro));
             chiusuraChiesta = ora;
+            ++atteseTrattenute;
             // The close ends the program's search and every request at
             // once; the waits then come back, each as failed.
             FlagChiusura = 1;
@@ -135,24 +189,92 @@ void SorvegliaAttese()
         }
     });
     sorvegliante->start(1000);
+    if (tempi.fineCorsa >= 0) {
+        // The last resort, on a thread of its own so that it holds even when
+        // the event loop does not turn: the run ends, saying what it waited
+        // for, well before the test entry's limit ends it without a word.
+        const qint64 fine = tempi.fineCorsa;
+        std::thread([fine, limiteMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max<qint64>(fine - OraCorsa(), 0)));
+            Scrivi(QStringLiteral("FAILED the run reached %1 s of its %2 s limit while in: %3; the run ends here")
+                       .arg(fine / 1000)
+                       .arg(limiteMs / 1000)
+                       .arg(AtteseDellaCorsa()));
+            std::fflush(stderr);
+            std::_Exit(1);
+        }).detach();
+    }
+}
+
+int AtteseTrattenute()
+{
+    return atteseTrattenute;
 }
 
 void Attendi(int ms)
 {
-    const AttesaRegistrata registrata(QStringLiteral("a pause of %1 ms").arg(ms), ms);
-    CicloFino(ms, nullptr);
+    const qint64 concessa = DurataConcessa(ms, OraCorsa(), tempi);
+    const AttesaRegistrata registrata(QStringLiteral("a pause of %1 ms").arg(ms), concessa);
+    CicloFino(concessa, nullptr);
 }
 
 bool AttendiFinche(const std::function<bool()>& condizione, int ms, const QString& cosa)
 {
     if (condizione())
         return true;
-    const AttesaRegistrata registrata(cosa, ms);
-    CicloFino(ms, condizione);
+    const qint64 concessa = DurataConcessa(ms, OraCorsa(), tempi);
+    {
+        const AttesaRegistrata registrata(cosa, concessa);
+        CicloFino(concessa, condizione);
+    }
     if (condizione())
         return true;
-    Scrivi(QStringLiteral("waited %1 ms for %2: it did not come").arg(ms).arg(cosa));
+    if (concessa < ms)
+        Scrivi(QStringLiteral("waited %1 ms (asked %2 ms, cut to the run's time for waits, %3 s) for %4: it did not come")
+                   .arg(concessa)
+                   .arg(ms)
+                   .arg(tempi.fineAttese / 1000)
+                   .arg(cosa));
+    else
+        Scrivi(QStringLiteral("waited %1 ms for %2: it did not come").arg(ms).arg(cosa));
     return false;
+}
+
+int ProvaSorveglianza()
+{
+    int errori = 0;
+    auto verifica = [&](bool ok, const QString& cosa) {
+        if (!ok) {
+            ++errori;
+            Scrivi(QStringLiteral("FAILED watchdog self-test: ") + cosa);
+        }
+    };
+    for (const qint64 limite : {60'000LL, 300'000LL, 600'000LL}) {
+        const TempiSorveglianza t = TempiPerLimite(limite);
+        const QString di = QStringLiteral(" (limit %1 s)").arg(limite / 1000);
+        // A wait asked at any time, however long, ends by the time for
+        // waits; held past it, it is named, the program asked to close and
+        // the run ended (the watchdog looks once a second), all before the
+        // last resort, which itself comes well before the limit.
+        for (const qint64 ora : {0LL, limite / 3, t.fineAttese - 1, t.fineAttese, limite})
+            for (const qint64 chiesta : {0LL, 1'000LL, 420'000LL, 3'600'000LL}) {
+                const qint64 d = DurataConcessa(chiesta, ora, t);
+                verifica(d >= 0 && d <= chiesta && (d == 0 || ora + d <= t.fineAttese),
+                         QStringLiteral("a wait of %1 ms asked at %2 ms ends by the time for waits").arg(chiesta).arg(ora) + di);
+            }
+        verifica(DurataConcessa(1'000, 0, t) == 1'000, QStringLiteral("a short wait early in the run is not cut") + di);
+        const qint64 nominata = t.fineAttese + t.oltreTempo + 1'000;
+        const qint64 finita = nominata + t.uscitaDopoChiusura + 1'000;
+        verifica(t.oltreTempo > 0 && t.uscitaDopoChiusura > 0, QStringLiteral("the watchdog waits a little") + di);
+        verifica(finita < t.fineCorsa, QStringLiteral("a held wait is named and the run ended before the last resort") + di);
+        verifica(t.fineCorsa <= limite * 9 / 10, QStringLiteral("the last resort leaves a tenth of the limit") + di);
+    }
+    const TempiSorveglianza libero = TempiPerLimite(0);
+    verifica(libero.fineAttese < 0 && libero.fineCorsa < 0 && DurataConcessa(420'000, 10'000'000, libero) == 420'000,
+             QStringLiteral("without a limit a wait lasts as asked"));
+    Scrivi(errori == 0 ? QStringLiteral("watchdog self-test passed")
+                       : QStringLiteral("watchdog self-test: %1 failures").arg(errori));
+    return errori;
 }
 
 namespace {
@@ -217,60 +339,64 @@ QWidget* FinestraAperta(const QString& nome)
     return nullptr;
 }
 
-QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre)
+void PostoDelSistema(QWidget* finestra)
 {
-    const QPixmap principale = QPixmap::fromImage(FiguraPrincipale(mdi));
-    const QPoint origine = mdi->mapToGlobal(QPoint(0, 0));
-    const QRect area(QPoint(0, 0), principale.size());
-    struct Posata {
-        QPixmap figura;
-        QPoint dove;
-    };
-    QList<Posata> posate;
-    QRect tutto = area;
-    int accanto = area.right() + 9; // beside: a gap of 8 pixels
-    for (QWidget* w : finestre) {
-        if (!w)
-            continue;
-        Posata p{w->grab(), w->mapToGlobal(QPoint(0, 0)) - origine};
-        // A dialog is centred over its owner by Qt itself; a window of its
-        // own is placed by the desktop, not by the offscreen platform.
-        if (w->windowType() != Qt::Dialog || !area.contains(QRect(p.dove, p.figura.size()))) {
-            p.dove = QPoint(accanto, 0);
-            accanto += p.figura.width() + 8;
-        }
-        tutto |= QRect(p.dove, p.figura.size());
-        posate << p;
-    }
-    QImage figura(tutto.size(), QImage::Format_RGB32);
-    figura.fill(QColor(64, 64, 64));
-    QPainter pittore(&figura);
-    pittore.drawPixmap(0, 0, principale);
-    for (const Posata& p : posate) {
-        pittore.drawPixmap(p.dove, p.figura);
-        // The frame a desktop would draw around a window of its own.
-        pittore.setPen(QColor(0, 0, 0));
-        pittore.drawRect(QRect(p.dove, p.figura.size()).adjusted(-1, -1, 0, 0));
-    }
-    return figura;
-}
-
-void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra)
-{
-    if (principale && finestra)
-        finestra->move(principale->frameGeometry().topRight() + QPoint(9, 0));
+    if (!finestra || !finestra->isWindow() || finestra->testAttribute(Qt::WA_Moved))
+        return;
+    QWidget* proprietario = finestra->parentWidget() ? finestra->parentWidget()->window() : nullptr;
+    QRect sopra;
+    if (proprietario)
+        sopra = proprietario->frameGeometry();
+    else if (const QScreen* schermo = finestra->screen())
+        sopra = schermo->availableGeometry();
+    if (sopra.isEmpty())
+        return;
+    const QSize dimensione = finestra->frameGeometry().size();
+    QPoint dove = sopra.center() - QPoint(dimensione.width() / 2, dimensione.height() / 2);
+    dove.setX(std::clamp(dove.x(), sopra.left(), std::max(sopra.left(), sopra.right() + 1 - dimensione.width())));
+    dove.setY(std::clamp(dove.y(), sopra.top(), std::max(sopra.top(), sopra.bottom() + 1 - dimensione.height())));
+    finestra->move(dove);
 }
 
 namespace {
 
-// The top-level window `finestra` grabbed over the main window as
+// Closes a window of its own as its close box does. One deleted on close
+// goes at once: the run's steps lie outside any event loop, whose deferred
+// deletions a nested wait does not carry out, and the next opening would
+// show the closed window again, only for it to go under a later picture.
+void ChiudiFinestra(QWidget* finestra)
+{
+    if (!finestra)
+        return;
+    finestra->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window of its own loaded but not shown: the port search, while it runs,
+// sets aside (hides) such a window lying over it, until it ends.
+QWidget* MessaDaParte(const QString& nome)
+{
+    const bool ricerca = Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible();
+    if (ricerca)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->isVisible() && w->objectName() == nome)
+                return w;
+    return nullptr;
+}
+
+// The top-level window `finestra` pictured over the main window as
 // "<nome>_<finestra>" and closed; when it is not open, `assente` is said and
-// counted as a failure.
+// counted as a failure, unless the port search set it aside (the picture
+// then shows the search as the program leaves it, in sight).
 void SalvaEChiudi(ContestoScene& c, const QString& finestra, const QString& nome, const char* assente)
 {
     if (QWidget* w = FinestraAperta(finestra)) {
-        c.Salva(ConFinestre(c.mdi, {w}), nome + QLatin1Char('_') + finestra);
-        w->close();
+        c.Salva(FiguraPrincipale(c.mdi), nome + QLatin1Char('_') + finestra);
+        ChiudiFinestra(w);
+    } else if (QWidget* w = MessaDaParte(finestra)) {
+        Scrivi(QStringLiteral("%1 set aside by the port search, which nothing covers").arg(finestra));
+        c.Salva(FiguraPrincipale(c.mdi), nome + QLatin1Char('_') + finestra);
+        ChiudiFinestra(w);
     } else {
         Scrivi(assente);
         ++c.errori;
@@ -287,7 +413,6 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     Chiama(Pagine.FrmMappetta_Mostra);
-    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmMappetta")));
     Attendi(600); // a few refreshes of its values
     SalvaEChiudi(c, QStringLiteral("FrmMappetta"), nome, "the small OBD map did not open");
 
@@ -299,7 +424,6 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome)
         return;
     }
     info->click();
-    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmCalcoloVacuum")));
     Attendi(300);
     SalvaEChiudi(c, QStringLiteral("FrmCalcoloVacuum"), nome, "the threshold hint did not open");
 }
@@ -320,9 +444,6 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
         return;
     PannelloNascostoAperto = 0;
     AccordoX(finestra);
-    // The general page's chord opens the expert window: beside the main
-    // window, as the picture shows it.
-    AccantoAllaPrincipale(c.mdi, FinestraAperta(QStringLiteral("FrmExpert")));
     Attendi(300);
     // The adaptive maps page's chord swaps the numbers and the sign box
     // together, and its layout turns the numbers on without the box: from
@@ -332,14 +453,15 @@ void ScenaPannelloNascosto(ContestoScene& c, const QString& nome)
         AccordoX(finestra);
         Attendi(300);
     }
-    // The general page's chord opens the expert window instead.
+    // The general page's chord opens the expert window instead, drawn
+    // where the program placed it.
     QWidget* esperto = FinestraAperta(QStringLiteral("FrmExpert"));
-    if (esperto)
-        c.Salva(ConFinestre(c.mdi, {esperto}), nome + QStringLiteral("_hidden"));
-    else
-        c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_hidden"));
+    c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_hidden"));
+    // Set aside by the port search, it is closed all the same.
+    if (QWidget* daParte = esperto ? nullptr : MessaDaParte(QStringLiteral("FrmExpert")))
+        esperto = daParte;
     if (esperto) {
-        esperto->close();
+        ChiudiFinestra(esperto);
         Attendi(100);
     } else {
         AccordoX(finestra); // the chord again closes the panel
@@ -415,7 +537,74 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
                          QStringLiteral("message %1 field %2 to read back as written").arg(messaggio).arg(campo));
 }
 
+// Replace on the shrunk warning, then the car's adaptation bits `prima`
+// set back as they were.
+void RipristinaAdattamento(ContestoScene& c, int32_t prima, const QString& nome)
+{
+    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
+    if (avviso && avviso->CmdReplace->isVisible())
+        avviso->CmdReplace->click();
+    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000,
+                  QStringLiteral("the adaptation warning to close after Replace"));
+    // Replace sets again the one bit remembered: the other one too, as the
+    // car had it, so that the later pictures show the car unchanged.
+    for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
+        if ((prima & bit) != 0 && !ScriviCampo(MsgStato, 2, 1, bit)) {
+            Scrivi(QStringLiteral("FAILED %1: the adaptation was not set back").arg(nome));
+            ++c.errori;
+        }
+}
+
 } // namespace
+
+FinestreAperte ApriFinestreProprie(ContestoScene& c, const std::function<void(int)>& mostra)
+{
+    FinestreAperte aperte;
+    auto manca = [&](const QString& cosa) {
+        Scrivi(QStringLiteral("FAILED the windows over every page: %1").arg(cosa));
+        ++c.errori;
+    };
+    // The small map and the hint from the OBD page, as its map button and
+    // the adaptive column's info button open them.
+    mostra(SchedaObd);
+    Attendi(200);
+    if (Pagine.FrmMappetta_Mostra)
+        Chiama(Pagine.FrmMappetta_Mostra);
+    if (!FinestraAperta(QStringLiteral("FrmMappetta")))
+        manca(QStringLiteral("the small OBD map did not open"));
+    QWidget* colonna = FinestraTabella("FrmTuning");
+    auto* info = colonna ? colonna->findChild<QAbstractButton*>(QStringLiteral("CmdInfoSogliaVac")) : nullptr;
+    if (info && info->isVisible())
+        info->click();
+    if (!FinestraAperta(QStringLiteral("FrmCalcoloVacuum")))
+        manca(QStringLiteral("the threshold hint did not open"));
+    // The raw-data window by the general page's chord.
+    mostra(SchedaGenerale);
+    Attendi(200);
+    if (QWidget* generale = FinestraTabella("FrmGenerale"))
+        AccordoX(generale);
+    if (!FinestraAperta(QStringLiteral("FrmExpert")))
+        manca(QStringLiteral("the raw-data window did not open"));
+    // The adaptation suspended, where the car has it on and answers.
+    const int32_t adattamento = ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica);
+    if (StatoComunicazione == 2 && adattamento != 0 && StatoAvvisoAdattativita != AvvisoSospendi) {
+        if (SospendiAdattamento())
+            aperte.adattamento = adattamento;
+        else
+            manca(QStringLiteral("the adaptation could not be suspended"));
+    }
+    Attendi(300);
+    return aperte;
+}
+
+void ChiudiFinestreProprie(ContestoScene& c, const FinestreAperte& aperte)
+{
+    for (const char* nome : {"FrmExpert", "FrmCalcoloVacuum", "FrmMappetta"})
+        ChiudiFinestra(FinestraAperta(QLatin1String(nome)));
+    Attendi(100);
+    if (aperte.adattamento != 0)
+        RipristinaAdattamento(c, aperte.adattamento, QStringLiteral("the windows over every page"));
+}
 
 void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome)
 {
@@ -435,18 +624,7 @@ void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome)
     // the main window; the fit check measures what it covers.
     Attendi(300);
     c.Salva(FiguraPrincipale(c.mdi), nome + QStringLiteral("_adaptation"));
-    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-    if (avviso && avviso->CmdReplace->isVisible())
-        avviso->CmdReplace->click();
-    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000,
-                  QStringLiteral("the adaptation warning to close after Replace"));
-    // Replace sets again the one bit remembered: the other one too, as the
-    // car had it, so that the later pictures show the car unchanged.
-    for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
-        if ((prima & bit) != 0 && !ScriviCampo(MsgStato, 2, 1, bit)) {
-            Scrivi(QStringLiteral("FAILED %1: the adaptation was not set back").arg(nome));
-            ++c.errori;
-        }
+    RipristinaAdattamento(c, prima, nome);
 }
 
 void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
@@ -616,21 +794,75 @@ bool PreparaAutoFirmware(const QString& base, const QString& cartella, const QSt
     return true;
 }
 
+namespace {
+
+// When each window was last shown or raised: a window system puts the
+// window shown last in front, and the offscreen platform keeps no order.
+class OrdineFinestre : public QObject {
+public:
+    using QObject::QObject;
+    QHash<const QWidget*, quint64> quando;
+    quint64 contatore = 0;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if ((evento->type() == QEvent::Show || evento->type() == QEvent::ZOrderChange) && oggetto->isWidgetType()
+            && static_cast<QWidget*>(oggetto)->isWindow())
+            quando.insert(static_cast<QWidget*>(oggetto), ++contatore);
+        return false;
+    }
+};
+OrdineFinestre* ordineFinestre = nullptr;
+
+} // namespace
+
+void SeguiOrdineFinestre()
+{
+    if (ordineFinestre || !QCoreApplication::instance())
+        return;
+    ordineFinestre = new OrdineFinestre(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(ordineFinestre);
+}
+
+QList<QWidget*> FinestreProprie(MDIFrm* mdi)
+{
+    QList<QWidget*> proprie;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType tipo = w->windowType();
+        if (w == mdi || !w->isVisible() || tipo == Qt::Popup || tipo == Qt::ToolTip || tipo == Qt::SplashScreen)
+            continue;
+        if (w->parentWidget() && w->parentWidget()->window() == mdi)
+            proprie << w;
+    }
+    // The one shown last in front; the object name settles the rest, so
+    // that the pictures are the same at every run.
+    std::sort(proprie.begin(), proprie.end(), [](const QWidget* a, const QWidget* b) {
+        const quint64 qa = ordineFinestre ? ordineFinestre->quando.value(a) : 0;
+        const quint64 qb = ordineFinestre ? ordineFinestre->quando.value(b) : 0;
+        return qa != qb ? qa < qb : a->objectName() < b->objectName();
+    });
+    return proprie;
+}
+
 QImage FiguraPrincipale(MDIFrm* mdi)
 {
+    const QList<QWidget*> proprie = FinestreProprie(mdi);
+    for (QWidget* w : proprie)
+        PostoDelSistema(w);
     QImage figura = mdi->grab().toImage();
-    FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
     FinestreSopraFigura.clear();
-    if (avviso && avviso->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi) {
-        // Where the program put it for this size of the main window: the
-        // fit check measures what it covers of the main window's texts.
-        FinestreSopraFigura << avviso;
-        QPainter pittore(&figura);
-        const QPoint dove = avviso->mapToGlobal(QPoint(0, 0)) - mdi->mapToGlobal(QPoint(0, 0));
-        pittore.drawPixmap(dove, avviso->grab());
+    QPainter pittore(&figura);
+    const QPoint origine = mdi->mapToGlobal(QPoint(0, 0));
+    for (QWidget* w : proprie) {
+        // Where the program (or the window system) put it for this size of
+        // the main window: the fit check measures what it covers.
+        FinestreSopraFigura << w;
+        const QPoint dove = w->mapToGlobal(QPoint(0, 0)) - origine;
+        pittore.drawPixmap(dove, w->grab());
         // The frame a desktop would draw around a window of its own.
         pittore.setPen(QColor(0, 0, 0));
-        pittore.drawRect(QRect(dove, avviso->size()).adjusted(-1, -1, 0, 0));
+        pittore.drawRect(QRect(dove, w->size()).adjusted(-1, -1, 0, 0));
     }
     return figura;
 }

@@ -23,12 +23,34 @@ void Attendi(int ms);
 // that is up is written out with `cosa`, what the wait was for.
 bool AttendiFinche(const std::function<bool()>& condizione, int ms, const QString& cosa);
 
+// The times of the watchdog for a run whose test entry ends it after
+// `limiteMs` (0: no limit, a run by hand). Every time is on the run's clock,
+// from the program's start; -1: none.
+struct TempiSorveglianza {
+    qint64 fineAttese = -1;           // every wait of the run ends by then
+    qint64 oltreTempo = 60'000;       // a wait held this long past its time is named
+    qint64 uscitaDopoChiusura = 20'000; // the run ends this long after it asked the program to close
+    qint64 fineCorsa = -1;            // the run ends then, whatever holds it
+};
+TempiSorveglianza TempiPerLimite(qint64 limiteMs);
+// How long a wait asked for `richiesta` ms at `ora` may last: as asked, but
+// not past the time for waits.
+qint64 DurataConcessa(qint64 richiesta, qint64 ora, const TempiSorveglianza& t);
+
 // Every wait of the run ends. The program runs inside these waits, and a
 // wait of its own nested in one (its search for a lost ECU lasts until an ECU
-// answers) holds it past its time: a minute after the time of a wait held so,
-// the run writes what that wait was for and asks the program to close, which
-// ends its search; twenty seconds later the run ends outright.
-void SorvegliaAttese();
+// answers) holds it past its time: that long past the time of a wait held
+// so, the run writes what that wait was for and asks the program to close,
+// which ends its search; a little later the run ends outright. With a limit
+// (the test entry's, in ms), each wait is cut to end by the time for waits,
+// and at the last resort the run ends, saying what it was waiting for,
+// whatever holds it: all well inside the limit, so that a hang is named.
+void SorvegliaAttese(qint64 limiteMs);
+// How many waits the watchdog found held past their time: each fails the run.
+int AtteseTrattenute();
+// The watchdog's own test, of its times for the entries' limits: failures,
+// said on stderr.
+int ProvaSorveglianza();
 
 // Where the pictures of one window size go, and how many failed.
 struct ContestoScene {
@@ -40,18 +62,15 @@ struct ContestoScene {
     bool Salva(const QImage& figura, const QString& nome);
 };
 
-// The main window with other top-level windows: a dialog lying over the main
-// window is drawn where it is; any other window (placed by the desktop, not
-// by the offscreen platform) is drawn beside it, to the right.
-QImage ConFinestre(MDIFrm* mdi, const QList<QWidget*>& finestre);
-
 // A top-level window shown, by its object name; nullptr without one.
 QWidget* FinestraAperta(const QString& nome);
 
-// A window of its own put beside the main window, where the pictures show
-// it (a desktop places it, not the program): clear of the port search,
-// which keeps the windows lying over it out of sight.
-void AccantoAllaPrincipale(QWidget* principale, QWidget* finestra);
+// A window of its own that the program shows without placing it, put where
+// a window system puts such a window: centred over the window that owns it
+// (as Qt centres a dialog over its parent), within that window, which fills
+// the screen of the pictures; with no owner, centred on its screen. A
+// window the program placed (it moved it) stays where it is.
+void PostoDelSistema(QWidget* finestra);
 
 // Page 19: the small OBD map opened through its hook, then the threshold hint
 // opened from the adaptive column's info button; each closed afterwards.
@@ -63,6 +82,20 @@ void ScenaFinestreObd(ContestoScene& c, const QString& nome);
 // program placed it for this size ("_adaptation"), then Replace and the
 // car's adaptation bits set back. Nothing offline or while it is shrunk.
 void ScenaAvvisoRidotto(ContestoScene& c, const QString& nome);
+
+// The windows of their own a fitter may keep open over any page, opened as
+// he opens them: the small OBD map and the threshold hint from page 19, the
+// raw-data window by the general page's key chord, and (connected, on a car
+// whose adaptation is on) the adaptation suspended, its warning shrunk to
+// "Restore adaptation". `mostra` brings a page to the front. What did not
+// open is said on stderr and counted.
+struct FinestreAperte {
+    int32_t adattamento = 0; // the adaptation bits suspended, to set back
+};
+FinestreAperte ApriFinestreProprie(ContestoScene& c, const std::function<void(int)>& mostra);
+// Closes them as the fitter does (Replace for the shrunk warning, the car's
+// adaptation bits set back).
+void ChiudiFinestreProprie(ContestoScene& c, const FinestreAperte& aperte);
 
 // The hidden panel of the window in front (pop-up first) opened by
 // Shift+Ctrl+Alt+X as the fitter opens it, pictured ("_hidden"), then closed.
@@ -111,11 +144,21 @@ QByteArray ControlloProprio(const QString& cartella);
 // serial device of the machine.
 QByteArray AltrePorteSenzaDispositivo();
 
-// The main window's picture with the window the program itself places over
-// it drawn where it stands: the adaptivity warning shrunk to its Replace
-// button ("Restore adaptation"), a window of its own that the main window's
-// grab leaves out. The picture keeps the main window's size.
+// The main window's picture with every window of its own that it owns and
+// that is shown (the shrunk "Restore adaptation" window, the small OBD map,
+// the threshold hint, the raw-data window, ...) drawn where it stands on the
+// screen, each framed as a desktop frames it, in the order they were
+// shown; a part beyond the main window is left out, as the screen of the
+// pictures is the main window's. A window the program did not place is put
+// where a window system puts it first (PostoDelSistema). The fit check of
+// the picture measures what each covers of the main window's texts
+// (FinestreSopraFigura). The picture keeps the main window's size.
 QImage FiguraPrincipale(MDIFrm* mdi);
+// The windows FiguraPrincipale draws over the main window, the one in
+// front last: in the order they were last shown or raised (as a window
+// system stacks them), once SeguiOrdineFinestre has started following it.
+QList<QWidget*> FinestreProprie(MDIFrm* mdi);
+void SeguiOrdineFinestre();
 // The adaptation suspended as a fitter suspends it: the guard of a hand edit
 // asks, Yes is clicked, and the window shrinks to its Replace button once
 // the write is through. False when the ECU's adaptation is off or the

@@ -56,9 +56,22 @@
 //
 // Besides the plain picture of each page (unless --no-extras): page 19 with
 // the small OBD map and with the threshold hint ("_FrmMappetta",
-// "_FrmCalcoloVacuum", the small window beside the main window), the pages
-// with a hidden panel with it opened by its key chord ("_hidden"; page 0: the
-// expert window), page 17 with the emulation switched on ("_emulation").
+// "_FrmCalcoloVacuum"), the pages with a hidden panel with it opened by its
+// key chord ("_hidden"; page 0: the expert window), page 17 with the
+// emulation switched on ("_emulation"); in a run in no state, every page
+// again with the windows of their own a fitter keeps open over any page (the
+// small OBD map, the threshold hint, the raw-data window and the shrunk
+// "Restore adaptation" window: "_windows"). Every window of its own is drawn
+// into the main window's picture where it stands on the screen: where the
+// program placed it, or, when the program does not place it, centred over
+// the main window as a window system puts it; the fit check measures what
+// each covers of the main window's texts.
+//
+//   pagegrab --time-limit 600        the test entry's limit in seconds:
+//                                    every wait ends by 70 % of it, a wait
+//                                    held past its time is named by 75 %,
+//                                    the run ends by 80 %, and at 90 % it
+//                                    ends whatever holds it
 //
 // With the full map page comes a picture of the axis editor opened over it
 // (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size). A run in
@@ -378,7 +391,7 @@ int Uso()
     Scrivi("usage: pagegrab [--out DIR] [--page ID]... [--size WxH]... [--poll-ms N] [--line]\n"
            "                [--popup NAME]... [--firmware offered|required|boot|unfinished|updatelost] [--no-extras]\n"
            "                [--offline] [--no-obd-ecu] [--line-lost] [--write-pending]\n"
-           "                [--lang N] [--no-fit] [--self-test]\n"
+           "                [--lang N] [--no-fit] [--time-limit S] [--self-test]\n"
            "pop-ups: " + NomiPopup().join(QStringLiteral(", ")));
     return 2;
 }
@@ -456,6 +469,27 @@ void ScenePagina(MDIFrm* mdi, const QString& cartella, int id, const QString& no
     errori += c.errori;
 }
 
+// The windows of their own a fitter may keep open while he goes from page
+// to page (ApriFinestreProprie), over every page: each page pictured with
+// them where they stand ("<id>_<windows>_windows"), so that the fit check
+// measures what each covers of the page in front, the status bar, the
+// switch and the function keys. Closed afterwards.
+void FinestreSuOgniPagina(MDIFrm* mdi, const QString& cartella, const QList<int>& pagine, int& errori)
+{
+    ContestoScene c{mdi, cartella};
+    EseguiScena(c, QStringLiteral("the windows over every page"), [&] {
+        const FinestreAperte aperte = ApriFinestreProprie(c, [mdi](int id) { MostraPagina(mdi, id); });
+        for (int id : pagine) {
+            MostraPagina(mdi, id);
+            Attendi(200); // a refresh or two of the page in front
+            c.Salva(FiguraPrincipale(mdi),
+                    QStringLiteral("%1_%2_windows").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre()));
+        }
+        ChiudiFinestreProprie(c, aperte);
+    });
+    errori += c.errori;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -530,11 +564,18 @@ int main(int argc, char** argv)
     if (scritturaPendente)
         suffisso += QStringLiteral("_pending");
     const bool senzaStato = suffisso.isEmpty();
+    // The test entry's limit (s): every wait of the run, and the watchdog
+    // that names a wait held past its time, end well inside it.
+    qint64 limiteMs = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--time-limit")
+            limiteMs = QByteArray(argv[i + 1]).toLongLong() * 1000;
     QApplication app(argc, argv);
-    SorvegliaAttese();
+    SorvegliaAttese(limiteMs);
+    SeguiOrdineFinestre();
     Scrivi(FissaCaratteri());
     if (app.arguments().contains(QStringLiteral("--self-test")))
-        return ProvaLeggibilita() + ProvaCartellaBase() == 0 ? 0 : 1;
+        return ProvaLeggibilita() + ProvaCartellaBase() + ProvaSorveglianza() == 0 ? 0 : 1;
 
     QString uscita = QStringLiteral(PICTURES_DIR);
     QList<int> pagine;
@@ -574,6 +615,10 @@ int main(int argc, char** argv)
             bool ok = false;
             lingua = argomenti[++i].toInt(&ok);
             if (!ok || lingua < 0 || lingua > 99)
+                return Uso();
+        } else if (a == QLatin1String("--time-limit") && valore) {
+            bool ok = false;
+            if (argomenti[++i].toLongLong(&ok) <= 0 || !ok)
                 return Uso();
         } else if (a == QLatin1String("--firmware") && valore) {
             ++i; // handled before the application started
@@ -860,7 +905,7 @@ int main(int argc, char** argv)
                     Attendi(100);
                     const QString fine = QDir(cartella).filePath(
                         QStringLiteral("%1_%2%3_runlost.png").arg(id, 2, 10, QLatin1Char('0')).arg(NomeFinestre(), suffisso));
-                    if (!mdi->grab().save(fine, "PNG")) {
+                    if (!FiguraPrincipale(mdi).save(fine, "PNG")) {
                         Scrivi(QStringLiteral("FAILED %1").arg(fine));
                         ++errori;
                     } else {
@@ -871,6 +916,8 @@ int main(int argc, char** argv)
                 }
                 ScenePagina(mdi, cartella, id, nome, extra, popupSopra, suffisso, errori);
             }
+            if (extra && senzaStato)
+                FinestreSuOgniPagina(mdi, cartella, pagine, errori);
         }
     };
     if (!dentroAttesa) {
@@ -897,9 +944,10 @@ int main(int argc, char** argv)
             finito = true;
         });
         dentro.start();
-        // Within the test command's time-out, with room for the watch on
-        // this wait (SorvegliaAttese) to say what held it.
-        if (!AttendiFinche([&] { return finito; }, 7 * 60 * 1000,
+        // As long as the pictures take at most; with a time limit, cut to
+        // end with the run's other waits, so that the watch on them
+        // (SorvegliaAttese) says what held it well before the limit.
+        if (!AttendiFinche([&] { return finito; }, 10 * 60 * 1000,
                            QStringLiteral("the pictures taken while the program looks for the lost ECU"))
             || !iniziato) {
             Scrivi("the program did not see the line lost");
@@ -911,6 +959,9 @@ int main(int argc, char** argv)
     mdi->ChiudiDalProgramma();
     delete mdi;
     FinestraPrincipale = nullptr;
+    // A wait held past its time (said on stderr by the watchdog) fails the
+    // run, whatever came of it.
+    errori += AtteseTrattenute();
     Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
     if (!guardiaPropria.isEmpty()) {
         QFile tentati(guardiaPropria);
