@@ -65,9 +65,9 @@ void SospensioneAllaConnessione()
             Chiama(Pagine.FrmAbilAutoAdat_MostraSospesa);
             return;
         }
-        AdattamentoLasciatoSospeso.reset();
     }
-    // Whatever a shrunk window offers to restore is not this car's now.
+    // Whatever a shrunk window offers to restore is not this car's now (a
+    // suspension the car no longer holds, the next tick forgets).
     if (StatoAvvisoAdattativita == AvvisoSospendi)
         Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
 }
@@ -81,7 +81,7 @@ void SeguiSospensioneLasciata()
         || StatoAvvisoAdattativita == AvvisoSospendi)
         return;
     const int32_t bit = AdattamentoLasciatoSospeso->bit;
-    if ((FlagsMessaggio2() & bit) == bit && SospensioneDiQuestaEcu())
+    if ((FlagsMessaggio2() & bit) != 0 && SospensioneDiQuestaEcu())
         AdattamentoLasciatoSospeso.reset();
 }
 

@@ -80,14 +80,15 @@ bool RipristinoPossibileOAvvisa(const QString& titolo);
 
 // The cycle, once a connection has read its ECU: when the remembered
 // suspension is this car's and the car still holds it (none of its bits is
-// back on in message 2), the shrunk reminder is shown again; when the car no
-// longer holds it, it is forgotten. A shrunk reminder that is not this car's
-// (another car's, or of a file's copy) is closed without restoring anything.
+// back on in message 2), the shrunk reminder is shown again. Any other shrunk
+// reminder (another car's, a file copy's, or of a suspension this car no
+// longer holds) is closed without restoring anything.
 void SospensioneAllaConnessione();
-// The cycle, after each tick's work: a suspension of the car in line whose
-// bits all read back on (Replace has gone through, or the fitter set them
-// again) is forgotten, so that a later connection does not offer to restore
-// what the fitter may have turned off since.
+// The cycle, after each tick's work: a suspension that the car in line no
+// longer holds (a bit of it reads on again: Replace has gone through, the
+// fitter set it again, or a connection found it on) is forgotten, so that a
+// later connection does not offer to restore what the fitter may have turned
+// off since.
 void SeguiSospensioneLasciata();
 
 // The values above back to their start-up state (tests use it between cases).
