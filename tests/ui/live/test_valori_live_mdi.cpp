@@ -230,6 +230,38 @@ TEST_F(ValoriLiveMdi, OfflineTheObdPageShowsNoUnitAndOffersNeitherConnectNorStop
     EXPECT_FALSE(Obd()->CmdRunObd->isVisible());
 }
 
+TEST_F(ValoriLiveMdi, TheAdaptiveStatisticsComeOnlyFromATableOfThisConnectionOrAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Collega());
+    mdi->SelezioneScheda(SchedaObd);
+    FrmTuning* t = qobject_cast<FrmTuning*>(Finestre.FrmTuning.data());
+    ASSERT_TRUE(t);
+    for (QLabel* l : t->LblMedia)
+        EXPECT_EQ(l->text(), NonValido) << "no table read yet: " << l->objectName().toStdString();
+    Aggiorna(4); // the column's reading of the learnt tables
+    for (QLabel* l : t->LblMedia)
+        EXPECT_NE(l->text(), NonValido) << "read now: " << l->objectName().toStdString();
+    EXPECT_TRUE(t->MarcatoriMostrati());
+
+    FlagOffline = 1;
+    Tick();
+    ASSERT_EQ(StatoComunicazione, 4);
+    Timer2Tick();
+    for (QLabel* l : t->LblMedia)
+        EXPECT_EQ(l->text(), NonValido) << l->objectName().toStdString();
+    EXPECT_FALSE(t->MarcatoriMostrati());
+
+    // A configuration loaded offline brings its learnt table.
+    FileDaCaricare = PathConfigDefault;
+    RichiestaPendente = RichiestaCaricaFile;
+    Tick();
+    ASSERT_EQ(RichiestaPendente, 0);
+    Timer2Tick();
+    for (QLabel* l : t->LblMedia)
+        EXPECT_NE(l->text(), NonValido) << l->objectName().toStdString();
+    EXPECT_TRUE(t->MarcatoriMostrati());
+}
+
 TEST_F(ValoriLiveMdi, OfflineTheMiscPageNamesNoEcuUntilAFileIsLoaded)
 {
     ASSERT_NO_FATAL_FAILURE(Collega());
