@@ -117,9 +117,9 @@ bool ControllaAutoAdattamento()
     const bool presa = RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
         ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
     });
-    if (presa)
+    if (presa) {
         RicordaSospensione();
-    if (!presa) {
+    } else {
         // Nothing was suspended: the shrunk window would offer to restore
         // what was never cleared.
         Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
