@@ -36,6 +36,7 @@ struct ServiziPagine {
     std::function<QIcon()> MDIFrm_Icona;            // the main window's icon
     std::function<void()> FrmAbilAutoAdat_Mostra;   // show the adaptivity warning modeless (loads it when closed)
     std::function<void()> FrmAbilAutoAdat_Chiudi;   // unload the adaptivity warning (program's close)
+    std::function<void()> FrmAbilAutoAdat_MostraSospesa; // show the shrunk reminder: the adaptation is left suspended on the car
     std::function<void(bool)> FrmSchermate_Visibile;       // the tab strip
     std::function<void(bool)> Frmtasti_Visibile;           // the function-key column
     std::function<void(bool)> OmbraPagina_Visibile;        // the page shadow

@@ -13,10 +13,12 @@
 #include "cycle/Richieste.h"
 #include "ecu/Commutazione.h"
 #include "ecu/ErroriCompensazioni.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "ecu/RisposteSimulate.h"
 #include "ecu/Sequenza.h"
 #include "ecu/TabellaRetta.h"
+#include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 
 #include <QApplication>
@@ -69,6 +71,7 @@ void DimenticaLetture()
     FonteValoriLive = FonteLive::Nessuna;
     DatiEcuAttuali = false;
     OrdineMisuratoInConnessione = false;
+    TabelleAdattiveAttuali = false;
 }
 
 bool RicercaDovuta()
@@ -107,6 +110,9 @@ void GestisciRicercaEcu()
         if (StatoComunicazione == 2)
             Chiama(Ciclo.RipristinaDopoTaratura);
     }
+    // A suspended adaptation this program left on the car just read.
+    if (StatoComunicazione == 2)
+        SospensioneAllaConnessione();
 }
 
 void GestisciOffline()
@@ -363,6 +369,7 @@ void Timer1Tick()
         GestisciAggiornamentoFirmware();
         GestisciChiusura();
         LavoroDelloStato();
+        SeguiSospensioneLasciata();
         ChiusuraAttesa();
     } catch (...) {
         // A run-time error of a neighbour ends this tick; the next one starts clean.

@@ -5,6 +5,8 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/Tempo.h"
+#include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 
@@ -21,7 +23,67 @@ int32_t FlagsMessaggio2()
     return Messaggi[MsgStato].Valore[2];
 }
 
+// The suspension just taken is the connected car's: remembered with that
+// car, so that neither a closed window nor a new connection loses it.
+void RicordaSospensione()
+{
+    if (EcuCollegata() && DatiEcuAttuali)
+        AdattamentoLasciatoSospeso = SospensioneLasciata{IdentitaEcuCollegata(), BitAdattativitaSospesa};
+}
+
+bool SospensioneDiQuestaEcu()
+{
+    return AdattamentoLasciatoSospeso && DatiEcuAttuali && AdattamentoLasciatoSospeso->ecu == IdentitaEcuCollegata();
+}
+
 } // namespace
+
+QByteArray IdentitaEcuCollegata()
+{
+    QByteArray id;
+    if (Messaggi.size() > static_cast<std::size_t>(MsgIdFirmware))
+        id = Messaggi[MsgIdFirmware].Risposta;
+    // The production data tell one unit from another of the same firmware;
+    // the cylinder count and the hardware bits a write may change are left out.
+    for (int campo = 0; campo <= 5; ++campo)
+        id += '/' + QByteArray::number(ValoreCampo(MsgProduzione, campo).value_or(-1));
+    return id;
+}
+
+bool RipristinoPossibileOAvvisa(const QString& titolo)
+{
+    return !AdattamentoLasciatoSospeso || EcuRispondeOAvvisa(titolo);
+}
+
+void SospensioneAllaConnessione()
+{
+    if (SospensioneDiQuestaEcu()) {
+        const int32_t bit = AdattamentoLasciatoSospeso->bit;
+        if ((FlagsMessaggio2() & bit) == 0) {
+            // The car still holds what the program left: the reminder again.
+            BitAdattativitaSospesa = bit;
+            Chiama(Pagine.FrmAbilAutoAdat_MostraSospesa);
+            return;
+        }
+    }
+    // Whatever a shrunk window offers to restore is not this car's now (a
+    // suspension the car no longer holds, the next tick forgets).
+    if (StatoAvvisoAdattativita == AvvisoSospendi)
+        Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+}
+
+void SeguiSospensioneLasciata()
+{
+    // Only from a reading of the car in line, with no write on its way
+    // (the suspension's own write is still to run while it is pending) and
+    // no reminder up.
+    if (!AdattamentoLasciatoSospeso || !EcuInLinea() || RichiestaPendente != 0
+        || StatoAvvisoAdattativita == AvvisoSospendi)
+        return;
+    const int32_t bit = AdattamentoLasciatoSospeso->bit;
+    if ((FlagsMessaggio2() & bit) != 0 && SospensioneDiQuestaEcu())
+        AdattamentoLasciatoSospeso.reset();
+}
 
 bool ControllaAutoAdattamento()
 {
@@ -55,7 +117,9 @@ bool ControllaAutoAdattamento()
     const bool presa = RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
         ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
     });
-    if (!presa) {
+    if (presa) {
+        RicordaSospensione();
+    } else {
         // Nothing was suspended: the shrunk window would offer to restore
         // what was never cleared.
         Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
@@ -81,4 +145,5 @@ void ReimpostaGlobaliGuardiaAdattamento()
     NonChiedereAdattativita = 0;
     BitAdattativitaSospesa = 0;
     StatoAvvisoAdattativita = AvvisoInAttesa;
+    AdattamentoLasciatoSospeso.reset();
 }

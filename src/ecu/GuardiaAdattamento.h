@@ -7,8 +7,10 @@
 //
 // The guard and the warning window (ui/shell/FrmAbilAutoAdat.h) share the
 // values below; the window is reached through Pagine.FrmAbilAutoAdat_Mostra.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Bits of message 2 field 2 that mean the adaptation is on.
 inline constexpr int32_t BitAdattamentoObd = 0x04;
@@ -50,6 +52,44 @@ bool ControllaAutoAdattamento();
 // False when another request holds the slot: nothing is queued and the
 // window stays, so the user can try again.
 bool AccodaRipristinoAdattamento();
+
+// The adaptation this program left suspended on a car: which car (its
+// identity as read on connection, IdentitaEcuCollegata) and the bits that
+// Replace is to set again there. Remembered when the suspension is taken
+// while an ECU is connected, for this run of the program: a reminder left on
+// a car outlives the window that showed it (a close, a new connection), and
+// comes back at the next connection to that car while the car still holds
+// the suspension.
+struct SospensioneLasciata {
+    QByteArray ecu;
+    int32_t bit = 0;
+};
+inline std::optional<SospensioneLasciata> AdattamentoLasciatoSospeso;
+
+// The connected ECU as a car: its identification record and its production
+// data (serial, batch, week, year, customer, software level), as read in
+// this connection.
+QByteArray IdentitaEcuCollegata();
+
+// Replace, or the close by hand that acts as it, may go now: a suspension
+// left on a car is restored only through that car, so while no ECU answers
+// the fitter is told why (EcuRispondeOAvvisa, boxes titled `titolo`) and
+// false is returned; the suspension stays, and so does its reminder. A
+// suspension of the copy of a file loaded offline is restored there.
+bool RipristinoPossibileOAvvisa(const QString& titolo);
+
+// The cycle, once a connection has read its ECU: when the remembered
+// suspension is this car's and the car still holds it (none of its bits is
+// back on in message 2), the shrunk reminder is shown again. Any other shrunk
+// reminder (another car's, a file copy's, or of a suspension this car no
+// longer holds) is closed without restoring anything.
+void SospensioneAllaConnessione();
+// The cycle, after each tick's work: a suspension that the car in line no
+// longer holds (a bit of it reads on again: Replace has gone through, the
+// fitter set it again, or a connection found it on) is forgotten, so that a
+// later connection does not offer to restore what the fitter may have turned
+// off since.
+void SeguiSospensioneLasciata();
 
 // The values above back to their start-up state (tests use it between cases).
 void ReimpostaGlobaliGuardiaAdattamento();

@@ -19,6 +19,7 @@ void ReimpostaGlobaliTabelleAdattive()
     TGas.clear();
     TRisult.clear();
     TIsto.clear();
+    TabelleAdattiveAttuali = false;
     PassoRigheMappa = 64;
 }
 
@@ -45,6 +46,7 @@ int32_t LeggiTabelleAdattive(QByteArray& benzina, QByteArray& gas, QByteArray& r
     gas = lette[1];
     risultato = lette[2];
     istogramma = lette[3];
+    TabelleAdattiveAttuali = true;
     return PipeOk;
 }
 

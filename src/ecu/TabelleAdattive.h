@@ -22,6 +22,10 @@ inline QByteArray TBenz;  // petrol samples
 inline QByteArray TGas;   // gas samples
 inline QByteArray TRisult; // learnt result (signed cells)
 inline QByteArray TIsto;  // histogram
+// The four tables above were read from the ECU in this connection or taken
+// from a configuration file; false while they are an earlier connection's
+// (or none): the views then show no statistic of them.
+inline bool TabelleAdattiveAttuali = false;
 inline int32_t PassoRigheMappa = 64; // load step of one row: 64, or 128 (set by the adaptive pages)
 
 // Resets the tables to empty and PassoRigheMappa to 64.

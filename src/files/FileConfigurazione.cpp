@@ -969,8 +969,10 @@ bool CaricaFileOffline(int32_t codice, const QString& path)
         const std::pair<const char*, QByteArray*> tabelle[] = {
             {"[TRisult]", &TRisult}, {"[TGas]", &TGas}, {"[TBenz]", &TBenz}, {"[TIsto]", &TIsto}};
         for (auto [h, t] : tabelle)
-            if (s.Ha(QLatin1String(h)))
+            if (s.Ha(QLatin1String(h))) {
                 *t = HexInStringa(s.Linea(QLatin1String(h)));
+                TabelleAdattiveAttuali = true;
+            }
         VettoreDaSezioni(s, VettoriRpm, VettoreAsseRpm);
         VettoreDaSezioni(s, VettoriTinj, VettoreAsseTinj);
         ConvertiAssi(VettoreAsseRpm, VettoreAsseTinj, AsseRpm, AsseTinj, -1);

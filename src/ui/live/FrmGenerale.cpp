@@ -414,12 +414,18 @@ void FrmGenerale::AggiornaStatoEcu()
         ImpostaVisibile(RigaEmuLambda, Bit(stato, 0x10), false);
 
         const bool obd = Bit(stato, 0x4);
-        const auto ecuObd = vivi ? ValoreCampo(MsgObd, 0) : std::optional<int32_t>(0);
-        const bool obdInFunzione = Bit(flag1, 0x1) && ecuObd && *ecuObd > 0;
         ImpostaVisibile(RigaStatoObd, obd, false);
-        ImpostaImmagine(RigaStatoObd, obdInFunzione ? on : pred);
-        if (obd)
-            Lbl[RigaStatoObd]->setText(T(obdInFunzione ? 14 : 24));
+        // Whether the OBD link runs is the car's state now: without a
+        // reading it is neither running nor "enabled, not running".
+        if (!vivi) {
+            senzaLettura(RigaStatoObd, VoceObdSenzaLettura);
+        } else {
+            const auto ecuObd = ValoreCampo(MsgObd, 0);
+            const bool obdInFunzione = Bit(flag1, 0x1) && ecuObd && *ecuObd > 0;
+            ImpostaImmagine(RigaStatoObd, obdInFunzione ? on : pred);
+            if (obd)
+                Lbl[RigaStatoObd]->setText(T(obdInFunzione ? 14 : 24));
+        }
 
         const bool adatta = Bit(stato, 0x8);
         Img[RigaAdatta]->setVisible(adatta);

@@ -38,6 +38,7 @@ inline constexpr int VoceSerbatoioSenzaLettura = 48;
 inline constexpr int VoceRiduttoreSenzaLettura = 49;
 inline constexpr int VoceAlimentazioneSenzaLettura = 50;
 inline constexpr int VoceCommutazioneSenzaLettura = 51;
+inline constexpr int VoceObdSenzaLettura = 65;
 // The first row while an ECU is connected but no reading of it is fresh (a
 // box or a long operation holds the cycle): "ECU not connected" would not be
 // true then.

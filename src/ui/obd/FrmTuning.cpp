@@ -41,6 +41,8 @@ const QString Marcatore = QStringLiteral("[Frm_Tuning]");
 const QColor Grigio(0xE0, 0xE0, 0xE0);
 const QColor Giallo(255, 255, 0);
 const QColor Arancio(255, 0xC0, 0x80); // &H80C0FF
+// A statistics box while no learnt table was read.
+const QString TestoSenzaStatistiche = QStringLiteral(" - - ");
 
 int Campo(int messaggio, int campo) { return ValoreCampo(messaggio, campo).value_or(0); }
 
@@ -112,6 +114,8 @@ public:
     std::array<Marcatori, 3> marcatori{};
     std::array<QString, 9> scala;
     bool disposto = false;
+    // The markers stand for statistics of a table read: none without one.
+    bool marcatoriVisibili = true;
 
     void ImpostaLayout(const LayoutTuning& l, const std::array<QString, 9>& testi)
     {
@@ -138,6 +142,13 @@ public:
         if (prima.media != m.media || prima.massimo != m.massimo || prima.minimo != m.minimo)
             update();
     }
+    void MostraMarcatori(bool visibili)
+    {
+        if (marcatoriVisibili == visibili)
+            return;
+        marcatoriVisibili = visibili;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -157,9 +168,11 @@ protected:
             const Marcatori& m = marcatori[size_t(i)];
             const QRect media(Pixel(m.media), Pixel(r.cornice.top()), std::max(1, Pixel(r.media.width())),
                               Pixel(r.cornice.height()));
-            p.fillRect(RettangoloPixel(QRect(m.massimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
-            p.fillRect(RettangoloPixel(QRect(m.minimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
-            p.fillRect(media, Qt::black);
+            if (marcatoriVisibili) {
+                p.fillRect(RettangoloPixel(QRect(m.massimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
+                p.fillRect(RettangoloPixel(QRect(m.minimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
+                p.fillRect(media, Qt::black);
+            }
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::NoBrush);
             p.drawRect(RettangoloPixel(r.cornice).adjusted(0, 0, -1, -1));
@@ -564,7 +577,17 @@ void FrmTuning::Statistiche()
     const int32_t campo48 = Campo(MsgConfigurazione, 48);
     AggiornaPassoCorrezione();
     const LayoutTuning& l = PctRegioni->layout;
+    // No learnt table of this connection (offline without a file, a new
+    // connection before its first reading): no count, no mean, no marker.
+    PctRegioni->MostraMarcatori(TabelleAdattiveAttuali);
     for (int i = 0; i < 3; ++i) {
+        if (!TabelleAdattiveAttuali) {
+            if (LblMedia[size_t(i)]->text() != TestoSenzaStatistiche) {
+                LblMedia[size_t(i)]->setText(TestoSenzaStatistiche);
+                AdattaTestoStatistiche(LblMedia[size_t(i)]);
+            }
+            continue;
+        }
         const StatisticheRegione s
             = CalcolaStatistiche(TRisult, LimitiRegioni[size_t(i)], LimitiRegioni[size_t(i + 1)]);
         const LayoutRegione& r = l.regioni[size_t(i)];
@@ -691,6 +714,8 @@ std::array<int, 3> FrmTuning::Marcatori(int i) const
     const auto& m = PctRegioni->marcatori[size_t(std::clamp(i, 0, 2))];
     return {m.media, m.massimo, m.minimo};
 }
+
+bool FrmTuning::MarcatoriMostrati() const { return PctRegioni->marcatoriVisibili; }
 
 void FrmTuning::resizeEvent(QResizeEvent* evento)
 {

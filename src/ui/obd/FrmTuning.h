@@ -95,6 +95,8 @@ public:
 
     // Left edge (twips) of the mean, largest and smallest markers of region i.
     std::array<int, 3> Marcatori(int i) const;
+    // The markers are drawn (a learnt table of this connection is in).
+    bool MarcatoriMostrati() const;
 
     // The item values of a list as read (none for a non-numeric item).
     const std::vector<std::optional<double>>& ValoriLista(Adattivo::ListaTuning l) const

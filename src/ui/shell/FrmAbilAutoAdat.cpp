@@ -47,6 +47,8 @@ void AvvisaRipristinoNonPreso()
 
 FrmAbilAutoAdat* finestra = nullptr;
 
+QString TitoloAvviso() { return Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione; }
+
 } // namespace
 
 FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
@@ -149,6 +151,12 @@ void FrmAbilAutoAdat::Scarica()
     chiusuraDalProgramma = false;
 }
 
+void FrmAbilAutoAdat::MostraSospesa()
+{
+    Mostra();
+    Si();
+}
+
 void FrmAbilAutoAdat::Chiudi()
 {
     if (caricata)
@@ -160,10 +168,16 @@ void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
     // Closed by hand while the adaptation is suspended: set it again, as
     // Replace does; when the restore cannot be queued now the window stays,
     // so the suspension is not forgotten. The program's close always goes.
-    if (!chiusuraDalProgramma && StatoAvvisoAdattativita == AvvisoSospendi && !AccodaRipristinoAdattamento()) {
-        evento->ignore();
-        AvvisaRipristinoNonPreso();
-        return;
+    if (!chiusuraDalProgramma && StatoAvvisoAdattativita == AvvisoSospendi) {
+        if (!RipristinoPossibileOAvvisa(TitoloAvviso())) {
+            evento->ignore();
+            return;
+        }
+        if (!AccodaRipristinoAdattamento()) {
+            evento->ignore();
+            AvvisaRipristinoNonPreso();
+            return;
+        }
     }
     StatoAvvisoAdattativita = AvvisoRisposto;
     caricata = false;
@@ -293,6 +307,10 @@ void FrmAbilAutoAdat::No()
 
 void FrmAbilAutoAdat::Replace()
 {
+    // No ECU answers: nothing can reach the car that holds the suspension;
+    // the window stays and says why.
+    if (!RipristinoPossibileOAvvisa(TitoloAvviso()))
+        return;
     if (!AccodaRipristinoAdattamento()) {
         // Still suspended: the window keeps blinking until the restore is taken.
         AvvisaRipristinoNonPreso();
@@ -355,6 +373,7 @@ FrmAbilAutoAdat* CreaFrmAbilAutoAdat(QWidget* proprietario)
             finestra = nullptr;
             Pagine.FrmAbilAutoAdat_Mostra = nullptr;
             Pagine.FrmAbilAutoAdat_Chiudi = nullptr;
+            Pagine.FrmAbilAutoAdat_MostraSospesa = nullptr;
         });
         Pagine.FrmAbilAutoAdat_Mostra = [] {
             if (finestra)
@@ -363,6 +382,10 @@ FrmAbilAutoAdat* CreaFrmAbilAutoAdat(QWidget* proprietario)
         Pagine.FrmAbilAutoAdat_Chiudi = [] {
             if (finestra)
                 finestra->Chiudi();
+        };
+        Pagine.FrmAbilAutoAdat_MostraSospesa = [] {
+            if (finestra)
+                finestra->MostraSospesa();
         };
     }
     return finestra;

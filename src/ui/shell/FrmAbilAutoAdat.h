@@ -10,6 +10,8 @@
 //               suspended and the user is told to press again;
 //   closed   -> 1; closed by hand while suspended: as Replace (refused, with
 //               the same message, while the slot is taken).
+//   Replace and the close by hand are refused, with the reason, while no ECU
+//   answers and the suspension is on a car (RipristinoPossibileOAvvisa).
 // The window is loaded by a show when it is not open (design size, texts,
 // answer 0) and unloaded (hidden) by No, Replace and any close.
 #include <QList>
@@ -27,6 +29,9 @@ public:
     // Shows the window modeless over its owner; loads it first when it is
     // not loaded.
     void Mostra();
+    // The reminder of a suspension the car still holds: shown shrunk, with
+    // the answer 2, as after Yes (nothing is posted).
+    void MostraSospesa();
     // Unloads the window as the program does it (no request is posted).
     void Chiudi();
     // Toggles the back colour: yellow becomes the button face, anything else

@@ -95,7 +95,9 @@ TEST_F(StatoEcuProva, UnaTabellaDiCasiSulleRighe)
          [] { FonteValoriLive = FonteLive::Nessuna; M(MsgLive, 37, 0x61); M(MsgStato, 2, 0x4); M(MsgObd, 0, 1);
               MatSoglie[15] = 0x60; },
          {{RigaCom, true, Off, T(1)}, {RigaKey, true, Off, S(VoceQuadroSenzaLettura)},
-          {RigaAlim, true, Off, S(VoceAlimentazioneSenzaLettura)}, {RigaStatoObd, true, Pred, T(24)},
+          {RigaAlim, true, Off, S(VoceAlimentazioneSenzaLettura)},
+          // OBD on in the ECU, its link neither running nor idle for all anyone reads.
+          {RigaStatoObd, true, Off, S(VoceObdSenzaLettura)},
           {RigaMaxPwr, true, Off}, {RigaMinPwr, true, Off}}},
         {"a trace played back: the engine's rows follow it, no ECU connected",
          [] { StatoEcu = 0; FonteValoriLive = FonteLive::Traccia; M(MsgLive, 37, 0x7); },

@@ -30,7 +30,7 @@ inline QString TestoProva(const char* lingua, int n) { return QStringLiteral("%1
 inline QString VoceObdProva(const char* lingua, int n) { return QStringLiteral("%1 obd%2").arg(lingua).arg(n); }
 
 // One language: title, a filler, the page's section (1..30), the OBD page's
-// section (1..40), the common texts (1..60); conMarcatore false drops the
+// section (1..40), the common texts (1..70); conMarcatore false drops the
 // page's marker.
 inline QByteArray LinguaProva(const char* nome, const char* sigla, bool conMarcatore)
 {
@@ -43,7 +43,7 @@ inline QByteArray LinguaProva(const char* nome, const char* sigla, bool conMarca
         t += VoceObdProva(sigla, n).toUtf8() + "\r\n";
     // The program's common texts (the rows without a reading among them).
     t += "[Testi]\r\n";
-    for (int n = 1; n <= 60; ++n)
+    for (int n = 1; n <= 70; ++n)
         t += QByteArray(sigla) + " t" + QByteArray::number(n) + "\r\n";
     return t;
 }

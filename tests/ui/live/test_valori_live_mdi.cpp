@@ -55,7 +55,7 @@ std::vector<std::pair<int, QString>> RigheSenzaLettura()
     auto t = [](int voce) { return Lingue.TestoSezione(MarcatoreTesti, voce); };
     return {{RigaKey, t(VoceQuadroSenzaLettura)},    {RigaEv1, t(VoceRiduttoreSenzaLettura)},
             {RigaEv2, t(VoceSerbatoioSenzaLettura)}, {RigaAlim, t(VoceAlimentazioneSenzaLettura)},
-            {RigaEcu, t(VoceCommutazioneSenzaLettura)}};
+            {RigaEcu, t(VoceCommutazioneSenzaLettura)}, {RigaStatoObd, t(VoceObdSenzaLettura)}};
 }
 
 class ValoriLiveMdi : public FixtureFirmwareMdi {
@@ -122,9 +122,11 @@ protected:
         for (int r : {RigaCom, RigaKey, RigaEv1, RigaEv2, RigaMaxPwr, RigaMinPwr, RigaContrib})
             EXPECT_FALSE(Acceso(r)) << "row " << r;
         EXPECT_EQ(Generale()->Lbl[RigaCom]->text(), Generale()->Testo(1));
-        for (const auto& [r, testo] : RigheSenzaLettura())
+        for (const auto& [r, testo] : RigheSenzaLettura()) {
             EXPECT_EQ(Generale()->Lbl[r]->text(), testo) << "row " << r;
-        EXPECT_NE(Generale()->Img[RigaStatoObd]->pixmap().cacheKey(), Generale()->ImgOn->pixmap().cacheKey());
+            EXPECT_EQ(Generale()->Img[r]->pixmap().cacheKey(), Generale()->ImgOff->pixmap().cacheKey())
+                << "row " << r << ": a grey lamp";
+        }
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(Generale()->LblInjTime[size_t(i)]->text(), NonValido) << i;
             EXPECT_EQ(Generale()->LblInjTimeG[size_t(i)]->text(), NonValido) << i;
@@ -226,6 +228,38 @@ TEST_F(ValoriLiveMdi, OfflineTheObdPageShowsNoUnitAndOffersNeitherConnectNorStop
     EXPECT_EQ(Obd()->LblPidVal06->text(), NonValido);
     EXPECT_FALSE(Obd()->CmdStopObd->isVisible());
     EXPECT_FALSE(Obd()->CmdRunObd->isVisible());
+}
+
+TEST_F(ValoriLiveMdi, TheAdaptiveStatisticsComeOnlyFromATableOfThisConnectionOrAFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Collega());
+    mdi->SelezioneScheda(SchedaObd);
+    FrmTuning* t = qobject_cast<FrmTuning*>(Finestre.FrmTuning.data());
+    ASSERT_TRUE(t);
+    for (QLabel* l : t->LblMedia)
+        EXPECT_EQ(l->text(), NonValido) << "no table read yet: " << l->objectName().toStdString();
+    Aggiorna(4); // the column's reading of the learnt tables
+    for (QLabel* l : t->LblMedia)
+        EXPECT_NE(l->text(), NonValido) << "read now: " << l->objectName().toStdString();
+    EXPECT_TRUE(t->MarcatoriMostrati());
+
+    FlagOffline = 1;
+    Tick();
+    ASSERT_EQ(StatoComunicazione, 4);
+    Timer2Tick();
+    for (QLabel* l : t->LblMedia)
+        EXPECT_EQ(l->text(), NonValido) << l->objectName().toStdString();
+    EXPECT_FALSE(t->MarcatoriMostrati());
+
+    // A configuration loaded offline brings its learnt table.
+    FileDaCaricare = PathConfigDefault;
+    RichiestaPendente = RichiestaCaricaFile;
+    Tick();
+    ASSERT_EQ(RichiestaPendente, 0);
+    Timer2Tick();
+    for (QLabel* l : t->LblMedia)
+        EXPECT_NE(l->text(), NonValido) << l->objectName().toStdString();
+    EXPECT_TRUE(t->MarcatoriMostrati());
 }
 
 TEST_F(ValoriLiveMdi, OfflineTheMiscPageNamesNoEcuUntilAFileIsLoaded)
@@ -388,9 +422,12 @@ const Vista Viste[] = {
          for (int r : {RigaCom, RigaKey, RigaEv1, RigaEv2, RigaAlim, RigaEcu, RigaStatoObd, RigaMaxPwr, RigaMinPwr,
                        RigaContrib})
              Se(v, g->Img[r]->pixmap().cacheKey() == on, "row " + std::to_string(r));
-         // Each row of the car's state names itself without a state.
-         for (const auto& [r, testo] : RigheSenzaLettura())
+         // Each row of the car's state names itself without a state, by a grey lamp.
+         for (const auto& [r, testo] : RigheSenzaLettura()) {
              Se(v, g->Lbl[r]->text() != testo, "row " + std::to_string(r) + " reads " + g->Lbl[r]->text().toStdString());
+             Se(v, g->Img[r]->pixmap().cacheKey() != g->ImgOff->pixmap().cacheKey(),
+                "row " + std::to_string(r) + "'s lamp");
+         }
          return v;
      }},
     {"general page's injector times", -1, true, [](ValoriLiveMdi&) {
@@ -507,6 +544,11 @@ const Vista Viste[] = {
          FrmObd* p = Finestra<FrmObd>(Finestre.FrmObd);
          Se(v, p->LblNumEcuObd->text().contains(QStringLiteral("NUM ECU")), "the unit");
          Se(v, p->CmdStopObd->isVisible(), "Stop");
+         // The adaptive column beside it: the learnt table's statistics.
+         FrmTuning* t = Finestra<FrmTuning>(Finestre.FrmTuning);
+         for (QLabel* l : t->LblMedia)
+             Se(v, l->text() != NonValido, l->objectName().toStdString() + " reads " + l->text().toStdString());
+         Se(v, t->MarcatoriMostrati(), "the statistics markers");
          return v;
      }},
 };

@@ -123,6 +123,10 @@ TEST_F(AdattivoSim, LearntTablesReachThePagesAndTheClearsEmptyThem)
     for (QLabel* l : tuning->LblMedia)
         contati = contati || !l->text().startsWith(QStringLiteral("T20 "));
     EXPECT_TRUE(contati);
+    // Read in this connection: counts, not the " - - " of no reading.
+    for (QLabel* l : tuning->LblMedia)
+        EXPECT_TRUE(l->text().startsWith(QStringLiteral("T2"))) << l->text().toStdString();
+    EXPECT_TRUE(tuning->MarcatoriMostrati());
     EXPECT_NE(tuning->Marcatori(2), marcatoriPrima) << "the high-load bar moved";
 
     // Clear petrol samples, then Yes: 0x1D and 0x3F, then the four reads.

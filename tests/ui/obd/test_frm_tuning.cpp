@@ -196,6 +196,7 @@ TEST_F(FrmTuningTest, RegionButtonsStatisticsAndCurrentRegion)
     const int celle[4][2] = {{7 * 8 + 0, 0}, {7 * 8 + 1, 3}, {8 * 8 + 2, 5}, {9 * 8 + 3, -1}};
     for (auto [i, v] : celle)
         TRisult[6 + i] = char(v & 0xFF);
+    TabelleAdattiveAttuali = true; // as read from the ECU
     Messaggi[MsgLive].Valore[48] = 8 * 64 + 10; // row 7
     tuning->AggiornaVisualizzazioni();
     EXPECT_EQ(tuning->LblMedia[1]->text(), QStringLiteral("T23 T3") + QStringLiteral("0.3"));
@@ -250,6 +251,7 @@ TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
         for (int c = 0; c < 5; ++c)
             for (int r = riga; r < riga + 2; ++r)
                 TRisult[6 + 8 * r + c] = char(-2 - (c % 2));
+    TabelleAdattiveAttuali = true;
     const struct {
         const char* campioni;
         const char* media;
