@@ -47,9 +47,10 @@ QRect PostoAvvisoRidotto(const QSize& finestra, const AmbientePrincipale& a);
 // The raw live-data window's frame on the screen, `larghezza` its width with
 // the frame. Beside the main window when the screen has room there (right,
 // else left), as tall as the main window; otherwise inside the page area at
-// its right edge, from the page's top to its foot, so that it covers neither
-// the tab strip, nor the status bar, nor the switch replica, nor the page's
-// left side where the pages keep their lists and buttons.
+// its right edge, from the page's top to the status bar, so that it covers
+// neither the tabs, nor the status bar, nor the switch replica; on the
+// general page, where it is opened, that strip is empty beside the state
+// list.
 QRect PostoDatiLive(int larghezza, const AmbientePrincipale& a);
 
 // The rectangles of the real main window `principale` and of its windows
