@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
+#include "ui/shell/PostoFinestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
@@ -110,15 +111,33 @@ FrmExpert::~FrmExpert()
 
 void FrmExpert::Carica(QWidget* proprietario)
 {
-    // Along the owner's left edge, as tall as the owner.
-    const int larghezza = Pixel(LarghezzaFinestra);
-    if (proprietario) {
-        const QRect f = proprietario->frameGeometry();
-        move(f.topLeft());
-        resize(larghezza, f.height());
-    } else {
-        resize(larghezza, Pixel(6000));
-    }
+    resize(Pixel(LarghezzaFinestra), Pixel(6000));
+    Colloca(proprietario);
+}
+
+void FrmExpert::Colloca(QWidget* proprietario)
+{
+    if (!proprietario)
+        return;
+    // Where it covers nothing the fitter works with (PostoDatiLive): its
+    // width is its own, its frame as the window system draws it. Right after
+    // the first show the window system may not have told it yet: the main
+    // window's frame stands in for it.
+    const auto cornice_di = [](const QWidget* w) {
+        const QRect esterno = w->frameGeometry(), interno = w->geometry();
+        return QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(),
+                        esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
+    };
+    QMargins cornice = cornice_di(this);
+    corniceNota = !cornice.isNull();
+    if (!corniceNota)
+        cornice = cornice_di(proprietario->window());
+    posatoPer = proprietario;
+    const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + cornice.left() + cornice.right(),
+                                      AmbienteDi(proprietario->window()));
+    const QRect dentro = posto.marginsRemoved(cornice);
+    resize(dentro.size());
+    move(posto.topLeft());
 }
 
 void FrmExpert::AggiornaValori()
@@ -152,6 +171,15 @@ void FrmExpert::resizeEvent(QResizeEvent*)
         Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, LarghezzaTesto, altezza));
 }
 
+void FrmExpert::moveEvent(QMoveEvent* evento)
+{
+    QWidget::moveEvent(evento);
+    // The window system has now drawn its own frame, which the placement
+    // only guessed: placed once more with it.
+    if (!corniceNota && posatoPer && frameGeometry() != geometry())
+        Colloca(posatoPer);
+}
+
 void FrmExpert::closeEvent(QCloseEvent* evento)
 {
     // Unloaded: no further refresh, and the next opening loads a new window.
@@ -172,13 +200,10 @@ FrmExpert* ApriFrmExpert(QWidget* proprietario)
     if (!caricata)
         w = new FrmExpert(proprietario);
     w->show();
-    // The owner's height is the outer height; on a desktop with frames the
-    // window's own frame is known only once it is shown.
-    if (proprietario) {
-        const int scarto = w->frameGeometry().height() - proprietario->frameGeometry().height();
-        if (scarto != 0 && w->height() - scarto > 0)
-            w->resize(w->width(), w->height() - scarto);
-    }
+    // On a desktop with frames the window's own frame is known only once it
+    // is shown: a new window is placed again with it.
+    if (!caricata)
+        w->Colloca(proprietario);
     if (caricata)
         w->raise(); // shown again over the other windows
     return w;

@@ -3,10 +3,11 @@
 // its name and its decoded value, one line a field, rewritten by the display
 // timer while the window is open. STOP freezes the text so that it can be
 // scrolled, selected and copied. It is opened by a key chord on the general
-// page, stands along the left edge of the main window and is unloaded by any
-// close.
+// page, stands where it covers none of the main window's controls
+// (PostoDatiLive, ui/shell/PostoFinestre.h) and is unloaded by any close.
 #include "core/Pagine.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -28,8 +29,8 @@ QString TestoDatiLive(const std::vector<int32_t>& valori, bool validi = true);
 class FrmExpert : public QWidget {
     Q_OBJECT
 public:
-    // Loads the window: a tool window over its owner, placed at the owner's
-    // left edge with the owner's height. Deleted when closed.
+    // Loads the window: a tool window over its owner, placed by Colloca.
+    // Deleted when closed.
     explicit FrmExpert(QWidget* proprietario = nullptr);
     ~FrmExpert() override;
 
@@ -43,13 +44,22 @@ public:
     // are the firmware's own and stay as they are).
     void CaricaLingua();
 
+    // Places the window for the main window `proprietario` (PostoDatiLive):
+    // beside it where the screen has room, else at the right edge of its
+    // page area, from the page's top to its foot.
+    void Colloca(QWidget* proprietario);
+
 protected:
     void resizeEvent(QResizeEvent* evento) override;
     void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void moveEvent(QMoveEvent* evento) override;
 
 private:
     void Carica(QWidget* proprietario);
+
+    QPointer<QWidget> posatoPer; // the main window it was placed for
+    bool corniceNota = true;     // placed with its own frame, not a guess
 };
 
 // The window while it is loaded, nullptr otherwise.

@@ -6,6 +6,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/Finestre.h"
+#include "ui/shell/PostoFinestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QCloseEvent>
@@ -180,9 +181,13 @@ void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
         }
     }
     StatoAvvisoAdattativita = AvvisoRisposto;
+    const bool riservava = caricata && CmdReplace->isVisibleTo(this);
     caricata = false;
     SeguiPrincipale(false);
     evento->accept();
+    // The status bar takes back the room it kept for the shrunk window.
+    if (riservava)
+        Chiama(Pagine.MDIFrm_MDIForm_Resize);
     if (parentWidget())
         parentWidget()->activateWindow();
 }
@@ -235,28 +240,24 @@ void FrmAbilAutoAdat::Ricolloca()
     QWidget* proprietario = parentWidget();
     if (!proprietario || StatoAvvisoAdattativita != AvvisoSospendi || !CmdReplace->isVisibleTo(this))
         return;
-    // The frame around the window, as the window system draws it now.
+    // In the room the main window's layout keeps for it beside the status
+    // bar (RiservaBarraAvviso), from its frame as the window system draws it.
+    move(PostoAvvisoRidotto(DimensioneConCornice(), AmbienteDi(proprietario)).topLeft());
+}
+
+QSize FrmAbilAutoAdat::DimensioneConCornice() const
+{
     const QRect esterno = frameGeometry(), interno = geometry();
-    const QMargins cornice(interno.left() - esterno.left(), interno.top() - esterno.top(),
-                           esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
-    const QSize finestra = size().grownBy(cornice);
-    // Inside the main window (it belongs to it, and a part hanging below it
-    // would lie under whatever is there), on the screen while the bar is;
-    // a bar beyond the screen's edge (a main window larger than its screen,
-    // as in a picture of it) keeps it beside the bar all the same.
-    QRect area = proprietario->frameGeometry();
-    const QScreen* schermo = proprietario->screen() ? proprietario->screen() : QGuiApplication::primaryScreen();
-    if (const QWidget* bar = Finestre.FrmBar; bar && proprietario->isAncestorOf(bar)) {
-        // At the status bar's left, clear of its texts.
-        const QRect barra(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-        if (schermo && schermo->availableGeometry().contains(barra))
-            area = area.intersected(schermo->availableGeometry());
-        move(PosizioneAvvisoRidotto(finestra, area, barra, TestiBarra(bar)));
-    } else {
-        // No status bar yet: the main window's bottom left.
-        const QRect g = proprietario->geometry();
-        move(g.left() + Pixel(ScostamentoRidotta), g.bottom() - height() - Pixel(ScostamentoRidotta));
-    }
+    return size().grownBy(QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(),
+                                   esterno.right() - interno.right(), esterno.bottom() - interno.bottom()));
+}
+
+int RiservaBarraAvviso()
+{
+    if (!finestra || !finestra->Caricata() || StatoAvvisoAdattativita != AvvisoSospendi
+        || !finestra->CmdReplace->isVisibleTo(finestra))
+        return 0;
+    return RiservaBarraPerAvviso(finestra->DimensioneConCornice().width());
 }
 
 void FrmAbilAutoAdat::SeguiPrincipale(bool segui)
@@ -292,6 +293,8 @@ void FrmAbilAutoAdat::Si()
     TxtMsg->setVisible(false);
     CmdReplace->setVisible(true);
     StatoAvvisoAdattativita = AvvisoSospendi;
+    // The main window makes room for it beside the status bar, then it goes there.
+    Chiama(Pagine.MDIFrm_MDIForm_Resize);
     Ricolloca();
     SeguiPrincipale(true);
     FuocoAiTasti(parentWidget());

@@ -3,7 +3,8 @@
 // (ecu/GuardiaAdattamento.h) while the ECU's automatic adaptation is on. It
 // leaves its answer in StatoAvvisoAdattativita:
 //   Yes      -> 2: the guard suspends the adaptation; the window shrinks to a
-//               blinking Replace button over the status bar's corner;
+//               blinking Replace button at the status bar's left end, in
+//               room the main window's layout keeps for it there;
 //   No       -> 1, and the guard stops asking until the next page change;
 //   Replace  -> 1: the adaptation bits found on are set again (request 27);
 //               while another request holds the slot the window stays
@@ -38,12 +39,15 @@ public:
     // yellow. The display timer calls it every tick while the answer is 2.
     void Lampeggio();
     bool Caricata() const { return caricata; }
-    // Places the shrunk window at the status bar's corner, clear of the
-    // bar's texts, inside the main window's part on the screen
-    // (PosizioneAvvisoRidotto). Yes does it, and again whenever
-    // the main window moves, is resized or maximised, or its bar is laid
-    // out again, until the window closes; nothing while not shrunk.
+    // Places the shrunk window in the room the main window's layout keeps
+    // for it between the switch replica and the status bar, where it covers
+    // neither the page nor the bar (PostoAvvisoRidotto, ui/shell/
+    // PostoFinestre.h). Yes does it, and again whenever the main window
+    // moves, is resized or maximised, or its bar is laid out again, until
+    // the window closes; nothing while not shrunk.
     void Ricolloca();
+    // The window's size with the frame the window system draws around it.
+    QSize DimensioneConCornice() const;
 
     QTextEdit* TxtMsg = nullptr;
     QPushButton* CmdSi = nullptr;
@@ -71,6 +75,11 @@ private:
     bool chiusuraDalProgramma = false;
 };
 
+// The room (twips) the main window's layout keeps between the switch replica
+// and the status bar for the shrunk window while it is open; 0 otherwise.
+// Yes lays the main window out again to make it, any close to give it back.
+int RiservaBarraAvviso();
+
 // The status bar's texts a fitter reads (captions and value boxes shown), on
 // the screen.
 QList<QRect> TestiBarra(const QWidget* bar);
@@ -84,6 +93,7 @@ QSize DimensioneAvvisoRidotto(const QRect& replaceTwips);
 // its texts (below the bar when it has none), so that it covers none, when
 // the whole window lies on the screen there; otherwise 45 twips above the
 // bar, over the page's corner, moved onto the screen where it would leave it.
+// Only where the layout keeps no room beside the bar (PostoAvvisoRidotto).
 QPoint PosizioneAvvisoRidotto(const QSize& finestra, const QRect& schermo, const QRect& barra,
                               const QList<QRect>& valori);
 

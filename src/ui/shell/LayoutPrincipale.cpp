@@ -2,6 +2,7 @@
 
 #include "core/ModGlobFunct.h"
 #include "ui/shell/Finestre.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/Twips.h"
 
 #include <QWidget>
@@ -85,7 +86,7 @@ ContorniShape LayoutFrmShape(int w, int h)
     return {RettTwips{0, -15, w, h}, RettTwips{15, -15, w - 30, h - 15}};
 }
 
-EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int32_t dimFont)
+EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int32_t dimFont, int riservaBarra)
 {
     EsitoLayout esito;
     esito.dimFont = dimFont;
@@ -124,8 +125,9 @@ EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int3
     m.Top(LayFrmCommutatore,
           m[LayFrmBar].Top + Intero((m[LayFrmBar].Height - m[LayFrmCommutatore].Height) / 2.0));
 
-    m.Width(LayFrmBar, m[LayFrmGenerale].Width - (m[LayFrmCommutatore].Width - 180));
-    m.Left(LayFrmBar, Destra(m[LayFrmCommutatore]) + 90);
+    // The room kept beside the switch, if any, comes off the bar's left end.
+    m.Width(LayFrmBar, m[LayFrmGenerale].Width - (m[LayFrmCommutatore].Width - 180) - riservaBarra);
+    m.Left(LayFrmBar, Destra(m[LayFrmCommutatore]) + 90 + riservaBarra);
 
     m.Copia(LayFrmMisc, LayFrmGenerale);
     m.Copia(LayFrmLogger, LayFrmGenerale);
@@ -179,7 +181,8 @@ EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int3
     return esito;
 }
 
-void ApplicaLayoutPrincipale(const QWidget* principale, const std::array<QWidget*, NumeroFinestreLayout>& finestre)
+void ApplicaLayoutPrincipale(const QWidget* principale, const std::array<QWidget*, NumeroFinestreLayout>& finestre,
+                             int riservaBarra)
 {
     if (!principale)
         return;
@@ -188,7 +191,7 @@ void ApplicaLayoutPrincipale(const QWidget* principale, const std::array<QWidget
     for (size_t i = 0; i < finestre.size(); ++i)
         if (finestre[i])
             attuali[i] = RettTwips::Da(RettangoloTwipsDi(finestre[i]));
-    const EsitoLayout esito = LayoutPrincipale(wh.width(), wh.height(), attuali, DimFontSchede);
+    const EsitoLayout esito = LayoutPrincipale(wh.width(), wh.height(), attuali, DimFontSchede, riservaBarra);
     if (!esito.eseguito)
         return;
     // The new font size is in place before any window lays itself out again.
@@ -230,5 +233,5 @@ void LayoutFinestrePrincipali(const QWidget* principale)
     f[LayFrmSeqInj] = F.FrmSeqInj;
     f[LayFrmLevelPopUp] = F.FrmLevelPopUp;
     f[LayFrmCompensa] = F.FrmCompensa;
-    ApplicaLayoutPrincipale(principale, f);
+    ApplicaLayoutPrincipale(principale, f, RiservaBarraAvviso());
 }

@@ -85,7 +85,11 @@ int32_t DimFontDaLarghezza(int W);
 // The whole layout. `attuali` are the windows' rectangles as they are now
 // (the windows that keep their own size, the switch replica, the tab strip's
 // height and the pop-ups, are read from them); dimFont is DimFontSchede now.
-EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int32_t dimFont);
+// `riservaBarra` (twips) is room kept free between the switch replica and the
+// status bar, for a small window that must cover neither the page nor the
+// bar (the shrunk adaptivity warning): the bar starts that much further right
+// and is that much narrower, its right end where it was.
+EsitoLayout LayoutPrincipale(int W, int H, const RettangoliLayout& attuali, int32_t dimFont, int riservaBarra = 0);
 
 // Single rules, also used on their own.
 // The adaptive-settings column along the right side of the page.
@@ -107,8 +111,9 @@ ContorniShape LayoutFrmShape(int w, int h);
 // DimFontSchede and moves every window whose rectangle changed. Null entries
 // are windows that do not exist and are left out.
 void ApplicaLayoutPrincipale(const QWidget* principale,
-                             const std::array<QWidget*, NumeroFinestreLayout>& finestre);
+                             const std::array<QWidget*, NumeroFinestreLayout>& finestre, int riservaBarra = 0);
 
 // The layout of the main window's own windows (ui/shell/Finestre.h): what
-// the main window's resize runs.
+// the main window's resize runs. It keeps room beside the status bar while
+// the shrunk adaptivity warning is open (RiservaBarraAvviso).
 void LayoutFinestrePrincipali(const QWidget* principale);

@@ -1,6 +1,7 @@
 // The raw live-data window: its text, STOP, closing and placing.
 #include "test_frm_generale_supporto.h"
 #include "support/ValoriLiveProva.h"
+#include "ui/shell/PostoFinestre.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,8 +82,8 @@ TEST_F(ExpertProva, AperturaStopEChiusura)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Data"));
     EXPECT_EQ(w->objectName(), QStringLiteral("FrmExpert"));
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
-    EXPECT_EQ(w->pos(), principale->frameGeometry().topLeft());
-    EXPECT_EQ(w->frameGeometry().height(), principale->frameGeometry().height());
+    // Where the placement puts it for this main window (PostoDatiLive).
+    EXPECT_EQ(w->frameGeometry(), PostoDatiLive(w->frameGeometry().width(), AmbienteDi(principale.get())));
     EXPECT_EQ(w->width(), ::Pixel(2760));
     EXPECT_EQ(Mostrato(w), QStringLiteral("Text1"));
 
@@ -117,12 +118,11 @@ TEST_F(ExpertProva, AperturaStopEChiusura)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vecchia.isNull());
 
-    // Reopened after the main window moved: at its left edge again, STOP up.
+    // Reopened after the main window moved: placed for it again, STOP up.
     principale->setGeometry(200, 90, 800, 500);
     FinestraExpertAperta = -1;
     FrmExpert* nuova = ApriFrmExpert(principale.get());
-    EXPECT_EQ(nuova->pos(), principale->frameGeometry().topLeft());
-    EXPECT_EQ(nuova->frameGeometry().height(), principale->frameGeometry().height());
+    EXPECT_EQ(nuova->frameGeometry(), PostoDatiLive(nuova->frameGeometry().width(), AmbienteDi(principale.get())));
     EXPECT_FALSE(nuova->Check1->isChecked());
     Tick();
     EXPECT_EQ(Mostrato(nuova), Atteso());

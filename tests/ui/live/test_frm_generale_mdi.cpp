@@ -4,6 +4,7 @@
 #include "ui/FixtureMdi.h"
 #include "ui/live/FrmExpert.h"
 #include "ui/live/FrmGenerale.h"
+#include "ui/shell/PostoFinestre.h"
 #include "support/ValoriLiveProva.h"
 
 #include <QLabel>
@@ -67,7 +68,8 @@ TEST_F(GeneraleNelPrincipale, AccordoApreLaFinestraDatiDelPrincipale)
     FrmExpert* w = FinestraDatiLive();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->parentWidget(), mdi.get());
-    EXPECT_EQ(w->pos(), mdi->frameGeometry().topLeft());
+    // Placed for the main window it belongs to (PostoDatiLive).
+    EXPECT_EQ(w->frameGeometry(), PostoDatiLive(w->frameGeometry().width(), AmbienteDi(mdi.get())));
 
     Messaggi[MsgLive].Valore[42] = -5;
     ValoriLiveDiEcuCheRisponde();
