@@ -24,9 +24,14 @@
 #include "ui/obd/FrmMappetta.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/setup/FrmLevelPopUp.h"
+#include "calibration/Taratura.h"
+#include "ui/tuning/FrmAutoTuning.h"
 #include "ui/tuning/FrmCompensa.h"
+#include "files/Archivio.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -623,41 +628,107 @@ namespace {
 struct Comando {
     const char* nome;
     int scheda;
-    std::function<QWidget*()> controllo;
+    std::function<QWidget*(VisteLiveMdi&)> controllo;
     Qt::KeyboardModifiers tasti;
     bool grigio;       // greyed by the refresh (the switch's face is a picture)
     int32_t richiesta; // the request it posts with an ECU
     bool motivo;       // refuses with a box that says no ECU answers
+    bool domanda = false; // asks the fitter (a question or a file) before it acts
+    // What turns the click into its action when the refresh does not (a
+    // window's own timer); none: the refresh.
+    std::function<void(VisteLiveMdi&)> servi = {};
+    // Whether it acted, when that is not a request in the slot; none: the
+    // request. Also undoes the action, so that the next control starts clean.
+    std::function<bool()> agito = {};
+    // With the car of the fixture it refuses for a reason of its own, this
+    // one, instead of acting; none: it acts.
+    std::function<QString()> rifiutoConEcu = {};
 };
+
+// Runs while a control asks the fitter, before the answer: the ECU may go then.
+std::function<void()> MentreChiede;
+
+// The learnt-table file the small map window's Open is given: the table the
+// ECU holds now.
+QString FileTabellaAppresa()
+{
+    static QTemporaryDir cartella;
+    const QString nome = cartella.filePath(QStringLiteral("appresa.tun"));
+    QFile f(nome);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+        f.write("[TRisult]\n" + TRisult.toHex().toUpper() + "\n");
+    return nome;
+}
+
+// The small map window's own timer serves a click; the adaptive column's
+// periodic re-read, posted by the refresh after the click, is no part of it.
+void ServiMappetta(VisteLiveMdi& f)
+{
+    if (RichiestaPendente == RichiestaLeggiTabelleAdattive)
+        RichiestaPendente = 0;
+    f.mappetta->Timer1Tick();
+}
 
 const Comando Comandi[] = {
     {"level pop-up's right-hand button", SchedaLivello,
-     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
+     [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
      false},
     {"level pop-up's left-hand button", SchedaLivello,
-     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
+     [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
      false},
     {"changeover", SchedaGenerale,
-     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
+     [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
      RichiestaCommutazione, true},
     {"change over now", SchedaGenerale,
-     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); },
+     [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); },
      Qt::ShiftModifier, false, RichiestaScriviMessaggio15, true},
-    {"lamp reset", SchedaMappeAdattive, [] { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
+    {"lamp reset", SchedaMappeAdattive, [](VisteLiveMdi&) { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
      RichiestaScriviMessaggio2, true},
-    {"sequence acquisition", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
+    {"sequence acquisition", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
      true, RichiestaAcquisisciSequenza, true},
-    {"sequence reset", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
+    {"sequence reset", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
      RichiestaScriviMessaggio15, true},
-    {"clear errors", SchedaErrori, [] { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
+    {"clear errors", SchedaErrori, [](VisteLiveMdi&) { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
      RichiestaCancellaErrori, true},
-    {"gas counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTGas; }, {}, true,
-     RichiestaScriviMessaggio2, true},
-    {"petrol counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTPetrol; }, {},
-     true, RichiestaScriviMessaggio2, true},
+    {"gas counter reset", SchedaService, [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdTGas; }, {}, true,
+     RichiestaScriviMessaggio2, true, true},
+    {"petrol counter reset", SchedaService, [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdTPetrol; }, {},
+     true, RichiestaScriviMessaggio2, true, true},
     {"time to service reset", SchedaService,
-     [] { return Finestra<FrmService>(Finestre.FrmService)->CmdToService; }, {}, true, RichiestaScriviMessaggio2,
-     true},
+     [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdToService; }, {}, true, RichiestaScriviMessaggio2,
+     true, true},
+    {"clear petrol samples", SchedaMappeAdattive,
+     [](VisteLiveMdi&) { return Finestra<FrmMapAdat>(Finestre.FrmMapAdat)->CmdCancBenz; }, {}, true,
+     RichiestaAzzeraTBenz, true, true},
+    {"clear history", SchedaMappeAdattive,
+     [](VisteLiveMdi&) { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdCancIsto; }, {}, true,
+     RichiestaAzzeraTGas, true, true},
+    {"small map window's clear", SchedaMappeAdattive,
+     [](VisteLiveMdi& f) { return f.mappetta->CmdMappaReset; }, {}, true, RichiestaAzzeraTGas, true, true,
+     [](VisteLiveMdi& f) {
+         ServiMappetta(f);
+     }},
+    {"small map window's open", SchedaMappeAdattive,
+     [](VisteLiveMdi& f) { return f.mappetta->CmdMappaOpen; }, {}, true, RichiestaCaricaTRisultDaFile, true, true,
+     [](VisteLiveMdi& f) {
+         DialogoFile = [](QWidget*, const RichiestaDialogoFile&) {
+             Chiama(MentreChiede);
+             return FileTabellaAppresa();
+         };
+         ServiMappetta(f);
+         DialogoFile = nullptr;
+     }},
+    {"calibration start", SchedaTaratura,
+     [](VisteLiveMdi&) { return Finestra<FrmAutoTuning>(Finestre.FrmAutoTuning)->CmdCalStart; }, {}, false,
+     NessunaRichiesta, true, false, {},
+     [] {
+         const bool armata = FlagAvvioTaratura == 1;
+         FlagAvvioTaratura = 0;
+         return armata;
+     },
+     // The fixture's car has its sequence measured, which a calibration
+     // wants reset first: the page says so, where no ECU would be the reason.
+     [] { return TestoTune(47); }},
 };
 
 // Clicks one control as the fitter would; the boxes shown are recorded and
@@ -672,7 +743,7 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
         if (RichiestaPendente == periodica)
             RichiestaPendente = 0;
     EXPECT_EQ(RichiestaPendente, 0);
-    QWidget* w = c.controllo();
+    QWidget* w = c.controllo(f);
     if (c.grigio)
         EXPECT_EQ(w->isEnabled(), !senzaEcu) << c.nome;
     w->setEnabled(true);
@@ -680,12 +751,29 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
     const GestoreBox precedente = GestoreBoxCorrente();
     ImpostaGestoreBox([&](const RichiestaBox& b) {
         box.push_back(b.testo);
-        return (b.pulsanti & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        if (b.pulsanti & QMessageBox::Yes) {
+            Chiama(MentreChiede);
+            return QMessageBox::Yes;
+        }
+        return QMessageBox::Ok;
     });
     QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
     Timer2Tick(); // the refresh that turns a click into its request
+    if (c.servi)
+        c.servi(f);
     ImpostaGestoreBox(precedente);
     return box;
+}
+
+// Whether the control acted (and the action undone).
+bool Agito(const Comando& c)
+{
+    if (c.agito)
+        return c.agito();
+    const bool agito = RichiestaPendente == c.richiesta;
+    if (agito)
+        RichiestaPendente = 0;
+    return agito;
 }
 
 class ComandiSenzaEcu : public VisteLiveMdi, public ::testing::WithParamInterface<Fine> {};
@@ -701,15 +789,51 @@ TEST_F(VisteLiveMdi, EveryControlActsOnTheCarWhileItAnswers)
         // The car runs on gas: the sequence's two want it on petrol and say
         // so as the ECU reads the car; every other one goes to the car.
         const bool suBenzina = c.scheda == SchedaSequenza;
-        if (suBenzina) {
+        if (c.rifiutoConEcu) {
+            EXPECT_EQ(box, std::vector<QString>{c.rifiutoConEcu()});
+            EXPECT_FALSE(Agito(c));
+        } else if (suBenzina) {
             EXPECT_EQ(box, std::vector<QString>{Lingue.TestoSezione(QStringLiteral("[FrmSeqInj]"), 4)});
-            EXPECT_NE(RichiestaPendente, c.richiesta);
+            EXPECT_FALSE(Agito(c));
         } else {
-            EXPECT_EQ(RichiestaPendente, c.richiesta);
+            EXPECT_TRUE(Agito(c)) << "the request in the slot: " << RichiestaPendente;
         }
         RichiestaPendente = 0;
     }
 }
+
+// A control that asks first checks the ECU again after the answer: the car
+// may go while the question is open (the cycle runs meanwhile).
+class ComandiCheChiedono : public VisteLiveMdi, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ComandiCheChiedono, LookForTheEcuAgainAfterTheAnswer)
+{
+    const Comando& c = Comandi[GetParam()];
+    if (!c.domanda)
+        GTEST_SKIP() << c.nome << " asks nothing before it acts";
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    bool chiesto = false;
+    MentreChiede = [&] {
+        if (chiesto)
+            return;
+        chiesto = true;
+        Ecu().unplug();
+        // A request in the slot goes first; the polling step after it finds
+        // the car gone.
+        for (int i = 0; i < 3 && EcuInLinea(); ++i)
+            UnTick();
+        EXPECT_FALSE(EcuInLinea()) << "the car gone while the question is open";
+    };
+    const std::vector<QString> box = UsaComando(*this, c, false);
+    MentreChiede = nullptr;
+    EXPECT_TRUE(chiesto) << c.nome << " asked nothing";
+    EXPECT_FALSE(Agito(c)) << c.nome << " acted on a car that has gone";
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box.back(), TestoNessunaEcuRisponde());
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, ComandiCheChiedono, ::testing::Range<size_t>(0, std::size(Comandi)),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return "comando" + std::to_string(i.param); });
 
 TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
 {
@@ -722,12 +846,10 @@ TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
             SCOPED_TRACE(c.nome);
             ++provati;
             const std::vector<QString> box = UsaComando(*this, c, true);
-            EXPECT_NE(RichiestaPendente, c.richiesta) << c.nome << " acted without an ECU";
+            EXPECT_FALSE(Agito(c)) << c.nome << " acted without an ECU";
             const std::vector<QString> atteso =
                 c.motivo ? std::vector<QString>{TestoNessunaEcuRisponde()} : std::vector<QString>{};
             EXPECT_EQ(box, atteso);
-            if (RichiestaPendente == c.richiesta)
-                RichiestaPendente = 0;
         }
     });
     if (GetParam().nome != std::string("a firmware update's start"))
