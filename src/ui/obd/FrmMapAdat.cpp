@@ -202,9 +202,8 @@ void FrmMapAdat::ClickCancBenz()
     if (MostraBox(testoDomanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo)
         != QMessageBox::Yes)
         return;
-    // The question let the cycle run: the ECU may have gone meanwhile.
-    if (!EcuRispondeOAvvisa(titolo))
-        return;
+    // The question let the cycle run: the ECU may have gone meanwhile. The
+    // refresh that serves the mark looks for it again and drops the mark.
     CmdCancBenz->setProperty("Tag", QStringLiteral("1"));
 }
 

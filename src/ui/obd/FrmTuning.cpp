@@ -399,9 +399,8 @@ void FrmTuning::ClickCancIsto()
         return;
     if (MostraBox(Testo(14), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) != QMessageBox::Yes)
         return;
-    // The question let the cycle run: the ECU may have gone meanwhile.
-    if (!EcuRispondeOAvvisa(titolo))
-        return;
+    // The question let the cycle run: the ECU may have gone meanwhile. The
+    // refresh that serves the mark looks for it again and drops the mark.
     Marca(MkCancIsto);
 }
 

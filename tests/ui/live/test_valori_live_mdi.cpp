@@ -845,7 +845,10 @@ TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
         for (const Comando& c : Comandi) {
             SCOPED_TRACE(c.nome);
             ++provati;
+            // Refused before it asks: no question, no file to pick.
+            MentreChiede = [&c] { ADD_FAILURE() << c.nome << " asks the fitter with no ECU to act on"; };
             const std::vector<QString> box = UsaComando(*this, c, true);
+            MentreChiede = nullptr;
             EXPECT_FALSE(Agito(c)) << c.nome << " acted without an ECU";
             const std::vector<QString> atteso =
                 c.motivo ? std::vector<QString>{TestoNessunaEcuRisponde()} : std::vector<QString>{};
