@@ -9,8 +9,10 @@
 // fresh reading and at a firmware update's start: none shows a value or a
 // lamp as live, and no control that acts on a reading stays enabled.
 #include "maintenance/FixtureFirmwareMdi.h"
+#include "support/Supporto.h"
 
 #include "obd/TestiObd.h"
+#include "core/ValoreCampo.h"
 #include "core/ValoriLive.h"
 #include "ecu/Sequenza.h"
 #include "ui/lambda/FrmConfLambda.h"
@@ -29,6 +31,8 @@
 #include "ui/tuning/FrmCompensa.h"
 #include "files/Archivio.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -40,6 +44,7 @@
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
 #include "ui/obd/FrmObd.h"
+#include "ui/obd/FrmObdImpostazioni.h"
 #include "ui/shell/FrmMisc.h"
 #include "cycle/Richieste.h"
 #include "ui/shell/SelezioneScheda.h"
@@ -643,10 +648,19 @@ struct Comando {
     // With the car of the fixture it refuses for a reason of its own, this
     // one, instead of acting; none: it acts.
     std::function<QString()> rifiutoConEcu = {};
+    // How the fitter works it when that is not a click (keys, a list).
+    std::function<void(QWidget*)> usa = {};
+    // After a refusal, whether it shows again the value the program holds
+    // (a change refused is not left on screen to vanish later); none: it
+    // holds no value.
+    std::function<bool(VisteLiveMdi&)> tenuto = {};
 };
 
 // Runs while a control asks the fitter, before the answer: the ECU may go then.
 std::function<void()> MentreChiede;
+
+// The first value of the production data the program holds.
+int32_t ValoreProduzione() { return Messaggi[MsgProduzione].Valore[0]; }
 
 // The learnt-table file the small map window's Open is given: the table the
 // ECU holds now.
@@ -729,6 +743,43 @@ const Comando Comandi[] = {
      // The fixture's car has its sequence measured, which a calibration
      // wants reset first: the page says so, where no ECU would be the reason.
      [] { return TestoTune(47); }},
+    {"production data", SchedaMisc, [](VisteLiveMdi&) { return Finestra<FrmMisc>(Finestre.FrmMisc)->Text1[0]; }, {}, true,
+     RichiestaScriviMessaggio5, true, false, {}, {}, {},
+     // A new value typed and confirmed with Enter.
+     [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(w, ValoreProduzione() == 7 ? QStringLiteral("8") : QStringLiteral("7"));
+         QTest::keyClick(w, Qt::Key_Return);
+     },
+     [](VisteLiveMdi&) {
+         return Finestra<FrmMisc>(Finestre.FrmMisc)->Text1[0]->text() == QString::number(ValoreProduzione());
+     }},
+    {"OBD kind list", SchedaObd, [](VisteLiveMdi&) { return Finestra<FrmObd>(Finestre.FrmObd)->CmbAbilObd; }, {}, true,
+     RichiestaScriviModoAdattivo, true, false, {}, {}, {},
+     // Another kind picked in its open list.
+     [](QWidget* w) {
+         auto* l = static_cast<QComboBox*>(w);
+         ScegliConClic(l, (l->currentIndex() + 1) % l->count());
+     },
+     [](VisteLiveMdi&) {
+         const QComboBox* l = Finestra<FrmObd>(Finestre.FrmObd)->CmbAbilObd;
+         const int v = VoceTipoObd(ValoreCampo(MsgStato, 2).value_or(0), ValoreCampo(MsgConfigurazione, 49).value_or(0));
+         return l->currentIndex() == (v >= 0 && v < l->count() ? v : -1);
+     }},
+    {"map page's simplified-map box", SchedaMatrice,
+     [](VisteLiveMdi&) { return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("ChkSIM")); },
+     {}, true, RichiestaScriviModoMappa, true, false, {}, {}, {}, {},
+     [](VisteLiveMdi&) {
+         return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("ChkSIM"))->isChecked()
+                == ((MatSoglie[15] & 0x08) != 0);
+     }},
+    {"map page's fine-step box", SchedaMatrice,
+     [](VisteLiveMdi&) { return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("Chk64")); },
+     {}, true, RichiestaScriviRisoluzione, true, false, {}, {}, {}, {},
+     [](VisteLiveMdi&) {
+         return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("Chk64"))->isChecked()
+                == ((ValoreCampo(MsgConfigurazione, 49).value_or(0) & 0x02) != 0);
+     }},
 };
 
 // Clicks one control as the fitter would; the boxes shown are recorded and
@@ -744,8 +795,9 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
             RichiestaPendente = 0;
     EXPECT_EQ(RichiestaPendente, 0);
     QWidget* w = c.controllo(f);
-    if (c.grigio)
+    if (c.grigio) {
         EXPECT_EQ(w->isEnabled(), !senzaEcu) << c.nome;
+    }
     w->setEnabled(true);
     std::vector<QString> box;
     const GestoreBox precedente = GestoreBoxCorrente();
@@ -757,7 +809,10 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
         }
         return QMessageBox::Ok;
     });
-    QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
+    if (c.usa)
+        c.usa(w);
+    else
+        QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
     Timer2Tick(); // the refresh that turns a click into its request
     if (c.servi)
         c.servi(f);
@@ -853,10 +908,14 @@ TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
             const std::vector<QString> atteso =
                 c.motivo ? std::vector<QString>{TestoNessunaEcuRisponde()} : std::vector<QString>{};
             EXPECT_EQ(box, atteso);
+            if (c.tenuto) {
+                EXPECT_TRUE(c.tenuto(*this)) << c.nome << " keeps a change that went nowhere";
+            }
         }
     });
-    if (GetParam().nome != std::string("a firmware update's start"))
+    if (GetParam().nome != std::string("a firmware update's start")) {
         EXPECT_EQ(provati, static_cast<int>(std::size(Comandi)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modi, ComandiSenzaEcu, ::testing::ValuesIn(Fini),
