@@ -32,6 +32,7 @@ struct ServiziPagine {
     std::function<void(int)> FrmMisc_SettaPortaDiComunicazione;
     std::function<void(const QByteArray&, const QByteArray&)> FrmMisc_VisualizzaDatiCentralina;
     std::function<void()> FrmMisc_RiempiListe;
+    std::function<void()> FrmMisc_AbilitaProduzione; // the production fields offered only while an ECU answers
     std::function<QString()> MDIFrm_Titolo;         // the main window's current title
     std::function<QIcon()> MDIFrm_Icona;            // the main window's icon
     std::function<void()> FrmAbilAutoAdat_Mostra;   // show the adaptivity warning modeless (loads it when closed)

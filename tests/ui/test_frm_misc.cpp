@@ -7,6 +7,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/SetCom.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
 #include "cycle/Richieste.h"
@@ -90,6 +91,7 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
         PathPortCom = dir.filePath("bin/PortCom.ini");
         StatoComunicazione = 2;
+        ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
 
         pagina = std::make_unique<FrmMisc>();
         pagina->Sonda = [this](int n) { return presenti.count(n) > 0; };
@@ -394,7 +396,7 @@ TEST_F(FrmMiscTest, InvioCostruisceLaTramaSuUnaCopiaEPostaLaRichiesta19)
     EXPECT_EQ(t->text(), "4");
 }
 
-TEST_F(FrmMiscTest, InvioRifiutatoRestaGialloENonPostaNulla)
+TEST_F(FrmMiscTest, InvioRifiutatoNonPostaNullaEDiceIlPerche)
 {
     struct Caso {
         const char* nome;
@@ -402,13 +404,18 @@ TEST_F(FrmMiscTest, InvioRifiutatoRestaGialloENonPostaNulla)
         QString testo;
         int32_t stato, pendente;
         QString messaggio;
+        bool ecu = true;      // an ECU answers
+        bool rimesso = false; // the field shows the value held again at once
     };
     const Caso casi[] = {
         {"300 in a UB field", 2, "300", 2, 0, "M0_13\r\n\r\n0 .. 255"},
         {"70000 in a UW field", 0, "70000", 2, 0, "M0_13\r\n\r\n0 .. 65535"},
         {"beyond 32 bits", 5, "99999999999", 2, 0, "M0_13\r\n\r\n0 .. 65535"},
-        {"offline", 2, "20", 4, 0, "M0_14"},
-        {"not connected", 2, "20", 0, 0, "M0_14"},
+        // No ECU answers: the one reason, and nothing typed left to vanish later.
+        {"offline", 2, "20", 4, 0, TestoNessunaEcuRisponde(), false, true},
+        {"not connected", 2, "20", 0, 0, TestoNessunaEcuRisponde(), false, true},
+        // An ECU answers, the cycle busy with a run of its own.
+        {"a calibration running", 2, "20", 7, 0, "M0_14"},
         {"slot taken", 2, "20", 2, 7, "M0_11"},
     };
     for (const Caso& c : casi) {
@@ -417,6 +424,7 @@ TEST_F(FrmMiscTest, InvioRifiutatoRestaGialloENonPostaNulla)
         if (!pagina->FrmLotto->isVisible())
             ApriPannello();
         StatoComunicazione = c.stato;
+        FonteValoriLive = c.ecu ? FonteLive::Ecu : FonteLive::Nessuna;
         RichiestaPendente = c.pendente;
         TramaColl = "prima";
         QLineEdit* t = Entra(c.campo);
@@ -427,7 +435,10 @@ TEST_F(FrmMiscTest, InvioRifiutatoRestaGialloENonPostaNulla)
         QTest::keyClick(t, Qt::Key_Return);
         ASSERT_EQ(box.mostrati.size(), 1u);
         EXPECT_EQ(box.mostrati[0].testo, c.messaggio);
-        EXPECT_TRUE(Giallo(t));
+        EXPECT_EQ(Giallo(t), !c.rimesso);
+        if (c.rimesso) {
+            EXPECT_EQ(t->text(), QString::number(ValoriProduzione[size_t(c.campo)]));
+        }
         EXPECT_EQ(RichiestaPendente, c.pendente);
         EXPECT_EQ(TramaColl, "prima");
         // Not sent, so leaving drops it.

@@ -3,7 +3,9 @@
 #include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
+#include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
@@ -163,6 +165,18 @@ CaselleModoMappa::CaselleModoMappa(QCheckBox* s, QCheckBox* f, int16_t* b) : sim
 
 void CaselleModoMappa::Serve()
 {
+    // The simplified map and the fine step are written to the ECU alone
+    // (offline their requests change nothing): offered only while an ECU
+    // answers. A click that came before the greying, or just before the ECU
+    // went, is dropped; the boxes follow the values held again below, and
+    // the fitter is told why.
+    for (QCheckBox* c : {sim, fine})
+        if (c->isEnabled() != EcuInLinea())
+            c->setEnabled(EcuInLinea());
+    if (!EcuInLinea() && (marcaSim || marca64)) {
+        marcaSim = marca64 = false;
+        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+    }
     ServeSim();
     Serve64();
 }

@@ -5,6 +5,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/TabelleAdattive.h"
 #include "obd/ModelloAdattivo.h"
@@ -195,14 +196,32 @@ void FrmMapAdat::AggiornaSelezioni()
 void FrmMapAdat::ClickCancBenz()
 {
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+    // The samples are the ECU's own: offline the request would clear nothing.
+    if (!EcuRispondeOAvvisa(titolo))
+        return;
     if (MostraBox(testoDomanda, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo)
-        == QMessageBox::Yes)
-        CmdCancBenz->setProperty("Tag", QStringLiteral("1"));
+        != QMessageBox::Yes)
+        return;
+    // The question let the cycle run: the ECU may have gone meanwhile. The
+    // refresh that serves the mark looks for it again and drops the mark.
+    CmdCancBenz->setProperty("Tag", QStringLiteral("1"));
+}
+
+void FrmMapAdat::AbilitaCancBenz()
+{
+    if (CmdCancBenz->isEnabled() != EcuInLinea())
+        CmdCancBenz->setEnabled(EcuInLinea());
 }
 
 void FrmMapAdat::AggiornaVisualizzazioniMappe()
 {
-    // 1. The clear request waits in the button's mark for a free slot.
+    // 1. The clear request waits in the button's mark for a free slot; an
+    // ECU gone meanwhile takes the mark with it, and the fitter is told.
+    AbilitaCancBenz();
+    if (!EcuInLinea() && CmdCancBenz->property("Tag").toString().toInt() == 1) {
+        CmdCancBenz->setProperty("Tag", QStringLiteral("0"));
+        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+    }
     if (RichiestaPendente == 0 && CmdCancBenz->property("Tag").toString().toInt() == 1) {
         RichiediOperazione(RichiestaAzzeraTBenz, true);
         CmdCancBenz->setProperty("Tag", QStringLiteral("0"));

@@ -59,6 +59,8 @@ protected:
 
 private:
     void ClickCancBenz();
+    // Clearing the petrol samples is offered only while an ECU answers.
+    void AbilitaCancBenz();
     void Disponi();
     // The mark on, or off, the marked cell of a grid.
     void Marca(QTableWidget* griglia, QColor& proprio);

@@ -7,6 +7,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
@@ -261,6 +262,11 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
         RichiediOperazione(RichiestaLeggiTabelleAdattive, false);
         ProssimaLettura = adesso + 2'000'000.0;
     }
+    // Clearing the learnt table and loading one into it are the ECU's to do:
+    // offered only while an ECU answers (saving works from the copy).
+    for (QPushButton* b : {CmdMappaOpen, CmdMappaReset})
+        if (b->isEnabled() != EcuInLinea())
+            b->setEnabled(EcuInLinea());
     // 2. The grid when the table changed.
     if (TRisult != copiaRisult) {
         copiaRisult = TRisult;
@@ -422,8 +428,14 @@ void FrmMappetta::closeEvent(QCloseEvent* evento)
 void FrmMappetta::Apri()
 {
     Marca(CmdMappaOpen, false);
+    // Offline the table would go nowhere: only an ECU takes it.
+    if (!EcuRispondeOAvvisa(windowTitle()))
+        return;
     const QString nome = MostraDialogoFile(this, RichiestaDialogoFile{false, CartellaDati, FiltroMappe});
     if (nome.isEmpty() || !EsisteFile(nome))
+        return;
+    // The dialog let the cycle run: the ECU may have gone meanwhile.
+    if (!EcuRispondeOAvvisa(windowTitle()))
         return;
     // A damaged learnt table is refused here, with the file's name, before
     // anything goes to the ECU.
@@ -439,9 +451,15 @@ void FrmMappetta::Azzera()
 {
     Marca(CmdMappaReset, false);
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+    // The learnt table is the ECU's own: offline the request would clear nothing.
+    if (!EcuRispondeOAvvisa(titolo))
+        return;
     if (MostraBox(Lingue.TestoSezione(MarcatoreTuning, VoceDomandaAzzera), QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::Question, titolo)
         != QMessageBox::Yes)
+        return;
+    // The question let the cycle run: the ECU may have gone meanwhile.
+    if (!EcuRispondeOAvvisa(titolo))
         return;
     Posta(RichiestaAzzeraTGas, QString());
 }

@@ -6,6 +6,7 @@
 #include "core/Lingue.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
 #include "ecu/Modifiche.h"
@@ -359,6 +360,15 @@ void FrmObd::RichiediAbilitazioneObd()
 
 void FrmObd::AggiornaVisualizzazione()
 {
+    // The OBD kind, its link's connect and stop are the ECU's settings, and
+    // offline their request changes nothing: a choice made before the list
+    // was greyed, or just before the ECU went, is dropped, the list shows
+    // the kind the program holds again, and the fitter is told why.
+    if (!EcuInLinea() && (marche.CmbAbilObd || marche.CmdStopObd || marche.CmdRunObd)) {
+        marche.CmbAbilObd = marche.CmdStopObd = marche.CmdRunObd = false;
+        MostraTipoObd();
+        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+    }
     if (RichiestaPendente == 0) {
         if (marche.ChkSpegnispia) {
             ServiMessaggio12();
@@ -382,15 +392,22 @@ void FrmObd::AggiornaVisualizzazione()
     AggiornaParametriObd();
 }
 
+void FrmObd::MostraTipoObd()
+{
+    const bool blocco = BloccoClickObd;
+    BloccoClickObd = true;
+    CmbAbilObd->setCurrentIndex(-1);
+    if (const int v = VoceTipoObd(Campo(MsgStato, 2), Campo(MsgConfigurazione, 49)); v >= 0 && v < CmbAbilObd->count())
+        CmbAbilObd->setCurrentIndex(v);
+    BloccoClickObd = blocco;
+}
+
 void FrmObd::AggiornaSelezioniObd()
 {
     BloccoClickObd = true;
-    const int32_t f2 = Campo(MsgStato, 2);
     const int32_t f84 = Campo(MsgObd, 84);
     // Kind.
-    CmbAbilObd->setCurrentIndex(-1);
-    if (const int v = VoceTipoObd(f2, Campo(MsgConfigurazione, 49)); v >= 0 && v < CmbAbilObd->count())
-        CmbAbilObd->setCurrentIndex(v);
+    MostraTipoObd();
     // Warning-lamp switch-off; cleared once when PID 01 is gone.
     if (Campo(MsgObd, 25) != 0) {
         ChkSpegnispia->setChecked(true);
@@ -502,6 +519,9 @@ void FrmObd::AggiornaParametriObd()
     const bool nessuno = !EcuInLinea() || (!stop && (f2 & 0x30) != 0);
     CmdStopObd->setVisible(stop);
     CmdRunObd->setVisible(!stop && !nessuno);
+    // Nor is the kind of OBD, which the ECU alone keeps.
+    if (CmbAbilObd->isEnabled() != EcuInLinea())
+        CmbAbilObd->setEnabled(EcuInLinea());
     DisegnaScalaMediaObd();
     DisegnaPuntoMediaObd();
 }

@@ -84,6 +84,8 @@ private:
     void ClickGestObd(int indice);
     void ClickAbilObd(int indice);
     void RichiediAbilitazioneObd();
+    // The kind list shows the kind the program holds.
+    void MostraTipoObd();
     void VerificaProtocolloObd();
     void ServiMessaggio12();
     void Disponi();

@@ -407,17 +407,26 @@ void FrmTuning::Marca(MarcaTuning m)
 void FrmTuning::ClickCancIsto()
 {
     const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
-    if (MostraBox(Testo(14), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) == QMessageBox::Yes)
-        Marca(MkCancIsto);
+    // The learnt data is the ECU's own: offline the request would clear nothing.
+    if (!EcuRispondeOAvvisa(titolo))
+        return;
+    if (MostraBox(Testo(14), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, titolo) != QMessageBox::Yes)
+        return;
+    // The question let the cycle run: the ECU may have gone meanwhile. The
+    // refresh that serves the mark looks for it again and drops the mark.
+    Marca(MkCancIsto);
 }
 
-void FrmTuning::AbilitaMil()
+void FrmTuning::AbilitaComandiAuto()
 {
     // Offered with the OBD on, and only while an ECU answers: nobody else
     // resets the car's lamp.
     const bool abilitato = (Campo(MsgStato, 2) & 0x04) && EcuInLinea();
     if (CmdMil->isEnabled() != abilitato)
         CmdMil->setEnabled(abilitato);
+    // Only the ECU clears what it has learnt.
+    if (CmdCancIsto->isEnabled() != EcuInLinea())
+        CmdCancIsto->setEnabled(EcuInLinea());
 }
 
 void FrmTuning::ClickMil()
@@ -446,8 +455,15 @@ void FrmTuning::ClickRegione(int i, bool giu)
 
 void FrmTuning::AggiornaVisualizzazioni()
 {
-    // The lamp reset follows the ECU even while a request holds the rest.
-    AbilitaMil();
+    // The lamp reset and the clearing follow the ECU even while a request
+    // holds the rest.
+    AbilitaComandiAuto();
+    // A clearing or a lamp reset the fitter confirmed waits here for a free
+    // slot; an ECU gone meanwhile takes it with it, and the fitter is told.
+    if (!EcuInLinea() && (Marche[MkCancIsto] || Marche[MkMil])) {
+        Marche[MkCancIsto] = Marche[MkMil] = false;
+        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+    }
     if (RichiestaPendente != 0)
         return;
     PassoRichieste();
@@ -565,7 +581,7 @@ void FrmTuning::Segui()
         Sfondo(CmdInfoTarget, c);
     }
     // 14. The warning-lamp reset.
-    AbilitaMil();
+    AbilitaComandiAuto();
     const QColor mil = (flag & 0x40) ? Arancio : QApplication::palette().color(QPalette::Button);
     if (ColoreSfondo(CmdMil) != mil)
         Sfondo(CmdMil, mil);

@@ -109,8 +109,9 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    // The warning-lamp reset offered or greyed.
-    void AbilitaMil();
+    // The warning-lamp reset and the clearing of the learnt data offered or
+    // greyed.
+    void AbilitaComandiAuto();
     void Marca(Adattivo::MarcaTuning m);
     void ClickCancIsto();
     void ClickMil();

@@ -94,8 +94,12 @@ void PaginaInPrimoPiano()
     case SchedaFirmware:
         Chiama(Pagine.FrmFirmware_ControllaUscita);
         break;
+    case SchedaMisc:
+        // Nothing live, but the production fields write to the ECU.
+        Chiama(Pagine.FrmMisc_AbilitaProduzione);
+        break;
     default:
-        break; // pages 1, 2, 5, 10, 22: nothing live
+        break; // pages 1, 2, 5, 22: nothing live
     }
 }
 

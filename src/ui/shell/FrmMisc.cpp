@@ -10,6 +10,7 @@
 #include "core/TraduzioniQt.h"
 #include "core/PorteSeriali.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
@@ -203,6 +204,7 @@ FrmMisc::~FrmMisc()
     Pagine.FrmMisc_VisualizzaDatiCentralina = nullptr;
     Pagine.FrmMisc_ElencaSelezionaLingue = nullptr;
     Pagine.FrmMisc_CaricaLingua = nullptr;
+    Pagine.FrmMisc_AbilitaProduzione = nullptr;
 }
 
 void FrmMisc::CreaControlli()
@@ -314,6 +316,7 @@ void FrmMisc::RegistraServizi()
     // The main window's load lists the languages once.
     Pagine.FrmMisc_ElencaSelezionaLingue = [this] { ElencaSelezionaLingue(); };
     Pagine.FrmMisc_CaricaLingua = [this] { CaricaLingua(); };
+    Pagine.FrmMisc_AbilitaProduzione = [this] { AbilitaProduzione(); };
 }
 
 // --- captions ------------------------------------------------------------------
@@ -610,6 +613,14 @@ void FrmMisc::Text1_Invio(int indice)
     const Messaggio& m5 = Messaggi[size_t(MsgProduzione)];
     if (indice >= m5.NumeroCampi())
         return;
+    // The production data lives in the ECU: without one that answers the
+    // write would be dropped unseen. The field goes back to the value held,
+    // and the fitter is told why.
+    if (!EcuRispondeOAvvisa(TitoloApplicazione)) {
+        RimettiCampo(indice);
+        return;
+    }
+    // An ECU that answers while the cycle is busy with a run or an update.
     if (StatoComunicazione != 2 && StatoComunicazione != 3) {
         MostraAvviso(TestoMisc(VoceSoloConnessa));
         return;
@@ -640,6 +651,24 @@ void FrmMisc::Text1_Invio(int indice)
     }
     SfondoCampo(indice, false);
     TestoIniziale = TestoValido;
+}
+
+void FrmMisc::RimettiCampo(int indice)
+{
+    QLineEdit* t = Text1[size_t(indice)];
+    AggiornamentoInCorso = true;
+    t->setText(TestoValore(MsgProduzione, indice));
+    SfondoCampo(indice, false);
+    AggiornamentoInCorso = false;
+    TestoIniziale = TestoValido = t->text();
+}
+
+void FrmMisc::AbilitaProduzione()
+{
+    // A field greyed while focused drops what was typed and not confirmed.
+    for (QLineEdit* t : Text1)
+        if (t->isEnabled() != EcuInLinea())
+            t->setEnabled(EcuInLinea());
 }
 
 // --- export ------------------------------------------------------------------------

@@ -119,6 +119,10 @@ private:
     bool Text1_Evento(int indice, QEvent* evento);
     void Text1_Invio(int indice);
     void SfondoCampo(int indice, bool modificato);
+    // The field shows the value of the ECU's data the program holds again.
+    void RimettiCampo(int indice);
+    // The production fields offered only while an ECU answers.
+    void AbilitaProduzione();
     bool ScriviSceltaPorta(const QByteArray& riga);
     void CambiaSelezione(QButtonGroup* gruppo, const std::function<bool(int)>& selezionata);
 

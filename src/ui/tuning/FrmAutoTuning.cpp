@@ -8,6 +8,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ecu/RegoleConfigurazione.h"
@@ -390,10 +391,14 @@ void FrmAutoTuning::CaricaLingua()
 
 void FrmAutoTuning::AvviaTaratura()
 {
+    const QString titolo = TitoloPrincipale();
+    // A run drives the car: without an ECU that answers it is refused, and
+    // the fitter is told why.
+    if (!EcuRispondeOAvvisa(titolo))
+        return;
     // Only from idle and connected: a run armed now starts at the next tick.
     if (StatoComunicazione != 2 || RichiestaPendente != 0)
         return;
-    const QString titolo = TitoloPrincipale();
     if (SequenzaAnticipata()) {
         MostraBox(TestoTune(47), QMessageBox::Ok, QMessageBox::Critical, titolo);
         return;
@@ -415,8 +420,8 @@ void FrmAutoTuning::AvviaTaratura()
         RichiediOperazione(RichiestaScriviMessaggio15, true, [] { ModificheMessaggio15 = {Modifica{16, 5, 16}}; });
         AttesaUsec(500'000);
         // Lost meanwhile (the search that follows starts after this wait),
-        // or gone offline: nothing armed.
-        if (StatoComunicazione != 2 || FlagRicercaEcu == 1)
+        // or gone offline: nothing armed, and the fitter is told.
+        if (!EcuRispondeOAvvisa(titolo) || StatoComunicazione != 2 || FlagRicercaEcu == 1)
             return;
     }
     FlagAvvioTaratura = 1;

@@ -9,8 +9,10 @@
 // fresh reading and at a firmware update's start: none shows a value or a
 // lamp as live, and no control that acts on a reading stays enabled.
 #include "maintenance/FixtureFirmwareMdi.h"
+#include "support/Supporto.h"
 
 #include "obd/TestiObd.h"
+#include "core/ValoreCampo.h"
 #include "core/ValoriLive.h"
 #include "ecu/Sequenza.h"
 #include "ui/lambda/FrmConfLambda.h"
@@ -24,9 +26,16 @@
 #include "ui/obd/FrmMappetta.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 #include "ui/setup/FrmLevelPopUp.h"
+#include "calibration/Taratura.h"
+#include "ui/tuning/FrmAutoTuning.h"
 #include "ui/tuning/FrmCompensa.h"
+#include "files/Archivio.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -35,6 +44,7 @@
 #include "ui/live/FrmCommutatore.h"
 #include "ui/live/FrmGenerale.h"
 #include "ui/obd/FrmObd.h"
+#include "ui/obd/FrmObdImpostazioni.h"
 #include "ui/shell/FrmMisc.h"
 #include "cycle/Richieste.h"
 #include "ui/shell/SelezioneScheda.h"
@@ -665,41 +675,153 @@ namespace {
 struct Comando {
     const char* nome;
     int scheda;
-    std::function<QWidget*()> controllo;
+    std::function<QWidget*(VisteLiveMdi&)> controllo;
     Qt::KeyboardModifiers tasti;
     bool grigio;       // greyed by the refresh (the switch's face is a picture)
     int32_t richiesta; // the request it posts with an ECU
     bool motivo;       // refuses with a box that says no ECU answers
+    bool domanda = false; // asks the fitter (a question or a file) before it acts
+    // What turns the click into its action when the refresh does not (a
+    // window's own timer); none: the refresh.
+    std::function<void(VisteLiveMdi&)> servi = {};
+    // Whether it acted, when that is not a request in the slot; none: the
+    // request. Also undoes the action, so that the next control starts clean.
+    std::function<bool()> agito = {};
+    // With the car of the fixture it refuses for a reason of its own, this
+    // one, instead of acting; none: it acts.
+    std::function<QString()> rifiutoConEcu = {};
+    // How the fitter works it when that is not a click (keys, a list).
+    std::function<void(QWidget*)> usa = {};
+    // After a refusal, whether it shows again the value the program holds
+    // (a change refused is not left on screen to vanish later); none: it
+    // holds no value.
+    std::function<bool(VisteLiveMdi&)> tenuto = {};
 };
+
+// Runs while a control asks the fitter, before the answer: the ECU may go then.
+std::function<void()> MentreChiede;
+
+// The first value of the production data the program holds.
+int32_t ValoreProduzione() { return Messaggi[MsgProduzione].Valore[0]; }
+
+// The learnt-table file the small map window's Open is given: the table the
+// ECU holds now.
+QString FileTabellaAppresa()
+{
+    static QTemporaryDir cartella;
+    const QString nome = cartella.filePath(QStringLiteral("appresa.tun"));
+    QFile f(nome);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+        f.write("[TRisult]\n" + TRisult.toHex().toUpper() + "\n");
+    return nome;
+}
+
+// The small map window's own timer serves a click; the adaptive column's
+// periodic re-read, posted by the refresh after the click, is no part of it.
+void ServiMappetta(VisteLiveMdi& f)
+{
+    if (RichiestaPendente == RichiestaLeggiTabelleAdattive)
+        RichiestaPendente = 0;
+    f.mappetta->Timer1Tick();
+}
 
 const Comando Comandi[] = {
     {"level pop-up's right-hand button", SchedaLivello,
-     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
+     [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
      false},
     {"level pop-up's left-hand button", SchedaLivello,
-     [] { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
+     [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
      false},
     {"changeover", SchedaGenerale,
-     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
+     [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
      RichiestaCommutazione, true},
     {"change over now", SchedaGenerale,
-     [] { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); },
+     [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); },
      Qt::ShiftModifier, false, RichiestaScriviMessaggio15, true},
-    {"lamp reset", SchedaMappeAdattive, [] { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
+    {"lamp reset", SchedaMappeAdattive, [](VisteLiveMdi&) { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
      RichiestaScriviMessaggio2, true},
-    {"sequence acquisition", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
+    {"sequence acquisition", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
      true, RichiestaAcquisisciSequenza, true},
-    {"sequence reset", SchedaSequenza, [] { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
+    {"sequence reset", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
      RichiestaScriviMessaggio15, true},
-    {"clear errors", SchedaErrori, [] { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
+    {"clear errors", SchedaErrori, [](VisteLiveMdi&) { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
      RichiestaCancellaErrori, true},
-    {"gas counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTGas; }, {}, true,
-     RichiestaScriviMessaggio2, true},
-    {"petrol counter reset", SchedaService, [] { return Finestra<FrmService>(Finestre.FrmService)->CmdTPetrol; }, {},
-     true, RichiestaScriviMessaggio2, true},
+    {"gas counter reset", SchedaService, [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdTGas; }, {}, true,
+     RichiestaScriviMessaggio2, true, true},
+    {"petrol counter reset", SchedaService, [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdTPetrol; }, {},
+     true, RichiestaScriviMessaggio2, true, true},
     {"time to service reset", SchedaService,
-     [] { return Finestra<FrmService>(Finestre.FrmService)->CmdToService; }, {}, true, RichiestaScriviMessaggio2,
-     true},
+     [](VisteLiveMdi&) { return Finestra<FrmService>(Finestre.FrmService)->CmdToService; }, {}, true, RichiestaScriviMessaggio2,
+     true, true},
+    {"clear petrol samples", SchedaMappeAdattive,
+     [](VisteLiveMdi&) { return Finestra<FrmMapAdat>(Finestre.FrmMapAdat)->CmdCancBenz; }, {}, true,
+     RichiestaAzzeraTBenz, true, true},
+    {"clear history", SchedaMappeAdattive,
+     [](VisteLiveMdi&) { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdCancIsto; }, {}, true,
+     RichiestaAzzeraTGas, true, true},
+    {"small map window's clear", SchedaMappeAdattive,
+     [](VisteLiveMdi& f) { return f.mappetta->CmdMappaReset; }, {}, true, RichiestaAzzeraTGas, true, true,
+     [](VisteLiveMdi& f) {
+         ServiMappetta(f);
+     }},
+    {"small map window's open", SchedaMappeAdattive,
+     [](VisteLiveMdi& f) { return f.mappetta->CmdMappaOpen; }, {}, true, RichiestaCaricaTRisultDaFile, true, true,
+     [](VisteLiveMdi& f) {
+         DialogoFile = [](QWidget*, const RichiestaDialogoFile&) {
+             Chiama(MentreChiede);
+             return FileTabellaAppresa();
+         };
+         ServiMappetta(f);
+         DialogoFile = nullptr;
+     }},
+    {"calibration start", SchedaTaratura,
+     [](VisteLiveMdi&) { return Finestra<FrmAutoTuning>(Finestre.FrmAutoTuning)->CmdCalStart; }, {}, false,
+     NessunaRichiesta, true, false, {},
+     [] {
+         const bool armata = FlagAvvioTaratura == 1;
+         FlagAvvioTaratura = 0;
+         return armata;
+     },
+     // The fixture's car has its sequence measured, which a calibration
+     // wants reset first: the page says so, where no ECU would be the reason.
+     [] { return TestoTune(47); }},
+    {"production data", SchedaMisc, [](VisteLiveMdi&) { return Finestra<FrmMisc>(Finestre.FrmMisc)->Text1[0]; }, {}, true,
+     RichiestaScriviMessaggio5, true, false, {}, {}, {},
+     // A new value typed and confirmed with Enter.
+     [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(w, ValoreProduzione() == 7 ? QStringLiteral("8") : QStringLiteral("7"));
+         QTest::keyClick(w, Qt::Key_Return);
+     },
+     [](VisteLiveMdi&) {
+         return Finestra<FrmMisc>(Finestre.FrmMisc)->Text1[0]->text() == QString::number(ValoreProduzione());
+     }},
+    {"OBD kind list", SchedaObd, [](VisteLiveMdi&) { return Finestra<FrmObd>(Finestre.FrmObd)->CmbAbilObd; }, {}, true,
+     RichiestaScriviModoAdattivo, true, false, {}, {}, {},
+     // Another kind picked in its open list.
+     [](QWidget* w) {
+         auto* l = static_cast<QComboBox*>(w);
+         ScegliConClic(l, (l->currentIndex() + 1) % l->count());
+     },
+     [](VisteLiveMdi&) {
+         const QComboBox* l = Finestra<FrmObd>(Finestre.FrmObd)->CmbAbilObd;
+         const int v = VoceTipoObd(ValoreCampo(MsgStato, 2).value_or(0), ValoreCampo(MsgConfigurazione, 49).value_or(0));
+         return l->currentIndex() == (v >= 0 && v < l->count() ? v : -1);
+     }},
+    {"map page's simplified-map box", SchedaMatrice,
+     [](VisteLiveMdi&) { return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("ChkSIM")); },
+     {}, true, RichiestaScriviModoMappa, true, false, {}, {}, {}, {},
+     [](VisteLiveMdi&) {
+         return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("ChkSIM"))->isChecked()
+                == ((MatSoglie[15] & 0x08) != 0);
+     }},
+    {"map page's fine-step box", SchedaMatrice,
+     [](VisteLiveMdi&) { return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("Chk64")); },
+     {}, true, RichiestaScriviRisoluzione, true, false, {}, {}, {}, {},
+     [](VisteLiveMdi&) {
+         return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("Chk64"))->isChecked()
+                == ((ValoreCampo(MsgConfigurazione, 49).value_or(0) & 0x02) != 0);
+     }},
 };
 
 // Clicks one control as the fitter would; the boxes shown are recorded and
@@ -714,20 +836,41 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
         if (RichiestaPendente == periodica)
             RichiestaPendente = 0;
     EXPECT_EQ(RichiestaPendente, 0);
-    QWidget* w = c.controllo();
-    if (c.grigio)
+    QWidget* w = c.controllo(f);
+    if (c.grigio) {
         EXPECT_EQ(w->isEnabled(), !senzaEcu) << c.nome;
+    }
     w->setEnabled(true);
     std::vector<QString> box;
     const GestoreBox precedente = GestoreBoxCorrente();
     ImpostaGestoreBox([&](const RichiestaBox& b) {
         box.push_back(b.testo);
-        return (b.pulsanti & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        if (b.pulsanti & QMessageBox::Yes) {
+            Chiama(MentreChiede);
+            return QMessageBox::Yes;
+        }
+        return QMessageBox::Ok;
     });
-    QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
+    if (c.usa)
+        c.usa(w);
+    else
+        QTest::mouseClick(w, Qt::LeftButton, c.tasti, w->rect().center());
     Timer2Tick(); // the refresh that turns a click into its request
+    if (c.servi)
+        c.servi(f);
     ImpostaGestoreBox(precedente);
     return box;
+}
+
+// Whether the control acted (and the action undone).
+bool Agito(const Comando& c)
+{
+    if (c.agito)
+        return c.agito();
+    const bool agito = RichiestaPendente == c.richiesta;
+    if (agito)
+        RichiestaPendente = 0;
+    return agito;
 }
 
 class ComandiSenzaEcu : public VisteLiveMdi, public ::testing::WithParamInterface<Fine> {};
@@ -743,15 +886,51 @@ TEST_F(VisteLiveMdi, EveryControlActsOnTheCarWhileItAnswers)
         // The car runs on gas: the sequence's two want it on petrol and say
         // so as the ECU reads the car; every other one goes to the car.
         const bool suBenzina = c.scheda == SchedaSequenza;
-        if (suBenzina) {
+        if (c.rifiutoConEcu) {
+            EXPECT_EQ(box, std::vector<QString>{c.rifiutoConEcu()});
+            EXPECT_FALSE(Agito(c));
+        } else if (suBenzina) {
             EXPECT_EQ(box, std::vector<QString>{Lingue.TestoSezione(QStringLiteral("[FrmSeqInj]"), 4)});
-            EXPECT_NE(RichiestaPendente, c.richiesta);
+            EXPECT_FALSE(Agito(c));
         } else {
-            EXPECT_EQ(RichiestaPendente, c.richiesta);
+            EXPECT_TRUE(Agito(c)) << "the request in the slot: " << RichiestaPendente;
         }
         RichiestaPendente = 0;
     }
 }
+
+// A control that asks first checks the ECU again after the answer: the car
+// may go while the question is open (the cycle runs meanwhile).
+class ComandiCheChiedono : public VisteLiveMdi, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ComandiCheChiedono, LookForTheEcuAgainAfterTheAnswer)
+{
+    const Comando& c = Comandi[GetParam()];
+    if (!c.domanda)
+        GTEST_SKIP() << c.nome << " asks nothing before it acts";
+    ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    bool chiesto = false;
+    MentreChiede = [&] {
+        if (chiesto)
+            return;
+        chiesto = true;
+        Ecu().unplug();
+        // A request in the slot goes first; the polling step after it finds
+        // the car gone.
+        for (int i = 0; i < 3 && EcuInLinea(); ++i)
+            UnTick();
+        EXPECT_FALSE(EcuInLinea()) << "the car gone while the question is open";
+    };
+    const std::vector<QString> box = UsaComando(*this, c, false);
+    MentreChiede = nullptr;
+    EXPECT_TRUE(chiesto) << c.nome << " asked nothing";
+    EXPECT_FALSE(Agito(c)) << c.nome << " acted on a car that has gone";
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box.back(), TestoNessunaEcuRisponde());
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, ComandiCheChiedono, ::testing::Range<size_t>(0, std::size(Comandi)),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return "comando" + std::to_string(i.param); });
 
 TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
 {
@@ -763,17 +942,22 @@ TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
         for (const Comando& c : Comandi) {
             SCOPED_TRACE(c.nome);
             ++provati;
+            // Refused before it asks: no question, no file to pick.
+            MentreChiede = [&c] { ADD_FAILURE() << c.nome << " asks the fitter with no ECU to act on"; };
             const std::vector<QString> box = UsaComando(*this, c, true);
-            EXPECT_NE(RichiestaPendente, c.richiesta) << c.nome << " acted without an ECU";
+            MentreChiede = nullptr;
+            EXPECT_FALSE(Agito(c)) << c.nome << " acted without an ECU";
             const std::vector<QString> atteso =
                 c.motivo ? std::vector<QString>{TestoNessunaEcuRisponde()} : std::vector<QString>{};
             EXPECT_EQ(box, atteso);
-            if (RichiestaPendente == c.richiesta)
-                RichiestaPendente = 0;
+            if (c.tenuto) {
+                EXPECT_TRUE(c.tenuto(*this)) << c.nome << " keeps a change that went nowhere";
+            }
         }
     });
-    if (GetParam().nome != std::string("a firmware update's start"))
+    if (GetParam().nome != std::string("a firmware update's start")) {
         EXPECT_EQ(provati, static_cast<int>(std::size(Comandi)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modi, ComandiSenzaEcu, ::testing::ValuesIn(Fini),

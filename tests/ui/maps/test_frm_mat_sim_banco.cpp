@@ -7,6 +7,7 @@
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
 #include "support/BancoSim.h"
+#include "support/ValoriLiveProva.h"
 #include "ui/maps/CampioniMappa.h"
 #include "ui/maps/FixtureMatrix.h"
 #include "ui/maps/FrmMatSim.h"
@@ -25,6 +26,7 @@ protected:
     void Prepara(BancoSim& b)
     {
         ASSERT_TRUE(b.Connetti());
+        ValoriLiveDiEcuCheRisponde(); // the connected ECU answers
         ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
         MatSogliePrecedente = MatSoglie;
         SchedaCorrente = 23;

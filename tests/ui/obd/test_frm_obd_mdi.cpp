@@ -170,6 +170,7 @@ TEST_F(ObdMdi, ListeAllaMisuraDelleDidascalieEDidascalieDelConnettoreLeggibili)
 
 TEST_F(ObdMdi, AggiornamentoServeUnSegnoAllaVolta)
 {
+    ValoriLiveDiEcuCheRisponde(); // the connected ECU the marks go to
     Campo(MsgObd, 84) = 0x81;
     SelezioneScheda(SchedaObd);
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 // The calibration page on its own, offscreen, with real clicks: what Start
 // refuses and what it arms, Esc and Ok, the lamp, the injector lists, and the
 // geometry of bars, scale, needle, zones and layout.
+#include "core/ValoriLive.h"
 #include "calibration/Taratura.h"
 #include "core/ConfigScale.h"
 #include "core/Globali.h"
@@ -51,6 +52,7 @@ protected:
         pagina->Carica();
         pagina->show();
         StatoComunicazione = 2;
+        ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
         Messaggi[2].Valore[0] = 0;
         Messaggi[2].Valore[1] = 0;
     }
@@ -106,6 +108,8 @@ TEST_F(FrmAutoTuningProva, StartRefusesOfflineWithAPendingRequestAndWithAnAdvanc
     EXPECT_TRUE(box.mostrati.empty());
 
     StatoComunicazione = 2;
+
+    ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
     RichiestaPendente = RichiestaScriviMessaggio3;
     Start();
     NienteCambiato();
@@ -179,6 +183,7 @@ TEST_F(FrmAutoTuningProva, StartPostsThePendingChangeoverWaitsThenArmsAndLocks)
     Ciclo.EseguiTaratura = [&statoVisto] {
         statoVisto = StatoComunicazione;
         StatoComunicazione = 2;
+        ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
     };
     Timer1Tick();
     EXPECT_EQ(statoVisto, 7);

@@ -1,6 +1,7 @@
 // The calibration page in the real main window: Start locks the function
 // keys, the tab strip and the switch replica, the tick runs the calibration,
 // and its end gives them back.
+#include "core/ValoriLive.h"
 #include "calibration/Taratura.h"
 #include "support/CasiChiusuraTaratura.h"
 #include "support/DizionarioSpedito.h"
@@ -48,6 +49,8 @@ TEST_F(AutoTuningMdi, StartLocksTheNavigationUntilTheRunEnds)
     InstallaTaratura();
 
     StatoComunicazione = 2;
+
+    ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
     FlagRicercaEcu = 0;
     for (int i = 0; i < 8; ++i) // the identity firing order: not advanced
         Messaggi[15].Valore[static_cast<size_t>(6 + i)] = i;
@@ -84,6 +87,7 @@ TEST_F(AutoTuningMdi, ClosingWithARestoreDueAsksFirst)
     Carica();
     RegistroBox box;
     StatoComunicazione = 2;
+    ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
     EXPECT_FALSE(mdi->close()); // nothing due: deferred to the tick as always
     EXPECT_TRUE(box.mostrati.empty());
     EXPECT_EQ(FlagChiusura, 1);
@@ -160,6 +164,7 @@ TEST_F(AutoTuningMdi, TheCloseSpeaksOfTheCarConnectedAndEnterKeepsACarWithNothin
     ASSERT_NO_FATAL_FAILURE(DizionarioSpedito("[Frm_AutoTuning]", 150, false));
     Carica();
     StatoComunicazione = 2;
+    ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
     const QString setup = QStringLiteral("The program closes with the ECU still in the calibration set-up");
     const QString attende = QStringLiteral("A calibration's restore waits for its own car");
     for (const CasoChiusuraTaratura& c : CasiChiusuraTaratura()) {
@@ -249,6 +254,7 @@ TEST_F(AutoTuningMdi, EscClosesTheResultWhereverTheFocusWasLeft)
             SelezioneScheda(5);
             // No link in this window: the run talks to no ECU at its end.
             StatoComunicazione = 2;
+            ValoriLiveRicevuti(FonteLive::Ecu); // an ECU that answers
             StatoEcu = 0;
             FlagRicercaEcu = 0;
             if (c.primaDellAvvio)
