@@ -10,6 +10,7 @@
 #include "core/TraduzioniQt.h"
 #include "core/PorteSeriali.h"
 #include "core/ValoreCampo.h"
+#include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Mappa.h"
@@ -347,7 +348,7 @@ QString FrmMisc::TestoMisc(int offset) const
 
 void FrmMisc::ElencaPorteDisponibili(bool elencaSoloUsb)
 {
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     const bool cursoreProprio = testAttribute(Qt::WA_SetCursor);
     const QCursor cursore = cursor();
     setCursor(Qt::WaitCursor);
@@ -688,7 +689,7 @@ bool FrmMisc::SlotOccupato()
 
 void FrmMisc::CmdSave_Click()
 {
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (SlotOccupato()) {
         AvvisoAltraOperazioneInCorso();
         return;
@@ -706,7 +707,7 @@ void FrmMisc::CmdApriTutto_Click()
     FileDaCaricare.clear();
     ModoArchivio = 2;
     Chiama(MostraArchivio);
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (FileDaCaricare.isEmpty()) {
         SuffissoTitolo = suffissoPrima;
         return;
