@@ -77,6 +77,19 @@ inline bool ChiusuraDopoRichiesta = false;
 // The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
 inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 
+// The ECU in front of the fitter is not known to be the one this connection
+// identified: a search is due (the ECU went silent, a load asked for a fresh
+// read), runs now, or none has connected yet. A job the fitter arms now (a
+// calibration run, a firmware update) would run on whatever ECU the search
+// finds: the pages refuse to arm one, and the tick drops one armed before a
+// search (both with AvvisoRicercaDovuta).
+bool RicercaDovuta();
+// Why a job is refused while a search is due (an entry of "[Testi]"), and
+// the box that says it.
+inline constexpr int VoceRicercaDovuta = 72;
+QString TestoRicercaDovuta();
+void AvvisoRicercaDovuta();
+
 // One tick of Timer1 (the main window connects its timer here).
 void Timer1Tick();
 // The same tick under its descriptive name.

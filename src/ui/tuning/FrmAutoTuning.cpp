@@ -8,6 +8,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ecu/RegoleConfigurazione.h"
@@ -390,6 +391,12 @@ void FrmAutoTuning::CaricaLingua()
 
 void FrmAutoTuning::AvviaTaratura()
 {
+    // A run armed while the connection is searched would start on whatever
+    // ECU answers next: refused, and the fitter told why.
+    if (RicercaDovuta()) {
+        AvvisoRicercaDovuta();
+        return;
+    }
     // Only from idle and connected: a run armed now starts at the next tick.
     if (StatoComunicazione != 2 || RichiestaPendente != 0)
         return;
@@ -416,7 +423,11 @@ void FrmAutoTuning::AvviaTaratura()
         AttesaUsec(500'000);
         // Lost meanwhile (the search that follows starts after this wait),
         // or gone offline: nothing armed.
-        if (StatoComunicazione != 2 || FlagRicercaEcu == 1)
+        if (RicercaDovuta()) {
+            AvvisoRicercaDovuta();
+            return;
+        }
+        if (StatoComunicazione != 2)
             return;
     }
     FlagAvvioTaratura = 1;
