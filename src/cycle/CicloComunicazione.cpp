@@ -25,6 +25,9 @@
 namespace {
 
 bool fineProcessoInviata = false;
+// True while the tick's connection search runs (the fitter's clicks run in
+// its waits).
+bool ricercaInCorso = false;
 
 Messaggio* MessaggioN(int n)
 {
@@ -116,7 +119,13 @@ void GestisciRicercaEcu()
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
     Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
     StatoComunicazione = 0;
-    Chiama(Ciclo.RicercaEcu);
+    {
+        struct InCorso {
+            InCorso() { ricercaInCorso = true; }
+            ~InCorso() { ricercaInCorso = false; }
+        } inCorso;
+        Chiama(Ciclo.RicercaEcu);
+    }
     ScartaLavoriArmati();
     Chiama(Ciclo.VerificaFirmware, IdFirmwareImmagine, RispostaIdentificazione());
     const bool dovuto =
@@ -399,7 +408,7 @@ void Timer1Tick()
     }
 }
 
-bool RicercaDovuta() { return FlagRicercaEcu == 1 || StatoComunicazione == 0; }
+bool RicercaDovuta() { return FlagRicercaEcu == 1 || ricercaInCorso; }
 
 QString TestoRicercaDovuta()
 {
@@ -485,6 +494,7 @@ void ReimpostaGlobaliCiclo()
     ChiusuraDopoRichiesta = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
+    ricercaInCorso = false;
     OrdineMisuratoInConnessione = false;
 }
 

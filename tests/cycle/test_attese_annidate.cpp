@@ -477,30 +477,34 @@ TEST(AtteseAnnidateSorgenti, NoPassOfTheWindowEventsIsLeftUnmarked)
 }
 
 // A calibration run or a firmware update armed for an ECU that the search
-// may replace: refused at the page while a search is due (the fitter told
-// why), dropped by the tick when the search comes after the arming. Nothing
-// runs on the ECU the search finds.
+// may replace: refused at the page while a search is due or runs (the fitter
+// told why), dropped by the tick when the search comes after the arming.
+// Nothing runs on the ECU the search finds. The update of an ECU the search
+// found in boot mode (no search due, the state still 0) is armed and starts.
 struct CasoArmo {
     const char* nome;
     bool taratura;          // the calibration page's start, otherwise the firmware page's update
-    int stato;              // StatoComunicazione at the click
     bool ricercaAlClic;     // the search flag raised before the click
+    bool clicNellaRicerca;  // the fitter clicks while the search runs
     bool persaNellaPausa;   // the ECU goes silent in the calibration page's pause
     bool persaDopo;         // the ECU goes silent after the arming, before the tick
     bool chiusuraInAttesa;  // a close waits for a request: the search is held back
     bool armatoDallaPagina; // the page arms the job (the tick is to drop it)
+    int stato = 2;          // StatoComunicazione at the click
+    bool siEsegue = false;  // the job starts (its preparation runs)
 };
 
 const CasoArmo casiArmo[] = {
-    {"CalibrationWhileASearchIsDue", true, 2, true, false, false, false, false},
-    {"CalibrationWhileTheSearchRuns", true, 0, false, false, false, false, false},
-    {"CalibrationWhenTheEcuIsLostInItsPause", true, 2, false, true, false, false, false},
-    {"CalibrationArmedThenTheEcuIsLost", true, 2, false, false, true, false, true},
-    {"CalibrationArmedThenLostWhileACloseHoldsTheSearch", true, 2, false, false, true, true, true},
-    {"FirmwareWhileASearchIsDue", false, 2, true, false, false, false, false},
-    {"FirmwareWhileTheSearchRuns", false, 0, false, false, false, false, false},
-    {"FirmwareArmedThenTheEcuIsLost", false, 2, false, false, true, false, true},
-    {"FirmwareArmedThenLostWhileACloseHoldsTheSearch", false, 2, false, false, true, true, true},
+    {"CalibrationWhileASearchIsDue", true, true, false, false, false, false, false},
+    {"CalibrationWhileTheSearchRuns", true, false, true, false, false, false, false},
+    {"CalibrationWhenTheEcuIsLostInItsPause", true, false, false, true, false, false, false},
+    {"CalibrationArmedThenTheEcuIsLost", true, false, false, false, true, false, true},
+    {"CalibrationArmedThenLostWhileACloseHoldsTheSearch", true, false, false, false, true, true, true},
+    {"FirmwareWhileASearchIsDue", false, true, false, false, false, false, false},
+    {"FirmwareWhileTheSearchRuns", false, false, true, false, false, false, false},
+    {"FirmwareArmedThenTheEcuIsLost", false, false, false, false, true, false, true},
+    {"FirmwareArmedThenLostWhileACloseHoldsTheSearch", false, false, false, false, true, true, true},
+    {"FirmwareOfAnEcuTheSearchFoundInBootMode", false, false, false, false, false, false, true, 0, true},
 };
 
 class AtteseAnnidateArmo : public AtteseAnnidate, public ::testing::WithParamInterface<CasoArmo> {};
@@ -543,29 +547,48 @@ TEST_P(AtteseAnnidateArmo, AJobArmedForTheLostEcuNeverRunsOnTheNextOne)
     if (c.persaNellaPausa)
         QTimer::singleShot(100, [this] { LaRicercaCadeQui(); });
     avvio->setEnabled(true);
-    QTest::mouseClick(avvio, Qt::LeftButton);
     int32_t& flag = c.taratura ? FlagAvvioTaratura : FlagAggiornamentoFirmware;
-    if (c.armatoDallaPagina) {
-        EXPECT_EQ(flag, 1) << "the page armed the job with its ECU connected";
-        EXPECT_EQ(BoxRicerca(box), 0);
+    const auto clic = [&] {
+        QTest::mouseClick(avvio, Qt::LeftButton);
+        if (c.armatoDallaPagina) {
+            EXPECT_EQ(flag, 1) << "the page did not arm the job";
+            EXPECT_EQ(BoxRicerca(box), 0);
+        } else {
+            EXPECT_EQ(flag, 0) << "the page armed the job while a search was due or ran";
+            EXPECT_EQ(BoxRicerca(box), 1) << "the fitter was not told why";
+            if (c.taratura)
+                EXPECT_TRUE(avvio->isEnabled()) << "the page stays ready for a new start";
+        }
+    };
+    if (c.clicNellaRicerca) {
+        FlagRicercaEcu = 1;
+        const auto cerca = Ciclo.RicercaEcu;
+        Ciclo.RicercaEcu = [&, cerca] {
+            clic();
+            cerca();
+        };
+        Timer1Tick();
+        Ciclo.RicercaEcu = cerca;
+    } else {
+        clic();
+    }
+    if (c.persaDopo) {
         FlagRicercaEcu = 1; // lost before the next tick
         ChiusuraDopoRichiesta = c.chiusuraInAttesa;
-    } else {
-        EXPECT_EQ(flag, 0) << "the page armed the job while a search was due";
-        EXPECT_EQ(BoxRicerca(box), 1) << "the fitter was not told why";
-        if (c.taratura)
-            EXPECT_TRUE(avvio->isEnabled()) << "the page stays ready for a new start";
     }
     RichiestaPendente = 0; // the changeover's write is not what this case looks at
     Timer1Tick();
     Timer1Tick();
-    EXPECT_EQ(ricerche, c.stato == 2 && !c.chiusuraInAttesa ? 1 : 0);
+    const bool cercata = c.ricercaAlClic || c.clicNellaRicerca || c.persaNellaPausa || (c.persaDopo && !c.chiusuraInAttesa);
+    EXPECT_EQ(ricerche, cercata ? 1 : 0);
     EXPECT_EQ(FlagAvvioTaratura + FlagAggiornamentoFirmware, 0) << "a job is still armed";
     EXPECT_EQ(tarature, 0) << "a calibration ran on the ECU the search found";
-    EXPECT_EQ(preparazioni, 0) << "an update was prepared for the ECU the search found";
-    EXPECT_NE(StatoComunicazione, 6);
-    EXPECT_NE(StatoComunicazione, 7);
-    EXPECT_EQ(BoxRicerca(box), 1) << "the fitter is told once why the job is not run";
+    EXPECT_EQ(preparazioni, c.siEsegue ? 1 : 0) << "an update was prepared for the ECU the search found, or none for the one in front";
+    if (!c.siEsegue) {
+        EXPECT_NE(StatoComunicazione, 6);
+        EXPECT_NE(StatoComunicazione, 7);
+    }
+    EXPECT_EQ(BoxRicerca(box), c.siEsegue ? 0 : 1) << "the fitter is told once why the job is not run";
     EXPECT_EQ(scartate, c.taratura && c.armatoDallaPagina ? 1 : 0) << "the calibration page is given back its start";
 }
 
