@@ -174,8 +174,8 @@ void GestisciOffline()
 void GestisciAggiornamentoFirmware()
 {
     if (FlagAggiornamentoFirmware == 1 && RicercaDovuta()) {
-        // No ECU known to be the fitter's (a search left for later, or
-        // one that did not connect): nothing to update.
+        // A search is due that this tick could not start (a close waits
+        // for a request): the ECU is not known to be the fitter's.
         ScartaLavoriArmati();
     } else if (FlagAggiornamentoFirmware == 1) {
         FlagAggiornamentoFirmware = 0;
@@ -390,9 +390,9 @@ void Timer1Tick()
                 FlagAvvioTaratura = 0;
                 Chiama(Ciclo.TaraturaScartata);
             } else if (RicercaDovuta()) {
-                // No ECU known to be the fitter's (a search left for later,
-                // or one that did not connect): the run is not started on
-                // whatever answers next.
+                // A search is due that this tick could not start (a close
+                // waits for a request): the run is not started on whatever
+                // answers next.
                 ScartaLavoriArmati();
             } else {
                 FlagAvvioTaratura = 0;
