@@ -10,6 +10,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
 #include "core/Pipe.h"
+#include "core/Tempo.h"
 
 #include <QCoreApplication>
 #include <stdexcept>
@@ -123,8 +124,7 @@ bool LeggiSettoriFlash(const QString& path, TabellaSettori& settori, int32_t& di
         settori[n].Inizio = inizio;
         settori[n].Fine = fine;
         ++n;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        ElaboraEventiPendenti();
     }
     if (n == 0)
         return false;

@@ -101,3 +101,9 @@ void AttesaSecondi(double secondi)
         orologio->AttendiFino(fine);
     }
 }
+
+void ElaboraEventiPendenti()
+{
+    const AttesaInCorso attesa;
+    ElaboraEventi();
+}

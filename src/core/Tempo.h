@@ -73,3 +73,8 @@ void AttesaUsec(double usec);
 // Waits that long on the monotonic clock while processing window events;
 // 0 or less returns at once without processing events. A marked wait.
 void AttesaSecondi(double secondi);
+// Runs the window events that are pending now, once (a handler that lets a
+// repaint or a click through before its own work): the marked wait with no
+// deadline. The program's only way to run window events outside a wait
+// with a deadline.
+void ElaboraEventiPendenti();

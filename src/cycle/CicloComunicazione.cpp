@@ -27,6 +27,9 @@
 namespace {
 
 bool fineProcessoInviata = false;
+// True while the tick's connection search runs (the fitter's clicks run in
+// its waits).
+bool ricercaInCorso = false;
 
 Messaggio* MessaggioN(int n)
 {
@@ -74,10 +77,28 @@ void DimenticaLetture()
     TabelleAdattiveAttuali = false;
 }
 
-bool RicercaDovuta()
+bool RicercaDaAvviare()
 {
     // A close that waits for a request comes before any new search.
     return FlagRicercaEcu == 1 && !AggiornamentoFirmwareInCorso && !ChiusuraDopoRichiesta;
+}
+
+// A calibration run or a firmware update armed for the ECU that was lost
+// (armed before the search, or while it ran) is not turned into a run on
+// whatever ECU the search found: the fitter is told and starts again.
+void ScartaLavoriArmati()
+{
+    const bool taratura = FlagAvvioTaratura == 1;
+    const bool firmware = FlagAggiornamentoFirmware == 1;
+    if (!taratura && !firmware)
+        return;
+    if (taratura) {
+        FlagAvvioTaratura = 0;
+        Chiama(Ciclo.TaraturaScartata);
+    }
+    if (firmware)
+        FlagAggiornamentoFirmware = 0;
+    AvvisoRicercaDovuta();
 }
 
 // The tick runs inside a wait of the program (a pause, a reply awaited from
@@ -92,7 +113,7 @@ bool DentroUnaAttesa()
 
 void GestisciRicercaEcu()
 {
-    if (!RicercaDovuta())
+    if (!RicercaDaAvviare())
         return;
     FlagRicercaEcu = 0;
     // Nothing of an earlier connection is shown as the car's until this
@@ -101,7 +122,14 @@ void GestisciRicercaEcu()
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(false));
     Chiama(Pagine.Frmtasti_TxtOffLineVisibile, false);
     StatoComunicazione = 0;
-    Chiama(Ciclo.RicercaEcu);
+    {
+        struct InCorso {
+            InCorso() { ricercaInCorso = true; }
+            ~InCorso() { ricercaInCorso = false; }
+        } inCorso;
+        Chiama(Ciclo.RicercaEcu);
+    }
+    ScartaLavoriArmati();
     Chiama(Ciclo.VerificaFirmware, IdFirmwareImmagine, RispostaIdentificazione());
     const bool dovuto =
         FlagRipristinoTaratura == -1 || (Ciclo.RipristinoTaraturaDovuto && Ciclo.RipristinoTaraturaDovuto());
@@ -151,7 +179,11 @@ void GestisciOffline()
 
 void GestisciAggiornamentoFirmware()
 {
-    if (FlagAggiornamentoFirmware == 1) {
+    if (FlagAggiornamentoFirmware == 1 && RicercaDovuta()) {
+        // A search is due that this tick could not start (a close waits
+        // for a request): the ECU is not known to be the fitter's.
+        ScartaLavoriArmati();
+    } else if (FlagAggiornamentoFirmware == 1) {
         FlagAggiornamentoFirmware = 0;
         Chiama(Pagine.MDIFrm_Clessidra, true);
         if (PreparaAggiornamentoFirmware()) {
@@ -349,7 +381,7 @@ void Timer1Tick()
     // could not end, nor its caller go on, until some ECU was found. The
     // search, and this tick with it, waits for a tick that comes from no
     // wait; until then nothing is shown as read from the car.
-    if (RicercaDovuta() && DentroUnaAttesa()) {
+    if (RicercaDaAvviare() && DentroUnaAttesa()) {
         DimenticaLetture();
         return;
     }
@@ -358,13 +390,20 @@ void Timer1Tick()
         GestisciRicercaEcu();
         GestisciOffline();
         if (FlagAvvioTaratura == 1) {
-            FlagAvvioTaratura = 0;
             // A start armed just before the switch to offline work finds no
             // ECU to calibrate: it is dropped rather than run against nothing.
-            if (StatoComunicazione == 4)
+            if (StatoComunicazione == 4) {
+                FlagAvvioTaratura = 0;
                 Chiama(Ciclo.TaraturaScartata);
-            else
+            } else if (RicercaDovuta()) {
+                // A search is due that this tick could not start (a close
+                // waits for a request): the run is not started on whatever
+                // answers next.
+                ScartaLavoriArmati();
+            } else {
+                FlagAvvioTaratura = 0;
                 StatoComunicazione = 7;
+            }
         }
         GestisciAggiornamentoFirmware();
         GestisciChiusura();
@@ -374,6 +413,18 @@ void Timer1Tick()
     } catch (...) {
         // A run-time error of a neighbour ends this tick; the next one starts clean.
     }
+}
+
+bool RicercaDovuta() { return FlagRicercaEcu == 1 || ricercaInCorso; }
+
+QString TestoRicercaDovuta()
+{
+    return Lingue.TestoSezione(MarcatoreTesti, VoceRicercaDovuta);
+}
+
+void AvvisoRicercaDovuta()
+{
+    MostraBox(TestoRicercaDovuta(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
 }
 
 void ChiusuraUtente()
@@ -450,6 +501,7 @@ void ReimpostaGlobaliCiclo()
     ChiusuraDopoRichiesta = false;
     ContatorePolling = 0;
     fineProcessoInviata = false;
+    ricercaInCorso = false;
     OrdineMisuratoInConnessione = false;
 }
 

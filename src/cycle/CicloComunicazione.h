@@ -77,6 +77,22 @@ inline bool ChiusuraDopoRichiesta = false;
 // The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
 inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 
+// The ECU in front of the fitter may not be the one the last search
+// identified: a search is due (the ECU went silent, a load asked for a fresh
+// read, the program has just started) or runs now. A job the fitter arms now
+// (a calibration run, a firmware update) would run on whatever ECU the search
+// finds: the pages refuse to arm one, and the tick drops one armed before a
+// search (both with AvvisoRicercaDovuta). After a search that found an ECU it
+// cannot connect (in boot mode, another firmware version) the state stays 0
+// and no search is due: that ECU's firmware update is what the fitter is
+// brought to.
+bool RicercaDovuta();
+// Why a job is refused while a search is due (an entry of "[Testi]"), and
+// the box that says it.
+inline constexpr int VoceRicercaDovuta = 72;
+QString TestoRicercaDovuta();
+void AvvisoRicercaDovuta();
+
 // One tick of Timer1 (the main window connects its timer here).
 void Timer1Tick();
 // The same tick under its descriptive name.

@@ -442,6 +442,10 @@ TEST_F(FixtureTaratura, AFinalReadThatFailsOrDiffersAfterTheMarkIsNotConfirmedAn
         pagina = PaginaRegistrata{};
         pagina.Installa();
         EscSuRichiesta();
+        // The run before lost the ECU: the search between the runs connects
+        // the bench's ECU again (no run is started while a search is due).
+        FlagRicercaEcu = 0;
+        StatoComunicazione = 2;
         Avvia();
         bool detto = false;
         for (const QString& m : pagina.messaggi)

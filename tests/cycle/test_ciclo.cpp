@@ -6,6 +6,7 @@
 #include "ecu/Commutazione.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -68,33 +69,58 @@ TEST_F(Ciclo_, AnExceptionOfANeighbourStillClearsTheGuard)
     EXPECT_FALSE(GuardiaTimer1);
 }
 
-TEST_F(Ciclo_, FlagsRaisedTogetherAreHandledInTheirOrderWithinOneTick)
+// Every flag raised before one tick, with and without the search flag among
+// them. With it, the calibration start and the update were armed for the ECU
+// that was lost: the search drops both (the fitter told why) rather than run
+// them on whatever ECU it finds.
+struct CasoFlagInsieme {
+    const char* nome;
+    bool ricerca;
+    QStringList (*atteso)(const QString& titolo, const QString& titoloOffline);
+    int boxRicerca;
+};
+const CasoFlagInsieme casiFlagInsieme[] = {
+    {"SearchDue", true,
+     [](const QString& t, const QString& o) {
+         return QStringList{t, "offline 0", "ricerca stato 0", "verifica", o, "offline 1", "chiudi stato 5"};
+     },
+     1},
+    {"NoSearchDue", false,
+     [](const QString&, const QString& o) {
+         // The calibration start finds the program offline: it is dropped.
+         return QStringList{o, "offline 1", "clessidra 1 stato 4", "clessidra 0 stato 4", "chiudi stato 5"};
+     },
+     0},
+};
+
+class CicloFlagInsieme : public Ciclo_, public ::testing::WithParamInterface<CasoFlagInsieme> {};
+
+TEST_P(CicloFlagInsieme, FlagsRaisedTogetherAreHandledInTheirOrderWithinOneTick)
 {
+    const CasoFlagInsieme& c = GetParam();
     Connetti();
     RegistraTutto();
     SuffissoTitolo = " - [x] ";
-    FlagRicercaEcu = 1;
+    FlagRicercaEcu = c.ricerca ? 1 : 0;
     FlagOffline = 1;
     FlagAvvioTaratura = 1;
     FlagAggiornamentoFirmware = 1; // engine stopped: the update starts
     FlagChiusura = 1;
     PrimoAvvio = 0;
     Timer1Tick();
-    const QStringList atteso{
-        Titolo(" - [x] "), "offline 0", "ricerca stato 0", "verifica",
-        Titolo(" - [Voce 47]  - [x] "), "offline 1",
-        // The calibration start finds the program offline: it is dropped.
-        "clessidra 1 stato 4", "clessidra 0 stato 4",
-        "chiudi stato 5",
-    };
-    EXPECT_EQ(log, atteso);
+    EXPECT_EQ(log, c.atteso(Titolo(" - [x] "), Titolo(" - [Voce 47]  - [x] ")));
     // The close was asked first: nothing is sent any more (the offline switch's
     // link mode and the update's preparation fail at once, so the update does
     // not start), only the end of the process.
     EXPECT_EQ(Comandi(), (std::vector<int>{1}));
     EXPECT_EQ(FlagChiusura, 1);
     EXPECT_EQ(FlagOffline + FlagAvvioTaratura + FlagAggiornamentoFirmware, 0);
+    const std::vector<QString> box = TestiBox();
+    EXPECT_EQ(std::count(box.begin(), box.end(), TestoRicercaDovuta()), c.boxRicerca);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ciclo_, CicloFlagInsieme, ::testing::ValuesIn(casiFlagInsieme),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Ciclo_, OnlyTheStatesZeroAndTwoToSevenOccur)
 {

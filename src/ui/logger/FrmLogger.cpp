@@ -8,6 +8,7 @@
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "core/ModGlobFunct.h"
+#include "core/Tempo.h"
 #include "files/Archivio.h"
 #include "logger/FileTraccia.h"
 #include "ui/logger/FrmReplay.h"
@@ -872,7 +873,7 @@ void FrmLogger::CmdSaveLogOsc_Click()
 
 void FrmLogger::CmdEsporta_Click()
 {
-    QApplication::processEvents();
+    ElaboraEventiPendenti();
     const QString path = MostraDialogoFile(window(), {true, CartellaDati, QStringLiteral("Mod Files (*.txt)"), true});
     if (path.isEmpty())
         return;

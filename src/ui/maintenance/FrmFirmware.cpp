@@ -245,7 +245,16 @@ void FrmFirmware::hideEvent(QHideEvent* evento)
         Navigazione(true);
 }
 
-void FrmFirmware::CmdUpdate_Click() { FlagAggiornamentoFirmware = 1; }
+void FrmFirmware::CmdUpdate_Click()
+{
+    // An update armed while the connection is searched would be prepared
+    // for whatever ECU answers next: refused, and the fitter told why.
+    if (RicercaDovuta()) {
+        AvvisoRicercaDovuta();
+        return;
+    }
+    FlagAggiornamentoFirmware = 1;
+}
 
 void FrmFirmware::CmdOk_Click()
 {

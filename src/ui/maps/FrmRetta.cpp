@@ -744,7 +744,7 @@ void FrmRetta::CmdModOpen_Click()
     FileDaCaricare.clear();
     ModoArchivio = 2;
     Chiama(MostraArchivio);
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (FileDaCaricare.isEmpty())
         return;
     const QString path = FileDaCaricare;
@@ -776,7 +776,7 @@ void FrmRetta::CmdModOpen_Click()
 
 void FrmRetta::CmdModSave_Click()
 {
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (RichiestaPendente != 0)
         return;
     SalvaTutto(MostraArchivio);

@@ -10,6 +10,7 @@
 #include "core/TraduzioniQt.h"
 #include "core/PorteSeriali.h"
 #include "core/ValoreCampo.h"
+#include "core/Tempo.h"
 #include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
@@ -350,7 +351,7 @@ QString FrmMisc::TestoMisc(int offset) const
 
 void FrmMisc::ElencaPorteDisponibili(bool elencaSoloUsb)
 {
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     const bool cursoreProprio = testAttribute(Qt::WA_SetCursor);
     const QCursor cursore = cursor();
     setCursor(Qt::WaitCursor);
@@ -717,7 +718,7 @@ bool FrmMisc::SlotOccupato()
 
 void FrmMisc::CmdSave_Click()
 {
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (SlotOccupato()) {
         AvvisoAltraOperazioneInCorso();
         return;
@@ -735,7 +736,7 @@ void FrmMisc::CmdApriTutto_Click()
     FileDaCaricare.clear();
     ModoArchivio = 2;
     Chiama(MostraArchivio);
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     if (FileDaCaricare.isEmpty()) {
         SuffissoTitolo = suffissoPrima;
         return;

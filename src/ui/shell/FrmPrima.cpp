@@ -91,6 +91,6 @@ FrmPrima* MostraSplash(QWidget* proprietario)
     splash->show();
     splash->raise();
     splash->activateWindow();
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
     return splash;
 }

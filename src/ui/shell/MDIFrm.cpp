@@ -6,6 +6,7 @@
 #include "core/Lingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/Pagine.h"
+#include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
 #include "ecu/TabelleAdattive.h"
@@ -112,7 +113,7 @@ void MDIFrm::Carica()
 
     if (EsisteFile(CartellaBase + QStringLiteral("/img/logo.jpg")))
         Chiama(Pagine.FrmPrima_Mostra);
-    QCoreApplication::processEvents();
+    ElaboraEventiPendenti();
 
     CreaFinestre(areaClient);
     RegistraServiziFinestre();

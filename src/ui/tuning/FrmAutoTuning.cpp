@@ -9,6 +9,7 @@
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
 #include "core/ValoriLive.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ecu/RegoleConfigurazione.h"
@@ -396,6 +397,12 @@ void FrmAutoTuning::AvviaTaratura()
     // the fitter is told why.
     if (!EcuRispondeOAvvisa(titolo))
         return;
+    // A run armed while the connection is searched would start on whatever
+    // ECU answers next: refused, and the fitter told why.
+    if (RicercaDovuta()) {
+        AvvisoRicercaDovuta();
+        return;
+    }
     // Only from idle and connected: a run armed now starts at the next tick.
     if (StatoComunicazione != 2 || RichiestaPendente != 0)
         return;
@@ -421,7 +428,13 @@ void FrmAutoTuning::AvviaTaratura()
         AttesaUsec(500'000);
         // Lost meanwhile (the search that follows starts after this wait),
         // or gone offline: nothing armed, and the fitter is told.
-        if (!EcuRispondeOAvvisa(titolo) || StatoComunicazione != 2 || FlagRicercaEcu == 1)
+        if (!EcuRispondeOAvvisa(titolo))
+            return;
+        if (RicercaDovuta()) {
+            AvvisoRicercaDovuta();
+            return;
+        }
+        if (StatoComunicazione != 2)
             return;
     }
     FlagAvvioTaratura = 1;
