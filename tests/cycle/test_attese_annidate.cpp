@@ -16,6 +16,7 @@
 #include "core/Pagine.h"
 #include "core/Pipe.h"
 #include "core/Tempo.h"
+#include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "files/Archivio.h"
@@ -134,11 +135,13 @@ protected:
         });
     }
 
-    // How many boxes said why a job was refused.
+    // How many boxes said why a job was refused: the search, or that no ECU
+    // answers where none does (the calibration page says the latter first).
     static int BoxRicerca(const RegistroBox& box)
     {
         const std::vector<QString> t = box.Testi();
-        return static_cast<int>(std::count(t.begin(), t.end(), TestoRicercaDovuta()));
+        return static_cast<int>(std::count(t.begin(), t.end(), TestoRicercaDovuta()) +
+                                std::count(t.begin(), t.end(), TestoNessunaEcuRisponde()));
     }
 
     // The ECU goes silent `ms` after now: the link raises the search flag.

@@ -18,6 +18,11 @@
 
 namespace {
 
+// The whole car as its fields and bytes, and what differs between two such:
+// defined with the tables below.
+std::map<std::string, qint64> Configurazione(sim::SimEcu& e);
+std::string Differenze(const std::map<std::string, qint64>& prima, const std::map<std::string, qint64>& dopo);
+
 bool StessoPercorso(const QString& a, const QString& b)
 {
     return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -109,6 +114,22 @@ protected:
         ASSERT_LT(giorno & 0x0F, 9) << "a day in BCD that one more keeps in BCD";
         IdFirmwareImmagine[2] = static_cast<char>(giorno + 1);
         ImmagineFirmware[i + 2] = static_cast<char>(giorno + 1);
+    }
+    // A further update once the program carries a newer build of the same
+    // version: the car is saved afresh and given back whole, with no box but
+    // the confirmation.
+    void AggiornamentoSuccessivo()
+    {
+        Riconnetti();
+        ASSERT_EQ(StatoComunicazione, 2);
+        ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
+        Seleziona();
+        ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
+        const auto prima = Configurazione(ecu());
+        banco->box.mostrati.clear();
+        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
+        EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
+        EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
     }
 };
 
@@ -1075,16 +1096,7 @@ TEST_F(BancoFirmware, FromAnOlderMinorTheDefaultTemplateIsWrittenAndTheSettingsS
 
         // A further update once the program carries a newer build: the car
         // saved afresh and given back, what lies aside as it was.
-        Riconnetti();
-        ASSERT_EQ(StatoComunicazione, 2);
-        ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
-        Seleziona();
-        ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
-        const auto prima = Configurazione(ecu());
-        banco->box.mostrati.clear();
-        ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
-        EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
-        EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+        ASSERT_NO_FATAL_FAILURE(AggiornamentoSuccessivo());
         file = FileAggiornamento();
         if (c.rifiutato) {
             EXPECT_EQ(Nomi(file), (std::set<QString>{"up.xar", "up.prd"}));
@@ -1311,16 +1323,7 @@ TEST_P(RipetizioneInBoot, EachAnswerWritesWhatTheQuestionNamedAndNoSavedSettings
 
     // A further update once the program carries a newer build: it saves the
     // car as it is now and gives it back; what lies aside stays as it was.
-    Riconnetti();
-    ASSERT_EQ(StatoComunicazione, 2);
-    ASSERT_NO_FATAL_FAILURE(ImmagineDelGiornoDopo());
-    Seleziona();
-    ASSERT_EQ(pagina->Decisione().stato, StatoVersione::Offerto) << qPrintable(Msg());
-    const auto prima = Configurazione(ecu());
-    banco->box.mostrati.clear();
-    ASSERT_EQ(Aggiorna().stato, StatoEcuDopo::Aggiornata) << qPrintable(Msg());
-    EXPECT_EQ(banco->box.mostrati.size(), 1u) << "the confirmation alone";
-    EXPECT_EQ(Differenze(prima, Configurazione(ecu())), "");
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoSuccessivo());
     EXPECT_EQ(ecu().idRecord(), IdFirmwareImmagine);
     files = FileAggiornamento();
     nomiAttesi = {"up.xar", "up.prd"};

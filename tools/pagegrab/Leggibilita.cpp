@@ -138,6 +138,10 @@ const QList<ElisionePermessaVoce>& ElisioniPermesse()
 
 const QList<RepertoNoto>& RepertiNoti()
 {
+    static constexpr const char* kExpertAltrePagine =
+        "the raw-data window is a developer view opened on the general page, where it covers nothing; it stays open "
+         "when the fitter changes page, and a maximised main window leaves no strip free on every page: it lies at "
+         "the page's right edge, clear of the tabs, the status bar and the switch, and the fitter may move it";
     // A finding that cannot be mended yet goes here, with what stands in its
     // way, rather than being hidden by loosening the measure; each is said as
     // "known" in the report of every picture that shows it. An entry that
@@ -150,6 +154,16 @@ const QList<RepertoNoto>& RepertiNoti()
         {"MDIFrm/", "lies under the window FrmCalcoloVacuum",
          "the program centres the threshold hint over the main window, a little above the middle, as a dialog the "
          "fitter reads and closes with Esc; a place clear of the page is a change of the program's window"},
+        {"AreaClient/FrmConfig/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmConfLambda/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmLogger/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmMapAdat/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmMatSim/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmMatrix/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmMisc/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmParam/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmRetta/", "lies under the window FrmExpert", kExpertAltrePagine},
+        {"AreaClient/FrmTuning/", "lies under the window FrmExpert", kExpertAltrePagine},
     };
     return lista;
 }

@@ -427,7 +427,8 @@ void FrmAutoTuning::AvviaTaratura()
         RichiediOperazione(RichiestaScriviMessaggio15, true, [] { ModificheMessaggio15 = {Modifica{16, 5, 16}}; });
         AttesaUsec(500'000);
         // Lost meanwhile (the search that follows starts after this wait),
-        // or gone offline: nothing armed, and the fitter is told.
+        // or gone offline: nothing armed, and the fitter is told (no ECU
+        // answering says more than the search that follows from it).
         if (!EcuRispondeOAvvisa(titolo))
             return;
         if (RicercaDovuta()) {

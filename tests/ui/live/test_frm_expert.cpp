@@ -79,7 +79,7 @@ TEST_F(ExpertProva, AperturaStopEChiusura)
     FinestraExpertAperta = -1;
     FrmExpert* w = ApriFrmExpert(principale.get());
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Data"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("EN t63")) << "the title from the common texts";
     EXPECT_EQ(w->objectName(), QStringLiteral("FrmExpert"));
     EXPECT_TRUE(w->windowFlags() & Qt::Tool);
     // Where the placement puts it for this main window (PostoDatiLive).

@@ -906,8 +906,6 @@ class ComandiCheChiedono : public VisteLiveMdi, public ::testing::WithParamInter
 TEST_P(ComandiCheChiedono, LookForTheEcuAgainAfterTheAnswer)
 {
     const Comando& c = Comandi[GetParam()];
-    if (!c.domanda)
-        GTEST_SKIP() << c.nome << " asks nothing before it acts";
     ASSERT_NO_FATAL_FAILURE(CollegaTutto());
     bool chiesto = false;
     MentreChiede = [&] {
@@ -929,7 +927,17 @@ TEST_P(ComandiCheChiedono, LookForTheEcuAgainAfterTheAnswer)
     EXPECT_EQ(box.back(), TestoNessunaEcuRisponde());
 }
 
-INSTANTIATE_TEST_SUITE_P(Comandi, ComandiCheChiedono, ::testing::Range<size_t>(0, std::size(Comandi)),
+// Only the rows that ask the fitter something before they act.
+std::vector<size_t> ComandiConDomanda()
+{
+    std::vector<size_t> r;
+    for (size_t i = 0; i < std::size(Comandi); ++i)
+        if (Comandi[i].domanda)
+            r.push_back(i);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, ComandiCheChiedono, ::testing::ValuesIn(ComandiConDomanda()),
                          [](const ::testing::TestParamInfo<size_t>& i) { return "comando" + std::to_string(i.param); });
 
 TEST_P(ComandiSenzaEcu, NoControlActsOnTheCarAndEachSaysWhy)
