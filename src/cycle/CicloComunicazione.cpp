@@ -15,11 +15,14 @@
 #include "ecu/ErroriCompensazioni.h"
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
+#include "ecu/ScrittureMessaggi.h"
 #include "ecu/RisposteSimulate.h"
 #include "ecu/Sequenza.h"
 #include "ecu/TabellaRetta.h"
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
+#include "files/SalvaTutto.h"
 
 #include <QApplication>
 #include <exception>
@@ -101,6 +104,91 @@ void ScartaLavoriArmati()
     AvvisoRicercaDovuta();
 }
 
+// What the cycle posts by itself: re-reads (2, 22, 33) and the OBD start-up
+// (20). Nobody is waiting for them; the slot is simply freed.
+bool RichiestaDelCiclo(int32_t codice)
+{
+    return codice == RichiestaLeggiMessaggio3 || codice == RichiestaLeggiErrori
+           || codice == RichiestaLeggiTabelleAdattive || codice == RichiestaInizializzaObd;
+}
+
+// The page in front shows the values of the ECU it now has, not the pick
+// that was not written (the same refreshes the dispatcher makes after a
+// request of that page).
+void PaginaDavantiDaiValori()
+{
+    switch (SchedaCorrente) {
+    case 2: case 4: case 22: // setup page (and its level and sequence pop-ups)
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+        if (SchedaCorrente == 22)
+            Chiama(Pagine.FrmSeqInj_AggiornaSelezioni);
+        break;
+    case 3: // injector pop-up over the setup page
+        Chiama(Pagine.FrmConfig_AggiornaSelezioni);
+        Chiama(Pagine.FrmInjSetPopUp_AggiornaSelezioni, true);
+        break;
+    case 11:
+        Chiama(Pagine.FrmError_AggiornaAbilitazioni);
+        break;
+    case 12: case 23:
+        Chiama(Pagine.FrmMatrix_AbilitaTasti);
+        Chiama(Pagine.FrmMatSim_AbilitaTasti);
+        break;
+    case 17:
+        Chiama(Pagine.FrmConfLambda_AggiornaSelezioni);
+        break;
+    case 18:
+        Chiama(Pagine.FrmMapAdat_AggiornaSelezioni);
+        Chiama(Pagine.FrmTuning_AggiornaVisualizzazioni);
+        break;
+    case 19:
+        Chiama(Pagine.FrmObd_AggiornaSelezioniObd);
+        break;
+    case 20:
+        Chiama(Pagine.FrmParam_AggiornaSelezioni);
+        break;
+    case 21:
+        Chiama(Pagine.FrmService_AggiornaVisualizzazioni, true);
+        break;
+    default:
+        break;
+    }
+}
+
+// A request still in the slot when a search has returned (posted before the
+// search, while it ran, or while a close held it back) was made from the
+// values of the ECU that was lost: carried out now it would write them into
+// whatever ECU answered. It is dropped with everything it would have taken
+// along (an edit left in a list would go out with the next, unrelated write
+// of that message), the busy indicator stops with the empty slot, the page
+// in front shows the car's values and the fitter is told why. The OBD map
+// window's hold on the slot (48) is its own to release. Offline (the search
+// ended by STOP or the logger's Open) the request runs on the local copies
+// as any offline request: no ECU is written.
+void ScartaRichiestaPendente()
+{
+    const int32_t codice = RichiestaPendente;
+    if (codice == NessunaRichiesta || codice == RichiestaRiservata)
+        return;
+    RichiestaPendente = NessunaRichiesta;
+    for (ListaModifiche* lista : {&ModificheMessaggio2, &ModificheMessaggio3, &ModificheMessaggio11,
+                                  &ModificheMessaggio12, &ModificheMessaggio14, &ModificheMessaggio15})
+        SvuotaModifiche(*lista);
+    for (QByteArray* trama : {&TramaColl, &TramaRitCom, &TramaComGas, &TramaComRid, &TramaComPress, &TramaComSmag})
+        trama->clear();
+    TipoRichiestaIniettori = NessunaRichiestaIniettori;
+    StatoRichiestoIniettori = -1;
+    FileDaCaricare.clear();
+    if (codice == RichiestaSalvaFile) {
+        // The title goes back to the file it named before the save.
+        FineSalvaTutto(FileDaSalvare, false);
+    }
+    FileDaSalvare.clear();
+    PaginaDavantiDaiValori();
+    if (!RichiestaDelCiclo(codice))
+        MostraBox(TestoRichiestaPersa(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
+}
+
 // The tick runs inside a wait of the program (a pause, a reply awaited from
 // the communication process) or while a modal box or dialog waits for the
 // fitter: the caller of that wait is to go on once it ends.
@@ -130,6 +218,8 @@ void GestisciRicercaEcu()
         Chiama(Ciclo.RicercaEcu);
     }
     ScartaLavoriArmati();
+    if (FlagOffline != 1)
+        ScartaRichiestaPendente();
     Chiama(Ciclo.VerificaFirmware, IdFirmwareImmagine, RispostaIdentificazione());
     const bool dovuto =
         FlagRipristinoTaratura == -1 || (Ciclo.RipristinoTaraturaDovuto && Ciclo.RipristinoTaraturaDovuto());
@@ -236,7 +326,12 @@ void LavoroDelloStato()
 {
     switch (StatoComunicazione) {
     case 2:
-        if (RichiestaPendente != 0) {
+        if (RichiestaPendente != 0 && RicercaDovuta()) {
+            // A search is due that this tick could not start (a close waits
+            // for this request): the ECU on the line is not known to be the
+            // one the request was made for.
+            ScartaRichiestaPendente();
+        } else if (RichiestaPendente != 0) {
             StatoComunicazione = 3;
             Chiama(Pagine.MDIFrm_Clessidra, true);
             EseguiRichiesta();
@@ -420,6 +515,11 @@ bool RicercaDovuta() { return FlagRicercaEcu == 1 || ricercaInCorso; }
 QString TestoRicercaDovuta()
 {
     return Lingue.TestoSezione(MarcatoreTesti, VoceRicercaDovuta);
+}
+
+QString TestoRichiestaPersa()
+{
+    return Lingue.TestoSezione(MarcatoreTesti, VoceRichiestaPersa);
 }
 
 void AvvisoRicercaDovuta()

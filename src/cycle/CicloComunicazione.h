@@ -93,6 +93,13 @@ inline constexpr int VoceRicercaDovuta = 72;
 QString TestoRicercaDovuta();
 void AvvisoRicercaDovuta();
 
+// Why a change the fitter made is not written: the connection was lost
+// before it was sent, and a request still pending when a search returns (or
+// while a search is due) is dropped rather than carried out on whatever ECU
+// answers. An entry of "[Testi]".
+inline constexpr int VoceRichiestaPersa = 76;
+QString TestoRichiestaPersa();
+
 // One tick of Timer1 (the main window connects its timer here).
 void Timer1Tick();
 // The same tick under its descriptive name.

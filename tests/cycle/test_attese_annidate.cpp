@@ -6,7 +6,8 @@
 // leaves it for a tick that comes from no wait, so the wait ends at its own
 // time and its caller goes on. A calibration run or a firmware update armed
 // while a search is due is refused, and one armed before a search is dropped:
-// neither runs on whatever ECU the search finds.
+// neither runs on whatever ECU the search finds. Nor does a request left in
+// the slot for the ECU that went silent.
 #include "calibration/Taratura.h"
 #include "core/CanalePipe.h"
 #include "core/ConfigScale.h"
@@ -19,6 +20,8 @@
 #include "core/ValoriLive.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
+#include "ecu/ErroriCompensazioni.h"
+#include "ecu/Modifiche.h"
 #include "files/Archivio.h"
 #include "logger/Registrazione.h"
 #include "obd/InizializzaObd.h"
@@ -596,6 +599,79 @@ TEST_P(AtteseAnnidateArmo, AJobArmedForTheLostEcuNeverRunsOnTheNextOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(AtteseAnnidate, AtteseAnnidateArmo, ::testing::ValuesIn(casiArmo),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A request in the slot when a search returns (or while a close holds a due
+// search back) was made for the ECU that went silent: the dispatcher never
+// carries it out, its data go with it and the fitter is told why, except
+// for a read the cycle posted for itself. A search ended by the switch to
+// offline work leaves it to the local copies, where no ECU is written.
+struct CasoRichiestaPersa {
+    const char* nome;
+    int32_t codice;
+    bool chiusuraInAttesa; // a close waits for the request: no search starts
+    bool offline;          // the search ends with STOP: offline work
+    bool detta;            // the fitter is told why it was not carried out
+};
+
+const CasoRichiestaPersa casiRichiestaPersa[] = {
+    {"SettingPostedBeforeTheSearch", RichiestaScriviMessaggio3, false, false, true},
+    {"SettingHeldByACloseWhileASearchIsDue", RichiestaScriviMessaggio3, true, false, true},
+    {"SettingWhenTheSearchEndsInOfflineWork", RichiestaScriviMessaggio3, false, true, false},
+    {"FileSavePostedBeforeTheSearch", RichiestaSalvaFile, false, false, true},
+    {"ErrorReadPostedByTheCycle", RichiestaLeggiErrori, false, false, false},
+};
+
+class AtteseAnnidateRichiestaPersa : public AtteseAnnidate,
+                                     public ::testing::WithParamInterface<CasoRichiestaPersa> {};
+
+TEST_P(AtteseAnnidateRichiestaPersa, ARequestPostedForTheLostEcuNeverRunsOnTheNextOne)
+{
+    const CasoRichiestaPersa& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(PreparaFinestre());
+    EXPECT_TRUE(TestoRichiestaPersa().contains(QStringLiteral("not written"))) << TestoRichiestaPersa().toStdString();
+    timer1.stop();
+    lineaTornata = true;
+    RegistroBox box;
+    int dispatcher = 0, chiusure = 0;
+    Pagine.MDIFrm_Clessidra = [&](bool si) { dispatcher += si ? 1 : 0; };
+    Pagine.MDIFrm_Chiudi = [&] { ++chiusure; };
+    if (c.offline) {
+        Ciclo.RicercaEcu = [this] {
+            ++ricerche;
+            FlagOffline = 1; // STOP in the search window
+        };
+    }
+    PrimoAvvio = 0;
+    Messaggi[MsgConfigurazione].Valore[34] = 100;
+    ASSERT_TRUE(RichiediOperazione(c.codice, true, [] {
+        ModificheMessaggio3 = {Modifica{200, 34, 0}};
+        TramaRitCom = QByteArray(8, '\x01');
+        FileDaSalvare = QStringLiteral("lost.car");
+    }));
+    FlagRicercaEcu = 1; // the line went silent
+    ChiusuraDopoRichiesta = c.chiusuraInAttesa;
+    Timer1Tick();
+    EXPECT_EQ(ricerche, c.chiusuraInAttesa ? 0 : 1);
+    EXPECT_EQ(RichiestaPendente, 0) << "the request is still in the slot";
+    EXPECT_EQ(dispatcher, 0) << "the dispatcher carried the request out";
+    EXPECT_EQ(box.Testi(), c.detta ? std::vector<QString>{TestoRichiestaPersa()} : std::vector<QString>{})
+        << "the fitter is told once why, and only that";
+    if (c.offline) {
+        EXPECT_EQ(StatoComunicazione, 4);
+        EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[34], 200) << "offline the change is made on the local copies";
+    } else {
+        EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[34], 100);
+        EXPECT_TRUE(ModificheVuote(ModificheMessaggio3)) << "the edit is left for a later write of message 3";
+        EXPECT_TRUE(TramaRitCom.isEmpty()) << "a prepared frame is left for a later write";
+        EXPECT_TRUE(FileDaSalvare.isEmpty());
+    }
+    if (c.chiusuraInAttesa) {
+        EXPECT_EQ(chiusure, 1) << "the close that waited goes on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtteseAnnidate, AtteseAnnidateRichiestaPersa, ::testing::ValuesIn(casiRichiestaPersa),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace

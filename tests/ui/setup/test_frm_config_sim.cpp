@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,6 +152,77 @@ TEST_F(ConfigSim, OgniTemplateSpeditoCaricatoOffline)
             EXPECT_GE(l->currentIndex(), 0) << l->objectName().toStdString();
     }
 }
+
+// The line unplugged: the link has asked for a search. A setting the fitter
+// picks now (or while the search runs) was made from the values of the car
+// that went silent: when the search has connected a car, the setting is not
+// written into it; the fitter is told why and the page shows the car's value.
+// A read the cycle posted for itself is simply dropped.
+struct CasoLineaStaccata {
+    const char* nome;
+    bool nellaRicerca; // posted while the search runs, otherwise before it
+    bool lettura;      // the injector pop-up's re-read (2), otherwise the fitter's pick (7)
+};
+
+class ConfigSimLineaStaccata : public FixtureConfigSim, public ::testing::WithParamInterface<CasoLineaStaccata> {};
+
+TEST_P(ConfigSimLineaStaccata, NothingPostedForTheLostCarRunsOnTheCarTheSearchFinds)
+{
+    const CasoLineaStaccata& c = GetParam();
+    Avvia();
+    QComboBox* lista = pagina->CmbswitchDir;
+    const int indiceAuto = lista->currentIndex();
+    ASSERT_GE(indiceAuto, 0);
+    const int64_t campoAuto = Ecu(3, 33);
+    FlagRicercaEcu = 1; // the line went silent
+    const auto posta = [&] {
+        if (c.lettura) {
+            ASSERT_TRUE(RichiediOperazione(RichiestaLeggiMessaggio3, false));
+        } else {
+            Scegli(lista, lista->itemText(1 - indiceAuto));
+            ASSERT_EQ(RichiestaPendente, RichiestaScriviMessaggio3) << "the pick was not posted";
+            ASSERT_FALSE(ModificheVuote(ModificheMessaggio3));
+        }
+    };
+    int ricerche = 0;
+    // The search connects the car on the line again and reads it.
+    Ciclo.VerificaFirmware = {};
+    Ciclo.RicercaEcu = [&] {
+        ++ricerche;
+        if (c.nellaRicerca)
+            posta();
+        ASSERT_TRUE(banco->Connetti(0));
+        FlagRicercaEcu = 0;
+        for (int m : {MsgLive, MsgStato, MsgConfigurazione, MsgStrategia})
+            ASSERT_TRUE(Transazione::LeggiMessaggio(m));
+        DatiEcuAttuali = true;
+        StatoComunicazione = 2;
+        banco->PulisciTraccia();
+    };
+    if (!c.nellaRicerca)
+        posta();
+    Timer1Tick();
+    ASSERT_EQ(ricerche, 1);
+    EXPECT_EQ(RichiestaPendente, 0) << "the request is still in the slot";
+    Timer1Tick(); // the next tick only polls
+    EXPECT_EQ(RichiestaPendente, 0);
+    const std::vector<int> comandi = ComandiEcu();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), 0x11), 0) << "message 3 was written into the car found";
+    EXPECT_EQ(Ecu(3, 33), campoAuto);
+    EXPECT_TRUE(ModificheVuote(ModificheMessaggio3)) << "the edit is left for a later write of message 3";
+    EXPECT_EQ(lista->currentIndex(), indiceAuto) << "the page does not show the car's value";
+    const std::vector<QString> detto = c.lettura ? std::vector<QString>{} : std::vector<QString>{TestoRichiestaPersa()};
+    EXPECT_EQ(Box(), detto) << "the fitter is told once why, and only the fitter's change";
+}
+
+const CasoLineaStaccata casiLineaStaccata[] = {
+    {"SettingPickedWhileUnplugged", false, false},
+    {"SettingPickedWhileTheSearchRuns", true, false},
+    {"ReadPostedByTheCycle", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(ConfigSim, ConfigSimLineaStaccata, ::testing::ValuesIn(casiLineaStaccata),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // The shipped data the settings rely on.
 TEST_F(ConfigSim, DatiSpediti)
