@@ -559,8 +559,11 @@ void FrmObd::DisegnaPuntoMediaObd()
     TagMarcatore = testo;
     marcatoreScaduto = false;
     const int b = TagTarget & 0xFF;
+    bool media = false;
+    testo.trimmed().toInt(&media);
     ShpBack->ImpostaMarcatore(SinistraMarcatoreObd(testo, b >= 128 ? b - 256 : b, ShpBack->LarghezzaBarra(),
-                                                   BarraMediaObd::LarghezzaMarcatore()));
+                                                   BarraMediaObd::LarghezzaMarcatore()),
+                              media);
 }
 
 // --- layout --------------------------------------------------------------------------

@@ -26,9 +26,10 @@ void BarraMediaObd::ImpostaBanda(double sinistra, double larghezza)
     update();
 }
 
-void BarraMediaObd::ImpostaMarcatore(double sinistra)
+void BarraMediaObd::ImpostaMarcatore(double sinistra, bool visibile)
 {
     marcatoreX = sinistra;
+    marcatoreVisibile = visibile;
     update();
 }
 
@@ -50,6 +51,8 @@ void BarraMediaObd::paintEvent(QPaintEvent*)
     // The centre line.
     g.fillRect(QRect(barra / 2, 0, std::max(1, Pixel(15)), h), Qt::black);
     // The marker.
+    if (!marcatoreVisibile)
+        return;
     const int lm = LarghezzaMarcatore();
     g.setPen(Qt::black);
     g.setBrush(QColor(255, 0, 0));

@@ -12,7 +12,11 @@ public:
     // Pixels relative to the widget: the bar's width, the band, the marker's left.
     void ImpostaBarra(int larghezzaBarra);
     void ImpostaBanda(double sinistra, double larghezza);
-    void ImpostaMarcatore(double sinistra);
+    // The marker at that left; without an average to show (no reading of
+    // this connection) none is drawn: a marker on the target would read as a
+    // car whose average sits on it.
+    void ImpostaMarcatore(double sinistra, bool visibile = true);
+    bool MarcatoreVisibile() const { return marcatoreVisibile; }
     int LarghezzaBarra() const { return barra; }
     double SinistraBanda() const { return bandaX; }
     double LarghezzaBanda() const { return bandaL; }
@@ -25,4 +29,5 @@ protected:
 private:
     int barra = 0;
     double bandaX = 0, bandaL = 0, marcatoreX = 0;
+    bool marcatoreVisibile = false;
 };

@@ -96,9 +96,12 @@ TEST_F(Obd, StatoMediaEInformazioni)
                       pagina->LblPidVal03_B1, pagina->LblPidVal03_B2, pagina->LblMediaObd})
         EXPECT_EQ(l->text(), TestoObdAssente) << l->objectName().toStdString();
     EXPECT_EQ(pagina->LblNumEcuObd->text(), "O13 - - ");
-    // The marker stands in the middle.
-    const BarraMediaObd* b = pagina->ShpBack;
-    EXPECT_NEAR(b->SinistraMarcatore() + BarraMediaObd::LarghezzaMarcatore() / 2.0, b->LarghezzaBarra() / 2.0, 1.0);
+    // No average read: no marker (one on the target would say the car's
+    // average sits there).
+    EXPECT_FALSE(pagina->ShpBack->MarcatoreVisibile());
+    Campo(MsgObd, 0) = 1;
+    pagina->AggiornaParametriObd();
+    EXPECT_TRUE(pagina->ShpBack->MarcatoreVisibile()) << "an average read shows its marker";
 }
 
 TEST_F(Obd, ConnettiEStopSeguonoIlMessaggio2)
