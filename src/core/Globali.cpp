@@ -3,10 +3,13 @@
 #include "core/Dialoghi.h"
 
 #include "core/Lingue.h"
+#include "core/Pagine.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
 #include "core/Tempo.h"
 #include "core/ValoriLive.h"
+
+#include <QWidget>
 
 void ImpostaPercorsi(const QString& base)
 {
@@ -53,6 +56,18 @@ bool EcuRispondeOAvvisa(const QString& titolo)
         return true;
     MostraBox(TestoNessunaEcuRisponde(), QMessageBox::Ok, QMessageBox::Warning, titolo);
     return false;
+}
+
+bool EcuRispondeOAvvisa()
+{
+    return EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+}
+
+void AbilitaSeEcuRisponde(QWidget* controllo)
+{
+    const bool risponde = EcuInLinea();
+    if (controllo && controllo->isEnabled() != risponde)
+        controllo->setEnabled(risponde);
 }
 
 void ReimpostaGlobaliCore()

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // About what a fitter still calls live; the polling reads a block every
 // 50 ms while idle.
 inline constexpr double DurataValoriLive_usec = 1'000'000.0;
@@ -29,3 +31,9 @@ QString TestoNessunaEcuRisponde();
 // answers; otherwise the refusal is shown in a warning box titled `titolo`
 // and false is returned.
 bool EcuRispondeOAvvisa(const QString& titolo);
+// The same guard, its box titled as the main window.
+bool EcuRispondeOAvvisa();
+// A control that acts on the car alone: enabled while the ECU of this
+// connection answers, greyed otherwise (touched only when that changes, so
+// the display refresh may call it on every tick).
+void AbilitaSeEcuRisponde(QWidget* controllo);

@@ -123,15 +123,10 @@ void FrmExpert::Colloca(QWidget* proprietario)
     // width is its own, its frame as the window system draws it. Right after
     // the first show the window system may not have told it yet: the main
     // window's frame stands in for it.
-    const auto cornice_di = [](const QWidget* w) {
-        const QRect esterno = w->frameGeometry(), interno = w->geometry();
-        return QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(),
-                        esterno.right() - interno.right(), esterno.bottom() - interno.bottom());
-    };
-    QMargins cornice = cornice_di(this);
+    QMargins cornice = CorniceDi(this);
     corniceNota = !cornice.isNull();
     if (!corniceNota)
-        cornice = cornice_di(proprietario->window());
+        cornice = CorniceDi(proprietario->window());
     posatoPer = proprietario;
     const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + cornice.left() + cornice.right(),
                                       AmbienteDi(proprietario->window()));

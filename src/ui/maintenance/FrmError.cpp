@@ -373,8 +373,7 @@ void FrmError::CmdErrInjCanc_Click() { tagCancella = true; }
 void FrmError::AbilitaCancellazione()
 {
     // The clear acts on the ECU's memory: offered only while an ECU answers.
-    if (CmdErrInjCanc->isEnabled() != EcuInLinea())
-        CmdErrInjCanc->setEnabled(EcuInLinea());
+    AbilitaSeEcuRisponde(CmdErrInjCanc);
 }
 
 void FrmError::RichiediAggiornamentoErrori()

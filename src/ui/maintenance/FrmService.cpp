@@ -241,8 +241,7 @@ void FrmService::AbilitaPulsanti()
     // The counters are the ECU's own: they are erased only in an ECU that
     // answers now, never in the program's copy.
     for (QPushButton* b : {CmdTGas, CmdTPetrol, CmdToService})
-        if (b->isEnabled() != EcuInLinea())
-            b->setEnabled(EcuInLinea());
+        AbilitaSeEcuRisponde(b);
 }
 
 void FrmService::SelezionaIntervallo()

@@ -171,11 +171,10 @@ void CaselleModoMappa::Serve()
     // went, is dropped; the boxes follow the values held again below, and
     // the fitter is told why.
     for (QCheckBox* c : {sim, fine})
-        if (c->isEnabled() != EcuInLinea())
-            c->setEnabled(EcuInLinea());
+        AbilitaSeEcuRisponde(c);
     if (!EcuInLinea() && (marcaSim || marca64)) {
         marcaSim = marca64 = false;
-        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+        EcuRispondeOAvvisa();
     }
     ServeSim();
     Serve64();

@@ -209,8 +209,7 @@ void FrmMapAdat::ClickCancBenz()
 
 void FrmMapAdat::AbilitaCancBenz()
 {
-    if (CmdCancBenz->isEnabled() != EcuInLinea())
-        CmdCancBenz->setEnabled(EcuInLinea());
+    AbilitaSeEcuRisponde(CmdCancBenz);
 }
 
 void FrmMapAdat::AggiornaVisualizzazioniMappe()
@@ -220,7 +219,7 @@ void FrmMapAdat::AggiornaVisualizzazioniMappe()
     AbilitaCancBenz();
     if (!EcuInLinea() && CmdCancBenz->property("Tag").toString().toInt() == 1) {
         CmdCancBenz->setProperty("Tag", QStringLiteral("0"));
-        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+        EcuRispondeOAvvisa();
     }
     if (RichiestaPendente == 0 && CmdCancBenz->property("Tag").toString().toInt() == 1) {
         RichiediOperazione(RichiestaAzzeraTBenz, true);

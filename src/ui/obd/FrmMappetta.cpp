@@ -265,8 +265,7 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite()
     // Clearing the learnt table and loading one into it are the ECU's to do:
     // offered only while an ECU answers (saving works from the copy).
     for (QPushButton* b : {CmdMappaOpen, CmdMappaReset})
-        if (b->isEnabled() != EcuInLinea())
-            b->setEnabled(EcuInLinea());
+        AbilitaSeEcuRisponde(b);
     // 2. The grid when the table changed.
     if (TRisult != copiaRisult) {
         copiaRisult = TRisult;

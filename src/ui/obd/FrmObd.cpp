@@ -367,7 +367,7 @@ void FrmObd::AggiornaVisualizzazione()
     if (!EcuInLinea() && (marche.CmbAbilObd || marche.CmdStopObd || marche.CmdRunObd)) {
         marche.CmbAbilObd = marche.CmdStopObd = marche.CmdRunObd = false;
         MostraTipoObd();
-        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+        EcuRispondeOAvvisa();
     }
     if (RichiestaPendente == 0) {
         if (marche.ChkSpegnispia) {
@@ -520,8 +520,7 @@ void FrmObd::AggiornaParametriObd()
     CmdStopObd->setVisible(stop);
     CmdRunObd->setVisible(!stop && !nessuno);
     // Nor is the kind of OBD, which the ECU alone keeps.
-    if (CmbAbilObd->isEnabled() != EcuInLinea())
-        CmbAbilObd->setEnabled(EcuInLinea());
+    AbilitaSeEcuRisponde(CmbAbilObd);
     DisegnaScalaMediaObd();
     DisegnaPuntoMediaObd();
 }

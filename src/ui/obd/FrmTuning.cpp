@@ -425,8 +425,7 @@ void FrmTuning::AbilitaComandiAuto()
     if (CmdMil->isEnabled() != abilitato)
         CmdMil->setEnabled(abilitato);
     // Only the ECU clears what it has learnt.
-    if (CmdCancIsto->isEnabled() != EcuInLinea())
-        CmdCancIsto->setEnabled(EcuInLinea());
+    AbilitaSeEcuRisponde(CmdCancIsto);
 }
 
 void FrmTuning::ClickMil()
@@ -462,7 +461,7 @@ void FrmTuning::AggiornaVisualizzazioni()
     // slot; an ECU gone meanwhile takes it with it, and the fitter is told.
     if (!EcuInLinea() && (Marche[MkCancIsto] || Marche[MkMil])) {
         Marche[MkCancIsto] = Marche[MkMil] = false;
-        EcuRispondeOAvvisa(Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione);
+        EcuRispondeOAvvisa();
     }
     if (RichiestaPendente != 0)
         return;

@@ -355,8 +355,7 @@ void FrmSeqInj::AggiornaComandi()
     // Both buttons ask the engine, as the ECU reads it now, for a measurement
     // or a write: offered only while an ECU answers.
     for (QPushButton* b : {CmdAcquire, CmdResetSeq})
-        if (b->isEnabled() != EcuInLinea())
-            b->setEnabled(EcuInLinea());
+        AbilitaSeEcuRisponde(b);
     if (misurato != OrdineMisuratoInConnessione && !AggiornamentoInCorso)
         AggiornaSelezioni(false);
 }

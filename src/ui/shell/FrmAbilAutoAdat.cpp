@@ -24,8 +24,6 @@ namespace {
 
 constexpr int LarghezzaProgetto = 5880;
 constexpr int AltezzaProgetto = 2280;
-// The shrunk window's offset from the status bar's corner.
-constexpr int ScostamentoRidotta = 225;
 // Gap between the status bar's value boxes and the shrunk window below them.
 constexpr int MargineSottoCaselle = 45;
 const QColor Giallo(255, 255, 0);
@@ -247,9 +245,7 @@ void FrmAbilAutoAdat::Ricolloca()
 
 QSize FrmAbilAutoAdat::DimensioneConCornice() const
 {
-    const QRect esterno = frameGeometry(), interno = geometry();
-    return size().grownBy(QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(),
-                                   esterno.right() - interno.right(), esterno.bottom() - interno.bottom()));
+    return size().grownBy(CorniceDi(this));
 }
 
 int RiservaBarraAvviso()

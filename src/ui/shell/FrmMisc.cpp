@@ -668,8 +668,7 @@ void FrmMisc::AbilitaProduzione()
 {
     // A field greyed while focused drops what was typed and not confirmed.
     for (QLineEdit* t : Text1)
-        if (t->isEnabled() != EcuInLinea())
-            t->setEnabled(EcuInLinea());
+        AbilitaSeEcuRisponde(t);
 }
 
 // --- export ------------------------------------------------------------------------

@@ -27,6 +27,13 @@ int DentroVerticale(int y, int altezza, int alto, int basso)
 
 } // namespace
 
+QMargins CorniceDi(const QWidget* finestra)
+{
+    const QRect esterno = finestra->frameGeometry(), interno = finestra->geometry();
+    return QMargins(interno.left() - esterno.left(), interno.top() - esterno.top(), esterno.right() - interno.right(),
+                    esterno.bottom() - interno.bottom());
+}
+
 int RiservaBarraPerAvviso(int larghezzaFinestra)
 {
     return larghezzaFinestra > 0 ? Twips(larghezzaFinestra) + SpazioAvvisoRidotto : 0;
@@ -58,7 +65,8 @@ QRect PostoAvvisoRidotto(const QSize& finestra, const AmbientePrincipale& a)
     }
     // No status bar: the main window's bottom left.
     const QRect g = a.cliente.isValid() ? a.cliente : a.schermo;
-    return QRect(QPoint(g.left() + Pixel(225), g.bottom() + 1 - finestra.height() - Pixel(225)), finestra);
+    return QRect(QPoint(g.left() + Pixel(ScostamentoRidotta), g.bottom() + 1 - finestra.height() - Pixel(ScostamentoRidotta)),
+                 finestra);
 }
 
 QRect PostoDatiLive(int larghezza, const AmbientePrincipale& a)

@@ -10,6 +10,7 @@
 // screen) so that it can be checked at every screen size; AmbienteDi reads
 // the rectangles off the real windows.
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -29,6 +30,13 @@ struct AmbientePrincipale {
 // Gap (twips) between the shrunk warning and the switch replica on its left
 // and the status bar on its right.
 constexpr int SpazioAvvisoRidotto = 90;
+// The shrunk warning's offset (twips) from the corner it is put at where the
+// layout keeps it no room.
+constexpr int ScostamentoRidotta = 225;
+
+// The frame the window system draws around a top-level window, as it stands
+// now (none before it is first shown).
+QMargins CorniceDi(const QWidget* finestra);
 
 // The room (twips) the main window's layout leaves between the switch replica
 // and the status bar while the shrunk warning is open: the window's width
