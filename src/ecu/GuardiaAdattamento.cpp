@@ -50,9 +50,9 @@ QByteArray IdentitaEcuCollegata()
     return id;
 }
 
-bool RipristinoPossibileOAvvisa(const QString& titolo)
+bool RipristinoPossibileOAvvisa()
 {
-    return !AdattamentoLasciatoSospeso || EcuRispondeOAvvisa(titolo);
+    return !AdattamentoLasciatoSospeso || EcuRispondeOAvvisa();
 }
 
 void SospensioneAllaConnessione()

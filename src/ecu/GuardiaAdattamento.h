@@ -73,10 +73,10 @@ QByteArray IdentitaEcuCollegata();
 
 // Replace, or the close by hand that acts as it, may go now: a suspension
 // left on a car is restored only through that car, so while no ECU answers
-// the fitter is told why (EcuRispondeOAvvisa, boxes titled `titolo`) and
+// the fitter is told why (EcuRispondeOAvvisa, its box titled as the main window) and
 // false is returned; the suspension stays, and so does its reminder. A
 // suspension of the copy of a file loaded offline is restored there.
-bool RipristinoPossibileOAvvisa(const QString& titolo);
+bool RipristinoPossibileOAvvisa();
 
 // The cycle, once a connection has read its ECU: when the remembered
 // suspension is this car's and the car still holds it (none of its bits is

@@ -46,8 +46,6 @@ void AvvisaRipristinoNonPreso()
 
 FrmAbilAutoAdat* finestra = nullptr;
 
-QString TitoloAvviso() { return Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione; }
-
 } // namespace
 
 FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
@@ -168,7 +166,7 @@ void FrmAbilAutoAdat::closeEvent(QCloseEvent* evento)
     // Replace does; when the restore cannot be queued now the window stays,
     // so the suspension is not forgotten. The program's close always goes.
     if (!chiusuraDalProgramma && StatoAvvisoAdattativita == AvvisoSospendi) {
-        if (!RipristinoPossibileOAvvisa(TitoloAvviso())) {
+        if (!RipristinoPossibileOAvvisa()) {
             evento->ignore();
             return;
         }
@@ -308,7 +306,7 @@ void FrmAbilAutoAdat::Replace()
 {
     // No ECU answers: nothing can reach the car that holds the suspension;
     // the window stays and says why.
-    if (!RipristinoPossibileOAvvisa(TitoloAvviso()))
+    if (!RipristinoPossibileOAvvisa())
         return;
     if (!AccodaRipristinoAdattamento()) {
         // Still suspended: the window keeps blinking until the restore is taken.
