@@ -4,6 +4,7 @@
 #include "core/Lingue.h"
 #include "core/Messaggio.h"
 #include "core/ModGlobFunct.h"
+#include "obd/TestiObd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,8 +191,11 @@ QString TestoTempoCursore(int64_t t)
 QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t stato2, int32_t breve1,
                  int32_t lungo1, int32_t breve2, int32_t lungo2)
 {
+    // No OBD reading at the sample: each bank's line reads as every other
+    // box without a reading does.
     if (!presente)
-        return e.banco1 + QLatin1String("\n -- ; -- ; -- \n") + e.banco2 + QLatin1String("\n -- ; -- ; -- ");
+        return e.banco1 + QLatin1Char('\n') + TestoObdAssente + QLatin1Char('\n') + e.banco2 + QLatin1Char('\n')
+               + TestoObdAssente;
     const auto riga = [&](int32_t stato, int32_t breve, int32_t lungo) {
         return TestoStato(e, stato) + QLatin1String(" ; ") + QString::number(breve) + QLatin1String(" ; ")
                + QString::number(lungo);

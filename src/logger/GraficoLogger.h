@@ -94,7 +94,7 @@ QString TestoValoreCanale(const CanaleLogger& canale, int32_t grezzo);
 QString TestoTempoCursore(int64_t ms);
 // Name, zoom, value and unit of a channel's label.
 QString TestoEtichettaCanale(const CanaleLogger& canale, int32_t grezzo);
-// The four OBD lines; `presente` false gives the dashes.
+// The four OBD lines; `presente` false: each bank's line reads " - - ".
 QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t stato2, int32_t breve1,
                  int32_t lungo1, int32_t breve2, int32_t lungo2);
 

@@ -201,7 +201,7 @@ TEST(LetturaCursore, IdleReadout)
     EXPECT_EQ(*l.tempo, QStringLiteral("Time: 0'0\"60"));
     EXPECT_EQ(*l.obd, QStringLiteral("Bank 1\nClosed ; -3 ; 5\nBank 2\nOpen ; 7 ; -8"));
     const LetturaCursore senza = LetturaIdle(260, f, d.XCampioni, live, obd, canali, e);
-    EXPECT_EQ(*senza.obd, QStringLiteral("Bank 1\n -- ; -- ; -- \nBank 2\n -- ; -- ; -- "));
+    EXPECT_EQ(*senza.obd, QStringLiteral("Bank 1\n - - \nBank 2\n - - "));
     SeparatoreDecimale = QStringLiteral(",");
     EXPECT_EQ(*LetturaIdle(210, f, d.XCampioni, live, obd, canali, e).etichette[0], QStringLiteral("S [x100]\n0,38 u"));
     SeparatoreDecimale = QStringLiteral(".");
@@ -246,7 +246,7 @@ TEST(LetturaCursore, RecordingReadsTheRings)
     EXPECT_EQ(*l.obd, QStringLiteral("B1\nC ; -4 ; 0\nB2\nO ; 0 ; 0"));
     l = LetturaRegistrazione(9999, xs, slot, live, obd, 10'000, canali, e); // right of every step: the last slot
     EXPECT_EQ(*l.etichette[0], QStringLiteral(" [x100]\n102 "));
-    EXPECT_EQ(*l.obd, QStringLiteral("B1\n -- ; -- ; -- \nB2\n -- ; -- ; -- "));
+    EXPECT_EQ(*l.obd, QStringLiteral("B1\n - - \nB2\n - - "));
     // Slots that the ring has not filled yet, or out of range: no crash, no text.
     l = LetturaRegistrazione(0, {0}, {4000}, live, obd, 0, canali, e);
     EXPECT_FALSE(l.etichette[0].has_value());

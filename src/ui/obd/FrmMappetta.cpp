@@ -320,11 +320,14 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
         return;
     }
     const bool attivo = (Campo(MsgStato, 2) & 0x04) && unita > 0;
+    // A car without a second bank (its unit reports no bank-2 trim) reads
+    // nothing of bank 2: its status byte and trims are no reading of it.
+    const bool banco2 = (Campo(MsgObd, 84) & 0x01) != 0;
     // Status of both banks, gated by PID 03 being polled.
     const bool pid03 = Campo(MsgObd, 18) >= 1 && attivo;
     const int campiStato[2] = {26, 27};
     for (int b = 0; b < 2; ++b) {
-        if (!pid03) {
+        if (!pid03 || (b == 1 && !banco2)) {
             testo(valori[b], TestoObdAssente, QString());
             continue;
         }
@@ -335,7 +338,7 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite()
     const int porte[4] = {19, 20, 21, 22};
     const int dati[4] = {30, 34, 38, 42};
     for (int k = 0; k < 4; ++k) {
-        if (Campo(MsgObd, porte[k]) < 1 || !attivo)
+        if (Campo(MsgObd, porte[k]) < 1 || !attivo || (k >= 2 && !banco2))
             testo(valori[2 + k], TestoObdAssente, QString());
         else
             testo(valori[2 + k], TestoCorrezioneObd(Campo(MsgObd, dati[k])), valori[2 + k]->toolTip());

@@ -43,6 +43,8 @@ const QColor Giallo(255, 255, 0);
 const QColor Arancio(255, 0xC0, 0x80); // &H80C0FF
 // A statistics box while no learnt table was read.
 const QString TestoSenzaStatistiche = QStringLiteral(" - - ");
+// The mean of a region with no learnt cell, after its caption: no value.
+const QString MediaSenzaCampioni = QStringLiteral("- -");
 
 int Campo(int messaggio, int campo) { return ValoreCampo(messaggio, campo).value_or(0); }
 
@@ -116,6 +118,9 @@ public:
     bool disposto = false;
     // The markers stand for statistics of a table read: none without one.
     bool marcatoriVisibili = true;
+    // Nor in a region without a learnt cell: they would mark a mean, a
+    // largest and a smallest correction of no sample.
+    std::array<bool, 3> conCampioni{true, true, true};
 
     void ImpostaLayout(const LayoutTuning& l, const std::array<QString, 9>& testi)
     {
@@ -149,6 +154,13 @@ public:
         marcatoriVisibili = visibili;
         update();
     }
+    void RegioneConCampioni(int i, bool campioni)
+    {
+        if (conCampioni[size_t(i)] == campioni)
+            return;
+        conCampioni[size_t(i)] = campioni;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -168,7 +180,7 @@ protected:
             const Marcatori& m = marcatori[size_t(i)];
             const QRect media(Pixel(m.media), Pixel(r.cornice.top()), std::max(1, Pixel(r.media.width())),
                               Pixel(r.cornice.height()));
-            if (marcatoriVisibili) {
+            if (marcatoriVisibili && conCampioni[size_t(i)]) {
                 p.fillRect(RettangoloPixel(QRect(m.massimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
                 p.fillRect(RettangoloPixel(QRect(m.minimo, r.cornice.top(), 45, r.cornice.height())), Giallo);
                 p.fillRect(media, Qt::black);
@@ -609,7 +621,10 @@ void FrmTuning::Statistiche()
         PctRegioni->ImpostaMarcatori(i, PosizioneMedia(r.cornice, r.media.width(), s.media, campo48),
                                      PosizioneMassimo(r.cornice, 45, s.massimo, campo48),
                                      PosizioneMinimo(r.cornice, 45, s.minimo, campo48));
-        const QString testo = TestoStatisticheRegione(Testo(2), s.conteggio, Testo(3), TestoMs(s.media, PassoCorrezione));
+        // No learnt cell: the count is read, the mean is of nothing.
+        PctRegioni->RegioneConCampioni(i, s.conteggio > 0);
+        const QString testo = TestoStatisticheRegione(
+            Testo(2), s.conteggio, Testo(3), s.conteggio > 0 ? TestoMs(s.media, PassoCorrezione) : MediaSenzaCampioni);
         if (LblMedia[size_t(i)]->text() != testo) {
             LblMedia[size_t(i)]->setText(testo);
             AdattaTestoStatistiche(LblMedia[size_t(i)]);
@@ -731,6 +746,11 @@ std::array<int, 3> FrmTuning::Marcatori(int i) const
 }
 
 bool FrmTuning::MarcatoriMostrati() const { return PctRegioni->marcatoriVisibili; }
+
+bool FrmTuning::MarcatoriMostrati(int i) const
+{
+    return PctRegioni->marcatoriVisibili && PctRegioni->conCampioni[size_t(std::clamp(i, 0, 2))];
+}
 
 void FrmTuning::resizeEvent(QResizeEvent* evento)
 {

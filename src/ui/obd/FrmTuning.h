@@ -95,8 +95,12 @@ public:
 
     // Left edge (twips) of the mean, largest and smallest markers of region i.
     std::array<int, 3> Marcatori(int i) const;
-    // The markers are drawn (a learnt table of this connection is in).
+    // A learnt table of this connection is in: the markers of its regions
+    // that hold learnt cells are drawn.
     bool MarcatoriMostrati() const;
+    // The markers of region i are drawn: a table is in and the region holds
+    // a learnt cell.
+    bool MarcatoriMostrati(int i) const;
 
     // The item values of a list as read (none for a non-numeric item).
     const std::vector<std::optional<double>>& ValoriLista(Adattivo::ListaTuning l) const

@@ -9,6 +9,7 @@
 #include "core/Pagine.h"
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Commutazione.h"
 #include "ecu/GuardiaAdattamento.h"
@@ -599,7 +600,21 @@ void FrmInjSetPopUp::CmbSelecT_Click(int i, int voce)
         return;
     // Whatever happens below, the next refresh shows the ECU's mode.
     UltimoModo[i] = -1;
-    if (!GuardiaModifiche() || ControllaAutoAdattamento())
+    if (!GuardiaModifiche())
+        return;
+    // A mode is the state of an injector at work, which only an ECU that
+    // answers takes: without one (offline the states follow the cylinder
+    // count alone) a pick that would ask for one goes nowhere. The list shows
+    // the mode held again, and the fitter is told why, before anything else
+    // is asked.
+    if (const auto s = ValoreCampo(MsgConfigurazione, 16 - i);
+        s && (voce == VoceGas || voce != VoceDiStato(*s)) && !EcuInLinea()) {
+        UltimoModo[i] = VoceDiStato(*s);
+        CmbSelecT[i]->setCurrentIndex(UltimoModo[i]);
+        EcuRispondeOAvvisa();
+        return;
+    }
+    if (ControllaAutoAdattamento())
         return;
     AggiornamentoInCorso = true;
     try {

@@ -7,6 +7,7 @@
 #include "core/Messaggio.h"
 #include "core/Pagine.h"
 #include "core/ValoreCampo.h"
+#include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 #include "ui/setup/CalcoliLivello.h"
@@ -244,10 +245,18 @@ void FrmLevelPopUp::Abilita(bool abilitato)
     for (QScrollBar* b : HScrLevel)
         b->setEnabled(abilitato);
     tipoNoto = abilitato;
-    CmdMinimo->setEnabled(abilitato && EcuInLinea());
+    AbilitaLettura();
     CmdLevDef->setEnabled(abilitato);
-    CmdMassimo->setEnabled(abilitato && EcuInLinea());
     LblTipoSconosciuto->setVisible(!abilitato);
+}
+
+void FrmLevelPopUp::AbilitaLettura()
+{
+    // The two buttons set thresholds from the reading of the ECU now: not
+    // from an old one, nor from a trace.
+    for (QPushButton* b : {CmdMinimo, CmdMassimo})
+        if (b->isEnabled() != (tipoNoto && EcuInLinea()))
+            b->setEnabled(tipoNoto && EcuInLinea());
 }
 
 void FrmLevelPopUp::CaricaSoglieLivello()
@@ -300,11 +309,7 @@ void FrmLevelPopUp::CaricaLivelliAttuale()
         if (!aggiornataDopoScrittura)
             CaricaSoglieLivello();
     }
-    // The two buttons set thresholds from the reading of the ECU now: not
-    // from an old one, nor from a trace.
-    for (QPushButton* b : {CmdMinimo, CmdMassimo})
-        if (b->isEnabled() != (tipoNoto && EcuInLinea()))
-            b->setEnabled(tipoNoto && EcuInLinea());
+    AbilitaLettura();
     if (!ValoriLiveValidi()) {
         // No reading now: no value, no band lit, no reserve shown.
         LblSensValFiltrato->setText(QStringLiteral(" - - "));
@@ -414,16 +419,26 @@ bool ParametriAttuali(ParametriLivello& p, int32_t& lettura)
         p[static_cast<size_t>(i)] = *v;
     }
     const auto r = ValoreCampo(MsgLive, 41);
-    if (!r || !EcuInLinea())
+    if (!r)
         return false;
     lettura = *r;
     return true;
 }
 } // namespace
 
+bool FrmLevelPopUp::LetturaDellEcu()
+{
+    if (EcuRispondeOAvvisa())
+        return true;
+    // A click that came before the refresh greyed the button: refused with
+    // the reason, and the buttons say the same from now on.
+    AbilitaLettura();
+    return false;
+}
+
 void FrmLevelPopUp::CmdMassimo_Click()
 {
-    if (Occupato())
+    if (Occupato() || !LetturaDellEcu())
         return;
     ParametriLivello p{};
     int32_t r = 0;
@@ -433,7 +448,7 @@ void FrmLevelPopUp::CmdMassimo_Click()
 
 void FrmLevelPopUp::CmdMinimo_Click()
 {
-    if (Occupato())
+    if (Occupato() || !LetturaDellEcu())
         return;
     ParametriLivello p{};
     int32_t r = 0;

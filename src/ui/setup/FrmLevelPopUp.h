@@ -72,6 +72,12 @@ private:
     void ScriviParametri(const std::array<int32_t, 6>& valori);
     bool Occupato() const;
     void Abilita(bool abilitato);
+    // The buttons that read the car enabled while an ECU answers (and the
+    // sensor type is known), greyed otherwise.
+    void AbilitaLettura();
+    // True while an ECU answers; otherwise the refusal is said and the
+    // buttons greyed.
+    bool LetturaDellEcu();
     void AccendiSpia(QLabel* etichetta, bool accesa);
 
     // A bar's write posted and not yet ended, and whether the rows have been

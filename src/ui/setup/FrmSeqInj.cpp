@@ -43,6 +43,9 @@ constexpr int XColonnaDestra = 5760, LarghezzaColonnaDestra = 1815;
 const QString MarcatoreConfig = QStringLiteral("[Frm_Config]");
 constexpr int OffsetSovrapposizione = 10, OffsetRitardoIniettori = 11, OffsetDirezione = 12;
 constexpr int VocePrimaDirezione = 55;
+// The page's entry: the measurement not started, the slot taken while the
+// Acquire notice was open.
+constexpr int OffsetAltraOperazione = 20;
 
 // The window whose procedures the hooks call now.
 FrmSeqInj* Registrata = nullptr;
@@ -360,10 +363,13 @@ void FrmSeqInj::AggiornaComandi()
         AggiornaSelezioni(false);
 }
 
-void FrmSeqInj::NessunaEcu()
+bool FrmSeqInj::EcuRisponde()
 {
-    Box(TestoNessunaEcuRisponde());
+    if (EcuRispondeOAvvisa())
+        return true;
+    // The buttons say the same from now on.
     AggiornaComandi();
+    return false;
 }
 
 void FrmSeqInj::CmbNInj_Click(int indice)
@@ -397,12 +403,8 @@ StatoMotore MotoreAttuale()
 
 void FrmSeqInj::CmdAcquire_Click()
 {
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !EcuRisponde())
         return;
-    if (!EcuInLinea()) {
-        NessunaEcu();
-        return;
-    }
     std::array<int32_t, RigheSequenza> stati{};
     for (int i = 0; i < RigheSequenza; ++i)
         stati[static_cast<size_t>(i)] = Campo(MsgConfigurazione, 16 - i, 3);
@@ -424,19 +426,25 @@ void FrmSeqInj::CmdAcquire_Click()
     const QString righe =
         RigheAvviso(Campo(MsgConfigurazione, 33), Campo(MsgConfigurazione, 41), Campo(MsgConfigurazione, 5), testi);
     // The notice only informs: nothing is changed and the measurement goes on.
-    if (!righe.isEmpty())
+    if (!righe.isEmpty()) {
         Box(Messaggio(16) + QStringLiteral("\r\n\r\n") + righe);
+        // The box let the cycle run: the ECU may have gone meanwhile, or
+        // another page's request taken the slot; either way nothing is
+        // measured, and the fitter is told which.
+        if (!EcuRisponde())
+            return;
+        if (RichiestaPendente != 0) {
+            MostraBox(Messaggio(OffsetAltraOperazione), QMessageBox::Ok, QMessageBox::Warning, TitoloBox());
+            return;
+        }
+    }
     RichiediOperazione(RichiestaAcquisisciSequenza, true);
 }
 
 void FrmSeqInj::CmdResetSeq_Click()
 {
-    if (RichiestaPendente != 0)
+    if (RichiestaPendente != 0 || !EcuRisponde())
         return;
-    if (!EcuInLinea()) {
-        NessunaEcu();
-        return;
-    }
     if (!MotoreABenzina(MotoreAttuale())) {
         Box(Messaggio(4));
         return;

@@ -66,8 +66,9 @@ private:
     QString Messaggio(int offset) const;
     void PosizionaTitoli();
     void AdattaCarattereSequenza();
-    // A command refused: no ECU answers.
-    void NessunaEcu();
+    // True while an ECU answers; otherwise the refusal is said and both
+    // buttons greyed.
+    bool EcuRisponde();
 
     // The outcome shown is that of a measurement of this connection.
     bool misurato = false;

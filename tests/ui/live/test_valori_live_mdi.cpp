@@ -14,6 +14,8 @@
 #include "obd/TestiObd.h"
 #include "core/ValoreCampo.h"
 #include "core/ValoriLive.h"
+#include "ecu/Commutazione.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ecu/Sequenza.h"
 #include "ui/lambda/FrmConfLambda.h"
 #include "ui/maintenance/FrmError.h"
@@ -696,6 +698,12 @@ struct Comando {
     // (a change refused is not left on screen to vanish later); none: it
     // holds no value.
     std::function<bool(VisteLiveMdi&)> tenuto = {};
+    // The head of a notice it shows before it acts, when it shows one: the
+    // cycle runs while the notice is open, as during a question.
+    std::function<QString()> avviso = {};
+    // The car as it must be for the control to ask (or give its notice),
+    // when the fixture's car is not; none: the fixture's car.
+    std::function<void(VisteLiveMdi&)> chiedeSe = {};
 };
 
 // Runs while a control asks the fitter, before the answer: the ECU may go then.
@@ -728,10 +736,10 @@ void ServiMappetta(VisteLiveMdi& f)
 const Comando Comandi[] = {
     {"level pop-up's right-hand button", SchedaLivello,
      [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMassimo; }, {}, true, RichiestaScriviMessaggio3,
-     false},
+     true},
     {"level pop-up's left-hand button", SchedaLivello,
      [](VisteLiveMdi&) { return Finestra<FrmLevelPopUp>(Finestre.FrmLevelPopUp)->CmdMinimo; }, {}, true, RichiestaScriviMessaggio3,
-     false},
+     true},
     {"changeover", SchedaGenerale,
      [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmCommutatore>(Finestre.FrmCommutatore)->ImgLogoS); }, {}, false,
      RichiestaCommutazione, true},
@@ -741,7 +749,25 @@ const Comando Comandi[] = {
     {"lamp reset", SchedaMappeAdattive, [](VisteLiveMdi&) { return Finestra<FrmTuning>(Finestre.FrmTuning)->CmdMil; }, {}, true,
      RichiestaScriviMessaggio2, true},
     {"sequence acquisition", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdAcquire; }, {},
-     true, RichiestaAcquisisciSequenza, true},
+     true, RichiestaAcquisisciSequenza, true, false, {}, {}, {}, {}, {},
+     [] { return Lingue.TestoSezione(QStringLiteral("[FrmSeqInj]"), 16); },
+     // On petrol, with an overlap time set: the notice names the setting
+     // before the measurement.
+     [](VisteLiveMdi& f) {
+         f.Ecu().setField(2, 0, 0);
+         f.Ecu().setField(2, 1, 0);
+         f.Ecu().setField(3, 5, 2);
+         for (int i = 0; i < 3 && RichiestaPendente != 0; ++i) // a periodic re-read goes first
+             f.UnTick();
+         ASSERT_TRUE(RichiediOperazione(RichiestaLeggiMessaggio3, false));
+         for (int i = 0; i < 7; ++i) { // the read, then message 2 in its turn
+             f.UnTick();
+             Timer2Tick();
+         }
+         ASSERT_EQ(RichiestaPendente, 0);
+         ASSERT_EQ(Messaggi[MsgStato].Valore[1], 0) << "on petrol";
+         ASSERT_NE(Messaggi[MsgConfigurazione].Valore[5], 0) << "an overlap time";
+     }},
     {"sequence reset", SchedaSequenza, [](VisteLiveMdi&) { return Finestra<FrmSeqInj>(Finestre.FrmSeqInj)->CmdResetSeq; }, {}, true,
      RichiestaScriviMessaggio15, true},
     {"clear errors", SchedaErrori, [](VisteLiveMdi&) { return Finestra<FrmError>(Finestre.FrmError)->CmdErrInjCanc; }, {}, true,
@@ -821,6 +847,30 @@ const Comando Comandi[] = {
      [](VisteLiveMdi&) {
          return Finestra<QWidget>(Finestre.FrmMatrix)->findChild<QCheckBox*>(QStringLiteral("Chk64"))->isChecked()
                 == ((ValoreCampo(MsgConfigurazione, 49).value_or(0) & 0x02) != 0);
+     }},    {"injector pop-up's mode list", SchedaIniettori,
+     [](VisteLiveMdi&) { return static_cast<QWidget*>(Finestra<FrmInjSetPopUp>(Finestre.FrmInjSetPopUp)->CmbSelecT[0]); }, {},
+     false, RichiestaImpostaIniettori, true, false, {},
+     // The request and its arguments, taken back.
+     [] {
+         const bool agito = RichiestaPendente == RichiestaImpostaIniettori;
+         if (agito) {
+             RichiestaPendente = 0;
+             TipoRichiestaIniettori = NessunaRichiestaIniettori;
+             StatoRichiestoIniettori = -1;
+         }
+         return agito;
+     },
+     {},
+     // "Petrol (test)" picked in the open list of injector 1; the fitter
+     // answered No to the adaptation question on this page before.
+     [](QWidget* w) {
+         NonChiedereAdattativita = 1;
+         ScegliConClic(static_cast<QComboBox*>(w), 1);
+     },
+     [](VisteLiveMdi&) {
+         const int32_t s = ValoreCampo(MsgConfigurazione, 16).value_or(3);
+         return Finestra<FrmInjSetPopUp>(Finestre.FrmInjSetPopUp)->CmbSelecT[0]->currentIndex()
+                == (s == 4 ? 1 : s == 0 ? 2 : 0);
      }},
 };
 
@@ -849,6 +899,8 @@ std::vector<QString> UsaComando(VisteLiveMdi& f, const Comando& c, bool senzaEcu
             Chiama(MentreChiede);
             return QMessageBox::Yes;
         }
+        if (c.avviso && b.testo.startsWith(c.avviso()))
+            Chiama(MentreChiede);
         return QMessageBox::Ok;
     });
     if (c.usa)
@@ -907,6 +959,9 @@ TEST_P(ComandiCheChiedono, LookForTheEcuAgainAfterTheAnswer)
 {
     const Comando& c = Comandi[GetParam()];
     ASSERT_NO_FATAL_FAILURE(CollegaTutto());
+    if (c.chiedeSe) {
+        ASSERT_NO_FATAL_FAILURE(c.chiedeSe(*this));
+    }
     bool chiesto = false;
     MentreChiede = [&] {
         if (chiesto)
@@ -932,7 +987,7 @@ std::vector<size_t> ComandiConDomanda()
 {
     std::vector<size_t> r;
     for (size_t i = 0; i < std::size(Comandi); ++i)
-        if (Comandi[i].domanda)
+        if (Comandi[i].domanda || Comandi[i].chiedeSe)
             r.push_back(i);
     return r;
 }

@@ -79,7 +79,8 @@ TEST_F(LoggerPagina, MovingTheMouseReadsTheTraceWithoutRedrawingTheChart)
     QApplication::processEvents();
     EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'2\"850"));
     EXPECT_TRUE(p.LblSignal[7]->text().endsWith(QStringLiteral("\n58 rpm")));
-    EXPECT_EQ(p.LblObdVal->text(), QStringLiteral("Bank 1\n -- ; -- ; -- \nBank 2\n -- ; -- ; -- "));
+    // No OBD reading at that sample: each bank reads as every box without a reading.
+    EXPECT_EQ(p.LblObdVal->text(), QStringLiteral("Bank 1\n - - \nBank 2\n - - "));
     EXPECT_EQ(p.Pct->Cursore(), 3000);
     EXPECT_EQ(p.Pct->RidisegniCompleti(), ridisegni) << "the cursor is painted over the kept chart";
     // Left of the time origin nothing changes.

@@ -365,6 +365,7 @@ TEST_F(FrmMappettaTest, ObdValues)
     m12[34] = 128;
     m12[38] = 136;
     m12[42] = 100;
+    m12[84] = 0x01; // the car's unit reports a second bank
     Messaggi[MsgStato].Valore[2] = 0x04;
     finestra->AggiornaParametriObdMappettaSatellite();
     EXPECT_EQ(valori[0]->text(), QStringLiteral("O2")) << "bit 0x01 wins";
@@ -380,6 +381,20 @@ TEST_F(FrmMappettaTest, ObdValues)
     EXPECT_EQ(valori[2]->text(), QStringLiteral("9,4"));
     EXPECT_EQ(valori[5]->text(), QStringLiteral("-21,9"));
     SeparatoreDecimale = QStringLiteral(".");
+    // A car of one bank: what its unit sends for bank 2 is no reading of
+    // one; bank 1 reads on.
+    m12[27] = 0x02;
+    finestra->AggiornaParametriObdMappettaSatellite();
+    EXPECT_EQ(valori[1]->text(), QStringLiteral("O3"));
+    m12[84] = 0x80;
+    finestra->AggiornaParametriObdMappettaSatellite();
+    for (int b : {1, 4, 5}) {
+        EXPECT_EQ(valori[b]->text(), QStringLiteral(" - - ")) << valori[b]->objectName().toStdString();
+        EXPECT_TRUE(valori[b]->toolTip().isEmpty()) << valori[b]->objectName().toStdString();
+    }
+    EXPECT_EQ(valori[0]->text(), QStringLiteral("O2"));
+    EXPECT_EQ(valori[2]->text(), QStringLiteral("9.4"));
+    m12[84] = 0x01;
     // OBD off: dashes and no tooltips.
     Messaggi[MsgStato].Valore[2] = 0;
     finestra->AggiornaParametriObdMappettaSatellite();

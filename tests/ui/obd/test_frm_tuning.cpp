@@ -4,8 +4,10 @@
 // region buttons and the statistics texts with the current region.
 #include "FixtureAdattivo.h"
 #include "ui/shell/LayoutPrincipale.h"
+#include "ui/shell/Twips.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -200,7 +202,21 @@ TEST_F(FrmTuningTest, RegionButtonsStatisticsAndCurrentRegion)
     Messaggi[MsgLive].Valore[48] = 8 * 64 + 10; // row 7
     tuning->AggiornaVisualizzazioni();
     EXPECT_EQ(tuning->LblMedia[1]->text(), QStringLiteral("T23 T3") + QStringLiteral("0.3"));
-    EXPECT_EQ(tuning->LblMedia[0]->text(), QStringLiteral("T20 T30"));
+    // A region without a learnt cell: its count is read, its mean is of no
+    // sample and reads as no value, and no marker stands on its bar.
+    EXPECT_EQ(tuning->LblMedia[0]->text(), QStringLiteral("T20 T3-") + QChar(0x00A0) + QStringLiteral("-"));
+    EXPECT_FALSE(tuning->MarcatoriMostrati(0));
+    EXPECT_TRUE(tuning->MarcatoriMostrati(1));
+    EXPECT_TRUE(tuning->MarcatoriMostrati());
+    {
+        const QImage img = tuning->grab().toImage();
+        const auto media = [&](int i) {
+            const QPoint p(Pixel(tuning->Marcatori(i)[0]), tuning->LblMedia[size_t(i)]->geometry().center().y());
+            return QColor(img.pixel(p));
+        };
+        EXPECT_EQ(media(1), QColor(Qt::black)) << "the mean of three cells";
+        EXPECT_NE(media(0), QColor(Qt::black)) << "no mean drawn for no cell";
+    }
     EXPECT_EQ(tuning->LblMedia[1]->palette().color(QPalette::Window), QColor(255, 255, 0));
     EXPECT_EQ(tuning->LblMedia[0]->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
     // Field 48 = 0: the statistics are drawn without a division.

@@ -17,6 +17,7 @@
 #include "support/BancoSim.h"
 #include "support/FileProva.h"
 #include "support/Supporto.h"
+#include "support/ValoriLiveProva.h"
 #include "ui/setup/FrmInjSetPopUp.h"
 
 #include <QCheckBox>
@@ -71,6 +72,8 @@ protected:
         ASSERT_TRUE(Transazione::LeggiMessaggio(MsgConfigurazione));
         ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
         StatoComunicazione = 2;
+        // The live block in, as the polling keeps it: the ECU answers.
+        ValoriLiveDiEcuCheRisponde();
         SchedaCorrente = 3;
         pop = std::make_unique<FrmInjSetPopUp>();
         pop->AggiornaSelezioni(true);

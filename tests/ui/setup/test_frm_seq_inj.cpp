@@ -342,6 +342,30 @@ TEST_F(FrmSeqInjTest, AcquireRefusesOrNoticesThenMeasures)
     EXPECT_TRUE(box.mostrati.empty());
 }
 
+// The notice lets the cycle run: a request that took the slot meanwhile
+// keeps it, and the fitter is told that the measurement was not started.
+TEST_F(FrmSeqInjTest, AcquireSaysSoWhenAnotherRequestTookTheSlotDuringItsNotice)
+{
+    finestra->AggiornaSelezioni(true);
+    Imposta(3, 5, 2); // an overlap time: the notice names it
+    std::vector<RichiestaBox> mostrati;
+    const GestoreBox precedente = GestoreBoxCorrente();
+    ImpostaGestoreBox([&](const RichiestaBox& b) {
+        mostrati.push_back(b);
+        if (mostrati.size() == 1)
+            RichiestaPendente = RichiestaScriviMessaggio3; // another page's write comes in
+        return QMessageBox::Ok;
+    });
+    QTest::mouseClick(finestra->CmdAcquire, Qt::LeftButton);
+    ImpostaGestoreBox(precedente);
+    ASSERT_EQ(mostrati.size(), 2u);
+    EXPECT_TRUE(mostrati[0].testo.startsWith(Voce("[FrmSeqInj]", 16)));
+    EXPECT_FALSE(Voce("[FrmSeqInj]", 20).isEmpty());
+    EXPECT_EQ(mostrati[1].testo, Voce("[FrmSeqInj]", 20));
+    EXPECT_EQ(mostrati[1].icona, QMessageBox::Warning);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3) << "the other request keeps the slot";
+}
+
 TEST_F(FrmSeqInjTest, ResetChecksTheEngineOnlyAndWritesThePlainSequence)
 {
     finestra->AggiornaSelezioni(true);
