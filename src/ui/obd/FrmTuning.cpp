@@ -44,7 +44,9 @@ const QColor Arancio(255, 0xC0, 0x80); // &H80C0FF
 // A statistics box while no learnt table was read.
 const QString TestoSenzaStatistiche = QStringLiteral(" - - ");
 // The mean of a region with no learnt cell, after its caption: no value.
-const QString MediaSenzaCampioni = QStringLiteral("- -");
+// Word joiners keep the line from breaking after a dash (the space between
+// becomes a no-break space with the rest of the caption).
+const QString MediaSenzaCampioni = QStringLiteral(u"-\u2060 \u2060-");
 
 int Campo(int messaggio, int campo) { return ValoreCampo(messaggio, campo).value_or(0); }
 

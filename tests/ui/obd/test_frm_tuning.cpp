@@ -204,7 +204,7 @@ TEST_F(FrmTuningTest, RegionButtonsStatisticsAndCurrentRegion)
     EXPECT_EQ(tuning->LblMedia[1]->text(), QStringLiteral("T23 T3") + QStringLiteral("0.3"));
     // A region without a learnt cell: its count is read, its mean is of no
     // sample and reads as no value, and no marker stands on its bar.
-    EXPECT_EQ(tuning->LblMedia[0]->text(), QStringLiteral("T20 T3-") + QChar(0x00A0) + QStringLiteral("-"));
+    EXPECT_EQ(tuning->LblMedia[0]->text(), QStringLiteral(u"T20 T3-\u2060\u00A0\u2060-"));
     EXPECT_FALSE(tuning->MarcatoriMostrati(0));
     EXPECT_TRUE(tuning->MarcatoriMostrati(1));
     EXPECT_TRUE(tuning->MarcatoriMostrati());
@@ -257,17 +257,21 @@ namespace {
 
 // The statistics boxes with the program's captions in both languages: the
 // text breaks between its two meanings, each whole on its line, at a size
-// the box holds.
+// the box holds; so does the box of a region without a learnt cell, whose
+// mean reads as no value.
 TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
 {
     tuning->ProssimaLetturaTabelle = TempoUsec() + 1e9;
+    TabelleAdattiveAttuali = true;
+    for (const bool vuota : {false, true}) {
+    SCOPED_TRACE(vuota ? "the first region without a learnt cell" : "ten cells in every region");
     // Ten cells of -1..-3 in every region: a count of 10 and a negative mean.
     TRisult = QByteArray(134, '\0');
     for (int riga : {1, 7, 12})
         for (int c = 0; c < 5; ++c)
             for (int r = riga; r < riga + 2; ++r)
-                TRisult[6 + 8 * r + c] = char(-2 - (c % 2));
-    TabelleAdattiveAttuali = true;
+                if (!vuota || riga != 1)
+                    TRisult[6 + 8 * r + c] = char(-2 - (c % 2));
     const struct {
         const char* campioni;
         const char* media;
@@ -285,7 +289,7 @@ TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
             diz += v + "\r\n";
         }
         CaricaDizionarioProva(dir.path(), diz);
-        for (const auto& [dim, larghezza] : {std::pair{9, 620}, std::pair{10, 660}, std::pair{12, 940}}) {
+        for (const auto& [dim, larghezza] : {std::pair{9, 620}, std::pair{11, 620}, std::pair{10, 660}, std::pair{12, 940}}) {
             SCOPED_TRACE(std::string(l.campioni) + std::to_string(dim));
             DimFontSchede = dim;
             tuning->resize(larghezza, 560 * larghezza / 620);
@@ -296,7 +300,8 @@ TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
             for (QLabel* m : tuning->LblMedia) {
                 if (!m->isVisible())
                     continue;
-                const QString atteso1 = QString::fromUtf8(l.campioni) + QStringLiteral("10");
+                const bool senza = vuota && m == tuning->LblMedia[0];
+                const QString atteso1 = QString::fromUtf8(l.campioni) + (senza ? QStringLiteral("0") : QStringLiteral("10"));
                 const QString testo = m->text();
                 ASSERT_TRUE(testo.startsWith(QString(atteso1).replace(QLatin1Char(' '), QChar(0x00A0))))
                     << testo.toStdString();
@@ -310,19 +315,26 @@ TEST_F(FrmTuningTest, StatisticsBreakBetweenCountAndMeanInBothLanguages)
                 QStringList righe;
                 for (QTextLine r = layout.createLine(); r.isValid(); r = layout.createLine()) {
                     r.setLineWidth(m->contentsRect().width());
-                    righe.append(testo.mid(r.textStart(), r.textLength()).trimmed().replace(QChar(0x00A0), QLatin1Char(' ')));
+                    righe.append(testo.mid(r.textStart(), r.textLength())
+                                     .trimmed()
+                                     .replace(QChar(0x00A0), QLatin1Char(' '))
+                                     .remove(QChar(0x2060)));
                     EXPECT_LE(r.naturalTextWidth(), m->contentsRect().width());
                     alto += r.height();
                 }
                 layout.endLayout();
                 ASSERT_EQ(righe.size(), 2) << testo.toStdString();
                 EXPECT_EQ(righe[0], atteso1);
-                EXPECT_TRUE(righe[1].startsWith(QString::fromUtf8(l.media) + QLatin1Char('-'))) << righe[1].toStdString();
+                if (senza)
+                    EXPECT_EQ(righe[1], QString::fromUtf8(l.media) + QStringLiteral("- -"));
+                else
+                    EXPECT_TRUE(righe[1].startsWith(QString::fromUtf8(l.media) + QLatin1Char('-'))) << righe[1].toStdString();
                 EXPECT_LE(alto, m->contentsRect().height() + 1);
                 EXPECT_GE(m->font().pointSizeF(), 7);
                 EXPECT_LE(m->font().pointSizeF(), dim);
             }
         }
+    }
     }
     DimFontSchede = 0;
 }
