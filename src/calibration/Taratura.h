@@ -238,6 +238,9 @@ inline std::array<int32_t, 4> IdentitaEcuTaratura{};
 // The pending restore came from the file of an earlier session, or the
 // fitter answered No to it: it is offered before it is run.
 inline bool RipristinoTaraturaDaFile = false;
+// The pending restore is a block known to be out of date (marked so in the
+// record, or noted): offered with No on Enter, and kept marked when saved.
+inline bool RipristinoTaraturaSuperato = false;
 // The file beside the calibration log that keeps a pending restore.
 QString PathRipristinoTaratura();
 // The production data of the ECU now connected (message 5 as last read).
@@ -334,6 +337,7 @@ struct RipristinoAuto {
     bool MappaScritta = false;
     QStringList Passi; // closing steps left after the map was written
     bool DaFile = false;
+    bool Superato = false; // known to be out of date: "[OLD]" in the record
 };
 // The restores due for other cars than the one above: a run started on
 // another car sets the due restore aside instead of dropping it, and the
