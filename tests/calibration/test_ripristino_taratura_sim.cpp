@@ -1889,4 +1889,61 @@ TEST_F(RipristinoTaratura, AStaleBlockNothingCouldNoteIsKnownOnceTheCauseHasGone
     }
 }
 
+// A note names the record it was made for; the same block in this record
+// (a copy of that installation's folder) is known by its check value and car
+// all the same. When this record cannot take the mark, the start notes the
+// block for this record too: the other installation's start, which drops
+// its own note once its record no longer holds the block, leaves this one.
+TEST_F(RipristinoTaratura, ABlockNotedForAnotherRecordIsNotedForThisOneWhenItCannotBeMarked)
+{
+    AvviaBanco();
+    RipristinoAuto r;
+    r.Identita = IdentitaEcuCorrente();
+    r.Copia2 = Messaggi[MsgStato];
+    r.Copia3 = Messaggi[MsgConfigurazione];
+    r.Copia9 = Messaggi[MsgCompPressione];
+    const QByteArray record = TestoFileRipristino({r});
+    QByteArray auto_;
+    for (int32_t v : r.Identita)
+        auto_ += (auto_.isEmpty() ? "" : ",") + QByteArray::number(v);
+    const QByteArray blocco =
+        QCryptographicHash::hash(record.left(record.indexOf("[END]\r\n")), QCryptographicHash::Sha256).toHex().toUpper()
+        + ' ' + auto_;
+    const QByteArray altrove = blocco + " /elsewhere/Tune/RipTun.txt";
+    const QByteArray qui =
+        blocco + ' ' + (QFileInfo(QFileInfo(PathRipristinoTaratura()).absolutePath()).canonicalFilePath()
+                        + QStringLiteral("/RipTun.txt")).toUtf8();
+    CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
+    const QString note = CartellaImpostazioniTaratura + QStringLiteral("/restore-out-of-date.txt");
+    ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), record));
+    ASSERT_TRUE(QDir().mkpath(CartellaImpostazioniTaratura));
+    ASSERT_TRUE(ScriviFileProva(note, altrove + "\r\n"));
+    // Started again with a record that cannot be rewritten in its place.
+    auto riavviaSolaLettura = [&] {
+        ReimpostaTaratura();
+        RiscritturaSulPostoTaratura = [](const QString&, const QByteArray&, QString* errore) {
+            if (errore)
+                *errore = QString::fromLocal8Bit(std::strerror(EROFS));
+            return false;
+        };
+        RegistraPagina();
+        InstallaTaratura();
+    };
+    riavviaSolaLettura();
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    EXPECT_EQ(Record(), record) << "the record could not take the mark";
+    EXPECT_EQ(LeggiFileProva(note), altrove + "\r\n" + qui + "\r\n");
+    // The other installation's start drops its own note.
+    ASSERT_TRUE(ScriviFileProva(note, qui + "\r\n"));
+    riavviaSolaLettura();
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    // The record takes the mark now: the fact goes with it.
+    RiscritturaSulPostoTaratura = nullptr;
+    Riavvia();
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    EXPECT_TRUE(Record().startsWith("[OLD]\r\n"));
+    EXPECT_EQ(Record().size(), record.size());
+}
+
 } // namespace
