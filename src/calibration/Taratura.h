@@ -287,7 +287,8 @@ void AvvisaBlocchiNonTolti();
 // cannot be written there go beside the record.
 inline QString CartellaImpostazioniTaratura;
 // The restore now offered is a block a session could not drop after its car
-// was put back or its state kept: its values may be out of date.
+// was put back or its state kept (marked so in the record, or noted): its
+// values may be out of date.
 bool RipristinoForseSuperatoTaratura();
 // Whether the restore now offered is out of date cannot be known: the notes
 // that would say so cannot be read or written (the files and why; empty
