@@ -433,6 +433,7 @@ void Esegui()
     // The car this run changes: a restore goes only into this ECU.
     IdentitaEcuTaratura = IdentitaEcuCorrente();
     RipristinoTaraturaDaFile = false;
+    RipristinoTaraturaSuperato = false; // new copies: this run's own
     RipristinoNonSalvatoTaratura.clear();
     // The run stopped at a save point that could not save its record.
     bool fermataDalSalvataggio = false;

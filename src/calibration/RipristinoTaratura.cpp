@@ -15,7 +15,12 @@
 // A car's block leaves the file only when nothing is due for it any more,
 // or when the fitter keeps the calibration's state: then it is first kept,
 // in the same form, in a file of its own that the fitter is told of.
+//
+// The whole set of files a restore lives in, and how a block that may be out
+// of date is known (marked "[OLD]" here, or noted for the user), are
+// described in one place: calibration/NoteRipristino.h.
 #include "calibration/FasiTaratura.h"
+#include "calibration/NoteRipristino.h"
 #include "calibration/Taratura.h"
 
 #include "core/Codec.h"
@@ -31,14 +36,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,11 @@ namespace {
 
 const QByteArray Crlf = QByteArrayLiteral("\r\n");
 const QByteArray RigaFine = QByteArrayLiteral("[END]");
+// A car's block starts with one of these: the second marks a block known to
+// be out of date (the same size, so the mark is written in the record's own
+// place and needs no new space).
+const QByteArray InizioBlocco = QByteArrayLiteral("[ECU]");
+const QByteArray InizioBloccoSuperato = QByteArrayLiteral("[OLD]");
 
 // What the file holds as last written by this program (empty: no file of
 // ours): a save whose content has not changed writes nothing.
@@ -87,222 +95,20 @@ bool RiscriviRecordSulPosto(const QString& percorso, const QByteArray& dati, QSt
     return RiscriviSulPosto(percorso, dati, errore);
 }
 
-// --- blocks that may be out of date -------------------------------------------
-// A block a session could not drop from the file (its car put back or its
-// state kept since) is noted: a later start that offers it says that its
-// values may be out of date, and Enter then answers No. The notes go into
-// the user's own settings, which stay writable when the record's folder is
-// not; when they cannot, beside the record ("RipTun-out-of-date.txt"), which
-// is the place the block itself is in. One line a block: its check value
-// (of the block's bytes), its car and the record it is about (the record's
-// path with its folder's links resolved). The settings are one per user
-// and the records one per base folder: a start drops only the notes of its
-// own record, never those of another installation's. A line of an earlier
-// version names no record: no start can tell whose it is, so none drops it.
-//
-// A block whose freshness cannot be known (the notes refused: not a file,
-// unreadable; the settings folder unusable) is offered as one that may be
-// out of date: Enter answers No, and the question says why.
-
-QString PathMemoriaSuperati()
-{
-    const QString cartella = CartellaImpostazioniTaratura.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                                 : CartellaImpostazioniTaratura;
-    return cartella + QStringLiteral("/restore-out-of-date.txt");
-}
-
-// The notes kept beside the record, when the settings could not take them.
-QString PathNoteAccanto()
-{
-    const QFileInfo info(PathRipristinoTaratura());
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-out-of-date.txt");
-}
-
-// The record the notes of this program are about: the same file gives the
-// same key whichever way its folder is reached, and also once it is gone.
-QByteArray ChiaveRecord()
-{
-    const QFileInfo info(PathRipristinoTaratura());
-    QString cartella = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (cartella.isEmpty())
-        cartella = QDir::cleanPath(info.absolutePath());
-    return (cartella + QLatin1Char('/') + info.fileName()).toUtf8();
-}
-
-QByteArray ImprontaBlocco(const RipristinoAuto& r);
-
-// A note's block (its check value and car) and the record it is about
-// (empty: a line of an earlier version).
-QByteArray BloccoDellaNota(const QByteArray& riga)
-{
-    const qsizetype a = riga.indexOf(' ');
-    const qsizetype b = a < 0 ? -1 : riga.indexOf(' ', a + 1);
-    return b < 0 ? riga : riga.left(b);
-}
-QByteArray RecordDellaNota(const QByteArray& riga)
-{
-    const qsizetype a = riga.indexOf(' ');
-    const qsizetype b = a < 0 ? -1 : riga.indexOf(' ', a + 1);
-    return b < 0 ? QByteArray() : riga.mid(b + 1);
-}
-
-struct Note {
-    EsitoLettura esito = EsitoLettura::Assente;
-    QList<QByteArray> righe;
-    QString motivo; // why refused
-};
-
-Note LeggiNote(const QString& percorso)
-{
-    Note n;
-    QByteArray dati;
-    n.esito = LeggiFileRegolare(percorso, dati, n.motivo);
-    if (n.esito != EsitoLettura::Letta)
-        return n;
-    for (const QByteArray& riga : dati.split('\n'))
-        if (!riga.trimmed().isEmpty())
-            n.righe << riga.trimmed();
-    return n;
-}
-
-// The notes at `percorso` become exactly `righe`: written only when that
-// changes, the file removed when none is left. Notes that cannot be read
-// are never written over: they may be another installation's.
-bool ScriviNote(const QString& percorso, const QList<QByteArray>& righe, QString* errore)
-{
-    auto fallito = [&](const QString& perche) {
-        if (errore)
-            *errore = QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + perche;
-        return false;
-    };
-    const Note prima = LeggiNote(percorso);
-    if (prima.esito == EsitoLettura::Rifiutata)
-        return fallito(prima.motivo);
-    if (prima.righe == righe)
-        return true;
-    if (righe.isEmpty())
-        return ::unlink(QFile::encodeName(percorso).constData()) == 0 || fallito(ErroreSistema(errno));
-    QByteArray testo;
-    for (const QByteArray& r : righe)
-        testo += r + "\r\n";
-    QString perche;
-    const QString cartella = QFileInfo(percorso).absolutePath();
-    if (!QFileInfo(cartella).isDir()) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(cartella.toStdU16String()), ec);
-        if (!QFileInfo(cartella).isDir())
-            return fallito(ec ? QString::fromLocal8Bit(ec.message().c_str())
-                              : QStringLiteral("the folder cannot be made"));
-    }
-    return ScriviFileAtomico(percorso, testo, &perche) || fallito(perche);
-}
-
-QByteArray RigaMemoria(const RipristinoAuto& r)
-{
-    QByteArray riga = ImprontaBlocco(r) + ' ';
-    for (std::size_t k = 0; k < r.Identita.size(); ++k)
-        riga += (k ? "," : "") + QByteArray::number(r.Identita[k]);
-    return riga + ' ' + ChiaveRecord();
-}
-
-// The settings folder cannot hold notes (why), or empty: something that is
-// not a folder at its name or on its way, or it or the notes refused to
-// this user for writing.
-QString ImpostazioniInutilizzabili()
-{
-    const QString note = PathMemoriaSuperati();
-    QString cartella = QFileInfo(note).absolutePath();
-    const QString a = QStringLiteral(": ");
-    for (QString c = cartella;; c = QFileInfo(c).absolutePath()) {
-        const QFileInfo info(c);
-        if (info.exists()) {
-            if (!info.isDir())
-                return QDir::toNativeSeparators(c) + a + QStringLiteral("a file is in the place of the settings folder");
-            if (c == cartella && ::access(QFile::encodeName(c).constData(), W_OK) != 0)
-                return QDir::toNativeSeparators(c) + a + ErroreSistema(errno);
-            break;
-        }
-        if (NomeOccupato(c))
-            return QDir::toNativeSeparators(c) + a + DescriviNonFile(GuardaNome(c));
-        if (info.isRoot() || c == QFileInfo(c).absolutePath())
-            break;
-    }
-    if (FileRegolare(note) && ::access(QFile::encodeName(note).constData(), W_OK) != 0)
-        return QDir::toNativeSeparators(note) + a + ErroreSistema(errno);
-    return {};
-}
-
-// These blocks noted as possibly out of date: in the settings, or beside the
-// record when the settings cannot take them (false and why when neither can).
-bool AnnotaSuperati(const std::vector<RipristinoAuto>& blocchi, QString* errore)
-{
-    if (blocchi.empty())
-        return true;
-    auto aggiungi = [&](const QString& percorso, QString* perche) {
-        QList<QByteArray> righe = LeggiNote(percorso).righe;
-        for (const RipristinoAuto& r : blocchi)
-            if (!righe.contains(RigaMemoria(r)))
-                righe << RigaMemoria(r);
-        return ScriviNote(percorso, righe, perche);
-    };
-    QString nelleImpostazioni, accanto;
-    if (aggiungi(PathMemoriaSuperati(), &nelleImpostazioni))
-        return true;
-    if (aggiungi(PathNoteAccanto(), &accanto))
-        return true;
-    if (errore)
-        *errore = nelleImpostazioni + QStringLiteral("\r\n") + accanto;
-    return false;
-}
-
-// Only the notes of blocks the file still holds are kept, of this record:
-// the notes of other records, and those that name none, stay as they are.
-void PotaSuperati(const std::vector<RipristinoAuto>& suDisco)
-{
-    const QByteArray mia = ChiaveRecord();
-    QList<QByteArray> suoi;
-    for (const RipristinoAuto& r : suDisco)
-        suoi << RigaMemoria(r);
-    for (const QString& percorso : {PathMemoriaSuperati(), PathNoteAccanto()}) {
-        const Note note = LeggiNote(percorso);
-        if (note.esito != EsitoLettura::Letta)
-            continue;
-        QList<QByteArray> tenute;
-        for (const QByteArray& riga : note.righe)
-            if (RecordDellaNota(riga) != mia || suoi.contains(riga))
-                tenute << riga;
-        ScriviNote(percorso, tenute, nullptr);
-    }
-}
-
-enum class Freschezza { Fresco, Superato, Ignota };
-
-// Whether the block may be out of date, as the notes say (why not known).
-Freschezza FreschezzaDi(const RipristinoAuto& r, QString* perche)
-{
-    const QByteArray riga = RigaMemoria(r);
-    const QByteArray blocco = BloccoDellaNota(riga);
-    QStringList ignota;
-    const Note accanto = LeggiNote(PathNoteAccanto());
-    if (accanto.righe.contains(riga))
-        return Freschezza::Superato;
-    if (accanto.esito == EsitoLettura::Rifiutata)
-        ignota << QDir::toNativeSeparators(PathNoteAccanto()) + QStringLiteral(": ") + accanto.motivo;
-    const Note note = LeggiNote(PathMemoriaSuperati());
-    for (const QByteArray& n : note.righe)
-        if (n == riga || (RecordDellaNota(n).isEmpty() && BloccoDellaNota(n) == blocco))
-            return Freschezza::Superato;
-    if (note.esito == EsitoLettura::Rifiutata)
-        ignota << QDir::toNativeSeparators(PathMemoriaSuperati()) + QStringLiteral(": ") + note.motivo;
-    else if (const QString inutile = ImpostazioniInutilizzabili(); !inutile.isEmpty())
-        ignota << inutile;
-    if (ignota.isEmpty())
-        return Freschezza::Fresco;
-    if (perche)
-        *perche = ignota.join(QStringLiteral("\r\n"));
-    return Freschezza::Ignota;
-}
+// --- blocks that may be out of date (the rules: calibration/NoteRipristino.h) ----
+// A block a session could not drop from the record (its car put back or its
+// state kept since) is marked in the record itself, in its own place, where
+// it can be; otherwise it is noted. What neither could take is kept here,
+// tried again at every save and at the close, and said.
+bool RegistraSuperati(const std::vector<RipristinoAuto>& blocchi, QString* errore);
+// Whether the block may be out of date: marked in the record, or noted.
+FreschezzaNote FreschezzaDi(const RipristinoAuto& r, QString* perche);
+// Only the notes of this record's blocks still on disk are kept.
+void PotaSuperati(const std::vector<RipristinoAuto>& suDisco);
+// The blocks whose being out of date nothing could take yet.
+std::vector<RipristinoAuto> superatiNonRegistrati;
+bool SegnaNelRecord(const std::vector<RipristinoAuto>& blocchi, QString* errore);
+bool RiprovaSuperati();
 
 // The cars told in this start that a restore waits for another car: the
 // connected car's production data with the waiting car's. Said once a
@@ -385,7 +191,7 @@ QByteArray Controllo(const QByteArray& dati)
 
 QByteArray BloccoAuto(const RipristinoAuto& r)
 {
-    QByteArray testo = QByteArrayLiteral("[ECU]") + Crlf;
+    QByteArray testo = (r.Superato ? InizioBloccoSuperato : InizioBlocco) + Crlf;
     testo += Valori({r.Identita.begin(), r.Identita.end()}) + Crlf;
     for (const SezioneCopia& s : Sezioni) {
         const Messaggio& c = r.*s.copia;
@@ -403,13 +209,22 @@ QByteArray BloccoAuto(const RipristinoAuto& r)
     return testo;
 }
 
-QByteArray ImprontaBlocco(const RipristinoAuto& r) { return Controllo(BloccoAuto(r)); }
+// The block's check value as the notes name it: of its bytes as a current
+// block, so that a note and a mark say the same of the same block.
+QByteArray ImprontaBlocco(const RipristinoAuto& r)
+{
+    RipristinoAuto corrente = r;
+    corrente.Superato = false;
+    return Controllo(BloccoAuto(corrente));
+}
+
+BloccoNota NotaDi(const RipristinoAuto& r) { return BloccoNota{ImprontaBlocco(r), r.Identita}; }
 
 // Everything of a message the file keeps of it.
 bool StessaCopia(const Messaggio& a, const Messaggio& b) { return a.Richiesta == b.Richiesta && a.Valore == b.Valore; }
 
-// Two restores that give the same block in the file.
-bool StessoBlocco(const RipristinoAuto& a, const RipristinoAuto& b)
+// Two restores that hold the same values, marked out of date or not.
+bool StessoContenuto(const RipristinoAuto& a, const RipristinoAuto& b)
 {
     for (const SezioneCopia& s : Sezioni)
         if (!StessaCopia(a.*s.copia, b.*s.copia))
@@ -418,6 +233,12 @@ bool StessoBlocco(const RipristinoAuto& a, const RipristinoAuto& b)
         || a.Passi != b.Passi)
         return false;
     return !a.MappaToccata || (a.Mappa == b.Mappa && a.Blocco == b.Blocco);
+}
+
+// Two restores that give the same block in the file.
+bool StessoBlocco(const RipristinoAuto& a, const RipristinoAuto& b)
+{
+    return StessoContenuto(a, b) && a.Superato == b.Superato;
 }
 
 bool StessiRestori(const std::vector<RipristinoAuto>& a, const std::vector<RipristinoAuto>& b)
@@ -450,6 +271,7 @@ RipristinoAuto Cattura()
     r.MappaScritta = MappaTaraturaScritta;
     r.Passi = PassiChiusuraMancantiTaratura;
     r.DaFile = RipristinoTaraturaDaFile;
+    r.Superato = RipristinoTaraturaSuperato;
     return r;
 }
 
@@ -472,6 +294,7 @@ void Installa(const RipristinoAuto& r)
     PassiChiusuraMancantiTaratura = r.Passi;
     CompletaChiusuraTaratura = r.MappaScritta ? std::function<bool()>(CompletaPassiChiusuraTaratura) : nullptr;
     RipristinoTaraturaDaFile = r.DaFile;
+    RipristinoTaraturaSuperato = r.Superato;
 }
 
 // Every restore that is due, the one of the run (or offered now) first.
@@ -544,7 +367,7 @@ bool NonScritto(const std::vector<RipristinoAuto>& restori, const QString& error
                 nonTolti.push_back(d.Identita);
         nonToltiNonAnnotati.clear();
         QString perche;
-        if (!AnnotaSuperati(superati, &perche))
+        if (!RegistraSuperati(superati, &perche))
             nonToltiNonAnnotati = perche;
     };
     QString motivi = errore;
@@ -593,6 +416,7 @@ bool NonScritto(const std::vector<RipristinoAuto>& restori, const QString& error
 // restores due are not on disk.
 bool Scrivi()
 {
+    RiprovaSuperati();
     if (fileBloccato)
         return Rifiuta(QStringLiteral("the file in its place cannot be read and cannot be moved aside: ")
                        + motivoBloccato);
@@ -643,6 +467,122 @@ bool Scrivi()
     nonTolti.clear();
     PotaSuperati(restori);
     return true;
+}
+
+// These blocks marked out of date in the record, in its own place: the text
+// keeps its size, so no new space is needed. True when the record holds none
+// of them unmarked any more (also when it holds none of them at all).
+bool SegnaNelRecord(const std::vector<RipristinoAuto>& blocchi, QString* errore)
+{
+    const QString percorso = PathRipristinoTaratura();
+    auto fallito = [&](const QString& perche) {
+        if (errore)
+            *errore = QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + perche;
+        return false;
+    };
+    QByteArray dati;
+    QString motivo;
+    const EsitoLettura lettura = LeggiFileRegolare(percorso, dati, motivo);
+    if (lettura == EsitoLettura::Assente)
+        return true;
+    std::vector<RipristinoAuto> suDisco;
+    if (lettura == EsitoLettura::Rifiutata || !LeggiFileRipristino(dati, suDisco, motivo))
+        return fallito(motivo);
+    bool cambiato = false;
+    for (RipristinoAuto& d : suDisco)
+        if (!d.Superato && std::any_of(blocchi.begin(), blocchi.end(),
+                                       [&](const RipristinoAuto& b) { return StessoContenuto(b, d); })) {
+            d.Superato = true;
+            cambiato = true;
+        }
+    if (!cambiato)
+        return true;
+    const QByteArray testo = TestoFileRipristino(suDisco);
+    if (testo.size() != dati.size())
+        return fallito(QStringLiteral("the record is not in this program's own form"));
+    QString perche;
+    if (!RiscriviRecordSulPosto(percorso, testo, &perche)) {
+        QByteArray letto;
+        QString come;
+        if (LeggiFileRegolare(percorso, letto, come) != EsitoLettura::Letta || (letto != dati && letto != testo)) {
+            // Stopped part way: the record is damaged, and said.
+            recordDanneggiato.clear();
+            for (const RipristinoAuto& d : suDisco)
+                recordDanneggiato.push_back(d.Identita);
+            motivoDanneggiato = perche;
+            danneggiatoDetto = false;
+            contenutoScritto.clear();
+            restoriScrittiValidi = false;
+        }
+        if (letto != testo)
+            return fallito(perche);
+    }
+    if (contenutoScritto == dati)
+        contenutoScritto = testo;
+    return true;
+}
+
+bool RegistraSuperati(const std::vector<RipristinoAuto>& blocchi, QString* errore)
+{
+    if (blocchi.empty())
+        return true;
+    auto registrato = [&] {
+        superatiNonRegistrati.erase(std::remove_if(superatiNonRegistrati.begin(), superatiNonRegistrati.end(),
+                                                   [&](const RipristinoAuto& s) {
+                                                       return std::any_of(blocchi.begin(), blocchi.end(),
+                                                                          [&](const RipristinoAuto& b) {
+                                                                              return StessoContenuto(s, b);
+                                                                          });
+                                                   }),
+                                    superatiNonRegistrati.end());
+        return true;
+    };
+    QString nelRecord;
+    if (SegnaNelRecord(blocchi, &nelRecord))
+        return registrato();
+    std::vector<BloccoNota> note;
+    for (const RipristinoAuto& b : blocchi)
+        note.push_back(NotaDi(b));
+    QString nelleNote;
+    if (AnnotaSuperati(note, &nelleNote))
+        return registrato();
+    for (const RipristinoAuto& b : blocchi)
+        if (std::none_of(superatiNonRegistrati.begin(), superatiNonRegistrati.end(),
+                         [&](const RipristinoAuto& s) { return StessoContenuto(s, b); }))
+            superatiNonRegistrati.push_back(b);
+    if (errore)
+        *errore = nelRecord + QStringLiteral("\r\n") + nelleNote;
+    return false;
+}
+
+// What could not be taken before is tried again: the cause may have gone.
+bool RiprovaSuperati()
+{
+    if (superatiNonRegistrati.empty())
+        return true;
+    const std::vector<RipristinoAuto> ancora = superatiNonRegistrati;
+    QString perche;
+    if (!RegistraSuperati(ancora, &perche)) {
+        nonToltiNonAnnotati = perche;
+        return false;
+    }
+    nonToltiNonAnnotati.clear();
+    return true;
+}
+
+FreschezzaNote FreschezzaDi(const RipristinoAuto& r, QString* perche)
+{
+    if (r.Superato)
+        return FreschezzaNote::Superato;
+    return FreschezzaDaNote(NotaDi(r), perche);
+}
+
+void PotaSuperati(const std::vector<RipristinoAuto>& suDisco)
+{
+    std::vector<BloccoNota> note;
+    for (const RipristinoAuto& r : suDisco)
+        note.push_back(NotaDi(r));
+    PotaNote(note);
 }
 
 // A free name in the file's folder: `radice` and ".txt", or "-2", "-3" ...
@@ -742,9 +682,11 @@ bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& re
     if (int(Messaggi.size()) <= MsgStrategia)
         return rifiuta(QStringLiteral("no message table"));
     while (i < righe.size()) {
-        if (riga() != "[ECU]")
-            return rifiuta(QStringLiteral("line %1: a car's block must start with [ECU]").arg(i));
+        const QByteArray inizio = riga();
+        if (inizio != InizioBlocco && inizio != InizioBloccoSuperato)
+            return rifiuta(QStringLiteral("line %1: a car's block must start with [ECU] or [OLD]").arg(i));
         RipristinoAuto r;
+        r.Superato = inizio == InizioBloccoSuperato;
         std::vector<int32_t> id;
         if (!LeggiValori(riga(), id) || id.size() != 4)
             return rifiuta(QStringLiteral("line %1: the production data are not four numbers").arg(i));
@@ -800,7 +742,7 @@ bool LeggiFileRipristino(const QByteArray& dati, std::vector<RipristinoAuto>& re
                     return rifiuta(QStringLiteral("line %1: a closing step this program does not know").arg(i));
             r.MappaScritta = true;
         }
-        if (i < righe.size() && prossima() != "[ECU]")
+        if (i < righe.size() && prossima() != InizioBlocco && prossima() != InizioBloccoSuperato)
             return rifiuta(QStringLiteral("line %1: a section out of its place").arg(i + 1));
         // What a block must hold to say one thing only.
         if (r.Copia2.Richiesta.isEmpty() || r.Copia3.Richiesta.isEmpty() || r.Copia9.Richiesta.isEmpty())
@@ -848,6 +790,7 @@ void CancellaRipristinoTaratura()
     Messaggio9ChiusuraTaratura.Richiesta.clear();
     MappaTaraturaToccata = false;
     PassiChiusuraMancantiTaratura.clear();
+    RipristinoTaraturaSuperato = false;
     // The restores of other cars stay, in the file too.
     Scrivi();
 }
@@ -884,13 +827,13 @@ QString AvvisoBlocchiNonTolti()
 
 bool RipristinoForseSuperatoTaratura()
 {
-    return RipristinoTaraturaDovuto() && FreschezzaDi(Cattura(), nullptr) == Freschezza::Superato;
+    return RipristinoTaraturaDovuto() && FreschezzaDi(Cattura(), nullptr) == FreschezzaNote::Superato;
 }
 
 QString FreschezzaIgnotaTaratura()
 {
     QString perche;
-    if (!RipristinoTaraturaDovuto() || FreschezzaDi(Cattura(), &perche) != Freschezza::Ignota)
+    if (!RipristinoTaraturaDovuto() || FreschezzaDi(Cattura(), &perche) != FreschezzaNote::Ignota)
         return {};
     return perche;
 }
@@ -912,7 +855,7 @@ QString TestoRipristinoNonSalvato()
             if (StessoBlocco(d, r))
                 return TestoTune(136);
             QString perche;
-            if (AnnotaSuperati({d}, &perche))
+            if (RegistraSuperati({d}, &perche))
                 return TestoTune(137);
             return TestoTune(137) + QStringLiteral("\r\n\r\n") + TestoTune(134) + QStringLiteral("\r\n") + perche;
         }
@@ -986,6 +929,24 @@ bool CaricaRipristinoTaratura()
     }
     contenutoScritto = dati;
     restoriScrittiValidi = false;
+    // A block the notes name (whichever record they name: this one moved,
+    // renamed or copied) is marked in the record, so that the fact goes with
+    // it from now on; when the record cannot take the mark, the block is
+    // noted for this record too, so that no other record's start drops the
+    // only note of it.
+    std::vector<RipristinoAuto> notati;
+    for (const RipristinoAuto& r : restori)
+        if (!r.Superato && FreschezzaDaNote(NotaDi(r), nullptr) == FreschezzaNote::Superato)
+            notati.push_back(r);
+    if (!notati.empty() && !SegnaNelRecord(notati, nullptr)) {
+        std::vector<BloccoNota> note;
+        for (const RipristinoAuto& r : notati)
+            note.push_back(NotaDi(r));
+        AnnotaSuperati(note, nullptr);
+    }
+    for (RipristinoAuto& r : restori)
+        if (std::any_of(notati.begin(), notati.end(), [&](const RipristinoAuto& n) { return StessoContenuto(n, r); }))
+            r.Superato = true;
     PotaSuperati(restori);
     if (restori.empty()) {
         // A file of no car (one that could not be removed was emptied in
@@ -1046,8 +1007,21 @@ std::vector<RipristinoAuto> RipristiniDovuti() { return RestoriDovuti(); }
 
 bool ChiusuraConfermataTaratura()
 {
-    if (!RipristinoTaraturaInAttesa())
-        return true;
+    if (!RipristinoTaraturaInAttesa()) {
+        // Nothing is due, but a block the record could not drop is out of
+        // date and nothing could keep that yet: tried again, else asked.
+        if (RiprovaSuperati())
+            return true;
+        const QString a = QStringLiteral("\r\n");
+        QString testo = TestoTune(133);
+        for (const auto& id : nonTolti)
+            testo += a + TestoIdentita(id);
+        testo += a + TestoTune(134) + a + nonToltiNonAnnotati + a + a + TestoTune(145) + a + a + TestoTune(146);
+        const QString titolo = SuTaratura(PaginaTaratura.TitoloFinestra);
+        return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                         titolo.isEmpty() ? TitoloProgramma() : titolo, QMessageBox::No)
+               == QMessageBox::Yes;
+    }
     // The restore is promised only when its record is on disk; otherwise the
     // question says that nothing will put the car back, and why.
     const bool salvato = SalvaRipristinoTaratura();
@@ -1075,12 +1049,23 @@ bool ChiusuraConfermataTaratura()
         if (!nonToltiNonAnnotati.isEmpty())
             nonTolto += a + TestoTune(134) + a + nonToltiNonAnnotati;
     }
-    if (salvato && questa.empty()) {
+    // A block out of date that neither the record nor the notes could take:
+    // closing now leaves a later start unaware of it, so Enter keeps the
+    // program open, to close again once the cause has gone.
+    const bool nonRegistrato = !superatiNonRegistrati.empty();
+    if (nonRegistrato)
+        nonTolto += a + a + TestoTune(145);
+    if (salvato && questa.empty() && !nonRegistrato) {
         // Kept on disk for a car that is not here: the close loses nothing,
         // so it is said, not asked.
         MostraBox(testo + a + a + TestoTune(121) + nonTolto, QMessageBox::Ok, QMessageBox::Information, titoloBox);
         return true;
     }
+    if (salvato && questa.empty())
+        return MostraBox(testo + a + a + TestoTune(121) + nonTolto + a + a + TestoTune(146),
+                         QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Warning, titoloBox, QMessageBox::No)
+               == QMessageBox::Yes;
     testo += nonTolto + a + a;
     if (salvato)
         testo += (altre.empty() ? QString() : TestoTune(121) + a + a) + TestoTune(70);
@@ -1091,7 +1076,7 @@ bool ChiusuraConfermataTaratura()
     // With nothing on disk a Yes leaves the car changed for good: Enter
     // keeps the program open.
     return MostraBox(testo, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, titoloBox,
-                     salvato ? QMessageBox::Yes : QMessageBox::No)
+                     salvato && !nonRegistrato ? QMessageBox::Yes : QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -1215,6 +1200,8 @@ void AvvisaFileRipristinoScartato()
 
 void DimenticaFileRipristino()
 {
+    superatiNonRegistrati.clear();
+    nonToltiNonAnnotati.clear();
     nonTolti.clear();
     nonToltiDetti.clear();
     motivoNonTolti.clear();

@@ -166,6 +166,7 @@ void ReimpostaTaratura()
     CopiaMappaTaraturaPresa = false;
     IdentitaEcuTaratura = {};
     RipristinoTaraturaDaFile = false;
+    RipristinoTaraturaSuperato = false;
     RipristiniAltreAuto.clear();
     FileRipristinoScartato.clear();
     FileRipristinoScartatoOrigine.clear();

@@ -238,6 +238,9 @@ inline std::array<int32_t, 4> IdentitaEcuTaratura{};
 // The pending restore came from the file of an earlier session, or the
 // fitter answered No to it: it is offered before it is run.
 inline bool RipristinoTaraturaDaFile = false;
+// The pending restore is a block known to be out of date (marked so in the
+// record, or noted): offered with No on Enter, and kept marked when saved.
+inline bool RipristinoTaraturaSuperato = false;
 // The file beside the calibration log that keeps a pending restore.
 QString PathRipristinoTaratura();
 // The production data of the ECU now connected (message 5 as last read).
@@ -284,7 +287,8 @@ void AvvisaBlocchiNonTolti();
 // cannot be written there go beside the record.
 inline QString CartellaImpostazioniTaratura;
 // The restore now offered is a block a session could not drop after its car
-// was put back or its state kept: its values may be out of date.
+// was put back or its state kept (marked so in the record, or noted): its
+// values may be out of date.
 bool RipristinoForseSuperatoTaratura();
 // Whether the restore now offered is out of date cannot be known: the notes
 // that would say so cannot be read or written (the files and why; empty
@@ -334,6 +338,7 @@ struct RipristinoAuto {
     bool MappaScritta = false;
     QStringList Passi; // closing steps left after the map was written
     bool DaFile = false;
+    bool Superato = false; // known to be out of date: "[OLD]" in the record
 };
 // The restores due for other cars than the one above: a run started on
 // another car sets the due restore aside instead of dropping it, and the

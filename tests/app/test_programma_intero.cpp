@@ -55,10 +55,14 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -288,6 +292,11 @@ bool Contiene(const QMessageBox& b, const QString& t) { return !t.isEmpty() && b
 
 // --- the cases ----------------------------------------------------------------
 
+// What happens to the installation's base folder before a start: renamed,
+// moved into another folder, copied (the start is in the copy), or copied to
+// another computer (the copy met by a user with a home of its own).
+enum class Spostamento { Nessuno, Rinominata, Spostata, Copiata, AltroComputer };
+
 // One start of the program in the case's folder.
 struct Avvio {
     bool conAuto = true;
@@ -297,6 +306,7 @@ struct Avvio {
     std::function<void(const Cartella&, CanaleAuto&)> verifica;
     std::function<std::vector<BoxAtteso>(const Cartella&)> allaChiusura;
     int cartella = 0; // the case's base folder it starts in (0 or 1: another installation)
+    Spostamento sposta = Spostamento::Nessuno; // done to that folder just before the start
 };
 
 struct Caso {
@@ -461,21 +471,39 @@ BoxAtteso OffertoNo()
         QMessageBox::No);
 }
 
+// The record as a start marks its block out of date, in its own place: the
+// first line "[OLD]", the check value made anew, nothing else changed.
+QByteArray Segnato(const QByteArray& record)
+{
+    QByteArray t = record.left(record.indexOf("[END]\r\n") + 7);
+    t.replace(0, 5, "[OLD]");
+    return t + QCryptographicHash::hash(t, QCryptographicHash::Sha256).toHex().toUpper() + "\r\n";
+}
+
+// The record as it was laid, or (segnato) marked out of date.
+void RecordLasciato(const Cartella& c, bool segnato)
+{
+    const QString path = c.Tune(QStringLiteral("RipTun.txt"));
+    if (!segnato)
+        return FileIntatto(c, path);
+    EXPECT_EQ(LeggiFileProva(path), Segnato(Lasciato(c, path))) << "the block marked out of date in its own place";
+}
+
 // After the No: the record's place named, and the calibration's state
 // offered to keep (Enter keeps the restore waiting).
-BoxAtteso DopoIlNo(const Cartella& c, QMessageBox::StandardButton premi)
+BoxAtteso DopoIlNo(const Cartella& c, QMessageBox::StandardButton premi, bool segnato = false)
 {
     return Box(
         "the record kept, the calibration's state offered",
         [](const QMessageBox& b) {
             return b.text().endsWith(TestoTune(87)) && b.standardButtons() == (QMessageBox::Yes | QMessageBox::No);
         },
-        premi, [c](const QMessageBox& b) {
+        premi, [c, segnato](const QMessageBox& b) {
             EXPECT_TRUE(b.text().contains(TestoTune(86) + QStringLiteral("\r\n")
                                           + QDir::toNativeSeparators(c.Tune(QStringLiteral("RipTun.txt")))))
                 << b.text().toStdString();
             EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::No));
-            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+            RecordLasciato(c, segnato);
         });
 }
 
@@ -518,7 +546,8 @@ BoxAtteso OffertoConDubbio(const Cartella& c, QString dubbio, bool si = false)
                 EXPECT_TRUE(b.text().contains(dubbio)) << b.text().toStdString();
                 EXPECT_TRUE(b.text().contains(TestoTune(144))) << b.text().toStdString();
             }
-            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+            // Known to be out of date: the record carries it from now on.
+            RecordLasciato(c, dubbio.isEmpty());
         },
         !si);
 }
@@ -591,6 +620,7 @@ Caso CasoNote(const char* nome, Note n, bool si)
 {
     Avvio avvio{true,
                 [n, si](const Cartella& c) {
+                    const bool segnato = DubbioDi(c, n).isEmpty();
                     std::vector<BoxAtteso> boxes{OffertoConDubbio(c, DubbioDi(c, n), si)};
                     if (si)
                         boxes.push_back(Box(
@@ -600,17 +630,17 @@ Caso CasoNote(const char* nome, Note n, bool si)
                             },
                             QMessageBox::Ok));
                     else
-                        boxes.push_back(DopoIlNo(c, QMessageBox::No));
+                        boxes.push_back(DopoIlNo(c, QMessageBox::No, segnato));
                     return boxes;
                 },
-                [si](const Cartella& c, CanaleAuto& car) {
+                [n, si](const Cartella& c, CanaleAuto& car) {
                     if (si) {
                         ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(c.Tune(QStringLiteral("RipTun.txt"))); },
                                                     Pazienza))
                             << "waited for the record to go once the car was put back";
                         AutoIntatta(c, car);
                     } else {
-                        FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+                        RecordLasciato(c, DubbioDi(c, n).isEmpty());
                         AutoAncoraCambiata(c, car);
                     }
                 },
@@ -949,7 +979,7 @@ std::vector<Caso> Casi()
                    AutoAncoraCambiata(c, car);
                },
                nullptr, 1},
-         Avvio{true, [](const Cartella& c) { return std::vector<BoxAtteso>{OffertoConDubbio(c, QString()), DopoIlNo(c, QMessageBox::No)}; },
+         Avvio{true, [](const Cartella& c) { return std::vector<BoxAtteso>{OffertoConDubbio(c, QString()), DopoIlNo(c, QMessageBox::No, true)}; },
                [](const Cartella& c, CanaleAuto& car) {
                    FileIntatto(c, c.Note());
                    AutoAncoraCambiata(c, car);
@@ -957,8 +987,56 @@ std::vector<Caso> Casi()
                [](const Cartella&) { return std::vector<BoxAtteso>{ChiusuraInAttesa()}; }, 0}},
         [](const Cartella& c) {
             FileIntatto(c, c.Note());
-            FileIntatto(c, c.Tune(QStringLiteral("RipTun.txt")));
+            RecordLasciato(c, true);
         }});
+    // The installation's base folder renamed, moved into another folder or
+    // copied after a session noted its block as out of date: the note names
+    // the record's old path, yet the block is known wherever the record is
+    // (offered with No on Enter) and the record carries the mark from then
+    // on, so that a copy of it on another computer, where the user's notes
+    // are not, is offered so too. The note stays for the old path's record.
+    for (const auto& [nome, come] : {std::pair{"TheInstallationRenamedKeepsItsBlockOutOfDate", Spostamento::Rinominata},
+                                     std::pair{"TheInstallationMovedKeepsItsBlockOutOfDate", Spostamento::Spostata},
+                                     std::pair{"TheInstallationCopiedKeepsItsBlockOutOfDate", Spostamento::Copiata}}) {
+        const Spostamento sposta = come;
+        auto offerto = [](const Cartella& c) {
+            return std::vector<BoxAtteso>{OffertoConDubbio(c, QString()), DopoIlNo(c, QMessageBox::No, true)};
+        };
+        auto lasciato = [](const Cartella& c, CanaleAuto& car) {
+            RecordLasciato(c, true);
+            AutoAncoraCambiata(c, car);
+        };
+        auto chiusura = [](const Cartella&) { return std::vector<BoxAtteso>{ChiusuraInAttesa()}; };
+        casi.push_back(Caso{
+            nome,
+            [](const Cartella& c) {
+                Lascia(c, c.Tune(QStringLiteral("RipTun.txt")), TestoRipristino(FileRipristino::QuestaAuto));
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(c.Note()).absolutePath()));
+                Lascia(c, c.Note(), NotaDellaDemo(c));
+            },
+            ScenarioLasciatoDallaTaratura,
+            {Avvio{true, offerto,
+                   [lasciato](const Cartella& c, CanaleAuto& car) {
+                       lasciato(c, car);
+                       // The note of the old path stays: that start may drop it.
+                       FileIntatto(c, c.Note());
+                   },
+                   chiusura, 0, sposta},
+             Avvio{true, offerto,
+                   [lasciato](const Cartella& c, CanaleAuto& car) {
+                       lasciato(c, car);
+                       EXPECT_FALSE(QFileInfo::exists(c.Note())) << "no notes on the other computer";
+                   },
+                   chiusura, 0, Spostamento::AltroComputer}},
+            [sposta](const Cartella& c) {
+                if (sposta == Spostamento::Copiata) {
+                    // The original installation as it was laid.
+                    Cartella originale = c;
+                    originale.base = QDir::cleanPath(QFileInfo(c.base).absolutePath() + QStringLiteral("/../base"));
+                    FileIntatto(originale, originale.Tune(QStringLiteral("RipTun.txt")));
+                }
+            }});
+    }
     // The notes found each way: the block is offered with No on Enter and why.
     casi.push_back(CasoNote("NotesAFolderInTheirPlace", Note::CartellaAlNome, false));
     casi.push_back(CasoNote("NotesTheSettingsFolderAFile", Note::ImpostazioniEFile, false));
@@ -1189,6 +1267,37 @@ protected:
         return c.car + QStringLiteral("/LinkDemo.ini");
     }
 
+    // The base folder renamed, moved or copied as the start wants it; `c`
+    // follows it (the copy's, when copied; a home of its own on another
+    // computer).
+    static void Sposta(Cartella& c, Spostamento s, const QString& radice, int n)
+    {
+        if (s == Spostamento::Nessuno)
+            return;
+        const QString suffisso = QStringLiteral("-") + QString::number(n);
+        QString nuova;
+        switch (s) {
+        case Spostamento::Rinominata: nuova = c.base + QStringLiteral("-renamed") + suffisso; break;
+        case Spostamento::Spostata: nuova = radice + QStringLiteral("/moved") + suffisso + QStringLiteral("/base"); break;
+        default: nuova = radice + QStringLiteral("/copy") + suffisso + QStringLiteral("/base"); break;
+        }
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(nuova).absolutePath()));
+        if (s == Spostamento::Rinominata || s == Spostamento::Spostata) {
+            ASSERT_EQ(std::rename(QFile::encodeName(c.base).constData(), QFile::encodeName(nuova).constData()), 0)
+                << std::strerror(errno);
+        } else {
+            QProcess cp;
+            cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), c.base, nuova});
+            ASSERT_TRUE(cp.waitForFinished(Pazienza)) << "waited for the copy of the base folder";
+            ASSERT_EQ(cp.exitCode(), 0) << cp.readAllStandardError().toStdString();
+        }
+        c.base = nuova;
+        if (s == Spostamento::AltroComputer) {
+            c.home = radice + QStringLiteral("/home-elsewhere") + suffisso;
+            ASSERT_TRUE(QDir().mkpath(c.home));
+        }
+    }
+
     void Avvia(const Cartella& c, int n, const QString& linkIni)
     {
         QProcess p;
@@ -1256,7 +1365,8 @@ TEST_P(ProgrammaIntero, LivesThroughWhatAnEarlierSessionLeft)
     const QString scenario = caso.scenario(c);
     for (std::size_t n = 0; n < caso.avvii.size(); ++n) {
         SCOPED_TRACE("start " + std::to_string(n));
-        const Cartella& dove = caso.avvii[n].cartella == 1 ? altra : c;
+        Cartella& dove = caso.avvii[n].cartella == 1 ? altra : c;
+        ASSERT_NO_FATAL_FAILURE(Sposta(dove, caso.avvii[n].sposta, dir.path(), int(n)));
         const QString ini = ImpostazioniAuto(dove, scenario, caso.avvii[n].conAuto);
         ASSERT_NO_FATAL_FAILURE(Avvia(dove, int(n), ini));
     }

@@ -606,6 +606,10 @@ TEST_F(RipristinoTaratura, ADamagedRestoreFileIsSaidKeptAsideAndWritesNothing)
         {"an identity value removed (check value made anew)", senzaIdentita(true)},
         {"[WRITTEN] removed", senzaWritten(false)},
         {"[WRITTEN] removed (check value made anew)", senzaWritten(true)},
+        {"the block marked out of date without its check value made anew",
+         cambiato([](QList<QByteArray>& r) { r[0] = "[OLD]"; }, false)},
+        {"a mark out of date in a section's place (check value made anew)",
+         cambiato([](QList<QByteArray>& r) { r.insert(2, "[OLD]"); }, true)},
     };
 
     // Two files a fitter may be left with: a run whose ECU went away in
@@ -1602,11 +1606,19 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         EXPECT_TRUE(nominato);
 
         // The close: A waits on disk (nothing lost, nothing asked), B named.
+        // When B's being out of date could be kept nowhere, the close asks,
+        // and Enter keeps the program open (the fact may be kept yet).
         banco->box.mostrati.clear();
+        if (!annotabile)
+            banco->box.risposte = {QMessageBox::Yes};
         EXPECT_TRUE(ChiusuraConfermataTaratura());
         ASSERT_EQ(banco->box.mostrati.size(), 1u);
         const RichiestaBox chiusura = banco->box.mostrati[0];
-        EXPECT_EQ(chiusura.pulsanti, QMessageBox::Ok);
+        EXPECT_EQ(chiusura.pulsanti, annotabile ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(chiusura.testo.contains(Voce(145)), !annotabile) << chiusura.testo.toStdString();
+        if (!annotabile) {
+            EXPECT_EQ(chiusura.predefinito, QMessageBox::No);
+        }
         EXPECT_TRUE(chiusura.testo.contains(Voce(120) + QStringLiteral("\r\n") + TestoIdentita(identitaA)))
             << chiusura.testo.toStdString();
         EXPECT_TRUE(chiusura.testo.contains(Voce(121))) << chiusura.testo.toStdString();
@@ -1783,6 +1795,155 @@ TEST_F(RipristinoTaratura, AnUnsavedRecordIsSaidAsTheFileOnDiskHoldsIt)
             EXPECT_TRUE(RipristinoForseSuperatoTaratura());
         }
     }
+}
+
+// An earlier block of this car is on disk while the record cannot be saved
+// anew; the notes that would say it is out of date cannot be written (the
+// settings folder's name taken by a file, a folder where the notes beside the
+// record would go). The record itself takes the fact, in its own place and
+// at its own size: once the blockers are gone, a later start knows it. When
+// the record cannot take it either, the close says so and Enter keeps the
+// program open; closed again once the cause has gone, the fact is kept, and
+// the later start knows it all the same.
+TEST_F(RipristinoTaratura, AStaleBlockNothingCouldNoteIsKnownOnceTheCauseHasGone)
+{
+    AvviaBanco();
+    RipristinoAuto r;
+    r.Identita = IdentitaEcuCorrente();
+    r.Copia2 = Messaggi[MsgStato];
+    r.Copia3 = Messaggi[MsgConfigurazione];
+    r.Copia9 = Messaggi[MsgCompPressione];
+    RipristinoAuto prima = r;
+    prima.Copia9.Valore[8] = prima.Copia9.Valore[8] == 1000 ? 1001 : 1000;
+    const QString impostazioni = dir.filePath(QStringLiteral("user-settings"));
+    const QString accanto = QFileInfo(PathRipristinoTaratura()).absolutePath() + QStringLiteral("/RipTun-out-of-date.txt");
+    const QString temporaneo = PathRipristinoTaratura() + QStringLiteral(".new");
+    for (const bool recordBloccato : {false, true}) {
+        SCOPED_TRACE(recordBloccato ? "the record refuses the mark too" : "the record takes the mark");
+        CartellaImpostazioniTaratura = impostazioni;
+        ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), TestoFileRipristino({r})));
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+        ASSERT_FALSE(RipristinoForseSuperatoTaratura());
+        // On disk, an earlier block of this car; nothing can be saved anew.
+        const QByteArray precedente = TestoFileRipristino({prima});
+        ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), precedente));
+        ASSERT_TRUE(QDir().mkpath(temporaneo));
+        ASSERT_TRUE(ScriviFileProva(dir.filePath(QStringLiteral("blocked")), "x"));
+        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("blocked/settings"));
+        ASSERT_TRUE(QDir().mkpath(accanto));
+        if (recordBloccato)
+            RiscritturaSulPostoTaratura = [](const QString&, const QByteArray&, QString* errore) {
+                if (errore)
+                    *errore = QString::fromLocal8Bit(std::strerror(EROFS));
+                return false;
+            };
+        ASSERT_FALSE(SalvaRipristinoTaratura());
+        const QString detto = TestoRipristinoNonSalvato();
+        EXPECT_TRUE(detto.startsWith(Voce(137))) << detto.toStdString();
+        EXPECT_EQ(detto.contains(Voce(134)), recordBloccato) << detto.toStdString();
+        const QByteArray suDisco = Record();
+        EXPECT_EQ(suDisco.size(), precedente.size()) << "marked in its own place, at its own size";
+        EXPECT_EQ(suDisco.startsWith("[OLD]\r\n"), !recordBloccato) << suDisco.left(40).toStdString();
+
+        if (recordBloccato) {
+            // The close: the car's block waits in memory, the fact is kept
+            // nowhere. Enter keeps the program open.
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::No};
+            EXPECT_FALSE(ChiusuraConfermataTaratura());
+            ASSERT_EQ(banco->box.mostrati.size(), 1u);
+            EXPECT_TRUE(banco->box.mostrati[0].testo.contains(Voce(145))) << banco->box.mostrati[0].testo.toStdString();
+            EXPECT_EQ(banco->box.mostrati[0].predefinito, QMessageBox::No);
+            EXPECT_EQ(banco->box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+        }
+        // The cause goes: the disk, the settings and the place beside the
+        // record are usable again.
+        RiscritturaSulPostoTaratura = nullptr;
+        QFile::remove(dir.filePath(QStringLiteral("blocked")));
+        CartellaImpostazioniTaratura = impostazioni;
+        QDir(accanto).removeRecursively();
+        if (recordBloccato) {
+            // Closed again, with the record still not to be made anew: the
+            // fact is kept now, and the close says nothing of it.
+            banco->box.mostrati.clear();
+            banco->box.risposte = {QMessageBox::Yes};
+            EXPECT_TRUE(ChiusuraConfermataTaratura());
+            for (const RichiestaBox& b : banco->box.mostrati)
+                EXPECT_FALSE(b.testo.contains(Voce(145))) << b.testo.toStdString();
+        }
+        QDir(temporaneo).removeRecursively();
+        // The next start: the earlier block offered as out of date.
+        Riavvia();
+        ASSERT_TRUE(RipristinoTaraturaDovuto());
+        EXPECT_TRUE(RipristinoForseSuperatoTaratura()) << Record().left(40).toStdString();
+        EXPECT_TRUE(Record().startsWith("[OLD]\r\n"));
+        std::vector<RipristinoAuto> letti;
+        QString motivo;
+        ASSERT_TRUE(LeggiFileRipristino(Record(), letti, motivo)) << motivo.toStdString();
+        ASSERT_EQ(letti.size(), 1u);
+        EXPECT_TRUE(letti[0].Superato);
+        EXPECT_EQ(letti[0].Copia9.Valore, prima.Copia9.Valore);
+        QFile::remove(PathRipristinoTaratura());
+        QFile::remove(impostazioni + QStringLiteral("/restore-out-of-date.txt"));
+    }
+}
+
+// A note names the record it was made for; the same block in this record
+// (a copy of that installation's folder) is known by its check value and car
+// all the same. When this record cannot take the mark, the start notes the
+// block for this record too: the other installation's start, which drops
+// its own note once its record no longer holds the block, leaves this one.
+TEST_F(RipristinoTaratura, ABlockNotedForAnotherRecordIsNotedForThisOneWhenItCannotBeMarked)
+{
+    AvviaBanco();
+    RipristinoAuto r;
+    r.Identita = IdentitaEcuCorrente();
+    r.Copia2 = Messaggi[MsgStato];
+    r.Copia3 = Messaggi[MsgConfigurazione];
+    r.Copia9 = Messaggi[MsgCompPressione];
+    const QByteArray record = TestoFileRipristino({r});
+    QByteArray auto_;
+    for (int32_t v : r.Identita)
+        auto_ += (auto_.isEmpty() ? "" : ",") + QByteArray::number(v);
+    const QByteArray blocco =
+        QCryptographicHash::hash(record.left(record.indexOf("[END]\r\n")), QCryptographicHash::Sha256).toHex().toUpper()
+        + ' ' + auto_;
+    const QByteArray altrove = blocco + " /elsewhere/Tune/RipTun.txt";
+    const QByteArray qui =
+        blocco + ' ' + (QFileInfo(QFileInfo(PathRipristinoTaratura()).absolutePath()).canonicalFilePath()
+                        + QStringLiteral("/RipTun.txt")).toUtf8();
+    CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
+    const QString note = CartellaImpostazioniTaratura + QStringLiteral("/restore-out-of-date.txt");
+    ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), record));
+    ASSERT_TRUE(QDir().mkpath(CartellaImpostazioniTaratura));
+    ASSERT_TRUE(ScriviFileProva(note, altrove + "\r\n"));
+    // Started again with a record that cannot be rewritten in its place.
+    auto riavviaSolaLettura = [&] {
+        ReimpostaTaratura();
+        RiscritturaSulPostoTaratura = [](const QString&, const QByteArray&, QString* errore) {
+            if (errore)
+                *errore = QString::fromLocal8Bit(std::strerror(EROFS));
+            return false;
+        };
+        RegistraPagina();
+        InstallaTaratura();
+    };
+    riavviaSolaLettura();
+    ASSERT_TRUE(RipristinoTaraturaDovuto());
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    EXPECT_EQ(Record(), record) << "the record could not take the mark";
+    EXPECT_EQ(LeggiFileProva(note), altrove + "\r\n" + qui + "\r\n");
+    // The other installation's start drops its own note.
+    ASSERT_TRUE(ScriviFileProva(note, qui + "\r\n"));
+    riavviaSolaLettura();
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    // The record takes the mark now: the fact goes with it.
+    RiscritturaSulPostoTaratura = nullptr;
+    Riavvia();
+    EXPECT_TRUE(RipristinoForseSuperatoTaratura());
+    EXPECT_TRUE(Record().startsWith("[OLD]\r\n"));
+    EXPECT_EQ(Record().size(), record.size());
 }
 
 } // namespace
