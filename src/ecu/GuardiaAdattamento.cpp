@@ -252,7 +252,7 @@ bool ChiusuraConfermataAdattamento()
             altre << TestoAuto(s.ecu);
     QString testoAltre;
     if (!altre.isEmpty())
-        testoAltre = Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 9) + a + altre.join(a);
+        testoAltre = Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 9) + a + a + altre.join(a);
     // Kept nowhere for a later start: after the close nothing reminds of it.
     if (!ErroreSospensioniLasciate.isEmpty())
         testoAltre += (testoAltre.isEmpty() ? QString() : a + a)

@@ -408,7 +408,7 @@ TEST_P(ChiusuraScollegata, TheCloseSaysWhichCarKeepsTheSuspensionAndHowToRestore
     const std::vector<QString> testi = ChiudiProgramma({c.risposta});
 
     ASSERT_EQ(testi.size(), 1u);
-    EXPECT_EQ(testi[0], Testo(9) + QStringLiteral("\r\n") + car) << "the car named, and how to restore it";
+    EXPECT_EQ(testi[0], Testo(9) + QStringLiteral("\r\n\r\n") + car) << "the car named, and how to restore it";
     EXPECT_FALSE(Testo(9).isEmpty());
     EXPECT_EQ(Chiuso(), c.chiude);
     EXPECT_EQ(SospensioniSalvate(), 1u) << "kept for the car's next connection";
