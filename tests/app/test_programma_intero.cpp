@@ -25,6 +25,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Polling.h"
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
@@ -1153,6 +1154,11 @@ private:
             } else if (!fitter.Finiti()) {
                 return;
             }
+            // The checks may wait for the cycle (a write, a reconnection): they
+            // start from a step outside its ticks, since a step run inside a
+            // tick's wait holds that tick until it returns.
+            if (GuardiaTimer1)
+                return;
             fase = Verifica;
             [[fallthrough]];
         case Verifica: {
