@@ -70,6 +70,8 @@ PassiAvvio PassiAvvioProgramma()
     p.FattoriK = [] { LeggiFattoriK(RigheConfigScale); };
     p.PrimoAvvio = [] { PrimoAvvio = 1; };
     p.FinestraPrincipale = [] {
+        // What an earlier run left on cars, for their next connection.
+        CaricaSospensioniLasciate();
         // The main window lives until the program ends.
         FinestraPrincipale = new MDIFrm();
         FinestraPrincipale->Carica();

@@ -108,8 +108,7 @@ void ScartaLavoriArmati()
 // (20). Nobody is waiting for them; the slot is simply freed.
 bool RichiestaDelCiclo(int32_t codice)
 {
-    return codice == RichiestaLeggiMessaggio3 || codice == RichiestaLeggiErrori
-           || codice == RichiestaLeggiTabelleAdattive || codice == RichiestaInizializzaObd;
+    return RichiestaPeriodica(codice) || codice == RichiestaInizializzaObd;
 }
 
 // The page in front shows the values of the ECU it now has, not the pick

@@ -34,6 +34,28 @@ bool RichiediOperazione(int32_t codice, bool indicatore, const std::function<voi
     return true;
 }
 
+bool RichiestaPeriodica(int32_t codice)
+{
+    return codice == RichiestaLeggiMessaggio3 || codice == RichiestaLeggiErrori
+           || codice == RichiestaLeggiTabelleAdattive;
+}
+
+bool SlotLiberoPerUtente()
+{
+    // While the dispatcher carries a read out (state 3) it holds the slot to
+    // the end: the slot's single exit would drop what replaced it.
+    return RichiestaPendente == 0 || (RichiestaPeriodica(RichiestaPendente) && StatoComunicazione != 3);
+}
+
+bool RichiediOperazioneUtente(int32_t codice, bool indicatore, const std::function<void()>& datiRichiesta)
+{
+    if (!SlotLiberoPerUtente())
+        return false;
+    // The read that gave way is simply not made now; its page asks again.
+    RichiestaPendente = 0;
+    return RichiediOperazione(codice, indicatore, datiRichiesta);
+}
+
 void MostraFallimentoRichiesta(int32_t codice)
 {
     const bool voce9 = codice == RichiestaScriviAssi || codice == RichiestaScriviRisoluzione

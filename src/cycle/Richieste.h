@@ -62,6 +62,22 @@ enum CodiciRichiesta : int32_t {
 bool RichiediOperazione(int32_t codice, bool indicatore = true,
                         const std::function<void()>& datiRichiesta = {});
 
+// The reads the program posts for itself on a timer (2: message 3 again,
+// 22: the error block, 33: the adaptive tables): nobody waits for one, and
+// the next comes by itself.
+bool RichiestaPeriodica(int32_t codice);
+// The slot can take a request of the fitter's own hand now: it is empty, or
+// it holds a periodic read that has not started (the dispatcher is not
+// carrying it out), which gives way.
+bool SlotLiberoPerUtente();
+// A request of the fitter's own hand (a map edit, the answer to the
+// adaptation question, its restore) posted as RichiediOperazione does,
+// except that a periodic read still waiting in the slot gives way to it: the
+// fitter's edit is never lost to a read the program would make again two
+// seconds later. False (nothing stored) when SlotLiberoPerUtente is false.
+bool RichiediOperazioneUtente(int32_t codice, bool indicatore = true,
+                              const std::function<void()>& datiRichiesta = {});
+
 // Carries out the pending request against the ECU (state 3, called by the
 // tick only). Each failed step shows the failure box and the request goes on
 // with its next step; the pages that show the changed data are refreshed

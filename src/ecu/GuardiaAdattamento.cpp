@@ -1,6 +1,7 @@
 #include "ecu/GuardiaAdattamento.h"
 
 #include "core/Dialoghi.h"
+#include "core/FileProtetti.h"
 #include "core/Globali.h"
 #include "core/Lingue.h"
 #include "core/Pagine.h"
@@ -9,6 +10,13 @@
 #include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,20 +31,99 @@ int32_t FlagsMessaggio2()
     return Messaggi[MsgStato].Valore[2];
 }
 
-// The suspension just taken is the connected car's: remembered with that
-// car, so that neither a closed window nor a new connection loses it.
-void RicordaSospensione()
+// The list in the settings; when it cannot be written there, why is kept
+// for the close to say (ErroreSospensioniLasciate).
+void ScriviSospensioniLasciate()
 {
-    if (EcuCollegata() && DatiEcuAttuali)
-        AdattamentoLasciatoSospeso = SospensioneLasciata{IdentitaEcuCollegata(), BitAdattativitaSospesa};
+    const QString percorso = PathSospensioniLasciate();
+    QByteArray testo;
+    for (const SospensioneLasciata& s : AdattamentoLasciatoSospeso)
+        testo += QByteArray::number(s.bit) + ' ' + s.ecu.toHex() + "\r\n";
+    QString errore;
+    bool scritta = false;
+    if (testo.isEmpty()) {
+        scritta = !QFileInfo::exists(percorso) || QFile::remove(percorso);
+        if (!scritta)
+            errore = QStringLiteral("the file cannot be removed");
+    } else if (!QDir().mkpath(QFileInfo(percorso).absolutePath())) {
+        errore = QStringLiteral("the folder cannot be made");
+    } else {
+        scritta = ScriviFileAtomico(percorso, testo, &errore);
+    }
+    ErroreSospensioniLasciate = scritta ? QString() : QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + errore;
 }
 
-bool SospensioneDiQuestaEcu()
+std::vector<SospensioneLasciata>::iterator SospensioneDi(const QByteArray& ecu)
 {
-    return AdattamentoLasciatoSospeso && DatiEcuAttuali && AdattamentoLasciatoSospeso->ecu == IdentitaEcuCollegata();
+    return std::find_if(AdattamentoLasciatoSospeso.begin(), AdattamentoLasciatoSospeso.end(),
+                        [&](const SospensioneLasciata& s) { return s.ecu == ecu; });
+}
+
+// The suspension just taken is the connected car's: remembered with that
+// car, so that neither a closed window, a new connection nor the program's
+// close loses it.
+void RicordaSospensione()
+{
+    if (!EcuCollegata() || !DatiEcuAttuali)
+        return;
+    const QByteArray ecu = IdentitaEcuCollegata();
+    auto it = SospensioneDi(ecu);
+    if (it == AdattamentoLasciatoSospeso.end())
+        AdattamentoLasciatoSospeso.push_back(SospensioneLasciata{ecu, BitAdattativitaSospesa});
+    else
+        it->bit |= BitAdattativitaSospesa;
+    ScriviSospensioniLasciate();
+}
+
+// The suspension this program left on the car read in this connection.
+const SospensioneLasciata* SospensioneDiQuestaEcu()
+{
+    if (!DatiEcuAttuali)
+        return nullptr;
+    auto it = SospensioneDi(IdentitaEcuCollegata());
+    return it == AdattamentoLasciatoSospeso.end() ? nullptr : &*it;
+}
+
+// A car as the fitter reads it on its ECU's label: serial, batch, week/year.
+QString TestoAuto(const QByteArray& ecu)
+{
+    const QList<QByteArray> parti = ecu.split('/');
+    if (parti.size() < 7)
+        return QString();
+    const auto campo = [&](int k) { return QString::fromLatin1(parti[parti.size() - 6 + k]); };
+    return campo(0) + QStringLiteral(", ") + campo(1) + QStringLiteral(", ") + campo(2) + QLatin1Char('/') + campo(3);
 }
 
 } // namespace
+
+QString PathSospensioniLasciate()
+{
+    const QString cartella = CartellaImpostazioniAdattamento.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                                 : CartellaImpostazioniAdattamento;
+    return cartella + QStringLiteral("/adaptation-suspended.txt");
+}
+
+void CaricaSospensioniLasciate()
+{
+    AdattamentoLasciatoSospeso.clear();
+    ErroreSospensioniLasciate.clear();
+    QByteArray dati;
+    QString motivo;
+    if (LeggiFileRegolare(PathSospensioniLasciate(), dati, motivo) != EsitoLettura::Letta)
+        return;
+    for (const QByteArray& riga : dati.split('\n')) {
+        const QList<QByteArray> parti = riga.trimmed().split(' ');
+        if (parti.size() != 2)
+            continue;
+        bool ok = false;
+        const int32_t bit = parti[0].toInt(&ok) & (BitAdattamentoObd | BitMappaDinamica);
+        const QByteArray ecu = QByteArray::fromHex(parti[1]);
+        if (!ok || bit == 0 || ecu.isEmpty() || SospensioneDi(ecu) != AdattamentoLasciatoSospeso.end())
+            continue;
+        AdattamentoLasciatoSospeso.push_back(SospensioneLasciata{ecu, bit});
+    }
+}
 
 QByteArray IdentitaEcuCollegata()
 {
@@ -52,13 +139,13 @@ QByteArray IdentitaEcuCollegata()
 
 bool RipristinoPossibileOAvvisa()
 {
-    return !AdattamentoLasciatoSospeso || EcuRispondeOAvvisa();
+    return AdattamentoLasciatoSospeso.empty() || EcuRispondeOAvvisa();
 }
 
 void SospensioneAllaConnessione()
 {
-    if (SospensioneDiQuestaEcu()) {
-        const int32_t bit = AdattamentoLasciatoSospeso->bit;
+    if (const SospensioneLasciata* s = SospensioneDiQuestaEcu()) {
+        const int32_t bit = s->bit;
         if ((FlagsMessaggio2() & bit) == 0) {
             // The car still holds what the program left: the reminder again.
             BitAdattativitaSospesa = bit;
@@ -77,17 +164,25 @@ void SeguiSospensioneLasciata()
     // Only from a reading of the car in line, with no write on its way
     // (the suspension's own write is still to run while it is pending) and
     // no reminder up.
-    if (!AdattamentoLasciatoSospeso || !EcuInLinea() || RichiestaPendente != 0
+    if (AdattamentoLasciatoSospeso.empty() || !EcuInLinea() || RichiestaPendente != 0
         || StatoAvvisoAdattativita == AvvisoSospendi)
         return;
-    const int32_t bit = AdattamentoLasciatoSospeso->bit;
-    if ((FlagsMessaggio2() & bit) != 0 && SospensioneDiQuestaEcu())
-        AdattamentoLasciatoSospeso.reset();
+    // Only this car's: another car's suspension waits for that car, whatever
+    // the car in line holds.
+    const SospensioneLasciata* s = SospensioneDiQuestaEcu();
+    if (!s || (FlagsMessaggio2() & s->bit) == 0)
+        return;
+    AdattamentoLasciatoSospeso.erase(SospensioneDi(s->ecu));
+    ScriviSospensioniLasciate();
 }
 
 bool ControllaAutoAdattamento()
 {
     if (NonChiedereAdattativita == 1)
+        return false;
+    // Offline the edit changes the copies in memory only: no adaptation runs
+    // there to overwrite it, and a suspension would reach no car.
+    if (StatoComunicazione == 4)
         return false;
     const int32_t flags = FlagsMessaggio2();
     if ((flags & (BitAdattamentoObd | BitMappaDinamica)) == 0)
@@ -114,7 +209,7 @@ bool ControllaAutoAdattamento()
     // Yes: clear both bits with one write of message 2. The edits are queued
     // only when the request is taken: a list left behind by a dropped request
     // would be written by some later, unrelated write of message 2.
-    const bool presa = RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
+    const bool presa = RichiediOperazioneUtente(RichiestaScriviMessaggio2, true, [] {
         ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
     });
     if (presa) {
@@ -135,9 +230,67 @@ bool AccodaRipristinoAdattamento()
     // Queued only with the request: an edit left in the list of a dropped
     // request would make the user believe the adaptation is back, and would
     // go out with some later, unrelated write of message 2.
-    return RichiediOperazione(RichiestaScriviMessaggio2, true, [] {
+    return RichiediOperazioneUtente(RichiestaScriviMessaggio2, true, [] {
         ModificheMessaggio2 = {Modifica{1, 2, BitAdattativitaSospesa}};
     });
+}
+
+bool ChiusuraConfermataAdattamento()
+{
+    if (AdattamentoLasciatoSospeso.empty())
+        return true;
+    const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+    const QString a = QStringLiteral("\r\n");
+    // The car in line is "the ECU connected"; every other car is named.
+    // The close waits for a request only while the cycle runs requests (not
+    // during a calibration run or an update, which end the close their way).
+    const bool richiesteInCorso = StatoComunicazione == 2 || StatoComunicazione == 3;
+    const SospensioneLasciata* qui = EcuCollegata() && richiesteInCorso ? SospensioneDiQuestaEcu() : nullptr;
+    QStringList altre;
+    for (const SospensioneLasciata& s : AdattamentoLasciatoSospeso)
+        if (&s != qui)
+            altre << TestoAuto(s.ecu);
+    QString testoAltre;
+    if (!altre.isEmpty())
+        testoAltre = Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 9) + a + a + altre.join(a);
+    // Kept nowhere for a later start: after the close nothing reminds of it.
+    if (!ErroreSospensioniLasciate.isEmpty())
+        testoAltre += (testoAltre.isEmpty() ? QString() : a + a)
+                      + Lingue.TestoSezione(MarcatoreTesti, VoceSospensioneNonAnnotata).arg(ErroreSospensioniLasciate);
+    if (!qui) {
+        // Nothing can reach those cars now: said, with the way back; Cancel
+        // stays (Enter too, when nothing will remind of them).
+        return MostraBox(testoAltre, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, titolo,
+                         ErroreSospensioniLasciate.isEmpty() ? QMessageBox::Ok : QMessageBox::Cancel)
+               == QMessageBox::Ok;
+    }
+    // The box lets the cycle run, which may forget the entry meanwhile.
+    const int32_t bitQui = qui->bit;
+    QString testo = Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 8);
+    if (!testoAltre.isEmpty())
+        testo += a + a + testoAltre;
+    // Enter restores: a careless Enter must not send the car away with its
+    // adaptation off.
+    switch (MostraBox(testo, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, titolo,
+                      QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        break;
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+    BitAdattativitaSospesa = bitQui;
+    if (!AccodaRipristinoAdattamento()) {
+        MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 7), QMessageBox::Ok, QMessageBox::Warning,
+                  titolo);
+        return false;
+    }
+    // The restore is on its way: the reminder goes, and the close waits for
+    // the write (the car's bits read back on forget the suspension).
+    Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+    StatoAvvisoAdattativita = AvvisoRisposto;
+    return true;
 }
 
 void ReimpostaGlobaliGuardiaAdattamento()
@@ -145,5 +298,7 @@ void ReimpostaGlobaliGuardiaAdattamento()
     NonChiedereAdattativita = 0;
     BitAdattativitaSospesa = 0;
     StatoAvvisoAdattativita = AvvisoInAttesa;
-    AdattamentoLasciatoSospeso.reset();
+    AdattamentoLasciatoSospeso.clear();
+    CartellaImpostazioniAdattamento.clear();
+    ErroreSospensioniLasciate.clear();
 }

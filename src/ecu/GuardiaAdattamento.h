@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 // Bits of message 2 field 2 that mean the adaptation is on.
 inline constexpr int32_t BitAdattamentoObd = 0x04;
@@ -33,38 +33,72 @@ inline uint8_t StatoAvvisoAdattativita = AvvisoInAttesa;
 
 // The dictionary section of the warning window: +1, +2 the warning, +3 Yes,
 // +4 No, +5 Replace, +6 the suspension was not taken (another request
-// pending), +7 the adaptation was not restored (another request pending).
+// pending), +7 the adaptation was not restored (another request pending),
+// +8 the close's question while the car connected holds the suspension,
+// +9 the close's word on the cars that keep it (their list follows).
 inline const QString MarcatoreAvvisoAdattativita = QStringLiteral("[Frm_AbilAutoAdat]");
+
+// "[Testi]" + 79: the suspensions could not be kept for later starts (%1 the
+// file and why).
+inline constexpr int VoceSospensioneNonAnnotata = 79;
 
 // Wait step while the question is open (microseconds).
 inline constexpr double AttesaAvvisoAdattativita_usec = 150'000;
 
 // Called by an edit handler before it changes corrections by hand. True:
 // abandon the edit (the adaptation is on and the user was asked); false: go
-// on. After a Yes the two adaptation bits are cleared through request 27;
-// when the slot is taken by another request nothing is queued, the user is
-// told and the window is closed.
+// on. After a Yes the two adaptation bits are cleared through request 27
+// (a periodic read waiting in the slot gives way to it); when the slot is
+// taken by another request nothing is queued, the user is told and the
+// window is closed. Offline no adaptation runs on the copies in memory: the
+// edit goes on without a question.
 bool ControllaAutoAdattamento();
 
 // The warning window's Replace (and its close by hand while the adaptation
 // is suspended): request 27 is posted with the busy indicator and message
 // 2's edit list becomes one edit that sets BitAdattativitaSospesa in field 2.
-// False when another request holds the slot: nothing is queued and the
-// window stays, so the user can try again.
+// False when another request holds the slot (a periodic read waiting there
+// gives way): nothing is queued and the window stays, so the user can try
+// again.
 bool AccodaRipristinoAdattamento();
 
 // The adaptation this program left suspended on a car: which car (its
 // identity as read on connection, IdentitaEcuCollegata) and the bits that
 // Replace is to set again there. Remembered when the suspension is taken
-// while an ECU is connected, for this run of the program: a reminder left on
-// a car outlives the window that showed it (a close, a new connection), and
-// comes back at the next connection to that car while the car still holds
-// the suspension.
+// while an ECU is connected, one for each car, and kept in the program's
+// settings (PathSospensioniLasciate) beyond this run: a reminder left on a
+// car outlives the window that showed it (a close, a new connection, the
+// program's close) and comes back at the next connection to that car while
+// the car still holds the suspension.
 struct SospensioneLasciata {
     QByteArray ecu;
     int32_t bit = 0;
 };
-inline std::optional<SospensioneLasciata> AdattamentoLasciatoSospeso;
+inline std::vector<SospensioneLasciata> AdattamentoLasciatoSospeso;
+
+// The folder of the program's settings that keeps them: empty is the
+// user's settings folder of the program (tests give a folder of their own).
+inline QString CartellaImpostazioniAdattamento;
+// "adaptation-suspended.txt" in that folder: one line a car, the bits to set
+// again in decimal, a blank, the car's identity in hexadecimal.
+QString PathSospensioniLasciate();
+// Reads the suspensions an earlier run left (start-up does it before the
+// main window loads). A missing or unreadable file leaves none; a line that
+// cannot be read is skipped.
+void CaricaSospensioniLasciate();
+// Why the suspensions could not be kept in the settings at the last change
+// (the file and the reason); empty when they are.
+inline QString ErroreSospensioniLasciate;
+
+// The user's close of the main window while the program has left a car
+// with its adaptation suspended: true when the program may close.
+// - The car connected holds it: Yes restores it (request 27, the close then
+//   waits for the write), No leaves it suspended, Cancel stays; a restore
+//   that cannot be queued now is said and the program stays.
+// - Only cars not connected (offline, no ECU answering, another car): the
+//   fitter is told which cars keep it and how to restore it; Ok closes,
+//   Cancel stays.
+bool ChiusuraConfermataAdattamento();
 
 // The connected ECU as a car: its identification record and its production
 // data (serial, batch, week, year, customer, software level), as read in

@@ -25,7 +25,9 @@
 #include "core/ModGlobFunct.h"
 #include "core/Pipe.h"
 #include "core/SetCom.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Polling.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "maintenance/AggiornamentoFirmware.h"
 #include "sim/Layout.h"
@@ -35,7 +37,9 @@
 #include "support/IstantaneaEcu.h"
 #include "support/LineaFinta.h"
 #include "support/Supporto.h"
+#include "ui/maps/FrmMatrix.h"
 #include "ui/shell/Finestre.h"
+#include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/MDIFrm.h"
 
 #include <QAbstractButton>
@@ -171,6 +175,8 @@ struct Cartella {
     // place beside the record they go to when the settings refuse them.
     QString Note() const { return home + QStringLiteral("/.config/servicetool/restore-out-of-date.txt"); }
     QString NoteAccanto() const { return Tune(QStringLiteral("RipTun-out-of-date.txt")); }
+    // The adaptation suspensions the program left on cars, in the user's settings.
+    QString Sospensioni() const { return home + QStringLiteral("/.config/servicetool/adaptation-suspended.txt"); }
     QString Bin(const QString& nome) const { return base + QStringLiteral("/bin/") + nome; }
     QString Tune(const QString& nome) const { return base + QStringLiteral("/Tune/") + nome; }
     QString Presa() const { return car + QStringLiteral("/car.sock"); }
@@ -307,6 +313,8 @@ struct Avvio {
     std::function<std::vector<BoxAtteso>(const Cartella&)> allaChiusura;
     int cartella = 0; // the case's base folder it starts in (0 or 1: another installation)
     Spostamento sposta = Spostamento::Nessuno; // done to that folder just before the start
+    // The car behind port 0 for this start, when not the case's.
+    std::function<QString(const Cartella&)> scenario;
 };
 
 struct Caso {
@@ -663,6 +671,80 @@ Caso CasoNote(const char* nome, Note n, bool si)
                     if (n == Note::FileSolaLettura)
                         EXPECT_EQ(LeggiFileProva(c.Note()), NotaDiUnAltroRecord);
                 }};
+}
+
+// --- the adaptation suspended by hand ------------------------------------------
+
+// The car's adaptation bits (message 2 field 2).
+int BitAdattamentoAuto(CanaleAuto& car)
+{
+    return car.Chiedi("get 2 2").toInt() & (BitAdattamentoObd | BitMappaDinamica);
+}
+
+bool PromemoriaInVista()
+{
+    const FrmAbilAutoAdat* w = FinestraAvvisoAdattativita();
+    return w && w->isVisible() && w->CmdReplace->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi;
+}
+
+// The fitter edits the full map by hand: the up arrow, the adaptation
+// question answered Yes, the car's adaptation off, the shrunk reminder.
+void SospendeDallaMappa(const Cartella&, CanaleAuto& car)
+{
+    ASSERT_NE(BitAdattamentoAuto(car), 0) << "the demo car learns on its own";
+    FinestraPrincipale->SelezioneScheda(12);
+    auto* pagina = qobject_cast<FrmMatrix*>(Finestre.FrmMatrix.data());
+    ASSERT_TRUE(pagina && pagina->isVisible()) << "the full map page";
+    pagina->GrdInj->setCurrentCell(2, 2);
+    bool domanda = false;
+    {
+        QObject durata;
+        QTimer::singleShot(0, &durata, [&] {
+            FrmAbilAutoAdat* w = FinestraAvvisoAdattativita();
+            if (!w || !w->isVisible() || !w->CmdSi->isVisible())
+                return;
+            domanda = true;
+            QTest::mouseClick(w->CmdSi, Qt::LeftButton);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pagina->CmdUp->isEnabled(); }, Pazienza)) << "the up arrow";
+        QTest::mouseClick(pagina->CmdUp, Qt::LeftButton);
+    }
+    ASSERT_TRUE(domanda) << "the adaptation question";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return BitAdattamentoAuto(car) == 0; }, Pazienza))
+        << "waited for the car's adaptation to be suspended";
+    EXPECT_TRUE(PromemoriaInVista());
+}
+
+// The demo car as the program left it with its adaptation suspended (the
+// simulated car starts from its settings each time: these are the ones it
+// was left with).
+QString ScenarioAdattamentoSospeso(const Cartella& c)
+{
+    const auto ecu = AutoDi(DemoSim);
+    sim::Memory m = ecu->ram();
+    const int bit = sim::readField(m.msg[2], 2, 2);
+    EXPECT_NE(bit & (BitAdattamentoObd | BitMappaDinamica), 0) << "the demo car learns on its own";
+    sim::writeField(m.msg[2], 2, 2, bit & ~(BitAdattamentoObd | BitMappaDinamica));
+    const QByteArray car = LeggiFileProva(QStringLiteral(APP_DIR "/bin/Demo.car")) + Sezione("[BLK_2]", m.msg[2]);
+    EXPECT_TRUE(ScriviFileProva(c.car + QStringLiteral("/Sospesa.car"), car));
+    const QString s = c.car + QStringLiteral("/Sospesa.sim");
+    EXPECT_TRUE(ScriviFileProva(s, "The demo car with its adaptation suspended.\n[BASE]\n" + DemoSim.toUtf8()
+                                       + "\n[CONFIG]\n" + c.car.toUtf8() + "/Sospesa.car\n"));
+    return s;
+}
+
+// The close with the suspension on the car connected: the question, No.
+BoxAtteso LasciaSospeso()
+{
+    return Box(
+        "the close asks about the suspended adaptation",
+        [](const QMessageBox& b) {
+            return b.text().startsWith(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 8))
+                   && b.standardButtons() == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        },
+        QMessageBox::No, [](const QMessageBox& b) {
+            EXPECT_EQ(b.defaultButton(), b.button(QMessageBox::Yes)) << "Enter restores";
+        });
 }
 
 std::vector<Caso> Casi()
@@ -1037,6 +1119,26 @@ std::vector<Caso> Casi()
                 }
             }});
     }
+    // The adaptation suspended by hand and left so at the close: the next
+    // start brings the reminder back at the car's connection; Restore puts
+    // it back on, and nothing is left in the settings.
+    casi.push_back(Caso{
+        "AdaptationLeftSuspendedComesBackAtTheNextStart", nullptr, ScenarioDemo,
+        {Avvio{true, nullptr, SospendeDallaMappa,
+               [](const Cartella&) { return std::vector<BoxAtteso>{LasciaSospeso()}; }},
+         Avvio{true, nullptr,
+               [](const Cartella& c, CanaleAuto& car) {
+                   EXPECT_TRUE(QFileInfo::exists(c.Sospensioni())) << "kept in the settings";
+                   ASSERT_TRUE(QTest::qWaitFor(PromemoriaInVista, Pazienza)) << "waited for the reminder";
+                   EXPECT_EQ(BitAdattamentoAuto(car), 0) << "the car still holds the suspension";
+                   QTest::mouseClick(FinestraAvvisoAdattativita()->CmdReplace, Qt::LeftButton);
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return BitAdattamentoAuto(car) != 0; }, Pazienza))
+                       << "waited for the car's adaptation to be on again";
+                   ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(c.Sospensioni()); }, Pazienza))
+                       << "waited for the settings to forget it";
+               },
+               nullptr, 0, Spostamento::Nessuno, ScenarioAdattamentoSospeso}},
+        [](const Cartella& c) { EXPECT_FALSE(QFileInfo::exists(c.Sospensioni())); }});
     // The notes found each way: the block is offered with No on Enter and why.
     casi.push_back(CasoNote("NotesAFolderInTheirPlace", Note::CartellaAlNome, false));
     casi.push_back(CasoNote("NotesTheSettingsFolderAFile", Note::ImpostazioniEFile, false));
@@ -1130,6 +1232,11 @@ private:
             } else if (!fitter.Finiti()) {
                 return;
             }
+            // The checks may wait for the cycle (a write, a reconnection): they
+            // start from a step outside its ticks, since a step run inside a
+            // tick's wait holds that tick until it returns.
+            if (GuardiaTimer1)
+                return;
             fase = Verifica;
             [[fallthrough]];
         case Verifica: {
@@ -1367,7 +1474,8 @@ TEST_P(ProgrammaIntero, LivesThroughWhatAnEarlierSessionLeft)
         SCOPED_TRACE("start " + std::to_string(n));
         Cartella& dove = caso.avvii[n].cartella == 1 ? altra : c;
         ASSERT_NO_FATAL_FAILURE(Sposta(dove, caso.avvii[n].sposta, dir.path(), int(n)));
-        const QString ini = ImpostazioniAuto(dove, scenario, caso.avvii[n].conAuto);
+        const QString ini = ImpostazioniAuto(
+            dove, caso.avvii[n].scenario ? caso.avvii[n].scenario(c) : scenario, caso.avvii[n].conAuto);
         ASSERT_NO_FATAL_FAILURE(Avvia(dove, int(n), ini));
     }
     if (caso.dopo)

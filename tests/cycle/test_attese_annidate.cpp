@@ -620,6 +620,8 @@ const CasoRichiestaPersa casiRichiestaPersa[] = {
     {"SettingWhenTheSearchEndsInOfflineWork", RichiestaScriviMessaggio3, false, true, false},
     {"FileSavePostedBeforeTheSearch", RichiestaSalvaFile, false, false, true},
     {"ErrorReadPostedByTheCycle", RichiestaLeggiErrori, false, false, false},
+    {"AdaptiveTablesReadPostedByTheCycle", RichiestaLeggiTabelleAdattive, false, false, false},
+    {"ConfigurationReadPostedByThePopUp", RichiestaLeggiMessaggio3, false, false, false},
 };
 
 class AtteseAnnidateRichiestaPersa : public AtteseAnnidate,

@@ -48,6 +48,55 @@ TEST_F(GuardiaTest, AdaptationOffPassesWithoutWindowOrWait)
     EXPECT_EQ(RichiestaPendente, 0);
 }
 
+TEST_F(GuardiaTest, OfflineTheEditGoesOnWithoutAQuestion)
+{
+    // Offline the edit changes the copies in memory: no adaptation runs
+    // there, and a suspension would reach no car.
+    StatoComunicazione = 4;
+    Flags(0x24);
+    EXPECT_FALSE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 0);
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_EQ(Messaggi[MsgStato].Valore[2], 0x24);
+    // Connected again, the same copy asks.
+    StatoComunicazione = 2;
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 1);
+}
+
+// The answer goes first past a read the program posted for itself while the
+// question was open (the small OBD map's, every 2 s); a read the dispatcher
+// is carrying out, or a fitter's request, keeps the slot.
+TEST_F(GuardiaTest, YesGoesPastAPeriodicReadThatHasNotStarted)
+{
+    const struct {
+        int32_t nelSlot;
+        int32_t stato;
+        bool presa;
+    } casi[] = {
+        {RichiestaLeggiTabelleAdattive, 2, true},
+        {RichiestaLeggiErrori, 2, true},
+        {RichiestaLeggiMessaggio3, 0, true},
+        {RichiestaLeggiTabelleAdattive, 3, false}, // being carried out
+        {RichiestaScriviMessaggio3, 2, false},
+        {RichiestaInizializzaObd, 2, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nelSlot);
+        SCOPED_TRACE(c.stato);
+        RichiestaPendente = 0;
+        ModificheMessaggio2 = {};
+        box.mostrati.clear();
+        Flags(0x24);
+        StatoComunicazione = c.stato;
+        primaDellaRisposta = [&] { RichiestaPendente = c.nelSlot; };
+        EXPECT_TRUE(ControllaAutoAdattamento());
+        EXPECT_EQ(RichiestaPendente, c.presa ? RichiestaScriviMessaggio2 : c.nelSlot);
+        EXPECT_EQ(ModificheMessaggio2.size(), c.presa ? 2u : 0u);
+        EXPECT_EQ(box.mostrati.size(), c.presa ? 0u : 1u);
+    }
+}
+
 TEST_F(GuardiaTest, YesAbandonsTheEditAndQueuesOneClearingWrite)
 {
     const struct {

@@ -123,6 +123,13 @@ TEST_F(FrmAbilAutoAdatTest, YesSuspendsShrinksAndBlinksThenReplaceSetsBothBitsAg
     EXPECT_TRUE(w->CmdReplace->isVisible());
     EXPECT_FALSE(w->CmdSi->isVisible());
     EXPECT_FALSE(w->TxtMsg->isVisible());
+    // A tool window: a title and a close box, no minimise or maximise box (a
+    // window manager gives a transient utility window both, a toolbar window
+    // neither), which would hide the main window with it.
+    EXPECT_EQ(w->windowType(), Qt::Tool);
+    EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_X11NetWmWindowTypeToolBar));
 
     const QColor prima = w->palette().color(QPalette::Window);
     LampeggiaAvvisoAdattativita();

@@ -4,18 +4,27 @@
 // reminder that went (another car connected) comes back at the next
 // connection to the car while it still holds the suspension, and not once it
 // no longer does; with the adaptation on again a map edit asks once more.
+// The program's close asks while the car connected holds a suspension it
+// left, and says which cars keep one when none of them is connected; the
+// suspension outlives the run, in the program's settings. The fitter's
+// answer and a map edit go past the small OBD map's periodic read.
 #include "maintenance/FixtureFirmwareMdi.h"
 
 #include "core/ValoriLive.h"
 #include "cycle/Richieste.h"
 #include "ecu/GuardiaAdattamento.h"
+#include "ecu/Mappa.h"
 #include "ui/maps/FrmMatrix.h"
+#include "ui/obd/FrmMappetta.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/FrmRicercaPorta.h"
 #include "ui/shell/SelezioneScheda.h"
 
+#include <QFile>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -23,8 +32,16 @@ constexpr int32_t BitAdattamento = BitAdattamentoObd | BitMappaDinamica;
 
 class PromemoriaAdattamento : public FixtureFirmwareMdi {
 protected:
+    void SetUp() override
+    {
+        FixtureFirmwareMdi::SetUp();
+        // The program's settings of this test (the user's settings folder).
+        CartellaImpostazioniAdattamento = dir.filePath(QStringLiteral("user-settings"));
+    }
     void TearDown() override
     {
+        if (mappetta)
+            delete mappetta.data();
         if (FrmAbilAutoAdat* w = Avviso())
             w->Chiudi();
         FixtureFirmwareMdi::TearDown();
@@ -47,10 +64,10 @@ protected:
         Aggiorna(8);
     }
     // Another car: the same ECU model, another unit.
-    void CollegaAltraAuto()
+    void CollegaAltraAuto(int32_t adattamento = 0)
     {
-        ASSERT_NO_FATAL_FAILURE(
-            Collega(ScenarioAltraCentralina(dir, QByteArray::fromHex("0B0007001A0B14001901068000000000")), 0));
+        ASSERT_NO_FATAL_FAILURE(Collega(
+            ScenarioAltraCentralina(dir, QByteArray::fromHex("0B0007001A0B14001901068000000000")), adattamento));
     }
     void Aggiorna(int volte)
     {
@@ -68,8 +85,9 @@ protected:
     }
 
     // A step up of a map cell as the fitter clicks it. When the adaptation
-    // question opens, `si` answers it Yes (else No). True when it opened.
-    bool PassoMappa(bool si)
+    // question opens, `si` answers it Yes (else No), after `leggendo` (what
+    // happens while the fitter reads the question). True when it opened.
+    bool PassoMappa(bool si, const std::function<void()>& leggendo = {})
     {
         mdi->SelezioneScheda(SchedaMatrice);
         Timer2Tick();
@@ -87,6 +105,8 @@ protected:
                 if (!w || !w->isVisible() || !w->CmdSi->isVisible())
                     return;
                 domanda = true;
+                if (leggendo)
+                    leggendo();
                 QTest::mouseClick(si ? w->CmdSi : w->CmdNo, Qt::LeftButton);
             });
             EXPECT_TRUE(pagina->CmdUp->isEnabled());
@@ -97,14 +117,56 @@ protected:
     }
     // The adaptation suspended from the map page: the question, Yes, the
     // write, the shrunk reminder.
-    void Sospendi()
+    void Sospendi(const std::function<void()>& leggendo = {})
     {
         ASSERT_NE(BitAuto(), 0);
-        ASSERT_TRUE(PassoMappa(true)) << "the adaptation question";
+        ASSERT_TRUE(PassoMappa(true, leggendo)) << "the adaptation question";
         ASSERT_EQ(RichiestaPendente, 0);
         ASSERT_EQ(BitAuto(), 0) << "the car's adaptation suspended";
         ASSERT_TRUE(PromemoriaInVista());
     }
+
+    // The small OBD map open beside the page, as the OBD page's button opens it.
+    void ApriMappetta()
+    {
+        mappetta = MostraMappetta(mdi.get());
+        ASSERT_TRUE(mappetta);
+    }
+    // The small map's refresh once its 2 s have passed: it posts its read.
+    void LetturaMappetta()
+    {
+        banco->Avanza(2100);
+        Timer2Tick();
+        ASSERT_EQ(RichiestaPendente, RichiestaLeggiTabelleAdattive) << "the small map's periodic read";
+    }
+    // How many cars the program's settings keep a suspension for (the file
+    // as a later run reads it).
+    size_t SospensioniSalvate() const
+    {
+        const auto memoria = AdattamentoLasciatoSospeso;
+        CaricaSospensioniLasciate();
+        const size_t n = AdattamentoLasciatoSospeso.size();
+        AdattamentoLasciatoSospeso = memoria;
+        return n;
+    }
+    // The fitter closes the main window (its close box), with the answers
+    // queued for the boxes; then the ticks that carry the close out. The
+    // texts of the boxes shown.
+    std::vector<QString> ChiudiProgramma(std::vector<QMessageBox::StandardButton> risposte)
+    {
+        const auto prima = banco->box.mostrati.size();
+        banco->box.risposte = std::move(risposte);
+        mdi->close();
+        Aggiorna(4);
+        std::vector<QString> testi;
+        for (auto i = prima; i < banco->box.mostrati.size(); ++i)
+            testi.push_back(banco->box.mostrati[i].testo);
+        return testi;
+    }
+    bool Chiuso() const { return StatoComunicazione == 5 && FlagChiusura == 1; }
+    static QString Testo(int voce) { return Lingue.TestoSezione(MarcatoreAvvisoAdattativita, voce); }
+
+    QPointer<FrmMappetta> mappetta;
 
 public:
     // The line goes: the next poll goes unanswered.
@@ -195,7 +257,7 @@ TEST_P(RipristinoSenzaEcu, IsRefusedWithTheReasonAndTheReminderStaysUntilTheCarT
     Aggiorna(4);
     EXPECT_FALSE(Avviso()->isVisible());
     EXPECT_EQ(BitAuto(), BitAdattamentoObd) << "the car's adaptation on again";
-    EXPECT_FALSE(AdattamentoLasciatoSospeso) << "nothing left suspended on the car";
+    EXPECT_TRUE(AdattamentoLasciatoSospeso.empty()) << "nothing left suspended on the car";
 
     // The fitter turns the adaptation off some other way: the next
     // connection offers nothing to restore.
@@ -220,13 +282,15 @@ struct Ritorno {
     const char* nome;
     int32_t bitAlRitorno; // the car's adaptation bits when it is connected again
     bool promemoria;      // the reminder comes back
+    int32_t bitAltraAuto; // the adaptation bits of the car connected in between
 };
 
 class PromemoriaAlRitorno : public PromemoriaAdattamento, public ::testing::WithParamInterface<Ritorno> {};
 
 const Ritorno Ritorni[] = {
-    {"the car still holds the suspension", 0, true},
-    {"the car no longer holds it", BitAdattamentoObd, false},
+    {"the car still holds the suspension", 0, true, 0},
+    {"the car no longer holds it", BitAdattamentoObd, false, 0},
+    {"the car in between has its adaptation on", 0, true, BitAdattamentoObd},
 };
 
 TEST_P(PromemoriaAlRitorno, ComesBackOnlyWhileTheCarHoldsTheSuspension)
@@ -237,10 +301,12 @@ TEST_P(PromemoriaAlRitorno, ComesBackOnlyWhileTheCarHoldsTheSuspension)
     ASSERT_NO_FATAL_FAILURE(Scollega());
 
     // Another car connected: the reminder is not its own, and goes.
-    ASSERT_NO_FATAL_FAILURE(CollegaAltraAuto());
+    ASSERT_NO_FATAL_FAILURE(CollegaAltraAuto(c.bitAltraAuto));
     EXPECT_FALSE(Avviso()->isVisible());
     EXPECT_NE(StatoAvvisoAdattativita, AvvisoSospendi);
-    EXPECT_EQ(BitAuto(), 0) << "nothing restored on the other car";
+    EXPECT_EQ(BitAuto(), c.bitAltraAuto) << "nothing restored on the other car";
+    Aggiorna(8); // the other car's message 2 polled again
+    EXPECT_EQ(AdattamentoLasciatoSospeso.size(), 1u) << "the first car's suspension kept";
 
     // The first car again.
     ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), c.bitAlRitorno));
@@ -266,5 +332,178 @@ TEST_P(PromemoriaAlRitorno, ComesBackOnlyWhileTheCarHoldsTheSuspension)
 
 INSTANTIATE_TEST_SUITE_P(Modi, PromemoriaAlRitorno, ::testing::ValuesIn(Ritorni),
                          [](const ::testing::TestParamInfo<Ritorno>& i) { return "caso" + std::to_string(i.index); });
+
+// --- the program's close --------------------------------------------------------
+
+struct CasoChiusuraCollegata {
+    const char* nome;
+    QMessageBox::StandardButton risposta;
+    bool chiude;
+    int32_t bitDopo; // the car's adaptation bits afterwards
+    bool ricordata;  // the settings still keep the suspension
+};
+
+class ChiusuraCollegata : public PromemoriaAdattamento,
+                          public ::testing::WithParamInterface<CasoChiusuraCollegata> {};
+
+const CasoChiusuraCollegata CasiChiusuraCollegata[] = {
+    {"Yes restores, then closes", QMessageBox::Yes, true, BitAdattamentoObd, false},
+    {"No closes and leaves it suspended", QMessageBox::No, true, 0, true},
+    {"Cancel stays", QMessageBox::Cancel, false, 0, true},
+};
+
+TEST_P(ChiusuraCollegata, TheCloseAsksWhileTheCarConnectedHoldsTheSuspension)
+{
+    const CasoChiusuraCollegata& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), BitAdattamentoObd));
+    ASSERT_NO_FATAL_FAILURE(Sospendi());
+    ASSERT_EQ(SospensioniSalvate(), 1u) << "the suspension kept in the settings";
+
+    const std::vector<QString> testi = ChiudiProgramma({c.risposta});
+
+    ASSERT_EQ(testi, std::vector<QString>{Testo(8)}) << "one question";
+    EXPECT_FALSE(testi[0].isEmpty());
+    EXPECT_EQ(Chiuso(), c.chiude);
+    EXPECT_EQ(BitAuto(), c.bitDopo);
+    EXPECT_EQ(SospensioniSalvate(), c.ricordata ? 1u : 0u);
+    if (!c.chiude) {
+        EXPECT_TRUE(PromemoriaInVista()) << "the reminder stays with the program";
+        // Asked again at the next close.
+        EXPECT_EQ(ChiudiProgramma({QMessageBox::No}), std::vector<QString>{Testo(8)});
+        EXPECT_TRUE(Chiuso());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Risposte, ChiusuraCollegata, ::testing::ValuesIn(CasiChiusuraCollegata),
+                         [](const auto& i) { return "caso" + std::to_string(i.index); });
+
+struct CasoChiusuraScollegata {
+    const char* nome;
+    void (PromemoriaAdattamento::*scollega)();
+    QMessageBox::StandardButton risposta;
+    bool chiude;
+};
+
+class ChiusuraScollegata : public PromemoriaAdattamento,
+                           public ::testing::WithParamInterface<CasoChiusuraScollegata> {};
+
+const CasoChiusuraScollegata CasiChiusuraScollegata[] = {
+    {"offline, Ok closes", &PromemoriaAdattamento::ScollegaEFerma, QMessageBox::Ok, true},
+    {"offline, Cancel stays", &PromemoriaAdattamento::ScollegaEFerma, QMessageBox::Cancel, false},
+    {"no ECU answers, Ok closes", &PromemoriaAdattamento::Scollega, QMessageBox::Ok, true},
+};
+
+TEST_P(ChiusuraScollegata, TheCloseSaysWhichCarKeepsTheSuspensionAndHowToRestoreIt)
+{
+    const CasoChiusuraScollegata& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), BitAdattamentoObd));
+    const QString car = QStringLiteral("%1, %2, %3/%4")
+                            .arg(Messaggi[MsgProduzione].Valore[0])
+                            .arg(Messaggi[MsgProduzione].Valore[1])
+                            .arg(Messaggi[MsgProduzione].Valore[2])
+                            .arg(Messaggi[MsgProduzione].Valore[3]);
+    ASSERT_NO_FATAL_FAILURE(Sospendi());
+    ASSERT_NO_FATAL_FAILURE((this->*c.scollega)());
+
+    const std::vector<QString> testi = ChiudiProgramma({c.risposta});
+
+    ASSERT_EQ(testi.size(), 1u);
+    EXPECT_EQ(testi[0], Testo(9) + QStringLiteral("\r\n\r\n") + car) << "the car named, and how to restore it";
+    EXPECT_FALSE(Testo(9).isEmpty());
+    EXPECT_EQ(Chiuso(), c.chiude);
+    EXPECT_EQ(SospensioniSalvate(), 1u) << "kept for the car's next connection";
+    EXPECT_EQ(BitAuto(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modi, ChiusuraScollegata, ::testing::ValuesIn(CasiChiusuraScollegata),
+                         [](const auto& i) { return "caso" + std::to_string(i.index); });
+
+// Closed leaving the suspension on the car; a later run of the program
+// brings the reminder back at that car's connection while the car holds it.
+TEST_F(PromemoriaAdattamento, ASuspensionLeftAtTheCloseComesBackAtTheNextRunsConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), BitAdattamentoObd));
+    ASSERT_NO_FATAL_FAILURE(Sospendi());
+    ASSERT_EQ(ChiudiProgramma({QMessageBox::No}).size(), 1u);
+    ASSERT_TRUE(Chiuso());
+
+    // The next run: nothing of this one in memory but what it keeps on disk.
+    const QString impostazioni = CartellaImpostazioniAdattamento;
+    mdi.reset();
+    FinestraPrincipale = nullptr;
+    ReimpostaGlobaliCiclo();
+    ReimpostaGlobaliGuardiaAdattamento();
+    FlagChiusura = 0;
+    StatoComunicazione = 0;
+    RichiestaPendente = 0;
+    CartellaImpostazioniAdattamento = impostazioni;
+    CaricaSospensioniLasciate();
+
+    // Another car first: not its suspension; the first car's is kept.
+    ASSERT_NO_FATAL_FAILURE(
+        Collega(ScenarioAltraCentralina(dir, QByteArray::fromHex("0B0007001A0B14001901068000000000")), BitAdattamentoObd));
+    EXPECT_FALSE(PromemoriaInVista());
+    EXPECT_EQ(SospensioniSalvate(), 1u);
+    EXPECT_TRUE(ChiudiProgramma({QMessageBox::Cancel}).size() == 1u) << "the close names the car that keeps it";
+    ASSERT_FALSE(Chiuso());
+
+    // The car again, still without its adaptation: the reminder, and Restore.
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), 0));
+    ASSERT_TRUE(PromemoriaInVista());
+    Ripristina();
+    Aggiorna(4);
+    EXPECT_EQ(BitAuto(), BitAdattamentoObd);
+    EXPECT_EQ(SospensioniSalvate(), 0u) << "nothing left suspended on a car";
+    EXPECT_TRUE(ChiudiProgramma({}).empty()) << "nothing to ask at the close";
+    EXPECT_TRUE(Chiuso());
+}
+
+// --- the program's own periodic reads give way ------------------------------------
+
+// The fitter reads the question while the small OBD map posts its read every
+// 2 s (the tick that would take it waits for the question): Yes goes first.
+TEST_F(PromemoriaAdattamento, YesGoesPastTheSmallMapsReadPostedWhileTheQuestionWasRead)
+{
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), BitAdattamentoObd));
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta());
+    const auto box = banco->box.mostrati.size();
+    ASSERT_NO_FATAL_FAILURE(Sospendi([this] { LetturaMappetta(); }));
+    EXPECT_EQ(banco->box.mostrati.size(), box) << "nothing refused";
+}
+
+// A map step with the small map's read in the slot goes first; with a
+// request of the fitter's there, the press says why instead of doing nothing.
+TEST_F(PromemoriaAdattamento, AMapStepGoesPastAPeriodicReadAndSaysWhyWhenTheSlotIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), 0));
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta());
+    mdi->SelezioneScheda(SchedaMatrice);
+    Timer2Tick();
+    auto* pagina = qobject_cast<FrmMatrix*>(Finestre.FrmMatrix.data());
+    ASSERT_TRUE(pagina);
+    pagina->GrdInj->setCurrentCell(2, 2);
+    const TipoMappa prima = MappaCorrezione;
+
+    ASSERT_NO_FATAL_FAILURE(LetturaMappetta());
+    QTest::mouseClick(pagina->CmdUp, Qt::LeftButton);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMappa) << "the step went past the read";
+    Aggiorna(4);
+    EXPECT_NE(MappaCorrezione, prima) << "the step written";
+
+    // A request of the fitter's own holds the slot: the step says why.
+    const TipoMappa dopo = MappaCorrezione;
+    const auto box = banco->box.mostrati.size();
+    RichiestaPendente = RichiestaScriviMessaggio3;
+    ASSERT_TRUE(pagina->CmdUp->isEnabled());
+    ASSERT_TRUE(pagina->CmdUndo->isEnabled());
+    QTest::mouseClick(pagina->CmdUp, Qt::LeftButton);
+    QTest::mouseClick(pagina->CmdUndo, Qt::LeftButton);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
+    EXPECT_EQ(MappaCorrezione, dopo);
+    ASSERT_EQ(banco->box.mostrati.size(), box + 2);
+    EXPECT_EQ(banco->box.mostrati[box].testo, Lingue.TestoSezione(QStringLiteral("[Frm_Matrix]"), 16));
+    EXPECT_FALSE(banco->box.mostrati[box].testo.isEmpty());
+    RichiestaPendente = 0;
+}
 
 } // namespace

@@ -41,11 +41,25 @@ const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
 const QString MarcatoreRetta = QStringLiteral("[Frm_Retta]");
 // "[Frm_Matrix]" + 14: an edit whose write lost the request slot is taken back.
 constexpr int VoceModificaNonScritta = 14;
+// "[Frm_Matrix]" + 16: an edit refused because another request holds the slot.
+constexpr int VoceModificaRifiutata = 16;
 
 QString Tag(const QWidget* w) { return w->property("Tag").toString(); }
 void ImpostaTag(QWidget* w, const char* v) { w->setProperty("Tag", QString::fromLatin1(v)); }
 
 } // namespace
+
+bool PaginaGrigliaMappa::SlotLiberoOAvvisa()
+{
+    // A read the program posts for itself gives way to the fitter's edit.
+    if (SlotLiberoPerUtente())
+        return true;
+    // A press that cannot go says why, rather than doing nothing.
+    Beep(600, 100);
+    MostraBox(Lingue.TestoSezione(MarcatoreMatrix, VoceModificaRifiutata), QMessageBox::Ok, QMessageBox::Warning,
+              TitoloProgramma());
+    return false;
+}
 
 // --- the grid ------------------------------------------------------------------
 
@@ -321,7 +335,7 @@ void PaginaGrigliaMappa::AbilitaTasti()
 
 void PaginaGrigliaMappa::IncollaBloccoGriglia()
 {
-    if (RichiestaPendente != 0)
+    if (!SlotLiberoOAvvisa())
         return;
     const QClipboard* appunti = QGuiApplication::clipboard();
     const QString testo = appunti ? appunti->text() : QString();
@@ -375,7 +389,7 @@ void PaginaGrigliaMappa::PreparaPasso(int) {}
 
 void PaginaGrigliaMappa::CmdPasso_Click(QPushButton* pulsante, int verso)
 {
-    if (RichiestaPendente != 0)
+    if (!SlotLiberoOAvvisa())
         return;
     if (ControllaAutoAdattamento())
         return;
@@ -389,7 +403,7 @@ void PaginaGrigliaMappa::CmdPasso_Click(QPushButton* pulsante, int verso)
 
 void PaginaGrigliaMappa::CmdUndo_Click()
 {
-    if (RichiestaPendente != 0)
+    if (!SlotLiberoOAvvisa())
         return;
     if (!UndoValido()) {
         // The map was replaced since: the copy belongs to another map.
@@ -405,7 +419,7 @@ void PaginaGrigliaMappa::CmdUndo_Click()
 
 std::optional<int32_t> PaginaGrigliaMappa::ChiediOperazione()
 {
-    if (RichiestaPendente != 0)
+    if (!SlotLiberoOAvvisa())
         return std::nullopt;
     if (ControllaAutoAdattamento())
         return std::nullopt;
@@ -438,7 +452,7 @@ void PaginaGrigliaMappa::RicordaPrima()
 void PaginaGrigliaMappa::ScriviOAnnulla()
 {
     MappaNota();
-    if (RichiediOperazione(RichiestaScriviMappa, true))
+    if (RichiediOperazioneUtente(RichiestaScriviMappa, true))
         return;
     // Another request took the slot while the edit was made (the value
     // dialog and the adaptivity warning let the timers run): the edit is

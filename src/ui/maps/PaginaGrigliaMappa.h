@@ -156,6 +156,10 @@ protected:
     // taken back (map, undo copy and Undo as before it, grid reloaded), with
     // the cancel beep and a message.
     void ScriviOAnnulla();
+    // An edit may start: the slot is free for it (a read the program posts
+    // for itself gives way); otherwise the cancel beep and a box say that
+    // another operation holds the ECU, and false.
+    bool SlotLiberoOAvvisa();
 
     // Undo is offered while the map is the one this page last showed after
     // a write or an edit: a map read since (the connection, a file load)

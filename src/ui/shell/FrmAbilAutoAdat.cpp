@@ -52,6 +52,13 @@ FrmAbilAutoAdat::FrmAbilAutoAdat(QWidget* proprietario)
     : QWidget(proprietario, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FrmAbilAutoAdat"));
+    // A tool window: a title and a close box, no minimise or maximise box.
+    // Window managers give a transient utility window both, and minimising
+    // it hides the main window with it; a toolbar window they give neither
+    // (its utility and normal types stay behind it for the others). The
+    // type goes on the window the system makes, so it is made now.
+    winId();
+    setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     setFont(CarattereProgetto(9.75, true));
     setAutoFillBackground(true);
 

@@ -9,6 +9,7 @@
 #include "core/Tempo.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
+#include "ecu/GuardiaAdattamento.h"
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
@@ -176,6 +177,12 @@ void MDIFrm::closeEvent(QCloseEvent* evento)
         return;
     }
     if (!chiusuraDaCodice && !ChiusuraConfermataFirmware()) {
+        evento->ignore();
+        return;
+    }
+    // A car left with its automatic adaptation suspended by this program:
+    // restored first, left so, or the program stays.
+    if (!chiusuraDaCodice && !ChiusuraConfermataAdattamento()) {
         evento->ignore();
         return;
     }

@@ -130,12 +130,19 @@ TEST_F(FrmMatrixTest, PendingRequestOrGuardAbandonChangeNothing)
     Seleziona(1, 1, 1, 1);
     const TipoMappa undoPrima = MappaCorrezioneUndo;
 
-    RichiestaPendente = RichiestaScriviMessaggio3;
-    Clic(frm->CmdUp);
-    Tasto(Qt::Key_Return);
-    Clic(frm->CmdDw);
-    EXPECT_EQ(Cella(1, 1), "3");
-    RichiestaPendente = 0;
+    {
+        // Each press says why it does nothing (another request holds the slot).
+        RegistroBox box;
+        RichiestaPendente = RichiestaScriviMessaggio3;
+        Clic(frm->CmdUp);
+        Tasto(Qt::Key_Return);
+        Clic(frm->CmdDw);
+        EXPECT_EQ(Cella(1, 1), "3");
+        EXPECT_EQ(box.mostrati.size(), 3u);
+        EXPECT_EQ(beep.size(), 3u);
+        RichiestaPendente = 0;
+        beep.clear();
+    }
 
     // Adaptation on: the warning window answers, the edit is dropped.
     Messaggi[2].Valore[2] = BitAdattamentoObd;
@@ -326,10 +333,13 @@ TEST_F(IncollaMatrix, EmptyOrInvalidClipboardOrPendingSlotDoNothing)
         EXPECT_TRUE(posti.empty()) << t;
     }
     EXPECT_EQ(UndoDisponibile, 0);
+    RegistroBox box;
     RichiestaPendente = RichiestaScriviMessaggio3;
     Incolla(QStringLiteral("5"));
     EXPECT_EQ(Byte(1, 1), 0);
     EXPECT_EQ(Cella(1, 1), "0");
+    EXPECT_EQ(box.mostrati.size(), 1u) << "the paste says why it does nothing";
+    RichiestaPendente = 0;
 }
 
 // --- the rest --------------------------------------------------------------------

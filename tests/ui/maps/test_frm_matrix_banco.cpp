@@ -169,17 +169,18 @@ TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotIsTakenBackAloudAndTheUndoBeforeItSt
     const int8_t prima = PassoScritto(b, ByteProva);
     ASSERT_FALSE(HasFailure());
 
-    // While the dialog is open a tick posts a re-read; the value comes back.
-    AllaFinestra([] { RichiestaPendente = RichiestaLeggiErrori; }, QStringLiteral("20"));
+    // While the dialog is open another page posts its request; the value
+    // comes back.
+    AllaFinestra([] { RichiestaPendente = RichiestaScriviMessaggio3; }, QStringLiteral("20"));
     Tasto(Qt::Key_Return);
     EXPECT_EQ(beep, (std::vector<std::pair<int, int>>{{600, 100}}));
     ASSERT_EQ(b.TestiBox(), std::vector<QString>{"L0 Voce 34"});
-    EXPECT_EQ(RichiestaPendente, RichiestaLeggiErrori);
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio3);
     EXPECT_EQ(Byte(9, 13), prima + 1);
     EXPECT_EQ(Cella(9, 13), QString::number(prima + 1));
     EXPECT_TRUE(frm->CmdUp->isEnabled());
 
-    // The re-read has run; Undo still takes back the step before.
+    // That request has run; Undo still takes back the step before.
     RichiestaPendente = 0;
     ASSERT_TRUE(frm->CmdUndo->isEnabled());
     Clic(frm->CmdUndo);
@@ -188,6 +189,27 @@ TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotIsTakenBackAloudAndTheUndoBeforeItSt
     EXPECT_EQ(ByteEcu(b, ByteProva), prima);
     EXPECT_EQ(Cella(9, 13), QString::number(prima));
     EXPECT_EQ(b.TestiBox().size(), 1u);
+}
+
+// A re-read the program posted for itself while the dialog was open gives
+// way: the edit is written, not taken back.
+TEST_F(FrmMatrixBanco, AnEditGoesPastAReReadPostedWhileTheDialogWasOpen)
+{
+    BancoSim b;
+    const int8_t prima = PassoScritto(b, ByteProva);
+    ASSERT_FALSE(HasFailure());
+
+    for (int32_t lettura : {RichiestaLeggiErrori, RichiestaLeggiTabelleAdattive, RichiestaLeggiMessaggio3}) {
+        SCOPED_TRACE(lettura);
+        AllaFinestra([lettura] { RichiestaPendente = lettura; }, QStringLiteral("1"));
+        Tasto(Qt::Key_Return);
+        ASSERT_EQ(RichiestaPendente, RichiestaScriviMappa);
+        EseguiRichiesta();
+    }
+    EXPECT_TRUE(beep.empty());
+    EXPECT_TRUE(b.TestiBox().empty());
+    EXPECT_NE(ByteEcu(b, ByteProva), prima + 1) << "the entries written";
+    EXPECT_EQ(Cella(9, 13), QString::number(ByteEcu(b, ByteProva)));
 }
 
 TEST_F(FrmMatrixBanco, ACancelledValueKeepsTheUndoOfTheEditBefore)
@@ -222,7 +244,7 @@ TEST_F(FrmMatrixBanco, AnEditThatLostTheSlotAfterAConnectionKeepsTheMapThatWasRe
             b.ecu().ram().map[ByteProva] = char(40);
             ASSERT_EQ(LeggiMappa(MappaCorrezione, MatSoglie), 0);
             Chiama(Pagine.FrmMatrix_MappaSostituita);
-            RichiestaPendente = RichiestaLeggiErrori;
+            RichiestaPendente = RichiestaScriviMessaggio3;
         },
         QStringLiteral("-5"));
     Tasto(Qt::Key_Return);
