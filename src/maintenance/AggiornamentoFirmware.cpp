@@ -500,8 +500,6 @@ QString TestoImpostazioniDaDire(const QStringList& configurazioni)
 
 void AvvisaBackupAllaConnessione()
 {
-    // A set a cut left aside before its update could name it: named now,
-    // once, whatever the ECU behind the line.
     // The settings a change of version saved, left at their own name by a
     // cut after its update ended and before they went aside: moved aside
     // now, as that update would have, so that no later update saves over
@@ -514,8 +512,10 @@ void AvvisaBackupAllaConnessione()
             && BackupIncompiutiDaParte())
             DimenticaDaDire(PathBackupAggiornamento);
     }
-    // Names on the list that hold nothing now (a move a cut stopped before
-    // it began, a set moved on since) go unsaid.
+    // A set a cut left aside before its update could name it: named now,
+    // once, whatever the ECU behind the line. Names on the list that hold
+    // nothing now (a move a cut stopped before it began, a set moved on
+    // since) go unsaid.
     const QStringList daDire = ImpostazioniDaDire();
     const QString testo = TestoImpostazioniDaDire(daDire);
     if (!daDire.isEmpty())

@@ -290,8 +290,17 @@ TEST_F(FileTenuti, ACutAtEveryStepOfTheMoveLeavesTheCustomersSettingsNamedAtTheN
         const EsitoAggiornamento e = Aggiorna({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes});
         ASSERT_EQ(e.stato, StatoEcuDopo::Aggiornata) << qPrintable(e.messaggio);
         EXPECT_TRUE(Msg().contains(T(21))) << qPrintable(Msg());
-        for (const QString& t : banco->box.Testi())
+        // Where the repeat asked whether to write the saved settings back
+        // (the marker naming them, under either name), Yes wrote them as
+        // they stand and read them back so.
+        bool domanda = false;
+        for (const QString& t : banco->box.Testi()) {
             detti.push_back(t);
+            domanda = domanda || t.startsWith(T2(11));
+        }
+        if (domanda) {
+            EXPECT_EQ(Differenze(cliente, Configurazione(ecu())), "") << "the repeat's Yes";
+        }
         const QString nominato = Nominato(detti);
         ASSERT_FALSE(nominato.isEmpty()) << "nothing names a file holding the customer's settings; they lie in: "
                                          << qPrintable(ConImpostazioniCliente().join(", "));
