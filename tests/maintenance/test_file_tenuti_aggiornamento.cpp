@@ -15,15 +15,14 @@
 #include <sys/stat.h>
 
 #include <set>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 // The program stops at this step of the update's file work: the power went.
-struct Spento : std::runtime_error {
-    Spento() : std::runtime_error("power cut") {}
-};
+// Not a std::exception: nothing of the update catches it, so nothing of it
+// runs after the cut (no box, no file touched).
+struct Spento {};
 
 // A power cut at the k-th step of the file work (each sync of an atomic
 // write, file or folder, and each move of a kept file): what lies on disk
@@ -139,6 +138,42 @@ protected:
         xarCliente = LeggiFileProva(PathBackupAggiornamento);
         ASSERT_FALSE(xarCliente.isEmpty());
         ASSERT_TRUE(AggiornamentoIncompiuto());
+    }
+
+    // The update, Ok pressed, run up to the cut of `taglio`: the program
+    // stops there. False when the update ran through (no cut came).
+    bool AggiornaFinoAlTaglio(const TaglioFile& taglio, std::vector<QMessageBox::StandardButton> risposte)
+    {
+        Seleziona();
+        EXPECT_TRUE(pagina->CmdUpdate->isEnabled());
+        Clicca(pagina->CmdUpdate);
+        Tick();
+        EXPECT_EQ(StatoComunicazione, 6);
+        banco->box.mostrati.clear();
+        banco->box.risposte = std::move(risposte);
+        try {
+            AggiornamentoFirmware(VistaAggiornamento{});
+        } catch (const Spento&) {
+        }
+        return taglio.tagliato;
+    }
+    // A new start of the program on the same car after a cut: a new page,
+    // the cycle from its start, the connection search. The boxes of the
+    // connection are left in the recorder.
+    void RiavviaDopoTaglio()
+    {
+        delete pagina;
+        pagina = nullptr;
+        banco->box.mostrati.clear();
+        banco->box.risposte.clear();
+        StatoComunicazione = 0;
+        FlagAggiornamentoFirmware = 0;
+        RichiestaPendente = 0;
+        ecu().keyOff();
+        InstallaRicercaEcu();
+        InstallaAggiornamentoFirmware();
+        FlagRicercaEcu = 1;
+        Tick(2);
     }
 
     // An update left on the page (ended, or failed and waiting for Cancel)
@@ -261,14 +296,12 @@ TEST_F(FileTenuti, ACutAtEveryStepOfTheMoveLeavesTheCustomersSettingsNamedAtTheN
     for (int k = 1;; ++k) {
         SCOPED_TRACE("cut at step " + std::to_string(k));
         ASSERT_NO_FATAL_FAILURE(AutoInBoot());
-        banco->box.mostrati.clear();
         std::vector<std::string> passi;
         bool tagliato = false;
         {
             TaglioFile taglio(k);
-            Aggiorna({QMessageBox::Yes, QMessageBox::No});
+            tagliato = AggiornaFinoAlTaglio(taglio, {QMessageBox::Yes, QMessageBox::No});
             passi = taglio.passi;
-            tagliato = taglio.tagliato;
         }
         if (!tagliato) {
             // Past the last step: the repeat ran through and said where.
@@ -280,9 +313,7 @@ TEST_F(FileTenuti, ACutAtEveryStepOfTheMoveLeavesTheCustomersSettingsNamedAtTheN
         // The program stopped there: a new start, its connection, then the
         // repeat the fitter makes (Yes to whatever it asks).
         std::vector<QString> detti;
-        InstallaAggiornamentoFirmware();
-        ecu().keyOff();
-        Riconnetti();
+        RiavviaDopoTaglio();
         ASSERT_TRUE(ecu().bootMode());
         for (const QString& t : banco->box.Testi())
             detti.push_back(t);
@@ -359,17 +390,14 @@ TEST_F(FileTenuti, ACutWhileAChangeOfVersionKeepsTheSettingsAsideLeavesThemNamed
                 if (passo == primaDellaFine + 1)
                     xarCliente = LeggiFileProva(PathBackupAggiornamento);
             };
-            Aggiorna();
-            ASSERT_TRUE(taglio.tagliato);
+            ASSERT_TRUE(AggiornaFinoAlTaglio(taglio, {QMessageBox::Yes}));
         }
         ASSERT_FALSE(xarCliente.isEmpty());
         ++tagli;
         // A new start and its connection; then, where the page still offers
         // it, the fitter's repeat.
         std::vector<QString> detti;
-        InstallaAggiornamentoFirmware();
-        ecu().keyOff();
-        Riconnetti();
+        RiavviaDopoTaglio();
         ASSERT_EQ(StatoComunicazione, 2);
         for (const QString& t : banco->box.Testi())
             detti.push_back(t);
