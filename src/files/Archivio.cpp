@@ -165,7 +165,7 @@ QString LeggiNotaFile(const QString& path)
 
 std::vector<ConfigurazioneSistema> ElencaConfigurazioniSistema()
 {
-    QDir cartella(CartellaBase + QStringLiteral("/lng"));
+    QDir cartella(CartellaModelli());
     // The extension is matched exactly: the chosen path is rebuilt from the
     // shown name and EstensioneTemplate.
     QStringList nomi = cartella.entryList({QLatin1Char('*') + EstensioneTemplate},
@@ -199,7 +199,7 @@ int IndiceConfigurazioneEcu(const std::vector<ConfigurazioneSistema>& elenco)
 
 QString PercorsoConfigurazioneSistema(const QString& nome)
 {
-    return CartellaBase + QStringLiteral("/lng/") + nome + EstensioneTemplate;
+    return CartellaModelli() + QLatin1Char('/') + nome + EstensioneTemplate;
 }
 
 bool LeggiIdConfigurazione(const QString& path, int32_t& id)

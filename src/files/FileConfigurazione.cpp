@@ -737,13 +737,32 @@ bool SezioneUguale(const QString& h, const QByteArray& scritti, const QByteArray
 
 } // namespace
 
+QString CartellaModelli() { return CartellaBase + QStringLiteral("/lng"); }
+
 bool EModelloDaAdattare(const QString& path)
 {
-    // The update's own backup shares the templates' extension but holds one
-    // ECU's configuration as it was: it goes back as it stands.
-    return path.endsWith(EstensioneTemplate)
-           && QDir::cleanPath(QFileInfo(path).absoluteFilePath())
-                  != QDir::cleanPath(QFileInfo(PathBackupAggiornamento).absoluteFilePath());
+    // A template is a file the program ships: one of the ".xar" files of the
+    // templates folder, the very ones the template window lists. Every other
+    // file holds one car's settings as they were saved - a vehicle file, the
+    // firmware update's kept sets under any name it gives them, a template
+    // copied elsewhere and changed by hand - and goes back byte for byte. A
+    // link counts by the file it leads to: one in the folder to a car's file
+    // is that car's file.
+    if (!path.endsWith(EstensioneTemplate))
+        return false;
+    // The default template is one wherever the paths put it.
+    auto reale = [](const QString& p) {
+        const QFileInfo i(p);
+        return i.canonicalFilePath().isEmpty() ? QDir::cleanPath(i.absoluteFilePath()) : i.canonicalFilePath();
+    };
+    if (!PathConfigDefault.isEmpty() && reale(path) == reale(PathConfigDefault))
+        return true;
+    if (CartellaBase.isEmpty())
+        return false;
+    const QFileInfo f(path);
+    const QString cartella = QFileInfo(reale(path)).absolutePath();
+    const QString modelli = QFileInfo(CartellaModelli()).canonicalFilePath();
+    return !modelli.isEmpty() && cartella == modelli;
 }
 
 QStringList SezioniNonRipristinate(const QString& path, LetturaFile lettura)

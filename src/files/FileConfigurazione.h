@@ -10,9 +10,8 @@
 //
 // The same format serves the vehicle archive (".car"), the system templates
 // (".xar" in "lng"), the backup before a firmware update and the ".tun" files
-// of the small OBD map. Only the writer into the ECU treats a name ending in
-// EstensioneTemplate (compared with case) as a template to adapt, the
-// firmware update's backup apart (EModelloDaAdattare).
+// of the small OBD map. Only the writer into the ECU adapts a file, and only
+// a shipped template: a ".xar" of the templates folder (EModelloDaAdattare).
 //
 // Every reader checks the whole file before it uses any of it (and the writer
 // into the ECU before any ECU traffic): a file with one bad section is
@@ -146,9 +145,14 @@ bool SalvaConfigurazioneDaMemoria(const QString& path);
 // configuration and which section failed.
 bool ScriviConfigurazioneInEcu(const QString& path, LetturaFile lettura = LetturaFile::Comune);
 
+// The folder of the shipped system templates: "lng" under CartellaBase.
+QString CartellaModelli();
 // True for a file the writer adapts to the ECU's cylinder count (message 5
-// field 6): a name ending in EstensioneTemplate that is not the firmware
-// update's backup PathBackupAggiornamento, which goes back as it was saved.
+// field 6): a shipped template, that is a file whose name ends in
+// EstensioneTemplate (compared with case) and which lies in
+// CartellaModelli() (a link by where it leads). Any other file - the firmware
+// update's kept sets "up.xar", "up-N.xar", a vehicle file, a template copied
+// elsewhere - holds one car's settings and goes back as it was saved.
 bool EModelloDaAdattare(const QString& path);
 
 // After a write of path into the ECU: reads back every section the write

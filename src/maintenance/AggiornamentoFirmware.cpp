@@ -12,6 +12,7 @@
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
 #include "files/FileConfigurazione.h"
+#include "maintenance/FileAggiornamento.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,8 @@ enum Voce2 : int {
     VoceChiudereSenzaModello = 17, VoceRipetiScriveModello = 18, VoceSalvateNonFile = 19, VoceSalvateNulla = 20,
     VoceSalvateSi = 21, VoceSalvateNo = 22, VoceDaParteRispostaNoInterrotto = 23, VoceDaParteAppartengono = 24,
     VoceVersioneCambiataDaParte = 25, VoceVersionePrecedenteAMano = 26, VoceVersioneCambiataNonMessi = 27,
+    VoceDaDire = 28, VoceDaDireDiChi = 29, VoceDaDireCarica = 30, VoceMarcatoreNonFile = 31,
+    VoceChiudereMarcatoreNonFile = 32, VoceDaParteMarcatoreNonFile = 33,
 };
 
 QString T(int n) { return Lingue.TestoSezione(MarcatoreFirmware, n); }
@@ -73,20 +76,7 @@ bool Chiedi(const QString& testo, QMessageBox::Icon icona, QMessageBox::Standard
 
 // The failure the page shows while it waits for Cancel.
 std::optional<EsitoAggiornamento> esitoInVista;
-RinominaFile rinominaBackup;
-
-bool Rinomina(const QString& da, const QString& a)
-{
-    return rinominaBackup ? rinominaBackup(da, a) : QFile::rename(da, a);
-}
-
 QString Nativo(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// Two paths that name the same file.
-bool StessoFile(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
 
 // The program's fixed ECU commands of the update.
 constexpr uint8_t CmdPrepara = 0x06, CmdCancella = 0x07, CmdBlocco = 0x08, CmdRiavvio = 0x0A,
@@ -142,11 +132,7 @@ QByteArray LeggiMessaggio(int n)
     return DatiRisposta;
 }
 
-// The data bytes of a reply frame (header and checksum off).
-QByteArray DatiDi(const QByteArray& risposta)
-{
-    return risposta.size() > 6 ? risposta.mid(5, risposta.size() - 6) : QByteArray();
-}
+QByteArray DatiDi(const QByteArray& risposta) { return DatiDiRisposta(risposta); }
 
 bool EModoBoot(const QByteArray& record) { return record == RecordModoBoot(); }
 
@@ -185,26 +171,6 @@ struct InCorso {
     InCorso(const InCorso&) = delete;
     InCorso& operator=(const InCorso&) = delete;
 };
-
-QString PrimaRiga(const QString& path)
-{
-    QByteArray dati;
-    QString motivo;
-    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
-        return QString();
-    const qsizetype fine = dati.indexOf('\n');
-    return QString::fromUtf8(fine < 0 ? dati : dati.left(fine)).trimmed();
-}
-
-QString ConfigurazioneIncompiuta() { return PrimaRiga(PathAggiornamentoIncompiuto()); }
-
-// The configuration an unfinished update was to write back, as the fitter
-// is told to find it: the one its marker names, else the backup beside it.
-QString ConfigurazioneDaNominare(const QString& marcatore)
-{
-    const QString c = PrimaRiga(marcatore);
-    return c.isEmpty() ? PathBackupAggiornamento : c;
-}
 
 // What an update says at its end: the backups it kept aside, and where;
 // the settings it saved and did not write back, and where.
@@ -363,176 +329,11 @@ ImmagineFlash ImmagineProgramma()
     return im;
 }
 
-// --- files ---------------------------------------------------------------------------
-
-QString PathBackupProduzione()
-{
-    QString p = PathBackupAggiornamento;
-    if (p.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
-        p.chop(4);
-    return p + QStringLiteral(".prd");
-}
-
-QString PathAggiornamentoIncompiuto()
-{
-    QString p = PathBackupAggiornamento;
-    if (p.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
-        p.chop(4);
-    return p + QStringLiteral(".run");
-}
-
-namespace {
-ScritturaAtomica ScriviProduzione(const QString& path, const QByteArray& risposta)
-{
-    return ScriviFileAtomicoEsito(path, QByteArrayLiteral("[COLL]\r\n") + risposta.toHex().toUpper()
-                                            + QByteArrayLiteral("\r\n"));
-}
-} // namespace
-
-bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta)
-{
-    return ScriviProduzione(path, risposta).Riuscita();
-}
-
-QByteArray LeggiBackupProduzione(const QString& path)
-{
-    QByteArray dati;
-    QString motivo;
-    if (LeggiFileRegolare(path, dati, motivo) != EsitoLettura::Letta)
-        return QByteArray();
-    const QList<QByteArray> righe = dati.split('\n');
-    if (righe.size() < 2 || righe[0].trimmed() != "[COLL]")
-        return QByteArray();
-    const QByteArray hex = righe[1].trimmed();
-    for (char c : hex)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return QByteArray();
-    const QByteArray r = QByteArray::fromHex(hex);
-    // A whole reply frame of message 5 whose bytes XOR to 0.
-    if (r.size() < 7 || static_cast<uint8_t>(r[0]) != 0x42 || static_cast<uint8_t>(r[2]) + 2 != r.size()
-        || CalcolaChecksum(r.chopped(1)) != static_cast<uint8_t>(r.back()))
-        return QByteArray();
-    return r;
-}
-
-bool AggiornamentoIncompiuto() { return FileRegolare(PathAggiornamentoIncompiuto()); }
-
-bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione)
-{
-    if (!AggiornamentoIncompiuto())
-        return false;
-    const QByteArray dati = DatiDi(rispostaProduzione);
-    return !dati.isEmpty() && DatiDi(LeggiBackupProduzione(PathBackupProduzione())) == dati;
-}
-
 bool AggiornamentoIncompiutoQui()
 {
     const Messaggio* m5 = MessaggioN(MsgProduzione);
     return m5 && AggiornamentoIncompiutoDi(m5->Risposta);
 }
-
-bool BackupIncompiutiDaParte(QString* perche, QStringList* nuovi)
-{
-    const QString xar = PathBackupAggiornamento, prd = PathBackupProduzione(), run = PathAggiornamentoIncompiuto();
-    auto conNumero = [](const QString& path, int n) {
-        const QFileInfo f(path);
-        return f.dir().filePath(f.completeBaseName() + QLatin1Char('-') + QString::number(n) + QLatin1Char('.')
-                                + f.suffix());
-    };
-    int n = 1;
-    while (NomeOccupato(conNumero(xar, n)) || NomeOccupato(conNumero(prd, n)) || NomeOccupato(conNumero(run, n)))
-        ++n;
-    const QString xarN = conNumero(xar, n), prdN = conNumero(prd, n), runN = conNumero(run, n);
-    // The marker names the configuration it would restore: under its new
-    // name when that is the backup moved with it.
-    QByteArray marcatoreVecchio;
-    QString motivo;
-    const bool marcatore = LeggiFileRegolare(run, marcatoreVecchio, motivo) == EsitoLettura::Letta;
-    const bool propria = marcatore && StessoFile(ConfigurazioneIncompiuta(), xar);
-    // Every state a cut can leave names the file that holds the settings:
-    // the marker's own configuration is copied to its new name first, the
-    // marker then made to name the copy, and only once the marker has gone
-    // aside too is the old name removed.
-    QByteArray impostazioni;
-    const bool copia = propria && LeggiFileRegolare(xar, impostazioni, motivo) == EsitoLettura::Letta;
-    auto nomina = [&](const QString& configurazione) {
-        return ScriviFileAtomico(run, configurazione.toUtf8() + "\r\n");
-    };
-    // The backups move as one: a step that fails takes back the steps made
-    // before it, newest first. A move that cannot be taken back leaves its
-    // file under the new name, and the marker is made to name it there.
-    std::vector<std::pair<QString, QString>> spostati;
-    bool copiata = false, rinominato = false;
-    auto fallito = [&](const QString& da, const QString& a) {
-        QStringList rimasti;
-        for (auto it = spostati.rbegin(); it != spostati.rend(); ++it) {
-            if (Rinomina(it->second, it->first))
-                continue;
-            rimasti << Nativo(it->second);
-            if (it->first == xar && propria && FileRegolare(run))
-                nomina(it->second);
-        }
-        // The marker back to its own words; the copy goes only once the
-        // marker no longer names it.
-        if (rinominato && FileRegolare(run) && !ScriviFileAtomico(run, marcatoreVecchio))
-            rimasti << Nativo(xarN);
-        else if (copiata)
-            QFile::remove(xarN);
-        if (perche) {
-            *perche = Nativo(da) + QStringLiteral(" -> ") + Nativo(a);
-            if (!rimasti.isEmpty())
-                *perche += Accapo + Lingue.Voce(VoceOraSonoQui) + Accapo + rimasti.join(Accapo);
-        }
-        return false;
-    };
-    if (copia) {
-        copiata = true;
-        if (!ScriviFileAtomico(xarN, impostazioni))
-            return fallito(xar, xarN);
-        rinominato = true;
-        if (!nomina(xarN))
-            return fallito(xar, xarN);
-    } else if (NomeOccupato(xar)) {
-        if (!Rinomina(xar, xarN))
-            return fallito(xar, xarN);
-        spostati.emplace_back(xar, xarN);
-    }
-    if (NomeOccupato(prd)) {
-        if (!Rinomina(prd, prdN))
-            return fallito(prd, prdN);
-        spostati.emplace_back(prd, prdN);
-    }
-    QString runNuovo;
-    if (FileRegolare(run)) {
-        // A marker naming what was moved by its name (not a file) names it
-        // where it went.
-        if (propria && !copia) {
-            rinominato = true;
-            if (!nomina(xarN))
-                return fallito(run, runN);
-        }
-        if (!Rinomina(run, runN))
-            return fallito(run, runN);
-        runNuovo = runN;
-    }
-    // The settings now lie under their new name, which the moved marker
-    // names: the old name goes (a copy left by a failed removal holds the
-    // same settings and is saved over by the next update).
-    if (copia)
-        QFile::remove(xar);
-    if (nuovi) {
-        nuovi->clear();
-        if (copia)
-            *nuovi << xarN;
-        for (const auto& s : spostati)
-            *nuovi << s.second;
-        if (!runNuovo.isEmpty())
-            *nuovi << runNuovo;
-    }
-    return true;
-}
-
-void ImpostaRinominaBackup(RinominaFile rinomina) { rinominaBackup = std::move(rinomina); }
 
 bool FallimentoAggiornamentoInVista()
 {
@@ -560,10 +361,16 @@ RischioChiusura RischioChiusuraFirmware()
     const Messaggio* id = MessaggioN(MsgIdFirmware);
     if (id && EModoBoot(id->Risposta) && StatoComunicazione != 4)
         return RischioChiusura::SenzaFirmware;
-    if (!AggiornamentoIncompiutoQui())
-        return AvvisoBackupQui() == AvvisoBackup::IlleggibileNuovo && StatoComunicazione != 4
-                   ? RischioChiusura::ProprietarioIgnoto
+    if (!AggiornamentoIncompiutoQui()) {
+        if (StatoComunicazione == 4)
+            return RischioChiusura::Nessuno;
+        const AvvisoBackup avviso = AvvisoBackupQui();
+        if (avviso == AvvisoBackup::IlleggibileNuovo)
+            return RischioChiusura::ProprietarioIgnoto;
+        return avviso == AvvisoBackup::MarcatoreNonFile && id && id->Risposta == IdFirmwareImmagine
+                   ? RischioChiusura::MarcatoreNonFile
                    : RischioChiusura::Nessuno;
+    }
     // The image's firmware runs after an update that did not end: the
     // settings saved before it may not be back. Any other firmware was
     // never erased, and the ECU still holds its own settings.
@@ -595,6 +402,10 @@ bool ChiusuraConfermataFirmware()
         break;
     case RischioChiusura::ProprietarioIgnoto:
         return Chiedi(T2(VoceChiudereProprietarioIgnoto), QMessageBox::Warning, QMessageBox::No);
+    case RischioChiusura::MarcatoreNonFile:
+        return Chiedi(T2(VoceChiudereMarcatoreNonFile) + Accapo + Nativo(PathAggiornamentoIncompiuto()) + Accapo + Accapo
+                          + T2(VoceDaDireCarica) + Accapo + Nativo(ConfigurazioneDaNominare(PathAggiornamentoIncompiuto())),
+                      QMessageBox::Warning, QMessageBox::No);
     }
     // Enter keeps the program open: a careless Enter must not leave the car
     // without the update it needs.
@@ -611,9 +422,13 @@ void InstallaAggiornamentoFirmware()
 
 AvvisoBackup AvvisoBackupQui()
 {
-    if (!AggiornamentoIncompiuto())
-        return AvvisoBackup::Nessuno;
     const QByteArray record = MessaggioN(MsgIdFirmware) ? MessaggioN(MsgIdFirmware)->Risposta : QByteArray();
+    if (!AggiornamentoIncompiuto()) {
+        // Something else at the marker's name tells nothing of the update
+        // that left it: said as unreadable production data are, by what
+        // the ECU behind the line runs.
+        return MarcatoreNonFile() && !record.isEmpty() ? AvvisoBackup::MarcatoreNonFile : AvvisoBackup::Nessuno;
+    }
     if (!LeggiBackupProduzione(PathBackupProduzione()).isEmpty()) {
         // Whose they are is known. Only a connected ECU has its production
         // data read in this connection to tell them apart; the update of
@@ -643,9 +458,20 @@ QString TestoAvvisoBackup(AvvisoBackup avviso)
     case AvvisoBackup::IlleggibileNuovo:
     case AvvisoBackup::IlleggibileBoot:
     case AvvisoBackup::IlleggibileProprio:
+    case AvvisoBackup::MarcatoreNonFile:
         break;
     }
     QString testo = Lingue.Voce(VoceProduzioneIllegibile) + Accapo + Nativo(PathBackupProduzione()) + Accapo + Accapo;
+    if (avviso == AvvisoBackup::MarcatoreNonFile) {
+        CosaAlNome cosa = CosaAlNome::Niente;
+        MarcatoreNonFile(&cosa);
+        testo = T2(VoceMarcatoreNonFile) + Accapo + Nativo(PathAggiornamentoIncompiuto()) + Accapo
+                + DescriviNonFile(cosa) + Accapo + Accapo;
+        const QByteArray record = MessaggioN(MsgIdFirmware) ? MessaggioN(MsgIdFirmware)->Risposta : QByteArray();
+        avviso = EModoBoot(record)                 ? AvvisoBackup::IlleggibileBoot
+                 : record == IdFirmwareImmagine ? AvvisoBackup::IlleggibileNuovo
+                                                  : AvvisoBackup::IlleggibileProprio;
+    }
     if (avviso == AvvisoBackup::IlleggibileNuovo)
         return testo + T2(VoceSeQuestaNuovo) + Accapo + configurazione;
     if (avviso == AvvisoBackup::IlleggibileBoot)
@@ -653,8 +479,48 @@ QString TestoAvvisoBackup(AvvisoBackup avviso)
     return testo + T2(VoceSeQuestaPropria);
 }
 
+QString TestoImpostazioniDaDire(const QStringList& configurazioni)
+{
+    QString testo;
+    for (const QString& c : configurazioni) {
+        if (!testo.isEmpty())
+            testo += Accapo + Accapo;
+        testo += T2(VoceDaDire) + Accapo + Nativo(c);
+        // Whose they are: the production data kept aside with them.
+        QString prd = c;
+        if (prd.endsWith(QLatin1String(".xar"), Qt::CaseInsensitive))
+            prd = prd.chopped(4) + QStringLiteral(".prd");
+        const QByteArray diChi = LeggiBackupProduzione(prd);
+        if (!diChi.isEmpty())
+            testo += Accapo + Accapo + T2(VoceDaDireDiChi) + Accapo + DescriviProduzione(diChi);
+        testo += Accapo + Accapo + T2(VoceDaDireCarica) + Accapo + Nativo(c);
+    }
+    return testo;
+}
+
 void AvvisaBackupAllaConnessione()
 {
+    // The settings a change of version saved, left at their own name by a
+    // cut after its update ended and before they went aside: moved aside
+    // now, as that update would have, so that no later update saves over
+    // them. With a marker there the update is still to be repeated, and its
+    // repeat moves them.
+    if (!AggiornamentoIncompiuto() && !MarcatoreNonFile()) {
+        const QStringList elenco = ImpostazioniDaDire();
+        if (std::any_of(elenco.begin(), elenco.end(),
+                        [](const QString& c) { return StessoFile(c, PathBackupAggiornamento); })
+            && BackupIncompiutiDaParte())
+            DimenticaDaDire(PathBackupAggiornamento);
+    }
+    // A set a cut left aside before its update could name it: named now,
+    // once, whatever the ECU behind the line. Names on the list that hold
+    // nothing now (a move a cut stopped before it began, a set moved on
+    // since) go unsaid.
+    const QStringList daDire = ImpostazioniDaDire();
+    const QString testo = TestoImpostazioniDaDire(daDire);
+    if (!daDire.isEmpty())
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Warning, Titolo());
+    DimenticaDette(testo);
     const AvvisoBackup avviso = AvvisoBackupQui();
     if (avviso == AvvisoBackup::Nessuno)
         return;
@@ -671,6 +537,8 @@ void AvvisaBackupAllaConnessione()
     avvisiDetti.insert(chiave);
     MostraBox(TestoAvvisoBackup(avviso), QMessageBox::Ok,
               avviso == AvvisoBackup::AltraEcu || avviso == AvvisoBackup::IlleggibileProprio
+                      || (avviso == AvvisoBackup::MarcatoreNonFile && !EModoBoot(id ? id->Risposta : QByteArray())
+                          && (id ? id->Risposta : QByteArray()) != IdFirmwareImmagine)
                   ? QMessageBox::Information
                   : QMessageBox::Warning,
               Titolo());
@@ -903,6 +771,7 @@ enum class DaParte {
     Illeggibili, // their production data cannot be read
     RispostaNo,  // this ECU's, and the fitter chose the default configuration over them
     VersioneCambiata, // this ECU's settings from before the change of version this update made
+    MarcatoreNonFile, // this ECU's, with something that is not a file at the marker's name
 };
 
 // The backups of an unfinished update (or the settings a change of version
@@ -936,6 +805,9 @@ QString TestoMessiDaParte(const QStringList& nuovi, DaParte perche, const QByteA
         break;
     case DaParte::VersioneCambiata:
         testo += T2(VoceDaParteAppartengono) + Accapo + DescriviProduzione(salvata);
+        break;
+    case DaParte::MarcatoreNonFile:
+        testo += T2(VoceDaParteMarcatoreNonFile) + Accapo + DescriviProduzione(salvata);
         break;
     }
     // The configuration those backups hold: the one the marker moved with
@@ -1012,7 +884,13 @@ EsitoAggiornamento Esegui(const Barra& barra)
     QString configurazione;
     const QByteArray salvata = LeggiBackupProduzione(PathBackupProduzione());
     const bool stessaEcu = !salvata.isEmpty() && DatiDi(salvata) == DatiDi(produzione);
-    const bool incompiuto = AggiornamentoIncompiuto();
+    // Something that is not a file at the marker's name may be left by an
+    // update that did not end: the backups beside it are kept aside as
+    // those of one whose marker is a file, never saved over. Without any,
+    // it is only in the way: the marker's write names it.
+    const bool marcatoreNonFile = MarcatoreNonFile()
+                                  && (NomeOccupato(PathBackupAggiornamento) || NomeOccupato(PathBackupProduzione()));
+    const bool incompiuto = AggiornamentoIncompiuto() || marcatoreNonFile;
     const QString configurazioneIncompiuta = ConfigurazioneIncompiuta();
     // Another ECU's unfinished update: its backups are its only way back,
     // and they are not moved aside without the fitter's word.
@@ -1035,7 +913,9 @@ EsitoAggiornamento Esegui(const Barra& barra)
         backupFallito = MessaggioNonSalvato(scritta.Riuscita() ? Nativo(PathBackupProduzione()) : NomeEPerche(scritta));
         return scritta.Riuscita() && LeggiBackupProduzione(PathBackupProduzione()) == produzione;
     };
-    const DaParte diChi = stessaEcu ? DaParte::StessaEcu : salvata.isEmpty() ? DaParte::Illeggibili : DaParte::AltraEcu;
+    const DaParte diChi = stessaEcu ? (marcatoreNonFile ? DaParte::MarcatoreNonFile : DaParte::StessaEcu)
+                          : salvata.isEmpty() ? DaParte::Illeggibili
+                                              : DaParte::AltraEcu;
     // The unfinished backups give their settings back only to the ECU that
     // lost them: in boot mode (asked below), or running the image's firmware
     // after an update that did not end. An ECU that still answers with
@@ -1241,6 +1121,14 @@ EsitoAggiornamento Esegui(const Barra& barra)
                            + Lingue.Voce(VoceCaricaAMano) + Accapo + Nativo(configurazione),
                        scritti);
 
+    // The settings saved before a change of version that nothing writes
+    // back (below): on the list of sets not named yet before the marker,
+    // which names the template, goes; from then until the box that names
+    // them nothing else would.
+    const bool versioneCambiata = !senzaConfigurazione && StessoFile(configurazione, PathConfigDefault)
+                                  && (!boot || stessaEcu) && FileRegolare(PathBackupAggiornamento);
+    if (versioneCambiata)
+        AggiungiDaDire(PathBackupAggiornamento);
     // The update has ended: its marker goes first. Until then a cut leaves
     // it to be repeated, and the repeat needs "up.prd" at its name.
     QFile::remove(PathAggiornamentoIncompiuto());
@@ -1255,12 +1143,13 @@ EsitoAggiornamento Esegui(const Barra& barra)
     // aside now, as a No at the boot-mode question keeps them, and the
     // names are said only once the settings lie there. The reconnection
     // soon replaces the page's message, so a box says it too.
-    else if (StessoFile(configurazione, PathConfigDefault) && (!boot || stessaEcu)
-             && FileRegolare(PathBackupAggiornamento)) {
+    else if (versioneCambiata) {
         const QByteArray diChi = LeggiBackupProduzione(PathBackupProduzione());
         QStringList messi;
         QString perche;
         if (BackupIncompiutiDaParte(&perche, &messi)) {
+            // Named now under their new name, which the move put on the list.
+            DimenticaDaDire(PathBackupAggiornamento);
             avvisoImpostazioniSalvate = TestoMessiDaParte(messi, DaParte::VersioneCambiata, diChi, true);
         } else {
             // A file held by another program: the settings are said where
@@ -1305,15 +1194,19 @@ EsitoAggiornamento AggiornamentoFirmware(const VistaAggiornamento& vista)
         esitoInVista = esito;
     // Backups kept aside are said whatever came after: where they are now,
     // and that no update uses them.
+    // Once a box has named them, they are off the list of sets not named
+    // yet.
     if (messiDaParte) {
-        MostraBox(TestoMessiDaParte(messiDaParte->nuovi, messiDaParte->perche, messiDaParte->salvata,
-                                    esito.stato == StatoEcuDopo::Aggiornata),
-                  QMessageBox::Ok, QMessageBox::Information, Titolo());
+        const QString testo = TestoMessiDaParte(messiDaParte->nuovi, messiDaParte->perche, messiDaParte->salvata,
+                                                esito.stato == StatoEcuDopo::Aggiornata);
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Information, Titolo());
+        DimenticaDette(testo);
         messiDaParte.reset();
     }
     if (!avvisoImpostazioniSalvate.isEmpty()) {
-        MostraBox(T(VoceCompletato) + Accapo + avvisoImpostazioniSalvate, QMessageBox::Ok, QMessageBox::Information,
-                  Titolo());
+        const QString testo = T(VoceCompletato) + Accapo + avvisoImpostazioniSalvate;
+        MostraBox(testo, QMessageBox::Ok, QMessageBox::Information, Titolo());
+        DimenticaDette(testo);
         avvisoImpostazioniSalvate.clear();
     }
     // The communication process is gone: say what the ECU holds before the

@@ -19,6 +19,7 @@
 // drops its marker; an ECU that still answers with its old firmware gets
 // fresh backups, the unfinished ones being kept aside under other names.
 #include "core/ImmagineFirmware.h"
+#include "maintenance/FileAggiornamento.h"
 
 #include <QByteArray>
 #include <QString>
@@ -87,36 +88,9 @@ ImmagineFlash ImmagineProgramma();
 std::vector<int32_t> BlocchiDaScrivere(const ImmagineFlash& immagine);
 
 // --- files beside the configuration backup ------------------------------------------
-// "\bin\up.prd": the message 5 reply before the update, and "\bin\up.run":
-// present from before the erase until an update ends well (its one line:
-// the configuration the update restores).
-QString PathBackupProduzione();
-QString PathAggiornamentoIncompiuto();
-bool ScriviBackupProduzione(const QString& path, const QByteArray& risposta);
-QByteArray LeggiBackupProduzione(const QString& path); // empty when missing or damaged
-bool AggiornamentoIncompiuto();
-// An unfinished update whose backups belong to the ECU with this message 5
-// reply (production data compared byte for byte with "up.prd").
-bool AggiornamentoIncompiutoDi(const QByteArray& rispostaProduzione);
+// Their names, marker, moves and careful reads: maintenance/FileAggiornamento.h.
 // The same for the ECU the program is connected to (message 5 as last read).
 bool AggiornamentoIncompiutoQui();
-// The update's backups moved aside, never overwritten: "up-1.xar",
-// "up-1.prd", "up-1.run" (the first number at which nothing lies under any
-// of the three names), each one that is there; the marker then names the
-// configuration under its new name. Used for the backups of an unfinished
-// update, and for the settings a finished change of version saved and did
-// not write back. The backups move as a whole: when one of them cannot be
-// moved, those already moved go back, so that the marker always names files
-// that exist. True when nothing was left in the way; otherwise `perche`
-// (when given) gets the lines that say which move failed ("from -> to") and,
-// when some could not go back, where those files now are; the caller says
-// what it was doing. `nuovi` (when given) gets, on success, the new names
-// of the files that were moved.
-bool BackupIncompiutiDaParte(QString* perche = nullptr, QStringList* nuovi = nullptr);
-// How the backups are moved (QFile::rename when empty). Only a test puts a
-// refusal here, to meet the failure a file held by another program brings.
-using RinominaFile = std::function<bool(const QString& da, const QString& a)>;
-void ImpostaRinominaBackup(RinominaFile rinomina);
 // Puts the unfinished-update question and the notice below into the
 // cycle's hooks (the connection search asks them after each search), and
 // forgets the notices already given (a new start).
@@ -132,13 +106,17 @@ enum class AvvisoBackup {
     IlleggibileNuovo,    // unreadable owner; this ECU runs the image's firmware
     IlleggibileBoot,     // unreadable owner; this ECU is in boot mode
     IlleggibileProprio,  // unreadable owner; this ECU runs a firmware of its own
+    MarcatoreNonFile,    // something that is not a file at the marker's name: an update may not have ended
 };
 AvvisoBackup AvvisoBackupQui();
 // The notice's text (empty for Nessuno).
 QString TestoAvvisoBackup(AvvisoBackup avviso);
 // Said in a box after a search that identified an ECU, once per start for
-// each ECU and each kind of notice.
+// each ECU and each kind of notice. Before it, the kept sets a cut left
+// unnamed (ImpostazioniDaDire) are named in a box of their own, once.
 void AvvisaBackupAllaConnessione();
+// The text of that box for these kept configurations (empty for none).
+QString TestoImpostazioniDaDire(const QStringList& configurazioni);
 
 // What closing the program leaves the car with, as far as the program knows.
 enum class RischioChiusura {
@@ -148,6 +126,7 @@ enum class RischioChiusura {
     ImpostazioniPerse, // the image's firmware runs, the saved settings are not back
     RecordVecchio,     // its own firmware and settings; an unfinished update's data are kept
     ProprietarioIgnoto,// the image's firmware runs; an unfinished update's data of an owner that cannot be read
+    MarcatoreNonFile,  // the image's firmware runs; the marker is not a file, so what went back is not known
 };
 RischioChiusura RischioChiusuraFirmware();
 // The failure of an update is on the firmware page, which waits for Cancel

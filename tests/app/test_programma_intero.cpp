@@ -1029,6 +1029,83 @@ std::vector<Caso> Casi()
                                }}},
                         AggiornamentoIntatto});
 
+    // An update cut after it kept a car's settings aside and before it
+    // said so: the first start names them, once; nothing is removed.
+    auto tenutiIntatti = [](const Cartella& c) {
+        for (const char* f : {"up-1.xar", "up-1.prd"})
+            FileIntatto(c, c.Bin(QLatin1String(f)));
+    };
+    casi.push_back(Caso{"UpdateCutBeforeItNamedTheSettingsItKeptAside",
+                        [](const Cartella& c) {
+                            Lascia(c, c.Bin(QStringLiteral("up-1.xar")), LeggiFileProva(QStringLiteral(APP_DIR "/bin/Demo.car")));
+                            Lascia(c, c.Bin(QStringLiteral("up-1.prd")), ProduzioneDi(DemoSim));
+                            Lascia(c, c.Bin(QStringLiteral("up.avv")), c.Bin(QStringLiteral("up-1.xar")).toUtf8() + "\r\n");
+                        },
+                        ScenarioDemo,
+                        {Avvio{true,
+                               [](const Cartella& c) {
+                                   const QString xar = QDir::toNativeSeparators(c.Bin(QStringLiteral("up-1.xar")));
+                                   return std::vector<BoxAtteso>{Box(
+                                       "the settings kept aside named",
+                                       [xar](const QMessageBox& b) {
+                                           return b.text().startsWith(Lingue.TestoSezione(MarcatoreFirmware2, 28))
+                                                  && b.text().endsWith(Lingue.TestoSezione(MarcatoreFirmware2, 30)
+                                                                       + "\r\n" + xar)
+                                                  && b.standardButtons() == QMessageBox::Ok;
+                                       },
+                                       QMessageBox::Ok)};
+                               },
+                               [tenutiIntatti](const Cartella& c, CanaleAuto& car) {
+                                   AutoIntatta(c, car);
+                                   tenutiIntatti(c);
+                                   EXPECT_FALSE(QFileInfo::exists(c.Bin(QStringLiteral("up.avv"))));
+                               },
+                               nullptr},
+                         // Told once: not said again.
+                         Avvio{true, nullptr, AutoIntatta, nullptr}},
+                        tenutiIntatti});
+
+    // A folder where the marker of an update belongs, beside this car's
+    // backups: said at the connection as unreadable production data are,
+    // naming the settings to load by hand; the close asks; nothing moves.
+    casi.push_back(Caso{"UpdateMarkerThatIsNotAFile",
+                        [](const Cartella& c) {
+                            Lascia(c, c.Bin(QStringLiteral("up.xar")), LeggiFileProva(QStringLiteral(APP_DIR "/bin/Demo.car")));
+                            Lascia(c, c.Bin(QStringLiteral("up.prd")), ProduzioneDi(DemoSim));
+                            ASSERT_TRUE(QDir().mkpath(c.Bin(QStringLiteral("up.run"))));
+                        },
+                        ScenarioDemo,
+                        {Avvio{true,
+                               [](const Cartella& c) {
+                                   const QString xar = QDir::toNativeSeparators(c.Bin(QStringLiteral("up.xar")));
+                                   return std::vector<BoxAtteso>{Box(
+                                       "the marker that is not a file said",
+                                       [xar](const QMessageBox& b) {
+                                           return b.text().startsWith(Lingue.TestoSezione(MarcatoreFirmware2, 31))
+                                                  && b.text().endsWith(Lingue.TestoSezione(MarcatoreFirmware2, 7)
+                                                                       + "\r\n" + xar)
+                                                  && b.standardButtons() == QMessageBox::Ok;
+                                       },
+                                       QMessageBox::Ok)};
+                               },
+                               [](const Cartella& c, CanaleAuto& car) {
+                                   EXPECT_FALSE(PaginaFirmwareDavanti());
+                                   AutoIntatta(c, car);
+                               },
+                               [](const Cartella&) {
+                                   return std::vector<BoxAtteso>{Box(
+                                       "the close asked",
+                                       [](const QMessageBox& b) {
+                                           return b.text().startsWith(Lingue.TestoSezione(MarcatoreFirmware2, 32));
+                                       },
+                                       QMessageBox::Yes)};
+                               }}},
+                        [](const Cartella& c) {
+                            FileIntatto(c, c.Bin(QStringLiteral("up.xar")));
+                            FileIntatto(c, c.Bin(QStringLiteral("up.prd")));
+                            EXPECT_TRUE(QFileInfo(c.Bin(QStringLiteral("up.run"))).isDir());
+                        }});
+
     // A recording cut short: its trace stays as it was.
     casi.push_back(Caso{"TraceOfARecordingCutShort",
                         [](const Cartella& c) {
