@@ -19,11 +19,12 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class SeguePagina;
 
 class FrmMappetta : public QWidget {
     Q_OBJECT
 public:
-    // A window of its own, owned by `proprietario` (the main window).
+    // A tool window of its own, owned by `proprietario` (the main window).
     explicit FrmMappetta(QWidget* proprietario = nullptr);
     ~FrmMappetta() override;
 
@@ -51,6 +52,9 @@ public:
         *LblPidVal09, *LblShortTerm, *LblLongTerm;
     QPushButton *CmdMappaOpen, *CmdMappaSave, *CmdMappaReset, *CmdClipMatrix;
     QTimer* Timer1;
+    // Its place over the main window (ui/shell/PostoFinestre.h); none
+    // without an owner.
+    SeguePagina* Posto = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;
