@@ -217,7 +217,14 @@ TEST(PostoFinestraPropria, AccantoLiberoOdoveCopreMeno)
             pieno << QRect(area.left(), y, area.width(), y < area.top() + 200 ? 10 : 30);
         const QRect meno = PostoFinestraPropria(f, p.a, pieno);
         EXPECT_TRUE(area.contains(meno));
-        EXPECT_LT(meno.bottom(), area.top() + 200) << "where the texts are thinnest";
+        const auto coperto = [&](const QRect& r) {
+            qint64 a = 0;
+            for (const QRect& t : pieno)
+                a += qint64(r.intersected(t).width()) * r.intersected(t).height();
+            return a;
+        };
+        EXPECT_LT(meno.top(), area.top() + 200) << "where the texts are thinnest";
+        EXPECT_LT(coperto(meno), coperto(QRect(area.bottomRight() - QPoint(f.width() - 1, f.height() - 1), f)));
         EXPECT_FALSE(meno.intersects(p.a.barra));
     }
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -113,13 +114,15 @@ QRect PostoDatiLive(int larghezza, const AmbientePrincipale& a, int minima)
     int l = std::min(larghezza, dentro.width());
     // A pop-up page reaching into the strip: the strip right of it, with a
     // pixel between, when that is wide enough to read.
-    int destraPopup = std::numeric_limits<int>::min();
+    std::optional<int> destraPopup;
     for (const QRect& p : a.popup)
         if (p.isValid() && p.top() <= dentro.bottom() && p.bottom() >= dentro.top())
-            destraPopup = std::max(destraPopup, p.right());
-    const int libera = dentro.right() - destraPopup - 1;
-    if (destraPopup > dentro.right() + 1 - l && libera >= minima && minima > 0)
-        l = libera;
+            destraPopup = std::max(destraPopup.value_or(p.right()), p.right());
+    if (destraPopup && *destraPopup > dentro.right() + 1 - l && minima > 0) {
+        const int libera = dentro.right() - *destraPopup - 1;
+        if (libera >= minima)
+            l = libera;
+    }
     return QRect(dentro.right() + 1 - l, dentro.top(), l, dentro.height());
 }
 

@@ -14,6 +14,7 @@
 #include <QEvent>
 
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 namespace {
