@@ -253,6 +253,10 @@ QList<QRect> OccupatiNellaPagina(const QWidget* principale, const QWidget* esclu
             if (c->isVisible() && c->width() > 0 && c->height() > 0 && ControlloDisegnato(c))
                 occupati << QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
     }
+    // The search for the ECU stands over every page while it runs: a window
+    // over it would be set aside until it ends.
+    if (const QWidget* ricerca = F.FrmRicercaPorta; ricerca && ricerca->isVisible() && principale->isAncestorOf(ricerca))
+        occupati << SulloSchermo(ricerca);
     // The other windows of its own shown over the main window.
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w != escluso && w != principale && w->isVisible() && w->parentWidget()
@@ -266,7 +270,10 @@ SeguePagina::SeguePagina(QWidget* finestra, bool adatta) : QObject(finestra), fi
     ritardo = new QTimer(this);
     ritardo->setSingleShot(true);
     ritardo->setInterval(0);
-    connect(ritardo, &QTimer::timeout, this, &SeguePagina::Colloca);
+    connect(ritardo, &QTimer::timeout, this, [this] {
+        if (this->finestra->isVisible())
+            Colloca();
+    });
     finestra->installEventFilter(this);
     QWidget* principale = finestra->parentWidget() ? finestra->parentWidget()->window() : nullptr;
     if (principale)
@@ -281,7 +288,7 @@ SeguePagina::SeguePagina(QWidget* finestra, bool adatta) : QObject(finestra), fi
 void SeguePagina::Colloca()
 {
     QWidget* principale = finestra->parentWidget() ? finestra->parentWidget()->window() : nullptr;
-    if (!principale || collocando)
+    if (!principale || collocando || !segue || (Finestre.FrmRicercaPorta && Finestre.FrmRicercaPorta->isVisible()))
         return;
     collocando = true;
     QMargins cornice = CorniceDi(finestra);
@@ -302,6 +309,7 @@ void SeguePagina::Colloca()
     }
     const QRect posto = PostoFinestraPropria(finestra->size().grownBy(cornice), a,
                                              OccupatiNellaPagina(principale, finestra));
+    posato = posto.topLeft();
     if (posto.topLeft() != finestra->frameGeometry().topLeft())
         finestra->move(posto.topLeft());
     collocando = false;
@@ -309,19 +317,38 @@ void SeguePagina::Colloca()
 
 bool SeguePagina::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    // While the search for the ECU runs it sets aside the windows lying over
+    // it and puts them back when it ends: their place is its own meanwhile.
+    if (const QWidget* ricerca = Finestre.FrmRicercaPorta; ricerca && (ricerca->isVisible() || oggetto == ricerca))
+        return QObject::eventFilter(oggetto, evento);
+    if (oggetto == finestra) {
+        // Shown: placed. Moved: the first move after the window system framed
+        // it tells its frame, which the placement only guessed; a move to
+        // another place than its own is the fitter's (or a window's that
+        // puts it back where he had it), and from then on it stays there.
+        if (evento->type() == QEvent::Show) {
+            ritardo->start();
+        } else if (evento->type() == QEvent::Move && !collocando && finestra->isVisible() && posato) {
+            // The frame the window system added shifts it by its margins at
+            // most; a move further than that is not the frame's.
+            const QMargins c = CorniceDi(finestra);
+            const QPoint scarto = finestra->frameGeometry().topLeft() - *posato;
+            if (std::abs(scarto.x()) > c.left() + c.right() || std::abs(scarto.y()) > c.top() + c.bottom())
+                segue = false;
+            else if (!corniceNota && !c.isNull())
+                ritardo->start();
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
     switch (evento->type()) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Resize:
-    case QEvent::WindowStateChange:
-        ritardo->start();
-        break;
     case QEvent::Move:
-        // The main window moved; the window's own moves are its place, but
-        // the first after the window system framed it tells its frame, which
-        // the placement only guessed.
-        if (oggetto != finestra || (!corniceNota && !CorniceDi(finestra).isNull()))
-            ritardo->start();
+    case QEvent::WindowStateChange:
+        // A page brought to the front or put away, the main window moved or
+        // laid out again.
+        ritardo->start();
         break;
     default:
         break;

@@ -1,10 +1,12 @@
 #pragma once
 // Where the program puts the small windows of its own that float over the
 // main window: the shrunk adaptivity warning (its Restore button, open while
-// the fitter edits a map) and the raw live-data window. A fitter must never
-// find one of them over what he reads or presses, so each is placed from the
-// main window's geometry: the page area, the status bar with its boxes, the
-// switch replica and the screen.
+// the fitter edits a map), the raw live-data window, and the small OBD map
+// and the threshold hint, which stay open from page to page. A fitter must
+// not find one of them over what he reads or presses, so each is placed from
+// the main window's geometry: the page area, the status bar with its boxes,
+// the switch replica, the pop-up pages and the screen; the last two also
+// from the page in front, where it leaves room.
 //
 // The arithmetic is pure (rectangles in, rectangle out, pixels on the
 // screen) so that it can be checked at every screen size; AmbienteDi reads
@@ -14,6 +16,8 @@
 #include <QRect>
 #include <QObject>
 #include <QSize>
+
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -91,11 +95,13 @@ QRect AreaFinestrePropria(const AmbientePrincipale& a);
 // its own shown over it; `escluso` (the window being placed) left out.
 QList<QRect> OccupatiNellaPagina(const QWidget* principale, const QWidget* escluso);
 
-// Keeps a window of its own where it covers nothing the fitter works on
-// (PostoFinestraPropria): placed when it is shown, and again whenever the
+// Keeps a window of its own where it covers nothing the fitter works on, or
+// the least of it (PostoFinestraPropria): placed when it is shown, and again whenever the
 // page in front changes or the main window moves or changes its size. The
 // window's own frame, as the window system draws it, is counted once known;
-// before that the main window's stands in for it.
+// before that the main window's stands in for it. Once the fitter moves it
+// elsewhere (or a window puts it back where he had it), it stays where he
+// put it.
 class SeguePagina : public QObject {
 public:
     // Follows for `finestra` (a window of its own of the main window), whose
@@ -114,4 +120,6 @@ private:
     QTimer* ritardo;
     bool collocando = false;
     bool corniceNota = true; // placed with its own frame, not the main window's
+    std::optional<QPoint> posato; // where it last placed the window's frame
+    bool segue = true;            // false once moved elsewhere: it stays there
 };
