@@ -13,6 +13,7 @@
 #include "cycle/RicercaEcu.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 #include "ui/shell/FrmRicercaPorta.h"
 
@@ -81,6 +82,7 @@ TEST(RicercaEcuTrelvo, IlProgrammaSiConnetteDaSoloAllEcuSimulataDellaDemo)
     ASSERT_TRUE(dir.isValid());
 
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     ASSERT_GE(Messaggi.size(), 16u);
     PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
     IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
@@ -131,6 +133,7 @@ TEST(RicercaEcuTrelvo, StopDellaFinestraFermaUnaRicercaSenzaEcu)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     PathPortCom = dir.filePath("PortCom.ini");
     QByteArray ini;
     for (int p = 0; p <= 19; ++p)
