@@ -26,6 +26,7 @@
 #include "logger/Registrazione.h"
 #include "obd/InizializzaObd.h"
 #include "support/FileProva.h"
+#include "support/OrologioAzione.h"
 #include "support/Supporto.h"
 #include "ui/logger/FrmLogger.h"
 #include "ui/maintenance/FrmFirmware.h"
@@ -57,6 +58,12 @@ namespace {
 // back (`lineaTornata`), which each case does only after the outer wait came
 // back, as a fitter (or the page renderer) plugs the line in once the
 // program has answered. The bound keeps a case that fails from hanging.
+//
+// The program's clock is a fake one: a wait's length is the program's own
+// time, the same at any load of the machine, and a search held inside a
+// wait adds this bound to it. What happens inside a wait (the ECU goes
+// silent) is placed there by the clock's action at that wait, or by a hook
+// of the window or channel, never by a wall-clock delay.
 constexpr double LimiteRicercaUsec = 5'000'000;
 
 class AtteseAnnidate : public ::testing::Test {
@@ -64,7 +71,7 @@ protected:
     void SetUp() override
     {
         AssicuraApplicazione();
-        ImpostaOrologio(nullptr);
+        ImpostaOrologio(&orologio);
         ReimpostaGlobaliCore();
         ReimpostaGlobaliCiclo();
         Pagine = ServiziPagine();
@@ -92,6 +99,7 @@ protected:
         timer1.stop();
         lineaTornata = true;
         finestra.reset();
+        ImpostaOrologio(nullptr);
         ImpostaCanale(nullptr);
         DialogoFile = nullptr;
         ReimpostaGlobaliCiclo();
@@ -147,13 +155,14 @@ protected:
                                 std::count(t.begin(), t.end(), TestoNessunaEcuRisponde()));
     }
 
-    // The ECU goes silent `ms` after now: the link raises the search flag.
-    void EcuMutaTra(int ms)
+    // The ECU goes silent inside the program's next wait on its clock (the
+    // wait's first pass to its deadline), the tick following at that wait's
+    // next pass of the events.
+    void LaRicercaCadeNellaProssimaAttesa()
     {
-        QTimer::singleShot(ms, [] {
-            FonteValoriLive = FonteLive::Nessuna;
-            FlagRicercaEcu = 1;
-        });
+        orologio.attese = 0;
+        orologio.alPasso = 1;
+        orologio.azione = [this] { LaRicercaCadeQui(); };
     }
 
     // Runs `attesa` as the wait outside the cycle and gives its length in ms.
@@ -181,6 +190,7 @@ public:
     int Ricerche() const { return ricerche; }
 
 protected:
+    OrologioAzione orologio;
     QTimer timer1;
     int ricerche = 0;
     int ricercheDentro = 0;
@@ -194,8 +204,10 @@ protected:
 };
 
 // The communication process as the real channel waits for it: an event loop
-// of its own, unmarked, until the reply's time or the deadline. It answers
-// every command after `ritardoUsec` with "done, the ECU answers".
+// of its own, unmarked, then the program's clock to the reply's time or the
+// deadline. It answers every command after `ritardoUsec` with "done, the
+// ECU answers". `inAttesa` runs at its first wait for a reply, before that
+// wait's pass of the events.
 class CanaleLento : public CanalePipe {
 public:
     bool Avvia(const QString&) override { return true; }
@@ -215,19 +227,23 @@ public:
     }
     void AttendiDati(double scadenza) override
     {
+        if (inAttesa) {
+            const auto a = std::move(inAttesa);
+            inAttesa = nullptr;
+            a();
+        }
         const double fine = pronta ? std::min(scadenza, *pronta) : scadenza;
-        const double resto = fine - TempoUsec();
-        if (resto <= 0)
-            return;
+        // The events that came meanwhile, in a loop of its own; the loop
+        // ends once they have run.
         QEventLoop ciclo;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
-        timer.start(static_cast<int>(std::ceil(resto / 1000.0)));
+        QTimer::singleShot(0, &ciclo, &QEventLoop::quit);
         ciclo.exec();
+        if (fine > TempoUsec())
+            OrologioCorrente().AttendiFino(fine);
     }
     double ritardoUsec = 400'000;
     int scritte = 0;
+    std::function<void()> inAttesa;
 
 private:
     std::optional<double> pronta;
@@ -237,9 +253,11 @@ private:
 // the ECU goes silent inside it.
 TEST_F(AtteseAnnidate, APauseOfAPageEndsAtItsTimeWhenTheEcuIsLostInsideIt)
 {
-    EcuMutaTra(100);
+    LaRicercaCadeNellaProssimaAttesa();
     const double ms = DurataMs([] { AttesaUsec(400'000); });
     EXPECT_LT(ms, 1500.0) << "the 400 ms pause came back after " << ms << " ms: a search held it";
+    EXPECT_EQ(tickPassati, 1) << "the ECU was not lost inside the pause";
+    EXPECT_TRUE(tickDentro) << "the tick came after the pause, not inside it";
     EXPECT_EQ(ricercheDentro, 0);
     EXPECT_EQ(FlagRicercaEcu, 1) << "the search is left for a later tick, not dropped";
     EXPECT_EQ(FonteValoriLive, FonteLive::Nessuna);
@@ -252,16 +270,21 @@ TEST_F(AtteseAnnidate, ABoxAnsweredReturnsAtOnceWhenTheEcuIsLostWhileItIsOpen)
 {
     const GestoreBox gestore = GestoreBoxCorrente();
     ImpostaGestoreBox(nullptr);
-    EcuMutaTra(100);
     bool cliccato = false, persa = false;
-    int volte = 0;
     QTimer risposta;
-    // The fitter answers 400 ms after the ECU went silent, with the ticks
-    // coming meanwhile (also from inside a search, were one started).
+    // Once the box is open the ECU goes silent; the fitter answers once the
+    // tick that followed has come (inside the box, where it leaves the
+    // search for later; or inside a search, were one started).
     QObject::connect(&risposta, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        persa = persa || FlagRicercaEcu == 1 || ricerche > 0;
-        if (cliccato || !box || !persa || ++volte < 8)
+        if (cliccato || !box)
+            return;
+        if (!persa) {
+            persa = true;
+            LaRicercaCadeQui();
+            return;
+        }
+        if (tickPassati == 0)
             return;
         cliccato = true;
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -273,6 +296,7 @@ TEST_F(AtteseAnnidate, ABoxAnsweredReturnsAtOnceWhenTheEcuIsLostWhileItIsOpen)
     ImpostaGestoreBox(gestore);
     EXPECT_TRUE(cliccato);
     EXPECT_EQ(esito, QMessageBox::Ok);
+    EXPECT_TRUE(tickDentro) << "the tick came after the box, not while it was open";
     EXPECT_LT(ms, 2500.0) << "the box came back " << ms << " ms after it opened: a search held it";
     EXPECT_EQ(ricercheDentro, 0);
     LaRicercaVieneDopo();
@@ -331,7 +355,7 @@ struct CasoPassaggio {
     // LaRicercaCadeQui from a hook of the window (its dialog).
     std::function<std::function<void()>(AtteseAnnidate& f, int& seguitoConRicerche)> prepara;
     // The search falls due at the click (before the handler's pass) rather
-    // than in the handler's dialog or after a delay.
+    // than in the handler's dialog or the channel's wait for a reply.
     bool alClic;
 };
 
@@ -369,7 +393,7 @@ const CasoPassaggio casiPassaggio[] = {
      [](AtteseAnnidate& f, int& seguito) -> std::function<void()> {
          auto canale = std::make_shared<CanaleLento>();
          ImpostaCanale(canale.get());
-         QTimer::singleShot(100, [&f] { static_cast<AtteseAnnidatePassaggi&>(f).LaRicercaCadeQui(); });
+         canale->inAttesa = [&f] { static_cast<AtteseAnnidatePassaggi&>(f).LaRicercaCadeQui(); };
          return [canale, &seguito] {
              QByteArray r;
              const int32_t esito = AmbienteInitObd::Programma(nullptr).Link(CmdPipeModoLink, QByteArray(1, '\x02'), r);
@@ -550,8 +574,15 @@ TEST_P(AtteseAnnidateArmo, AJobArmedForTheLostEcuNeverRunsOnTheNextOne)
     Messaggi[MsgStato].Valore[1] = 0;
     StatoComunicazione = c.stato;
     FlagRicercaEcu = c.ricercaAlClic ? 1 : 0;
-    if (c.persaNellaPausa)
-        QTimer::singleShot(100, [this] { LaRicercaCadeQui(); });
+    if (c.persaNellaPausa) {
+        // Inside the page's pause: the click's one wait on the clock.
+        const double clic = TempoUsec();
+        LaRicercaCadeNellaProssimaAttesa();
+        orologio.azione = [this, clic] {
+            EXPECT_EQ(TempoUsec() - clic, 500'000.0) << "the ECU was lost in a wait other than the page's pause";
+            LaRicercaCadeQui();
+        };
+    }
     avvio->setEnabled(true);
     int32_t& flag = c.taratura ? FlagAvvioTaratura : FlagAggiornamentoFirmware;
     const auto clic = [&] {
@@ -578,6 +609,8 @@ TEST_P(AtteseAnnidateArmo, AJobArmedForTheLostEcuNeverRunsOnTheNextOne)
     } else {
         clic();
     }
+    if (c.persaNellaPausa)
+        EXPECT_FALSE(orologio.azione) << "the click made no pause: the ECU was not lost inside it";
     if (c.persaDopo) {
         FlagRicercaEcu = 1; // lost before the next tick
         ChiusuraDopoRichiesta = c.chiusuraInAttesa;

@@ -13,6 +13,7 @@
 #include "cycle/RicercaEcu.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 #include "ui/shell/FrmRicercaPorta.h"
 
@@ -22,9 +23,44 @@
 #include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The real channel with a hook on its wait for a reply: `inAttesa` runs once
+// the program waits for the reply to a command `comando`, inside that wait.
+class CanaleConAzione : public CanalePipe {
+public:
+    explicit CanaleConAzione(std::unique_ptr<CanalePipe> c) : reale(std::move(c)) {}
+    bool Avvia(const QString& programma) override { return reale->Avvia(programma); }
+    bool Attivo() override { return reale->Attivo(); }
+    bool Scrivi(const QByteArray& trama) override
+    {
+        ultimoComando = trama.size() > 2 ? static_cast<uint8_t>(trama[2]) : -1;
+        return reale->Scrivi(trama);
+    }
+    QByteArray LeggiDisponibili() override { return reale->LeggiDisponibili(); }
+    void AttendiDati(double scadenzaUsec) override
+    {
+        if (inAttesa && ultimoComando == comando) {
+            const auto a = std::move(inAttesa);
+            inAttesa = nullptr;
+            a();
+        }
+        reale->AttendiDati(scadenzaUsec);
+    }
+    bool Terminato() override { return reale->Terminato(); }
+    QString StatoUscita() override { return reale->StatoUscita(); }
+
+    int comando = -1;
+    std::function<void()> inAttesa;
+
+private:
+    std::unique_ptr<CanalePipe> reale;
+    int ultimoComando = -1;
+};
 
 TEST(RicercaEcuTrelvo, IlProgrammaSiConnetteDaSoloAllEcuSimulataDellaDemo)
 {
@@ -46,6 +82,7 @@ TEST(RicercaEcuTrelvo, IlProgrammaSiConnetteDaSoloAllEcuSimulataDellaDemo)
     ASSERT_TRUE(dir.isValid());
 
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     ASSERT_GE(Messaggi.size(), 16u);
     PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
     IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
@@ -80,7 +117,8 @@ TEST(RicercaEcuTrelvo, IlProgrammaSiConnetteDaSoloAllEcuSimulataDellaDemo)
 }
 
 // No ECU on any port: the search runs until the STOP button of the real
-// window, pressed while the search waits on the pipe, puts the program offline.
+// window, pressed while the search waits on the pipe for the reply to its
+// first port's opening, puts the program offline.
 TEST(RicercaEcuTrelvo, StopDellaFinestraFermaUnaRicercaSenzaEcu)
 {
     const QString trelvo = QStringLiteral(APP_DIR "/bin/Trelvo");
@@ -95,6 +133,7 @@ TEST(RicercaEcuTrelvo, StopDellaFinestraFermaUnaRicercaSenzaEcu)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     PathPortCom = dir.filePath("PortCom.ini");
     QByteArray ini;
     for (int p = 0; p <= 19; ++p)
@@ -105,17 +144,19 @@ TEST(RicercaEcuTrelvo, StopDellaFinestraFermaUnaRicercaSenzaEcu)
         f.write(ini);
     }
     qputenv("LINK_INI", dir.filePath("Link.ini").toLocal8Bit());
-    auto canale = CreaCanaleProcesso();
+    auto canale = std::make_unique<CanaleConAzione>(CreaCanaleProcesso());
     ImpostaCanale(canale.get());
     ASSERT_TRUE(canale->Avvia(trelvo));
     qunsetenv("LINK_INI");
 
     FrmRicercaPorta finestra;
-    QTimer::singleShot(300, &finestra, [&] { QTest::mouseClick(finestra.CmdStop, Qt::LeftButton); });
+    canale->comando = CmdPipeApriPorta;
+    canale->inAttesa = [&] { QTest::mouseClick(finestra.CmdStop, Qt::LeftButton); };
     InstallaRicercaEcu();
     FlagRicercaEcu = 1;
     Timer1Tick();
 
+    EXPECT_FALSE(canale->inAttesa) << "STOP was not pressed while the search waited for a port's opening";
     EXPECT_EQ(StatoComunicazione, 4);
     EXPECT_EQ(FlagChiusura, 0);
     EXPECT_FALSE(finestra.isVisible());

@@ -24,6 +24,7 @@
 #include "ui/shell/FrmSalvaAprifile.h"
 #include "ui/shell/LayoutPrincipale.h"
 #include "support/FileProva.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 
 #include <QComboBox>
@@ -55,6 +56,7 @@ protected:
         ReimpostaGlobaliProgramma();
         ASSERT_TRUE(dir.isValid());
         ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
+        AttesaPipe_usec = AttesaPipeProcessoReale_usec;
         PathFlash = QStringLiteral(APP_DIR "/bin/Flash.ini");
         IdFirmwareImmagine = LeggiIdFirmwareImmagine(QStringLiteral(APP_DIR "/bin/VeskOBDInj468.dvh"));
         PathPortCom = dir.filePath("PortCom.ini");

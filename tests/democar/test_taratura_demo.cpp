@@ -9,6 +9,7 @@
 #include "core/CanalePipe.h"
 #include "core/Pipe.h"
 #include "cycle/CicloComunicazione.h"
+#include "support/ProcessoReale.h"
 
 #include <QTimer>
 
@@ -181,6 +182,7 @@ TEST_F(TaraturaDemoTrelvo, EverySpeedThePageNamesIsTheStepWithThatNumber)
     ImpostaOrologio(nullptr);
     demo = std::make_unique<AutoDemo>(dir, QStringLiteral("Demo.sim"));
     qputenv("LINK_INI", demo->FileLink().toLocal8Bit());
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     canale = CreaCanaleProcesso();
     ImpostaCanale(canale.get());
     const bool avviato = canale->Avvia(QStringLiteral(APP_DIR "/bin/Trelvo"));

@@ -13,6 +13,7 @@
 #include "link/LineaTermios.h"
 #include "link/OrologioLink.h"
 #include "support/FileProva.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 
 #include <QFile>
@@ -172,7 +173,7 @@ TEST_P(GuardiaPorteProcesso, EveryPortButTheSimulatedLineIsNoneOrNoted)
     const Configurazione& c = GetParam();
     AssicuraApplicazione();
     ReimpostaGlobaliCore();
-    AttesaPipe_usec = 3'000'000;
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     const QString trelvo = QStringLiteral(APP_DIR "/bin/Trelvo");
     ASSERT_TRUE(QFileInfo::exists(trelvo)) << "build the Trelvo target";
     QTemporaryDir dir;

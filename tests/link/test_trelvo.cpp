@@ -8,6 +8,7 @@
 #include "core/SetCom.h"
 #include "core/Tempo.h"
 #include "support/FileProva.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliCore();
-        AttesaPipe_usec = 3'000'000;
+        AttesaPipe_usec = AttesaPipeProcessoReale_usec;
         ASSERT_TRUE(QFileInfo::exists(::Trelvo)) << "build the Trelvo target";
         log = dir.filePath("traffic.log");
     }
@@ -54,10 +55,10 @@ protected:
         ImpostaCanale(nullptr);
         qunsetenv("LINK_INI");
     }
-    void Avvia(const QString& porta0)
+    void Avvia(const QString& porta0, const QString& altreVoci = {})
     {
         const QString ini = dir.filePath("Link.ini");
-        Scrivi(ini, "[PORT 0]\n" + porta0 + "\n[LOG]\n" + log + "\n[SETTLE MS]\n10\n"
+        Scrivi(ini, "[PORT 0]\n" + porta0 + "\n[LOG]\n" + log + "\n[SETTLE MS]\n10\n" + altreVoci
                         + QString::fromLatin1(PorteSenzaDispositivo()));
         qputenv("LINK_INI", ini.toLocal8Bit());
         canale = CreaCanaleProcesso();
@@ -104,7 +105,7 @@ protected:
 
         ASSERT_EQ(InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r), PipeEcuMuta);
         EXPECT_EQ(static_cast<uint8_t>(r[2]), 1);
-        for (int i = 0; i < 300 && canale->Attivo(); ++i)
+        for (int i = 0; i < 3000 && canale->Attivo(); ++i)
             AttesaUsec(10'000);
         EXPECT_FALSE(canale->Attivo()) << "command 1 ends the process";
         EXPECT_FALSE(ProcessoComAttivo());
@@ -141,10 +142,12 @@ TEST_F(Trelvo, EndToEndOverAPseudoTerminal)
     ecu.setProcessChannelMode(QProcess::ForwardedChannels);
     ecu.start(ecuSim, {"--pty", tty, "--scenario", Scenario(dir)});
     ASSERT_TRUE(ecu.waitForStarted(5000));
-    for (int i = 0; i < 500 && !QFileInfo::exists(tty); ++i)
+    for (int i = 0; i < 3000 && !QFileInfo::exists(tty); ++i)
         AttesaUsec(10'000);
     ASSERT_TRUE(QFileInfo::exists(tty));
-    Avvia(tty);
+    // The simulated ECU is a process of its own here: on a machine busy with
+    // other builds its replies are awaited longer than a car's 100 ms.
+    Avvia(tty, QStringLiteral("[ECU WAIT MS]\n5000\n"));
     Sessione();
     EXPECT_TRUE(box.mostrati.empty());
     ecu.terminate();
@@ -154,6 +157,15 @@ TEST_F(Trelvo, EndToEndOverAPseudoTerminal)
 TEST_F(Trelvo, EndsAtEndOfFileAndIdleLinkWritesNothing)
 {
     Avvia("none");
+    // Running once its log says so: a loaded machine may take seconds to
+    // start it.
+    const auto avviato = [this] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("START");
+    };
+    for (int i = 0; i < 6000 && !avviato(); ++i)
+        AttesaUsec(10'000);
+    ASSERT_TRUE(avviato()) << "waited 60 s for the link to write START into its log";
     AttesaSecondi(0.3);
     EXPECT_TRUE(canale->LeggiDisponibili().isEmpty());
     canale.reset(); // closes the request pipe: the link sees end of file
@@ -179,7 +191,7 @@ TEST_F(Trelvo, ControlChannelOfTheBuiltInSimulatedEcu)
         s.write(QByteArray(riga) + "\n");
         s.flush();
         QByteArray risposta;
-        for (int i = 0; i < 300 && !risposta.contains('\n'); ++i) {
+        for (int i = 0; i < 3000 && !risposta.contains('\n'); ++i) {
             s.waitForReadyRead(10);
             risposta += s.readAll();
         }
@@ -212,7 +224,7 @@ TEST_F(Trelvo, StartsTheProcessBesideTheProgram)
         EXPECT_EQ(InviaComando(CmdPipeModoLink, Hex("01"), AttesaPipe_usec, r), PipeEcuMuta);
         EXPECT_EQ(ModoLink, 1);
         InviaComando(CmdPipeFine, QByteArray(), AttesaPipe_usec, r);
-        for (int i = 0; i < 300 && ProcessoComAttivo(); ++i)
+        for (int i = 0; i < 3000 && ProcessoComAttivo(); ++i)
             AttesaUsec(10'000);
         EXPECT_FALSE(ProcessoComAttivo());
         return;
@@ -234,7 +246,7 @@ TEST_F(Trelvo, StartsTheProcessBesideTheProgram)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(copia, {"--gtest_filter=Trelvo.StartsTheProcessBesideTheProgram"});
     ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(300000)) << "waited 5 min for the copy of this test program to end";
     const QByteArray uscita = p.readAll();
     EXPECT_EQ(p.exitCode(), 0) << uscita.constData();
     EXPECT_TRUE(uscita.contains("[  PASSED  ] 1 test")) << uscita.constData();

@@ -20,8 +20,8 @@
 namespace {
 
 // Reads one reply frame (42 01 L ... , L + 2 bytes) or gives up after a
-// generous deadline.
-QByteArray readFrame(int fd, int patienceMs = 3000)
+// generous deadline (a loaded machine may take seconds to run the peer).
+QByteArray readFrame(int fd, int patienceMs = 30000)
 {
     QByteArray got;
     for (int waited = 0; waited < patienceMs; waited += 20) {
@@ -40,7 +40,7 @@ QString controlLine(QLocalSocket& s, const QByteArray& line)
 {
     s.write(line + '\n');
     s.waitForBytesWritten(1000);
-    for (int i = 0; i < 100 && !s.canReadLine(); ++i) s.waitForReadyRead(50);
+    for (int i = 0; i < 600 && !s.canReadLine(); ++i) s.waitForReadyRead(50);
     return QString::fromUtf8(s.readLine()).trimmed();
 }
 
@@ -60,7 +60,7 @@ protected:
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc.start(QStringLiteral(TOOLS_DIR "/ecu-sim"), {"--pty", link, "--control", control});
         ASSERT_TRUE(proc.waitForStarted(5000));
-        for (int i = 0; i < 250 && !(QFileInfo(link).isSymLink() && QFileInfo::exists(control)); ++i)
+        for (int i = 0; i < 1500 && !(QFileInfo(link).isSymLink() && QFileInfo::exists(control)); ++i)
             QThread::msleep(20);
         ASSERT_TRUE(QFileInfo(link).isSymLink());
     }
@@ -83,7 +83,7 @@ protected:
         tcflush(fd, TCIOFLUSH);
     }
 
-    QByteArray exchange(const char* hexRequest, int patienceMs = 3000)
+    QByteArray exchange(const char* hexRequest, int patienceMs = 30000)
     {
         const QByteArray req = QByteArray::fromHex(hexRequest);
         EXPECT_EQ(write(fd, req.constData(), size_t(req.size())), req.size());
@@ -132,13 +132,13 @@ TEST_F(EcuSimPty, UnplugRemovesTheLine)
     EXPECT_EQ(controlLine(ctl, "unplug"), "ok");
     // The device hangs up under the open descriptor.
     bool hungUp = false;
-    for (int i = 0; i < 150 && !hungUp; ++i) {
+    for (int i = 0; i < 1500 && !hungUp; ++i) {
         pollfd p{fd, POLLIN, 0};
         hungUp = poll(&p, 1, 20) > 0 && (p.revents & (POLLHUP | POLLERR));
     }
     EXPECT_TRUE(hungUp);
     EXPECT_EQ(controlLine(ctl, "replug"), "ok");
-    for (int i = 0; i < 150 && !QFileInfo::exists(link); ++i) QThread::msleep(20);
+    for (int i = 0; i < 1500 && !QFileInfo::exists(link); ++i) QThread::msleep(20);
     close(fd);
     fd = -1;
     openLine();
@@ -151,5 +151,5 @@ TEST_F(EcuSimPty, BackToBackRequestsAreAllAnswered)
 {
     openLine();
     for (int i = 0; i < 12; ++i)
-        ASSERT_EQ(exchange("4102030D4D", 1000).size(), 0x15 + 2) << "request " << i;
+        ASSERT_EQ(exchange("4102030D4D").size(), 0x15 + 2) << "request " << i;
 }

@@ -408,14 +408,29 @@ TEST(FrmEnterValueTempoReale, TimersRunDuringThePoll)
     RegistroBox box;
     QWidget principale;
     principale.show();
+    // The timer closes the dialog at its fourth tick: the poll ends only when
+    // the timer ran inside it, whenever the machine gets round to it. The
+    // bound, far beyond, keeps a poll that serves no timer from hanging.
     int tic = 0;
-    QTimer timer(&principale);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++tic; });
-    timer.start(50);
-    QTimer::singleShot(400, [] {
+    bool scaduto = false;
+    const auto chiudi = [] {
         if (FrmEnterValue* d = FinestraEnterValue())
             d->CloseMe = true;
+    };
+    QTimer timer(&principale);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++tic == 4)
+            chiudi();
     });
+    timer.start(50);
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        chiudi();
+    });
+    limite.start(60'000);
     ChiediValore(&principale, SoglieRitardi);
+    EXPECT_FALSE(scaduto) << "waited 60 s for four ticks of the main window's timer during the poll; ticks: " << tic;
     EXPECT_GE(tic, 4);
 }

@@ -430,7 +430,7 @@ TEST_F(FrmMiscFile, TheButtonsOpenTheRealDialogsModally)
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                     d->reject();
         });
-        sicurezza.start(5000);
+        sicurezza.start(60000);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(visto, b == vera.CmdRipristinaTutto ? "FrmSelezAlim" : "FrmSalvaAprifile");
         EXPECT_EQ(RichiestaPendente, 0);

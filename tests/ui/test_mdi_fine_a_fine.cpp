@@ -15,6 +15,7 @@
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
 #include "support/FileProva.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 #include "ui/shell/Aggiornamento.h"
 #include "ui/shell/Finestre.h"
@@ -45,6 +46,7 @@ TEST(MdiFineAFine, StartsConnectsByItselfAndClosesThroughTheCycle)
     CartellaBase = dir.path(); // no logo, no port choice: every port, USB first
     ImpostaPercorsi(CartellaBase);
     LeggiSetCom(QStringLiteral(APP_DIR "/bin/SetCom.ini"));
+    AttesaPipe_usec = AttesaPipeProcessoReale_usec;
     // The scale lines come before the main window, as at start-up.
     CaricaFileScale(QStringLiteral(APP_DIR "/lng/ConfigScale.ini"), RigheConfigScale);
     ASSERT_FALSE(RigheConfigScale.isEmpty());

@@ -18,16 +18,20 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
 
-// The bench's virtual clock paced to the wall, Passo times faster: a wait
+// The bench's virtual clock beside the wall, Passo times faster: a wait
 // processes window events for its length divided by Passo (so the main
 // window's real timers tick during the run, a display tick every 0.5 s of
-// engine time) and the virtual time moves on by what really passed, times
-// Passo. Waits under a millisecond of wall time just move the virtual time.
-// Esc and Ok wake the wait in progress, as on the real clock.
+// engine time), then the virtual time moves on by the wait's own length,
+// however long the wall took (a busy machine stretches nothing the run
+// sees). Waits under a millisecond of wall time just move the virtual time.
+// Esc and Ok wake the wait in progress, as on the real clock: a woken wait
+// ends where the wall had taken it. `dopoAttesa` runs after every wait, on
+// the virtual time: the fitter looking at the screen.
 class OrologioCadenzato : public Orologio {
 public:
     static constexpr double Passo = 5;
@@ -36,31 +40,42 @@ public:
     void AttendiFino(double scadenza) override
     {
         const double resto = scadenza - base.Usec();
-        if (resto / Passo < 1000) {
-            base.AttendiFino(scadenza);
-            return;
-        }
+        const int sveglieInizio = sveglie;
         QElapsedTimer reale;
         reale.start();
-        QEventLoop ciclo;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
-        timer.start(static_cast<int>(std::min(resto / Passo / 1000, 60'000.0)));
-        cicli.push_back(&ciclo);
-        ciclo.exec();
-        cicli.pop_back();
-        base.AttendiFino(std::min(scadenza, base.Usec() + reale.nsecsElapsed() / 1e3 * Passo));
+        if (resto / Passo >= 1000) {
+            QEventLoop ciclo;
+            QTimer timer;
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+            timer.start(static_cast<int>(std::min(resto / Passo / 1000, 60'000.0)));
+            cicli.push_back(&ciclo);
+            ciclo.exec();
+            cicli.pop_back();
+        }
+        if (sveglie == sveglieInizio)
+            base.AttendiFino(scadenza);
+        else
+            base.AttendiFino(std::min(scadenza, base.Usec() + reale.nsecsElapsed() / 1e3 * Passo));
+        if (dopoAttesa && !inAzione) {
+            inAzione = true;
+            dopoAttesa();
+            inAzione = false;
+        }
     }
     void Sveglia() override
     {
+        ++sveglie;
         for (QEventLoop* c : cicli)
             c->quit();
     }
+    std::function<void()> dopoAttesa;
 
 private:
     OrologioFinto& base;
     std::vector<QEventLoop*> cicli;
+    int sveglie = 0;
+    bool inAzione = false;
 };
 
 class AutoTuningBanco : public FixtureFirmware {
@@ -134,15 +149,22 @@ TEST_F(AutoTuningBanco, TheStatusBarFollowsTheEngineDuringTheRun)
     cadenzato = std::make_unique<OrologioCadenzato>(banco->orologio);
     ImpostaOrologio(cadenzato.get());
 
-    // The fitter, looking at the screen at every display tick: Ok when the
-    // page shows it, the engine raised when the page asks for the speed and
-    // held until the next phase, then back to idle, and Esc once it idles.
+    // What every display tick showed, until Esc.
     std::vector<Vista> viste;
     bool tenuta = false, lasciata = false, fermato = false;
     QObject::connect(&mdi->Timer2, &QTimer::timeout, [&] {
         if (StatoComunicazione != 7 || fermato)
             return; // after Esc the run only writes back
         viste.push_back({ecu().engine().rpm, barra->TxtBarRpm->Testo().toInt()});
+    });
+    // The fitter, looking at the screen after every wait of the run (on the
+    // engine's time, whenever the machine gets round to the display): Ok
+    // when the page shows it, the engine raised when the page asks for the
+    // speed and held until the next phase, then back to idle, and Esc once
+    // it idles.
+    cadenzato->dopoAttesa = [&] {
+        if (StatoComunicazione != 7 || fermato)
+            return;
         if (pagina->CmdCalOk->isVisible() && pagina->CmdCalOk->isEnabled())
             QTest::mouseClick(pagina->CmdCalOk, Qt::LeftButton);
         if (!tenuta && FaseTaratura == 4 && pagina->LblCalMsg->text().endsWith(QStringLiteral(" 2500"))) {
@@ -155,7 +177,7 @@ TEST_F(AutoTuningBanco, TheStatusBarFollowsTheEngineDuringTheRun)
             fermato = true;
             QTest::mouseClick(pagina->CmdCalCancel, Qt::LeftButton);
         }
-    });
+    };
     QTest::mouseClick(pagina->CmdCalStart, Qt::LeftButton);
     ASSERT_EQ(FlagAvvioTaratura, 1);
 
