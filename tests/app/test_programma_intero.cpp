@@ -36,6 +36,7 @@
 #include "support/FileProva.h"
 #include "support/IstantaneaEcu.h"
 #include "support/LineaFinta.h"
+#include "support/ProcessoReale.h"
 #include "support/Supporto.h"
 #include "ui/maps/FrmMatrix.h"
 #include "ui/shell/Finestre.h"
@@ -1405,6 +1406,30 @@ protected:
         return QString::fromLatin1(t->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(t->name());
     }
 
+    // The case's program waits for the communication process's replies as
+    // long as the other tests of the real process do: a machine busy with
+    // other builds may take seconds to run it, and these cases look at what
+    // the program says of the files it finds, not at how soon the link
+    // answers.
+    static void AttesaPipeDaProva(const QString& setCom)
+    {
+        QFile f(setCom);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << setCom.toStdString();
+        QList<QByteArray> righe = f.readAll().split('\n');
+        f.close();
+        bool trovata = false;
+        for (qsizetype i = 0; i + 1 < righe.size(); ++i) {
+            if (righe[i].trimmed() == "[AttesaPipe_usec]") {
+                righe[i + 1] = QByteArray::number(AttesaPipeProcessoReale_usec);
+                trovata = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(trovata) << "no [AttesaPipe_usec] in " << setCom.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << setCom.toStdString();
+        ASSERT_EQ(f.write(righe.join('\n')), qint64(righe.join('\n').size()));
+    }
+
     // The base folder as the build lays it out, with the program beside the
     // communication process: this test program's own link in its "bin".
     void PreparaCartella(Cartella& c)
@@ -1424,6 +1449,7 @@ protected:
         }
         for (const char* d : {"Tune", "Data"})
             ASSERT_TRUE(QDir(c.base).mkpath(QLatin1String(d)));
+        ASSERT_NO_FATAL_FAILURE(AttesaPipeDaProva(c.Bin(QStringLiteral("SetCom.ini"))));
         ASSERT_TRUE(QFile::link(QStringLiteral(APP_DIR "/bin/Trelvo"), c.Bin(QStringLiteral("Trelvo"))));
         const QByteArray sorgente = QCoreApplication::applicationFilePath().toLocal8Bit();
         const QByteArray destinazione = c.Bin(QStringLiteral("servicetool")).toLocal8Bit();
