@@ -93,6 +93,8 @@ void ReimpostaGlobaliCore()
     FonteValoriLive = FonteLive::Nessuna;
     IstanteValoriLive_usec = 0;
     DatiEcuAttuali = false;
+    FileDatiEcu.clear();
+    IdFirmwareFileDatiEcu.clear();
     FattoreRpm = 0;
     PassoCorrezione = 128;
     IdFirmwareImmagine.clear();

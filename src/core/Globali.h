@@ -87,6 +87,12 @@ inline bool EcuCollegata()
 // current connection or loaded from a file during offline work; false while
 // they are those of an earlier connection (offline without a file, a search).
 inline bool DatiEcuAttuali = false;
+// While DatiEcuAttuali holds data loaded offline from a configuration file,
+// that file and the identification record it carried: the pages name the
+// file rather than pass its data off as an ECU's. Empty when the data were
+// read from an ECU or are not current.
+inline QString FileDatiEcu;
+inline QByteArray IdFirmwareFileDatiEcu;
 
 // --- derived values of the codec ---------------------------------------------
 inline double FattoreRpm = 0;     // coils * 15000000 / cylinders

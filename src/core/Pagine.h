@@ -199,6 +199,10 @@ struct ServiziPagine {
     std::function<void()> FrmReplay_Mostra;                // the play-back window, modeless, owned by the main window
     std::function<void()> FrmMappetta_AggiornaParametriObdMappettaSatellite; // the small OBD map after a replayed OBD frame
     std::function<void()> FrmReplay_Chiudi;                // close the play-back window (stops the play first)
+    // The vehicle archive dialog, modal, in the mode of ModoArchivio (its
+    // results are the globals of files/Archivio.h): the save of the offline
+    // changes that a connection asks for.
+    std::function<void()> FrmMisc_MostraArchivio;
 
     // The correction map was replaced by a read (the connection's map read,
     // an offline file load): each map grid shows the new map and Undo is

@@ -33,6 +33,9 @@ bool fineProcessoInviata = false;
 // True while the tick's connection search runs (the fitter's clicks run in
 // its waits).
 bool ricercaInCorso = false;
+// The load in the slot was posted by the cycle itself (the default template
+// of the first switch to offline): no change of the fitter's.
+bool caricamentoDelProgramma = false;
 
 Messaggio* MessaggioN(int n)
 {
@@ -76,6 +79,8 @@ void DimenticaLetture()
 {
     FonteValoriLive = FonteLive::Nessuna;
     DatiEcuAttuali = false;
+    FileDatiEcu.clear();
+    IdFirmwareFileDatiEcu.clear();
     OrdineMisuratoInConnessione = false;
     TabelleAdattiveAttuali = false;
 }
@@ -170,6 +175,7 @@ void ScartaRichiestaPendente()
     if (codice == NessunaRichiesta || codice == RichiestaRiservata)
         return;
     RichiestaPendente = NessunaRichiesta;
+    caricamentoDelProgramma = false;
     for (ListaModifiche* lista : {&ModificheMessaggio2, &ModificheMessaggio3, &ModificheMessaggio11,
                                   &ModificheMessaggio12, &ModificheMessaggio14, &ModificheMessaggio15})
         SvuotaModifiche(*lista);
@@ -259,6 +265,7 @@ void GestisciOffline()
         RichiediOperazione(RichiestaCaricaFile, true, [] {
             FileDaCaricare = PathConfigDefault;
             SuffissoTitolo.clear();
+            caricamentoDelProgramma = true;
         });
     }
     if (FlagRipristinoTaratura == -1)
@@ -351,6 +358,34 @@ void LavoroDelloStato()
         break;
     default:
         break;
+    }
+}
+
+// The requests whose offline execution leaves the copies as they were
+// (reads, the save itself, operations on the car alone, the ones with no
+// offline action); every other one changes them.
+bool CambiaLeCopieOffline(int32_t codice)
+{
+    switch (codice) {
+    case NessunaRichiesta:
+    case RichiestaLeggiMessaggio3:
+    case RichiestaCancellaErrori:
+    case RichiestaSalvaFile:
+    case RichiestaCommutazione:
+    case RichiestaScriviMessaggio5:
+    case RichiestaInizializzaObd:
+    case RichiestaLeggiErrori:
+    case RichiestaAzzeraTBenz:
+    case RichiestaAzzeraTGas:
+    case RichiestaLeggiTabelleAdattive:
+    case RichiestaScriviModoAdattivo:
+    case RichiestaRiservata:
+    case RichiestaScriviRisoluzione:
+    case RichiestaAcquisisciSequenza:
+    case RichiestaScriviModoMappa:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -521,6 +556,30 @@ QString TestoRichiestaPersa()
     return Lingue.TestoSezione(MarcatoreTesti, VoceRichiestaPersa);
 }
 
+bool ChiediPrimaDiSostituireCopie()
+{
+    while (ModificheOfflineNonSalvate) {
+        const QMessageBox::StandardButton scelta =
+            MostraBox(Lingue.TestoSezione(QStringLiteral("[FrmMisc]"), VoceModificheOffline),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning,
+                      TitoloProgramma(), QMessageBox::Yes);
+        if (scelta == QMessageBox::Cancel) {
+            // Back to the offline work, as after STOP: the copies stay.
+            FlagOffline = 1;
+            return false;
+        }
+        if (scelta != QMessageBox::Yes) {
+            // The fitter lets them go.
+            ModificheOfflineNonSalvate = false;
+            return true;
+        }
+        // Saved, the question is over; a cancelled dialog or a file that
+        // could not be written asks again.
+        SalvaModificheOffline(Pagine.FrmMisc_MostraArchivio);
+    }
+    return true;
+}
+
 void AvvisoRicercaDovuta()
 {
     MostraBox(TestoRicercaDovuta(), QMessageBox::Ok, QMessageBox::Warning, TitoloProgramma());
@@ -541,6 +600,14 @@ void EseguiRichiestaOffline()
 {
     const int32_t codice = RichiestaPendente;
     if (codice != 0) {
+        // A load the program made for itself (the default template, the
+        // configuration beside a trace being opened) is no change of the
+        // fitter's; whatever else changes the copies is, until a file holds it.
+        const bool delProgramma =
+            caricamentoDelProgramma || (codice == RichiestaCaricaFile && ApriLoggerRichiesto);
+        caricamentoDelProgramma = false;
+        if (!delProgramma && CambiaLeCopieOffline(codice))
+            ModificheOfflineNonSalvate = true;
         try {
             PassiOffline(codice);
         } catch (...) {
@@ -601,6 +668,8 @@ void ReimpostaGlobaliCiclo()
     ContatorePolling = 0;
     fineProcessoInviata = false;
     ricercaInCorso = false;
+    caricamentoDelProgramma = false;
+    ModificheOfflineNonSalvate = false;
     OrdineMisuratoInConnessione = false;
 }
 

@@ -74,6 +74,13 @@ inline bool AggiornamentoFirmwareInCorso = false;
 // close would leave the ECU half written. The tick closes once the request
 // has ended.
 inline bool ChiusuraDopoRichiesta = false;
+// The local copies hold changes made offline (an edit carried out on them,
+// a file or a system configuration the fitter loaded into them) that no file
+// holds yet. Set by the offline execution of requests; cleared by a save of
+// the copies into a file, or when the fitter lets a connection replace them:
+// a connection asks before it does (ChiediPrimaDiSostituireCopie).
+inline bool ModificheOfflineNonSalvate = false;
+
 // The dictionary section of the firmware page (its update texts are entries 27, 28 after it).
 inline const QString MarcatoreFrmFirmware = QStringLiteral("[Frm_Firmware]");
 
@@ -99,6 +106,15 @@ void AvvisoRicercaDovuta();
 // answers. An entry of "[Testi]".
 inline constexpr int VoceRichiestaPersa = 76;
 QString TestoRichiestaPersa();
+
+// The question of a connection whose ECU is about to replace copies that
+// hold offline changes not saved ("[FrmMisc]" + 19): Yes saves them into a
+// file first (the archive dialog; asked again when it is cancelled or the
+// file cannot be written), No lets the ECU's values replace them, Cancel
+// stays offline (FlagOffline, as STOP). True: the connection goes on. Asks
+// nothing, and is true, without such changes.
+bool ChiediPrimaDiSostituireCopie();
+inline constexpr int VoceModificheOffline = 19;
 
 // One tick of Timer1 (the main window connects its timer here).
 void Timer1Tick();

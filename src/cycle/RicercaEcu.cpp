@@ -410,6 +410,10 @@ void RicercaEcu()
             continue;
         }
 
+        // The ECU's values are about to replace the copies: changes made
+        // offline and not saved are not lost without a word.
+        if (!ChiediPrimaDiSostituireCopie())
+            break;
         const EsitoTentativo esito = LeggiEcu(lettura);
         if (esito == EsitoTentativo::Boot || esito == EsitoTentativo::VersioneDiversa)
             break;

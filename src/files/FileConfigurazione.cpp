@@ -1060,7 +1060,11 @@ void InstallaFileConfigurazione()
 {
     Ciclo.CaricaFileOffline = [](int32_t codice, const QString& percorso) {
         // A whole file taken in brings its car's identification and production data.
-        if (CaricaFileOffline(codice, percorso) && codice == 18)
+        if (CaricaFileOffline(codice, percorso) && codice == 18) {
             DatiEcuAttuali = true;
+            // They are the file's: the pages say so and name it.
+            FileDatiEcu = percorso;
+            IdFirmwareFileDatiEcu = Messaggi.empty() ? QByteArray() : Messaggi[MsgIdFirmware].Risposta;
+        }
     };
 }

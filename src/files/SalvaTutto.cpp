@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,33 @@ std::optional<SalvataggioInCorso> inCorso;
 
 } // namespace
 
+bool SalvaCopieLocali(const QString& percorso)
+{
+    if (!SalvaConfigurazioneDaMemoria(percorso))
+        return false;
+    ModificheOfflineNonSalvate = false;
+    return true;
+}
+
+bool SalvaModificheOffline(const std::function<void()>& mostraArchivio)
+{
+    const QString suffissoPrima = SuffissoTitolo;
+    FileDaSalvare.clear();
+    NotaFile.clear();
+    ModoArchivio = 1;
+    Chiama(mostraArchivio);
+    const QString percorso = std::exchange(FileDaSalvare, QString());
+    SuffissoTitolo = suffissoPrima;
+    if (percorso.isEmpty())
+        return false;
+    if (!SalvaCopieLocali(percorso)) {
+        Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceSalvataggioNonRiuscito) + QStringLiteral("\r\n\r\n")
+               + QDir::toNativeSeparators(percorso));
+        return false;
+    }
+    return true;
+}
+
 void AvvisoAltraOperazioneInCorso() { Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceAltraOperazione)); }
 
 EsitoSalvaTutto SalvaTutto(const std::function<void()>& mostraArchivio)
@@ -50,7 +78,7 @@ EsitoSalvaTutto SalvaTutto(const std::function<void()>& mostraArchivio)
         // Offline the request has no step of its own: the file is written
         // now, whether or not the slot took the request.
         const QString percorso = FileDaSalvare;
-        if (!SalvaConfigurazioneDaMemoria(percorso)) {
+        if (!SalvaCopieLocali(percorso)) {
             SuffissoTitolo = suffissoPrima;
             Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceSalvataggioNonRiuscito) + QStringLiteral("\r\n\r\n")
                    + QDir::toNativeSeparators(percorso));

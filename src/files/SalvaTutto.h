@@ -38,6 +38,18 @@ EsitoSalvaTutto SalvaTutto(const std::function<void()>& mostraArchivio);
 // save (so a later failed save of another page puts back no stale title).
 void FineSalvaTutto(const QString& percorso, bool salvato);
 
+// Writes the copies in memory into `percorso` (SalvaConfigurazioneDaMemoria).
+// Written, the changes made offline count as saved (ModificheOfflineNonSalvate).
+bool SalvaCopieLocali(const QString& percorso);
+
+// The save of the offline changes that a connection asks for before the
+// ECU's values replace them: the archive dialog in save mode through
+// `mostraArchivio`, then the copies written into the file named. True when
+// a file now holds them; false when the dialog was cancelled, or after a
+// warning naming the file when it could not be written. The title's suffix
+// stays as it was (the copies are about to become the ECU's, not the file's).
+bool SalvaModificheOffline(const std::function<void()>& mostraArchivio);
+
 // The warning that another request holds the slot ("[FrmMisc]" + 17): the
 // pages' file buttons show it when the slot did not take their request.
 void AvvisoAltraOperazioneInCorso();

@@ -4,6 +4,7 @@
 #include "FixtureCiclo.h"
 
 #include "ecu/Commutazione.h"
+#include "files/SalvaTutto.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -312,6 +313,64 @@ TEST_F(Ciclo_, EveryOfflineRequestClearsTheLiveValuesAndTheSlot)
             EXPECT_EQ(live.Valore[f], f <= 32 ? 0 : f == 37 ? 0x12 : 7) << "field " << f;
         EXPECT_TRUE(Messaggi[MsgIdFirmware].Risposta.isEmpty());
         EXPECT_TRUE(Comandi().empty());
+    }
+}
+
+// What the fitter changes offline stays "not saved" until a file holds it:
+// every code whose offline execution changes the copies marks it, the
+// others (reads, the save itself, operations on the car alone, codes with
+// no offline action) do not; a save of the copies clears it.
+TEST_F(Ciclo_, OfflineChangesCountAsNotSavedUntilAFileHoldsThem)
+{
+    Ciclo.CaricaFileOffline = [](int32_t, const QString&) {};
+    const std::set<int32_t> nessunCambio = {2, 4, 8, 12, 19, 20, 22, 31, 32, 33, 36, 48, 55, 56, 58};
+    const int32_t codici[] = {2,  4,  7,  8,  11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 27,
+                              28, 31, 32, 33, 36, 38, 39, 40, 41, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58};
+    PrimoAvvio = 0;
+    for (int32_t codice : codici) {
+        SCOPED_TRACE(codice);
+        StatoComunicazione = 4;
+        ModificheOfflineNonSalvate = false;
+        ASSERT_TRUE(RichiediOperazione(codice));
+        Timer1Tick();
+        EXPECT_EQ(ModificheOfflineNonSalvate, nessunCambio.count(codice) == 0);
+    }
+
+    // Saved into a file: nothing is left to lose.
+    ModificheOfflineNonSalvate = true;
+    ASSERT_TRUE(SalvaCopieLocali(dir.filePath("saved.car")));
+    EXPECT_FALSE(ModificheOfflineNonSalvate);
+    // A file that cannot be written saves nothing.
+    ModificheOfflineNonSalvate = true;
+    EXPECT_FALSE(SalvaCopieLocali(dir.filePath("missing/saved.car")));
+    EXPECT_TRUE(ModificheOfflineNonSalvate);
+}
+
+// The loads the program makes by itself are no change of the fitter's: the
+// default template of the first switch to offline, the configuration beside
+// a trace being opened. A file the fitter opens is.
+TEST_F(Ciclo_, OnlyTheFittersLoadsCountAsOfflineChanges)
+{
+    RegistraTutto();
+    FlagOffline = 1;
+    Timer1Tick();
+    ASSERT_TRUE(log.contains("carica 18 " + PathConfigDefault));
+    EXPECT_FALSE(ModificheOfflineNonSalvate) << "the default template";
+
+    Pagine.FrmLogger_ApriFileLogger = [] {};
+    ApriLoggerRichiesto = true;
+    FileDaCaricare = "/data/trace.vfl.car";
+    RichiestaPendente = RichiestaCaricaFile;
+    Timer1Tick();
+    ASSERT_TRUE(log.contains("carica 18 /data/trace.vfl.car"));
+    EXPECT_FALSE(ModificheOfflineNonSalvate) << "the configuration of a trace";
+
+    for (int32_t codice : {RichiestaCaricaFile, RichiestaCaricaFileCompensazioni}) {
+        SCOPED_TRACE(codice);
+        ModificheOfflineNonSalvate = false;
+        ASSERT_TRUE(RichiediOperazione(codice, true, [] { FileDaCaricare = "/data/car.car"; }));
+        Timer1Tick();
+        EXPECT_TRUE(ModificheOfflineNonSalvate) << "a file the fitter opened";
     }
 }
 

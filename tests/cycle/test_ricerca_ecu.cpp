@@ -5,6 +5,7 @@
 #include "core/Avvio.h"
 #include "core/Codec.h"
 #include "core/ConfigScale.h"
+#include "core/Dialoghi.h"
 #include "core/Globali.h"
 #include "core/ImmagineFirmware.h"
 #include "core/Lingue.h"
@@ -14,9 +15,12 @@
 #include "core/SetCom.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/RicercaEcu.h"
+#include "cycle/Richieste.h"
 #include "ecu/Assi.h"
 #include "ecu/Mappa.h"
+#include "ecu/Modifiche.h"
 #include "ecu/TabellaRetta.h"
+#include "files/Archivio.h"
 #include "sim/Configurazione.h"
 #include "sim/Scenario.h"
 #include "sim/SimEcu.h"
@@ -24,6 +28,7 @@
 #include "support/FileProva.h"
 #include "support/Supporto.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -686,3 +691,122 @@ TEST_F(RicercaEcuTest, UnaRispostaCortaPerIlMessaggioEUnaLetturaFallita)
 }
 
 } // namespace
+
+namespace {
+
+// --- changes made offline and not saved -----------------------------------------------
+
+// A connection whose ECU would replace copies holding offline changes that
+// no file holds asks first: Yes saves them (the archive dialog), No lets the
+// ECU's values in, Cancel stays offline. The archive dialog names, in turn,
+// the files of `archivi` ("" = cancelled).
+struct CasoModificheOffline {
+    const char* nome;
+    bool modifiche;
+    std::vector<QMessageBox::StandardButton> risposte;
+    std::vector<QString> archivi;
+    std::vector<QString> box;   // texts of the boxes, in order
+    bool connessa;              // the ECU was read and its values replace the copies
+    const char* salvato;        // file that holds the copies afterwards ("" none)
+};
+
+// Entry 80 is "[FrmMisc]": +15 "Voce 95" (a file not written), +19 "Voce 99"
+// (the question).
+const std::vector<CasoModificheOffline> CasiModificheOffline = {
+    {"NoChangesNoQuestion", false, {}, {}, {}, true, ""},
+    {"NoLetsTheEcuIn", true, {QMessageBox::No}, {}, {"Voce 99"}, true, ""},
+    {"CancelStaysOffline", true, {QMessageBox::Cancel}, {}, {"Voce 99"}, false, ""},
+    {"YesSavesThenConnects", true, {QMessageBox::Yes}, {"saved.car"}, {"Voce 99"}, true, "saved.car"},
+    {"ACancelledDialogAsksAgain", true, {QMessageBox::Yes, QMessageBox::No}, {""}, {"Voce 99", "Voce 99"}, true, ""},
+    {"AFileNotWrittenIsSaidAndAskedAgain",
+     true,
+     {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Yes},
+     {"missing/x.car", "second.car"},
+     {"Voce 99", "Voce 95\r\n\r\n%1/missing/x.car", "Voce 99"},
+     true,
+     "second.car"},
+};
+
+class ModificheOfflineAllaConnessione : public RicercaEcuTest,
+                                        public ::testing::WithParamInterface<CasoModificheOffline> {};
+
+} // namespace
+
+TEST_P(ModificheOfflineAllaConnessione, TheQuestionComesBeforeTheEcuReplacesTheCopies)
+{
+    const CasoModificheOffline& c = GetParam();
+    QByteArray diz = "###\r\n#English\r\n";
+    for (int i = 0; i < 100; ++i)
+        diz += (i == 80 ? QByteArray("[FrmMisc]") : "Voce " + QByteArray::number(i)) + "\r\n";
+    CaricaDizionarioProva(dir.path(), diz);
+    BancoSim banco;
+    const int campo = 20;
+    const auto valoreEcu = static_cast<int32_t>(banco.ecu().get(3, campo).value());
+    const int32_t offline = valoreEcu == 1 ? 2 : 1;
+
+    // Offline work of an earlier connection: a setting changed on the copies.
+    PrimoAvvio = 0;
+    StatoComunicazione = 4;
+    if (c.modifiche) {
+        ModificheMessaggio3 = ListaModifiche{Modifica{offline, campo, 0}};
+        ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio3));
+        Timer1Tick();
+        ASSERT_TRUE(ModificheOfflineNonSalvate);
+    }
+    ASSERT_EQ(Messaggi[MsgConfigurazione].Valore[campo], c.modifiche ? offline : 0);
+    SuffissoTitolo = QStringLiteral(" - [before.car] ");
+    size_t archivio = 0;
+    Pagine.FrmMisc_MostraArchivio = [&] {
+        ASSERT_EQ(ModoArchivio, 1);
+        ASSERT_LT(archivio, c.archivi.size()) << "an archive dialog too many";
+        const QString nome = c.archivi[archivio++];
+        if (!nome.isEmpty()) {
+            FileDaSalvare = dir.filePath(nome);
+            SuffissoTitolo = " - [" + nome + "] ";
+        }
+    };
+    banco.box.risposte = c.risposte;
+    banco.PulisciTraccia();
+
+    TickDiRicerca(); // the fitter's "Search all ports"
+
+    std::vector<QString> attesi;
+    for (const QString& t : c.box)
+        attesi.push_back(t.contains("%1") ? QDir::toNativeSeparators(t.arg(dir.path())) : t);
+    EXPECT_EQ(banco.TestiBox(), attesi);
+    for (const RichiestaBox& b : banco.box.mostrati)
+        if (b.testo == "Voce 99") {
+            EXPECT_EQ(b.pulsanti, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            EXPECT_EQ(b.predefinito, QMessageBox::Yes) << "Enter saves: nothing is lost by a hasty key";
+        }
+    EXPECT_EQ(archivio, c.archivi.size());
+    EXPECT_EQ(SuffissoTitolo, " - [before.car] ") << "the title names no file the copies were saved to";
+    const std::vector<int> letti = ComandiEcu(banco);
+    if (c.connessa) {
+        EXPECT_EQ(StatoComunicazione, 2);
+        EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[campo], valoreEcu);
+        EXPECT_FALSE(ModificheOfflineNonSalvate);
+    } else {
+        // Back to the offline work in the same tick, the copies as they were.
+        EXPECT_EQ(StatoComunicazione, 4);
+        EXPECT_TRUE(std::find(letti.begin(), letti.end(), 0x21) == letti.end()) << "the ECU was not even identified";
+        EXPECT_EQ(Messaggi[MsgConfigurazione].Valore[campo], offline);
+        EXPECT_TRUE(ModificheOfflineNonSalvate);
+    }
+    if (*c.salvato) {
+        // The file holds the setting made offline.
+        const QList<QByteArray> righe = LeggiFileProva(dir.filePath(c.salvato)).split('\n');
+        const qsizetype h = righe.indexOf("[BLK_3]\r");
+        ASSERT_GE(h, 0);
+        ASSERT_LT(h + 1, righe.size());
+        Messaggio m3 = Messaggi[MsgConfigurazione];
+        DecodificaRisposta(QByteArray::fromHex(righe[h + 1].trimmed()), m3);
+        EXPECT_EQ(m3.Valore[campo], offline);
+    }
+    for (const QString& nome : c.archivi)
+        if (!nome.isEmpty() && nome != c.salvato)
+            EXPECT_FALSE(QFile::exists(dir.filePath(nome))) << nome.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, ModificheOfflineAllaConnessione, ::testing::ValuesIn(CasiModificheOffline),
+                         [](const auto& info) { return std::string(info.param.nome); });

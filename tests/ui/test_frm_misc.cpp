@@ -53,9 +53,9 @@ QByteArray DueLingue()
     for (int i = 1; i <= 14; ++i)
         d += "M0_" + QByteArray::number(i) + "\r\n";
     d += "[ABOUT]\r\n";
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 14; ++i)
         d += "A0_" + QByteArray::number(i) + "\r\n";
-    for (int i = 33; i <= 39; ++i)
+    for (int i = 35; i <= 39; ++i)
         d += "e" + QByteArray::number(i) + "\r\n";
     d += "###\r\n#Italiano\r\nTitolo\r\n";
     for (int i = 1; i <= 4; ++i)
@@ -66,9 +66,8 @@ QByteArray DueLingue()
     for (int i = 20; i <= 24; ++i)
         d += "i" + QByteArray::number(i) + "\r\n";
     d += "[ABOUT]\r\n";
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 14; ++i)
         d += "A1_" + QByteArray::number(i) + "\r\n";
-    d += "i38\r\ni39\r\n";
     return d;
 }
 
@@ -330,6 +329,38 @@ TEST_F(FrmMiscTest, TestoInformazioniNellaLinguaCorrente)
         << pagina->LblInfo->text().toStdString();
     EXPECT_TRUE(pagina->LblInfo->text().endsWith("A1_11 - - \r\nA1_1203.02 - 0E/03/2011\r\n"))
         << pagina->LblInfo->text().toStdString();
+}
+
+TEST_F(FrmMiscTest, DatiCaricatiOfflineDaUnFileSonoDelFileNonDiUnaCentralina)
+{
+    // A configuration file loaded offline: its production data and its
+    // firmware record are in memory, no ECU was read.
+    const QByteArray recordFile = QByteArray::fromHex("04680F022011AABBCCDDEEFF0011");
+    StatoComunicazione = 4;
+    DatiEcuAttuali = true;
+    FileDatiEcu = dir.filePath("Data/FIAT_PUNTO_AB123CD_4_55_1_4.car");
+    IdFirmwareFileDatiEcu = recordFile;
+    // The identification reply is emptied after every offline request.
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, QByteArray(), QByteArray("abc"));
+    EXPECT_EQ(pagina->FrmInfo->title(), "A0_13");
+    const QStringList righe = pagina->LblInfo->text().split("\r\n");
+    ASSERT_GE(righe.size(), 10);
+    EXPECT_EQ(righe[0], "FIAT_PUNTO_AB123CD_4_55_1_4.car");
+    EXPECT_EQ(righe[1], "A0_3666, 1280") << "the file's production data, shown as the file's";
+    EXPECT_EQ(righe[8], "A0_1404.68 - 0F/02/2011");
+    EXPECT_FALSE(pagina->LblInfo->text().contains("A0_11")) << "no line reads as an ECU's firmware";
+
+    // A file without a firmware record: none is made up.
+    IdFirmwareFileDatiEcu.clear();
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, QByteArray(), QByteArray("abc"));
+    EXPECT_EQ(pagina->LblInfo->text().split("\r\n").value(8), "A0_14 - - ");
+
+    // Read from an ECU again: its information as ever.
+    FileDatiEcu.clear();
+    Chiama(Pagine.FrmMisc_VisualizzaDatiCentralina, recordFile, QByteArray("abc"));
+    EXPECT_EQ(pagina->FrmInfo->title(), "A0_1");
+    EXPECT_TRUE(pagina->LblInfo->text().startsWith("\r\nA0_3666, 1280\r\n"));
+    EXPECT_TRUE(pagina->LblInfo->text().contains("\r\nA0_1104.68 - 0F/02/2011\r\n"));
 }
 
 // --- production fields --------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "core/Dialoghi.h"
 #include "files/FileConfigurazione.h"
 #include "logger/Replay.h"
+#include "files/ApriTutto.h"
+#include "ui/maps/FrmRetta.h"
 #include "ui/shell/FrmMisc.h"
 
 #include <QApplication>
@@ -42,7 +44,7 @@ protected:
                 voce = "[Frm_Firmware]";
             else if (i == Marcatore)
                 voce = "[FrmMisc]";
-            else if (i > Marcatore && i <= Marcatore + 17)
+            else if (i > Marcatore && i <= Marcatore + 19)
                 voce = "M_" + QByteArray::number(i - Marcatore);
             diz += voce + "\r\n";
         }
@@ -266,12 +268,15 @@ TEST_F(FrmMiscFile, OpenAllPostsACompatibleFileAndRefusesAnotherFirmware)
     const QString buono = dir.filePath("Data/good.car");
     ASSERT_TRUE(ScriviFileProva(buono, "[FW]\r\n" + RigaFw(4, 6) + "\r\n"));
     ApriCome(buono);
+    // Written into the ECU, the file replaces every setting: asked first.
+    banco->box.risposte = {QMessageBox::Yes};
     Clic(pagina->CmdApriTutto);
     EXPECT_EQ(modoVisto, 2);
     EXPECT_EQ(RichiestaPendente, RichiestaCaricaFile);
     EXPECT_EQ(FileDaCaricare, buono);
     EXPECT_EQ(lampeggi, 1);
-    EXPECT_TRUE(banco->box.mostrati.empty());
+    EXPECT_EQ(TestiBox(), std::vector<QString>{"M_18\r\n\r\n" + QDir::toNativeSeparators(buono)});
+    banco->box.mostrati.clear();
 
     // Another firmware; the path's markup-like text is shown as it stands.
     RichiestaPendente = 0;
@@ -292,6 +297,119 @@ TEST_F(FrmMiscFile, OpenAllPostsACompatibleFileAndRefusesAnotherFirmware)
     EXPECT_EQ(RichiestaPendente, 0);
     EXPECT_EQ(FileDaCaricare, "");
     EXPECT_TRUE(banco->box.mostrati.empty());
+}
+
+// "Open all" on the miscellaneous page and the line page's open are one
+// action: the same refusals, the same question, the same request.
+struct CasoApriTutto {
+    const char* nome;
+    int stato;                  // 2 online, 4 offline
+    int pendente;               // request in the slot at the click
+    const char* file;           // named by the dialog ("" cancels)
+    bool prendeSlot;            // another request takes the slot while the dialog is open
+    std::vector<QMessageBox::StandardButton> risposte;
+    int archivi;                // archive dialogs shown
+    std::vector<QString> box;   // "%1" is the file's path
+    bool postato;
+};
+
+const std::vector<CasoApriTutto> CasiApriTutto = {
+    {"BusyOnlineSaysWhyBeforeTheDialog", 2, RichiestaLeggiErrori, "good.car", false, {}, 0, {"M_17"}, false},
+    {"Cancelled", 2, 0, "", false, {}, 1, {}, false},
+    {"AnotherFirmwareOnline", 2, 0, "other.car", false, {}, 1, {"M_10\r\n\r\n%1"}, false},
+    {"AnotherFirmwareOffline", 4, 0, "other.car", false, {}, 1, {"M_10\r\n\r\n%1"}, false},
+    {"OnlineNotConfirmed", 2, 0, "good.car", false, {QMessageBox::No}, 1, {"M_18\r\n\r\n%1"}, false},
+    {"OnlineConfirmed", 2, 0, "good.car", false, {QMessageBox::Yes}, 1, {"M_18\r\n\r\n%1"}, true},
+    {"OfflineWithoutQuestion", 4, 0, "good.car", false, {}, 1, {}, true},
+    {"TakenWhileTheDialogWasOpen", 2, 0, "good.car", true, {QMessageBox::Yes}, 1, {"M_18\r\n\r\n%1", "M_17"}, false},
+    {"OfflineSlotTaken", 4, RichiestaLeggiErrori, "good.car", false, {}, 1, {"M_17"}, false},
+};
+
+class ApriTuttoSullePagine : public FrmMiscFile,
+                             public ::testing::WithParamInterface<std::tuple<bool, CasoApriTutto>> {};
+
+TEST_P(ApriTuttoSullePagine, BothOpenButtonsOpenOneWay)
+{
+    const auto& [linea, c] = GetParam();
+    std::unique_ptr<FrmRetta> retta;
+    QPushButton* apri = pagina->CmdApriTutto;
+    std::function<void()>* archivio = &pagina->MostraArchivio;
+    if (linea) {
+        retta = std::make_unique<FrmRetta>();
+        retta->show();
+        apri = retta->CmdModOpen;
+        archivio = &retta->MostraArchivio;
+        *archivio = pagina->MostraArchivio;
+    }
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("Data/good.car"), "[FW]\r\n" + RigaFw(4, 6) + "\r\n"));
+    ASSERT_TRUE(ScriviFileProva(dir.filePath("Data/other.car"), "[FW]\r\n" + RigaFw(4, 7) + "\r\n"));
+    const QString percorso = *c.file ? dir.filePath(QStringLiteral("Data/") + c.file) : QString();
+    if (*c.file)
+        ApriCome(percorso);
+    if (c.prendeSlot) {
+        auto scelta = rispostaArchivio;
+        rispostaArchivio = [scelta] {
+            scelta();
+            RichiestaPendente = RichiestaLeggiErrori;
+        };
+    }
+    StatoComunicazione = c.stato;
+    RichiestaPendente = c.pendente;
+    banco->box.risposte = c.risposte;
+
+    Clic(apri);
+
+    std::vector<QString> attesi;
+    for (const QString& t : c.box)
+        attesi.push_back(t.contains("%1") ? t.arg(QDir::toNativeSeparators(percorso)) : t);
+    EXPECT_EQ(TestiBox(), attesi);
+    for (const RichiestaBox& b : banco->box.mostrati)
+        if (b.testo.startsWith("M_18")) {
+            EXPECT_EQ(b.pulsanti, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(b.predefinito, QMessageBox::No) << "Enter writes nothing into the car";
+        }
+    EXPECT_EQ(archivi, c.archivi);
+    if (c.archivi > 0)
+        EXPECT_EQ(modoVisto, 2);
+    if (c.postato) {
+        EXPECT_EQ(RichiestaPendente, RichiestaCaricaFile);
+        EXPECT_EQ(FileDaCaricare, percorso);
+        EXPECT_EQ(SuffissoTitolo, ComponiSuffissoTitolo(QFileInfo(percorso).fileName()));
+        EXPECT_EQ(lampeggi, 1);
+    } else {
+        EXPECT_NE(RichiestaPendente, RichiestaCaricaFile);
+        EXPECT_EQ(FileDaCaricare, "") << "no file waits for a request that was not posted";
+        EXPECT_EQ(SuffissoTitolo, " - [old.car] ") << "the title names no file that was not opened";
+        EXPECT_EQ(lampeggi, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, ApriTuttoSullePagine,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(CasiApriTutto)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Line_" : "Misc_")
+                                    + std::get<1>(info.param).nome;
+                         });
+
+// A save posted online and dropped by the search that follows a lost line
+// was not written: the title goes back to what it was, naming no such file.
+TEST_F(FrmMiscFile, ASaveDroppedByASearchLeavesNoTitleNamingItsFile)
+{
+    Connetti();
+    const QString percorso = dir.filePath("Data/a.car");
+    SalvaCome(percorso);
+    Clic(pagina->CmdSave);
+    ASSERT_EQ(RichiestaPendente, RichiestaSalvaFile);
+    ASSERT_EQ(titolo, Titolo(false, " - [a.car] "));
+
+    // The line went before the save ran: the search (which finds nothing
+    // here) drops the request.
+    FlagRicercaEcu = 1;
+    Timer1Tick();
+    EXPECT_EQ(RichiestaPendente, 0);
+    EXPECT_FALSE(QFileInfo::exists(percorso));
+    EXPECT_EQ(titolo, "Before");
+    EXPECT_EQ(SuffissoTitolo, " - [old.car] ");
 }
 
 TEST_F(FrmMiscFile, RestoreAllPostsTheTemplateAndEmptiesTheSuffix)

@@ -263,9 +263,13 @@ TEST_F(ChiusuraDuranteScrittura, ACloseDuringOpenAllLetsTheWholeFileInThenCloses
     auto* misc = qobject_cast<FrmMisc*>(Finestre.FrmMisc.data());
     ASSERT_TRUE(misc);
     misc->MostraArchivio = [&] { FileDaCaricare = file; };
+    // The write into the ECU, confirmed.
+    b.box.risposte = {QMessageBox::Yes};
     QTest::mouseClick(misc->CmdApriTutto, Qt::LeftButton);
     ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile);
-    ASSERT_TRUE(b.box.mostrati.empty());
+    ASSERT_EQ(b.box.mostrati.size(), 1u);
+    ASSERT_EQ(b.box.mostrati[0].pulsanti, QMessageBox::Yes | QMessageBox::No);
+    b.box.mostrati.clear();
 
     // A third into the write the fitter presses the close box.
     OrologioAzione orologio;

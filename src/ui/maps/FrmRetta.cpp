@@ -10,6 +10,7 @@
 #include "core/Dialoghi.h"
 #include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
+#include "files/ApriTutto.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
 #include "files/SalvaTutto.h"
@@ -626,10 +627,6 @@ void FrmRetta::Timer1_Timer()
 namespace {
 QString TestoRetta(int n) { return Lingue.VoceDizionario(Lingue.IdLingua(), Lingue.CercaMarcatore(MarcatoreRetta, 0) + n); }
 const QString Accapo = QStringLiteral("\r\n");
-// The file messages of the miscellaneous page's configuration buttons, which
-// say the same for the same files.
-const QString MarcatoreMisc = QStringLiteral("[FrmMisc]");
-constexpr int VoceFirmwareDiverso = 10;
 // The map pages' section: the ECU holds a matrix, no line is written.
 const QString MarcatoreMatrix = QStringLiteral("[Frm_Matrix]");
 constexpr int VoceMappaAMatrice = 15;
@@ -738,40 +735,9 @@ void FrmRetta::CmdSwictMap_Click()
 
 void FrmRetta::CmdModOpen_Click()
 {
-    if (RichiestaPendente != 0)
-        return;
-    const QString suffissoPrima = SuffissoTitolo;
-    FileDaCaricare.clear();
-    ModoArchivio = 2;
-    Chiama(MostraArchivio);
-    ElaboraEventiPendenti();
-    if (FileDaCaricare.isEmpty())
-        return;
-    const QString path = FileDaCaricare;
-    if (StatoComunicazione != 4) {
-        // A whole configuration goes into the ECU: only one made for its
-        // firmware, and only when the fitter confirms.
-        if (!FirmwareCompatibile(path)) {
-            FileDaCaricare.clear();
-            SuffissoTitolo = suffissoPrima;
-            Avviso(Lingue.TestoSezione(MarcatoreMisc, VoceFirmwareDiverso) + Accapo + Accapo
-                   + QDir::toNativeSeparators(path));
-            return;
-        }
-        if (!Domanda(TestoRetta(19) + Accapo + Accapo + QDir::toNativeSeparators(path), TitoloProgramma())) {
-            FileDaCaricare.clear();
-            SuffissoTitolo = suffissoPrima;
-            return;
-        }
-    }
-    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
-        FileDaCaricare.clear();
-        SuffissoTitolo = suffissoPrima;
-        AvvisoAltraOperazioneInCorso();
-        return;
-    }
     // The file's map replaces the line: no earlier press is written over it.
-    scrittura.Pressione();
+    if (ApriTutto(MostraArchivio) == EsitoApriTutto::Postato)
+        scrittura.Pressione();
 }
 
 void FrmRetta::CmdModSave_Click()

@@ -14,6 +14,7 @@
 #include "ecu/TabelleAdattive.h"
 #include "files/Archivio.h"
 #include "files/FileConfigurazione.h"
+#include "files/SalvaTutto.h"
 #include "obd/ModelloAdattivo.h"
 #include "obd/ModelloMappetta.h"
 #include "obd/TestiObd.h"
@@ -490,7 +491,7 @@ void FrmMappetta::Salva()
     Chiama(Pagine.MDIFrm_ImpostaTitolo, TitoloCiclo(offline));
     if (offline) {
         // Offline the configuration in memory is written at once.
-        if (!SalvaConfigurazioneDaMemoria(nome))
+        if (!SalvaCopieLocali(nome))
             MostraBox(Lingue.Voce(29) + QStringLiteral("\n") + nome, QMessageBox::Ok, QMessageBox::Warning,
                       windowTitle());
         return;

@@ -17,6 +17,7 @@
 #include "ecu/Mappa.h"
 #include "ecu/ScrittureMessaggi.h"
 #include "files/Archivio.h"
+#include "files/ApriTutto.h"
 #include "files/FileConfigurazione.h"
 #include "files/SalvaTutto.h"
 #include "logger/Replay.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -63,8 +65,10 @@ constexpr int VoceOperazioneInCorso = 11;
 constexpr int VocePortaNonSalvata = 12;
 constexpr int VoceFuoriIntervallo = 13;
 constexpr int VoceSoloConnessa = 14;
-constexpr int VoceFirmwareDiverso = 10;
 constexpr int VoceTracciaNonValida = 16;
+// Offsets after "[ABOUT]": the data loaded offline named as a file's.
+constexpr int VoceDaFile = 13;
+constexpr int VoceFirmwareFile = 14;
 
 constexpr int ChordShift = ShiftMask | CtrlMask | AltMask;
 constexpr int TastoX = 88;
@@ -206,6 +210,7 @@ FrmMisc::~FrmMisc()
     Pagine.FrmMisc_ElencaSelezionaLingue = nullptr;
     Pagine.FrmMisc_CaricaLingua = nullptr;
     Pagine.FrmMisc_AbilitaProduzione = nullptr;
+    Pagine.FrmMisc_MostraArchivio = nullptr;
 }
 
 void FrmMisc::CreaControlli()
@@ -318,6 +323,7 @@ void FrmMisc::RegistraServizi()
     Pagine.FrmMisc_ElencaSelezionaLingue = [this] { ElencaSelezionaLingue(); };
     Pagine.FrmMisc_CaricaLingua = [this] { CaricaLingua(); };
     Pagine.FrmMisc_AbilitaProduzione = [this] { AbilitaProduzione(); };
+    Pagine.FrmMisc_MostraArchivio = [this] { Chiama(MostraArchivio); };
 }
 
 // --- captions ------------------------------------------------------------------
@@ -479,17 +485,24 @@ void FrmMisc::VisualizzaDatiCentralina(const QByteArray& firmware, const QByteAr
     const bool trovato = k <= Lingue.UboundVoci();
     auto voce = [&](int j) { return trovato ? Lingue.VoceDizionario(lingua, k + j) : QString(); };
 
-    FrmInfo->setTitle(voce(1));
     // The ECU's lines tell an ECU read in this connection or a file loaded
     // offline; data left from an earlier connection, or no identification
     // record at all, read " - - " rather than another car's or made-up values.
     const QString nonValido = QStringLiteral(" - - ");
     auto produzione = [&](int j) { return DatiEcuAttuali ? TestoValore(MsgProduzione, j) : nonValido; };
-    const QString versioneEcu = VersioneFirmware(firmware) == VersioneFirmware(QByteArray())
-                                    ? nonValido
-                                    : VersioneFirmware(firmware);
+    auto versione = [&](const QByteArray& record) {
+        return VersioneFirmware(record) == VersioneFirmware(QByteArray()) ? nonValido : VersioneFirmware(record);
+    };
+    // Data loaded offline from a file are the file's: the frame says so, the
+    // first line names the file and the firmware line is the one the file
+    // carries, so that nothing reads as an ECU that was never read.
+    const bool daFile = DatiEcuAttuali && !FileDatiEcu.isEmpty();
+    FrmInfo->setTitle(voce(daFile ? VoceDaFile : 1));
+    const QString origine = daFile ? QFileInfo(FileDatiEcu).fileName() : QString();
+    const QString rigaFirmware =
+        daFile ? voce(VoceFirmwareFile) + versione(IdFirmwareFileDatiEcu) : voce(11) + versione(firmware);
     // Message 2's running hours are left as the ECU sent them: this is only a view.
-    const QString testo = Accapo
+    const QString testo = origine + Accapo
         + voce(3) + produzione(0) + QStringLiteral(", ") + produzione(1) + Accapo
         + voce(4) + produzione(2) + QStringLiteral("/") + produzione(3) + Accapo
         + voce(6) + produzione(4) + QStringLiteral(", ") + voce(7) + produzione(5)
@@ -498,7 +511,7 @@ void FrmMisc::VisualizzaDatiCentralina(const QByteArray& firmware, const QByteAr
         + voce(9) + produzione(7) + Accapo
         + QStringLiteral("___________________") + Accapo
         + voce(10) + VersioneProgramma + Accapo
-        + voce(11) + versioneEcu + Accapo
+        + rigaFirmware + Accapo
         + voce(12) + VersioneFirmware(firmwareFile) + Accapo;
     LblInfo->setText(testo);
 
@@ -725,31 +738,7 @@ void FrmMisc::CmdSave_Click()
     SalvaTutto(MostraArchivio);
 }
 
-void FrmMisc::CmdApriTutto_Click()
-{
-    if (SlotOccupato()) {
-        AvvisoAltraOperazioneInCorso();
-        return;
-    }
-    const QString suffissoPrima = SuffissoTitolo;
-    FileDaCaricare.clear();
-    ModoArchivio = 2;
-    Chiama(MostraArchivio);
-    ElaboraEventiPendenti();
-    if (FileDaCaricare.isEmpty()) {
-        SuffissoTitolo = suffissoPrima;
-        return;
-    }
-    if (!FirmwareCompatibile(FileDaCaricare)) {
-        SuffissoTitolo = suffissoPrima;
-        MostraAvviso(TestoMisc(VoceFirmwareDiverso) + Accapo + Accapo + QDir::toNativeSeparators(FileDaCaricare));
-        return;
-    }
-    if (!RichiediOperazione(RichiestaCaricaFile, true)) {
-        SuffissoTitolo = suffissoPrima;
-        AvvisoAltraOperazioneInCorso();
-    }
-}
+void FrmMisc::CmdApriTutto_Click() { ApriTutto(MostraArchivio); }
 
 void FrmMisc::CmdRipristinaTutto_Click()
 {

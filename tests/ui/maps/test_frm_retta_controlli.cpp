@@ -89,9 +89,14 @@ TEST_F(FrmRettaControlli, ResetsAskFirstAndDoNothingWhileARequestIsPending)
     // Pending: not even the question.
     box.clear();
     RichiestaPendente = 11;
-    for (QPushButton* b : {frm->CmdReset, frm->CmdResetLine, frm->CmdModOpen, frm->CmdModSave, frm->CmdSwictMap})
+    for (QPushButton* b : {frm->CmdReset, frm->CmdResetLine, frm->CmdModSave, frm->CmdSwictMap})
         Clic(b);
     EXPECT_TRUE(box.empty());
+    // The open, the one of every page, says why it opens nothing.
+    Clic(frm->CmdModOpen);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0].pulsanti, QMessageBox::Ok);
+    box.clear();
     EXPECT_EQ(RichiestaPendente, 11);
     RichiestaPendente = 0;
 
@@ -152,9 +157,19 @@ TEST_F(FrmRettaControlli, OpenRefusesAnIncompatibleFileOnlineAndAsksForAGoodOne)
     EXPECT_TRUE(posti.empty());
     EXPECT_TRUE(FileDaCaricare.isEmpty());
 
-    // Offline the file goes into the local copies without a question.
+    // Offline the same refusal: no copy of another firmware is worked on.
     box.clear();
     StatoComunicazione = 4;
+    Clic(frm->CmdModOpen);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_TRUE(posti.empty());
+
+    // A file of the template's firmware goes into the local copies without a question.
+    box.clear();
+    const QByteArray fw = "[FW]\r\n" + TramaRisposta(0x21, QByteArray(38, '\x04')).toHex().toUpper() + "\r\n";
+    PathConfigDefault = dir.filePath("default.xar");
+    ASSERT_TRUE(ScriviFileProva(PathConfigDefault, fw));
+    ASSERT_TRUE(ScriviFileProva(file, fw));
     Clic(frm->CmdModOpen);
     EXPECT_TRUE(box.empty());
     EXPECT_EQ(posti, (std::vector<int32_t>{RichiestaCaricaFile}));
