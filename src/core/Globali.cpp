@@ -95,6 +95,7 @@ void ReimpostaGlobaliCore()
     DatiEcuAttuali = false;
     FileDatiEcu.clear();
     IdFirmwareFileDatiEcu.clear();
+    IdFirmwareCopie.clear();
     FattoreRpm = 0;
     PassoCorrezione = 128;
     IdFirmwareImmagine.clear();

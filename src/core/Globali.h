@@ -93,6 +93,11 @@ inline bool DatiEcuAttuali = false;
 // read from an ECU or are not current.
 inline QString FileDatiEcu;
 inline QByteArray IdFirmwareFileDatiEcu;
+// The identification record of the ECU or the file the copies were last
+// filled from (a connection's read, a whole file loaded offline). Offline the
+// stored identification reply is emptied; a save from memory still needs the
+// record, or the file it writes would be refused when it is opened again.
+inline QByteArray IdFirmwareCopie;
 
 // --- derived values of the codec ---------------------------------------------
 inline double FattoreRpm = 0;     // coils * 15000000 / cylinders

@@ -204,6 +204,7 @@ void Installa(const LetturaEcu& l)
     // Everything shown of the ECU from now on was read in this connection.
     ValoriLiveRicevuti(FonteLive::Ecu);
     DatiEcuAttuali = true;
+    IdFirmwareCopie = MessaggioN(MsgIdFirmware)->Risposta;
     Transazione::DimenticaRiletture(); // every message has just been read
     FattoreRpm = CalcolaFattoreRpm(Campo(MsgConfigurazione, 1), Campo(MsgConfigurazione, 0));
     AggiornaPassoCorrezione();

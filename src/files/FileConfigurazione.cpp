@@ -538,7 +538,11 @@ bool SalvaConfigurazioneDaMemoria(const QString& path)
     uint8_t comandoFw = 0;
     int datiFw = 0;
     FormaSezione(QStringLiteral("[FW]"), comandoFw, datiFw);
-    const QByteArray record = risposta(MsgIdFirmware);
+    QByteArray record = risposta(MsgIdFirmware);
+    // Offline the stored reply is emptied after every request: the record
+    // of the ECU or file the copies came from stands for it.
+    if (record.size() != datiFw)
+        record = IdFirmwareCopie;
     trame[QStringLiteral("[FW]")] = TramaRisposta(0x21, record.size() == datiFw ? record : QByteArray());
     for (const char* c : IntestazioniSezioniMemoria) {
         const int n = MessaggioSezione(QLatin1String(c));
@@ -1065,6 +1069,7 @@ void InstallaFileConfigurazione()
             // They are the file's: the pages say so and name it.
             FileDatiEcu = percorso;
             IdFirmwareFileDatiEcu = Messaggi.empty() ? QByteArray() : Messaggi[MsgIdFirmware].Risposta;
+            IdFirmwareCopie = IdFirmwareFileDatiEcu;
         }
     };
 }

@@ -39,4 +39,23 @@ TEST_F(SalvaMemoria, ANonRecordIdentificationStillGivesAFileThatOpensAgain)
     EXPECT_EQ(SezioniDaTesto(LeggiFileProva(path)).Linea("[FW]"), SezioniDaTesto(Default()).Linea("[FW]"));
 }
 
+// Offline the stored identification reply is emptied after every request:
+// the record of the ECU or file the copies came from goes into the file, so
+// that "Open all" takes it again.
+TEST_F(SalvaMemoria, OfflineTheRecordTheCopiesCameFromIsSaved)
+{
+    ASSERT_TRUE(CaricaFileOffline(18, Lng(NomeDefault)));
+    IdFirmwareCopie = Messaggi[MsgIdFirmware].Risposta;
+    Messaggi[MsgIdFirmware].Risposta.clear();
+    const QString path = Dati("offline.car");
+    ASSERT_TRUE(SalvaConfigurazioneDaMemoria(path));
+    EXPECT_EQ(SezioniDaTesto(LeggiFileProva(path)).Linea("[FW]"), SezioniDaTesto(Default()).Linea("[FW]"));
+    EXPECT_TRUE(FirmwareCompatibile(path));
+
+    // Nothing known: a frame without data, as before.
+    IdFirmwareCopie.clear();
+    ASSERT_TRUE(SalvaConfigurazioneDaMemoria(path));
+    EXPECT_EQ(SezioniDaTesto(LeggiFileProva(path)).Linea("[FW]"), "420104210066");
+}
+
 } // namespace

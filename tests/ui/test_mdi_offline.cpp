@@ -89,6 +89,9 @@ TEST_P(MdiOffline, AChangeMadeOfflineIsAskedForBeforeTheEcuReplacesIt)
     EXPECT_EQ(QFileInfo::exists(file), salva);
     if (salva) {
         EXPECT_EQ(Blocco3DelFile(file).Valore[3], offline) << "the file holds the change made offline";
+        // Saved offline, where the stored identification is emptied, the
+        // file still carries the record and can be written into the car.
+        EXPECT_TRUE(FirmwareCompatibile(file));
     }
     EXPECT_FALSE(ModificheOfflineNonSalvate);
 
