@@ -104,6 +104,8 @@ protected:
         misc.resize(1000, 600);
         misc.show();
         banco->box.mostrati.clear();
+        // Yes to the question before a file is written into the ECU.
+        banco->box.risposte = {QMessageBox::Yes};
         Clicca(misc.CmdApriTutto);
         ASSERT_EQ(RichiestaPendente, RichiestaCaricaFile) << "not posted: " << qPrintable(file) << "\n"
                                                           << qPrintable(banco->box.Testi().empty() ? QString()

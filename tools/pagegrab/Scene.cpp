@@ -920,14 +920,16 @@ QImage FiguraPrincipale(MDIFrm* mdi)
     return figura;
 }
 
-bool SospendiAdattamento()
+namespace {
+
+// One try: the guard's question answered Yes as soon as it is on the screen.
+bool ProvaSospendere()
 {
-    if ((ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0
-        || !AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
-                          QStringLiteral("the request slot to empty before the adaptation is suspended")))
+    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 60000,
+                       QStringLiteral("the request slot to empty before the adaptation is suspended")))
         return false;
     // Yes once the question is on the screen; a question that does not
-    // come up within 10 s is left unanswered (the guard goes on as after
+    // come up within 60 s is left unanswered (the guard goes on as after
     // "No"), so that the run fails instead of waiting for ever.
     QTimer si;
     si.setInterval(20);
@@ -938,7 +940,7 @@ bool SospendiAdattamento()
         if (avviso && avviso->isVisible() && avviso->CmdSi->isVisible()) {
             si.stop();
             avviso->CmdSi->click();
-        } else if (da.elapsed() > 10000) {
+        } else if (da.elapsed() > 60000) {
             si.stop();
             StatoAvvisoAdattativita = AvvisoRisposto;
         }
@@ -948,10 +950,29 @@ bool SospendiAdattamento()
     ControllaAutoAdattamento();
     si.stop();
     const FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-    return AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
+    return AttendiFinche([] { return RichiestaPendente == 0; }, 60000,
                          QStringLiteral("the write that suspends the adaptation"))
            && avviso && avviso->isVisible()
            && StatoAvvisoAdattativita == AvvisoSospendi;
+}
+
+} // namespace
+
+bool SospendiAdattamento()
+{
+    // The fitter's Yes is refused while one of the program's own reads is
+    // being carried out (a busy machine makes that likelier): the renderer,
+    // like a fitter, tries again while the car still has it on.
+    for (int prova = 0; prova < 5; ++prova) {
+        if ((ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0)
+            return false;
+        if (ProvaSospendere())
+            return true;
+        if (prova < 4)
+            Scrivi(QStringLiteral("the adaptation was not suspended at try %1; trying again").arg(prova + 1));
+        Attendi(500);
+    }
+    return false;
 }
 
 QByteArray AltrePorteSenzaDispositivo()
