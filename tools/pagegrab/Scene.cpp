@@ -968,6 +968,12 @@ bool SospendiAdattamento()
             return false;
         if (ProvaSospendere())
             return true;
+        if ((ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0) {
+            // The car took it, yet the program does not show it suspended:
+            // said, and the caller still sets the car back as it was.
+            Scrivi(QStringLiteral("the car's adaptation went off without the program showing it suspended: the pictures name the windows open"));
+            return true;
+        }
         if (prova < 4)
             Scrivi(QStringLiteral("the adaptation was not suspended at try %1; trying again").arg(prova + 1));
         Attendi(500);
