@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -49,9 +48,6 @@ constexpr int TestiStop = 62, TestiTitolo = 63;
 
 // Design sizes, twips.
 constexpr int LarghezzaFinestra = 2760;
-// The least width it takes to keep clear of a pop-up page: the longest name
-// with a short value still on one line.
-constexpr int LarghezzaMinima = 1800;
 constexpr int SinistraTesto = 90, AltoTesto = 540, LarghezzaTesto = 2535;
 constexpr int MargineBasso = 450;
 
@@ -132,9 +128,8 @@ void FrmExpert::Colloca(QWidget* proprietario)
     if (!corniceNota)
         cornice = CorniceDi(proprietario->window());
     posatoPer = proprietario;
-    const int bordi = cornice.left() + cornice.right();
-    const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + bordi, AmbienteDi(proprietario->window()),
-                                      Pixel(LarghezzaMinima) + bordi);
+    const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + cornice.left() + cornice.right(),
+                                      AmbienteDi(proprietario->window()));
     const QRect dentro = posto.marginsRemoved(cornice);
     resize(dentro.size());
     move(posto.topLeft());
@@ -166,13 +161,9 @@ void FrmExpert::changeEvent(QEvent* evento)
 void FrmExpert::resizeEvent(QResizeEvent*)
 {
     // Only the text box follows the window's size.
-    // Narrowed beside a pop-up page (Colloca), the box and STOP keep their
-    // margins; wider, the box keeps its own width.
-    const int larghezza = std::min(LarghezzaTesto, Twips(width()) - (LarghezzaFinestra - LarghezzaTesto));
     const int altezza = Twips(frameGeometry().height()) - AltoTesto - MargineBasso;
     if (altezza >= 0)
-        Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, larghezza, altezza));
-    Check1->setGeometry(RettangoloPixel(113, 90, std::min(2535, Twips(width()) - (LarghezzaFinestra - 2535)), 375));
+        Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, LarghezzaTesto, altezza));
 }
 
 void FrmExpert::moveEvent(QMoveEvent* evento)

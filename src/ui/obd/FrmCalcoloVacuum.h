@@ -10,7 +10,6 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class FrmTuning;
-class SeguePagina;
 
 class FrmCalcoloVacuum : public QWidget {
     Q_OBJECT
@@ -33,5 +32,5 @@ public:
 
 private:
     QPointer<FrmTuning> colonna;
-    SeguePagina* posto = nullptr; // its place over the main window
+    bool centrata = false;
 };
