@@ -1,13 +1,16 @@
 // The raw live-data window opened on the real main window, at each screen
 // size: it lies over none of the general page's controls (the page it is
-// opened from), nor the status bar, the switch replica or the tabs.
+// opened from), nor the status bar, the switch replica or the tabs, nor the
+// pop-up pages opened while it stays open.
 #include "ui/FixtureMdi.h"
 #include "ui/live/FrmExpert.h"
+#include "ui/shell/Finestre.h"
 #include "ui/shell/SelezioneScheda.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,7 +48,7 @@ std::vector<std::string> Coperti(const QWidget* finestra, const QRect& r)
 
 } // namespace
 
-TEST_F(DatiLivePosto, OverNoControlOfTheGeneralPageTheBarOrTheTabs)
+TEST_F(DatiLivePosto, OverNoControlOfTheGeneralPageTheBarTheTabsOrAPopUp)
 {
     // The shipped texts, English and the longer Italian ones.
     ASSERT_NO_FATAL_FAILURE(CaricaDizionarioSpedito(dir.path()));
@@ -69,6 +72,23 @@ TEST_F(DatiLivePosto, OverNoControlOfTheGeneralPageTheBarOrTheTabs)
             for (const QWidget* f : {static_cast<QWidget*>(Finestre.FrmBar), static_cast<QWidget*>(Finestre.FrmCommutatore)})
                 EXPECT_FALSE(r.intersects(SulloSchermo(f))) << f->objectName().toStdString();
             EXPECT_EQ(Coperti(Finestre.FrmSchermate, r), std::vector<std::string>{});
+            // It stays open while the fitter opens the pop-up pages: none
+            // of their controls lies under it.
+            for (const auto& [id, popup] : {std::pair{SchedaIniettori, &HandleFinestre::FrmInjSetPopUp},
+                                            std::pair{SchedaLivello, &HandleFinestre::FrmLevelPopUp},
+                                            std::pair{SchedaCompensazioni, &HandleFinestre::FrmCompensa},
+                                            std::pair{SchedaErrori, &HandleFinestre::FrmError},
+                                            std::pair{SchedaService, &HandleFinestre::FrmService},
+                                            std::pair{SchedaSequenza, &HandleFinestre::FrmSeqInj}}) {
+                mdi->SelezioneScheda(id);
+                for (int i = 0; i < 5; ++i)
+                    QApplication::processEvents();
+                const QWidget* f = Finestre.*popup;
+                ASSERT_TRUE(f && f->isVisible()) << "pop-up page " << id;
+                EXPECT_EQ(Coperti(f, r), std::vector<std::string>{}) << f->objectName().toStdString();
+                EXPECT_FALSE(r.intersects(SulloSchermo(f))) << f->objectName().toStdString();
+            }
+            mdi->SelezioneScheda(SchedaGenerale);
             w->close();
             delete w;
         }

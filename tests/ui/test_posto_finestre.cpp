@@ -141,3 +141,90 @@ TEST(PostoDatiLive, AccantoAllaPrincipaleODentroLaPaginaADestra)
         EXPECT_FALSE(r.intersects(p.a.commutatore));
     }
 }
+
+TEST(PostoDatiLive, AccantoAlPopupPiuLargoSenzaCoprirlo)
+{
+    // The pop-up pages as the selection centres them in the main window's
+    // inside: the compensation tables (682 x 569) and the error pop-up
+    // (695 x 387) are the widest.
+    const int larghezza = 186, minima = 122;
+    const QSize popup[] = {{682, 569}, {695, 387}, {483, 229}};
+    for (const QSize& s : Schermi) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString());
+        PrincipaleProva p = Maximised(s, 0);
+        for (const QSize& d : popup)
+            p.a.popup << QRect(p.a.cliente.topLeft() + QPoint((p.a.cliente.width() - d.width()) / 2,
+                                                              (p.a.cliente.height() - d.height()) / 2 - 30),
+                               d);
+        const QRect r = PostoDatiLive(larghezza, p.a, minima);
+        for (const QRect& q : p.a.popup)
+            EXPECT_FALSE(r.intersects(q)) << "over a pop-up page";
+        EXPECT_LE(r.width(), larghezza);
+        EXPECT_GE(r.width(), minima);
+        EXPECT_EQ(r.right(), p.a.pagina.right());
+        EXPECT_EQ(r.top(), p.a.pagina.top());
+        EXPECT_FALSE(r.intersects(p.a.barra));
+        // Where the strip is wide enough it keeps its own width.
+        const int libera = p.a.pagina.right() - p.a.popup[1].right() - 1;
+        EXPECT_EQ(r.width(), std::min(larghezza, libera));
+    }
+    // No room of the least width beside the pop-up: its own width, at the
+    // page's right edge (the fitter moves it).
+    PrincipaleProva p = Maximised(QSize(1024, 768), 0);
+    p.a.popup << QRect(p.a.pagina.left() + 10, p.a.pagina.top() + 10, p.a.pagina.width() - 60, 300);
+    const QRect r = PostoDatiLive(larghezza, p.a, minima);
+    EXPECT_EQ(r.width(), larghezza);
+    EXPECT_EQ(r.right(), p.a.pagina.right());
+    // Without a least width asked, as before.
+    EXPECT_EQ(PostoDatiLive(larghezza, p.a).width(), larghezza);
+}
+
+TEST(PostoFinestraPropria, AccantoLiberoOdoveCopreMeno)
+{
+    const QSize f(352, 150);
+    // Beside a main window that leaves room on the screen: right, else
+    // left, level with the page's top.
+    AmbientePrincipale a;
+    a.schermo = QRect(0, 0, 1920, 1080);
+    a.principale = QRect(100, 50, 1200, 800);
+    a.pagina = QRect(110, 120, 1180, 600);
+    EXPECT_EQ(PostoFinestraPropria(f, a, {}), QRect(QPoint(1300, 120), f));
+    a.principale = QRect(600, 50, 1320, 800);
+    a.pagina = QRect(610, 120, 1300, 600);
+    EXPECT_EQ(PostoFinestraPropria(f, a, {}), QRect(QPoint(600 - f.width(), 120), f));
+
+    for (const QSize& s : Schermi) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.width()).arg(s.height()).toStdString());
+        const PrincipaleProva p = Maximised(s, 0);
+        const QRect area = AreaFinestrePropria(p.a);
+        EXPECT_TRUE(p.a.pagina.contains(area));
+        EXPECT_FALSE(area.intersects(p.a.barra));
+        // A free page: its bottom right corner, clear of the bar and the tabs.
+        const QRect r = PostoFinestraPropria(f, p.a, {});
+        EXPECT_EQ(r.bottomRight(), area.bottomRight());
+        EXPECT_FALSE(r.intersects(p.a.barra));
+        EXPECT_FALSE(r.intersects(p.a.commutatore));
+        // Texts in that corner: the nearest free room, covering none of them.
+        const QList<QRect> testi = {QRect(area.right() - 400, area.bottom() - 200, 400, 200),
+                                    QRect(area.left(), area.top(), 300, area.height())};
+        const QRect libero = PostoFinestraPropria(f, p.a, testi);
+        EXPECT_TRUE(area.contains(libero));
+        for (const QRect& t : testi)
+            EXPECT_FALSE(libero.intersects(t));
+        // No free room: where it covers least, inside the page area.
+        QList<QRect> pieno;
+        for (int y = area.top(); y < area.bottom(); y += 40)
+            pieno << QRect(area.left(), y, area.width(), y < area.top() + 200 ? 10 : 30);
+        const QRect meno = PostoFinestraPropria(f, p.a, pieno);
+        EXPECT_TRUE(area.contains(meno));
+        const auto coperto = [&](const QRect& r) {
+            qint64 a = 0;
+            for (const QRect& t : pieno)
+                a += qint64(r.intersected(t).width()) * r.intersected(t).height();
+            return a;
+        };
+        EXPECT_LT(meno.top(), area.top() + 200) << "where the texts are thinnest";
+        EXPECT_LT(coperto(meno), coperto(QRect(area.bottomRight() - QPoint(f.width() - 1, f.height() - 1), f)));
+        EXPECT_FALSE(meno.intersects(p.a.barra));
+    }
+}

@@ -10,6 +10,7 @@
 #include "ui/shell/TestiDisegnati.h"
 
 #include <QAbstractItemView>
+#include <QSet>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -147,13 +148,35 @@ const QList<RepertoNoto>& RepertiNoti()
     // "known" in the report of every picture that shows it. An entry that
     // matches nothing any more is taken out at once: left here, it would hide
     // a return of its fault.
-    static const QList<RepertoNoto> lista = {
-        {"MDIFrm/", "lies under the window FrmMappetta",
-         "the program does not place the small OBD map: a window system puts it over the middle of the main window, "
-         "which it fills at the sizes pictured; a place of its own for it is a change of the program's window"},
-        {"MDIFrm/", "lies under the window FrmCalcoloVacuum",
-         "the program centres the threshold hint over the main window, a little above the middle, as a dialog the "
-         "fitter reads and closes with Esc; a place clear of the page is a change of the program's window"},
+    static constexpr const char* kMappetta =
+        "the small OBD map stays open from page to page; on a screen the main window fills, no page leaves room "
+        "for its grid of 16 rows (at 1024x768 it is cut to the page area's height), so over each page it stands "
+        "where it covers least of that page (PostoFinestraPropria), clear of the title, the tabs, the status bar "
+        "and the switch; the fitter may move it";
+    static constexpr const char* kSuggerimento =
+        "the threshold hint stays open from page to page and takes the free room of the page in front where there "
+        "is one; where that page, with the other windows of its own open, leaves none of its size, it stands where "
+        "it covers least of that page (PostoFinestraPropria), clear of the title, the tabs, the status bar and the "
+        "switch";
+    // The pages and pop-up pages the two windows stand over, each by its own
+    // path: the tabs, the status bar, the switch and the function keys are
+    // never excused.
+    static const QList<QByteArray> pagineSotto = [] {
+        static const QSet<QByteArray> cornice = {"Frmtasti",    "FrmSchermate",  "FrmCommutatore", "FrmBar",
+                                                 "FrmUpdate",   "OmbraPagina",   "CornicePagina",  "FrmRicercaPorta"};
+        QList<QByteArray> l;
+        for (const VoceFinestra& v : TabellaFinestre())
+            if (!cornice.contains(QByteArray(v.nome)))
+                l << QByteArray("AreaClient/") + v.nome + '/';
+        return l;
+    }();
+    static const QList<RepertoNoto> lista = [] {
+        QList<RepertoNoto> l;
+        for (const QByteArray& p : pagineSotto) {
+            l.append({p.constData(), "lies under the window FrmMappetta", kMappetta});
+            l.append({p.constData(), "lies under the window FrmCalcoloVacuum", kSuggerimento});
+        }
+        l += QList<RepertoNoto>{
         {"AreaClient/FrmConfig/", "lies under the window FrmExpert", kExpertAltrePagine},
         {"AreaClient/FrmConfLambda/", "lies under the window FrmExpert", kExpertAltrePagine},
         {"AreaClient/FrmLogger/", "lies under the window FrmExpert", kExpertAltrePagine},
@@ -164,7 +187,9 @@ const QList<RepertoNoto>& RepertiNoti()
         {"AreaClient/FrmParam/", "lies under the window FrmExpert", kExpertAltrePagine},
         {"AreaClient/FrmRetta/", "lies under the window FrmExpert", kExpertAltrePagine},
         {"AreaClient/FrmTuning/", "lies under the window FrmExpert", kExpertAltrePagine},
-    };
+        };
+        return l;
+    }();
     return lista;
 }
 
@@ -1118,6 +1143,9 @@ int VerificaFigura(const QString& figura)
     report += QStringLiteral(".fit.txt");
     const QList<Reperto> reperti = ControllaFigura(report);
     const QString nome = figura.section(QLatin1Char('/'), -2);
+    // Every picture of the run comes here: one taken after a pause was cut
+    // short is not what its name says.
+    FiguraDopoPauseTagliate(nome);
     for (const Reperto& r : reperti)
         Scrivi(QStringLiteral("UNFIT %1: %2: %3").arg(nome, r.controllo, r.motivo));
     RepertiLeggibilita += static_cast<int>(reperti.size());

@@ -86,7 +86,13 @@ struct AttesaAperta {
 std::vector<AttesaAperta> atteseAperte;
 std::mutex atteseMutex;
 TempiSorveglianza tempi;
+qint64 limiteCorsa = 0; // the test entry's limit (ms), 0 without one
 int atteseTrattenute = 0;
+// The pauses cut short since the last picture (what each was), and the
+// pictures taken after one: a page pictured without the refreshes its pause
+// was for may show the page before it, and then its name says what it is not.
+QStringList pauseTagliate;
+int figureSenzaPausa = 0;
 
 // The run's clock, from the program's start (before main): the test
 // entry's limit counts from there too, a slow start included.
@@ -149,6 +155,7 @@ void SorvegliaAttese(qint64 limiteMs)
     if (sorvegliante)
         return;
     tempi = TempiPerLimite(limiteMs);
+    limiteCorsa = limiteMs;
     sorvegliante = new QTimer(QCoreApplication::instance());
     static qint64 chiusuraChiesta = -1;
     QObject::connect(sorvegliante, &QTimer::timeout, [] {
@@ -211,9 +218,37 @@ int AtteseTrattenute()
     return atteseTrattenute;
 }
 
+bool FiguraDopoPauseTagliate(const QString& figura)
+{
+    if (pauseTagliate.isEmpty())
+        return false;
+    Scrivi(QStringLiteral("FAILED %1: pictured after %2 (%3): it may show the page before its refreshes")
+               .arg(figura)
+               .arg(pauseTagliate.size() == 1 ? QStringLiteral("a pause cut short")
+                                              : QStringLiteral("%1 pauses cut short").arg(pauseTagliate.size()))
+               .arg(pauseTagliate.join(QStringLiteral(", "))));
+    pauseTagliate.clear();
+    ++figureSenzaPausa;
+    return true;
+}
+
+int FigureSenzaPausa()
+{
+    return figureSenzaPausa;
+}
+
 void Attendi(int ms)
 {
     const qint64 concessa = DurataConcessa(ms, OraCorsa(), tempi);
+    if (concessa < ms) {
+        // Said at once, and held against the next picture.
+        const QString cosa = QStringLiteral("a pause of %1 ms cut to %2 ms").arg(ms).arg(concessa);
+        Scrivi(QStringLiteral("%1: the run is past its time for waits (%2 s of its %3 s limit)")
+                   .arg(cosa)
+                   .arg(tempi.fineAttese / 1000)
+                   .arg(limiteCorsa / 1000));
+        pauseTagliate << cosa;
+    }
     const AttesaRegistrata registrata(QStringLiteral("a pause of %1 ms").arg(ms), concessa);
     CicloFino(concessa, nullptr);
 }
@@ -268,6 +303,24 @@ int ProvaSorveglianza()
         verifica(t.oltreTempo > 0 && t.uscitaDopoChiusura > 0, QStringLiteral("the watchdog waits a little") + di);
         verifica(finita < t.fineCorsa, QStringLiteral("a held wait is named and the run ended before the last resort") + di);
         verifica(t.fineCorsa <= limite * 9 / 10, QStringLiteral("the last resort leaves a tenth of the limit") + di);
+    }
+    {
+        // A pause cut short is held against the next picture, once; a pause
+        // in time is not.
+        const TempiSorveglianza prima = tempi;
+        const int senzaPausaPrima = figureSenzaPausa;
+        tempi = TempiPerLimite(0);
+        Attendi(1);
+        verifica(!FiguraDopoPauseTagliate(QStringLiteral("in-time.png")), QStringLiteral("a pause in time fails no picture"));
+        tempi.fineAttese = 0; // the run past its time for waits
+        Attendi(50);
+        verifica(FiguraDopoPauseTagliate(QStringLiteral("after-cut.png")),
+                 QStringLiteral("a picture taken after a pause cut short fails"));
+        verifica(!FiguraDopoPauseTagliate(QStringLiteral("next.png")),
+                 QStringLiteral("a cut pause fails only the picture after it"));
+        verifica(figureSenzaPausa == senzaPausaPrima + 1, QStringLiteral("the picture after a cut pause is counted"));
+        figureSenzaPausa = senzaPausaPrima;
+        tempi = prima;
     }
     const TempiSorveglianza libero = TempiPerLimite(0);
     verifica(libero.fineAttese < 0 && libero.fineCorsa < 0 && DurataConcessa(420'000, 10'000'000, libero) == 420'000,

@@ -48,6 +48,13 @@ qint64 DurataConcessa(qint64 richiesta, qint64 ora, const TempiSorveglianza& t);
 void SorvegliaAttese(qint64 limiteMs);
 // How many waits the watchdog found held past their time: each fails the run.
 int AtteseTrattenute();
+// A pause cut short (the run past its time for waits) is said on stderr at
+// once. The picture taken next, `figura`, may then show the page before the
+// refreshes its pause was for: it is said as FAILED, with the pauses, and
+// counted (true). Every picture the run writes is looked at so.
+bool FiguraDopoPauseTagliate(const QString& figura);
+// The pictures taken after a pause cut short: each fails the run.
+int FigureSenzaPausa();
 // The watchdog's own test, of its times for the entries' limits: failures,
 // said on stderr.
 int ProvaSorveglianza();

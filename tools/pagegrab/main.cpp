@@ -5,7 +5,8 @@
 // move, then brings every page to the front at each window size and grabs
 // the main window into <out>/<W>x<H>/<page id>_<windows>.png.
 //
-//   pagegrab                         every page at 1280x800 and 1920x1080
+//   pagegrab                         every page at 1024x768, 1280x800, 1366x768
+//                                    and 1920x1080
 //   pagegrab --page 10               only the miscellaneous page
 //   pagegrab --size 1024x768 --page 0 --page 3
 //   pagegrab --out /tmp/pages --poll-ms 5000
@@ -71,7 +72,9 @@
 //                                    every wait ends by 70 % of it, a wait
 //                                    held past its time is named by 75 %,
 //                                    the run ends by 80 %, and at 90 % it
-//                                    ends whatever holds it
+//                                    ends whatever holds it; a pause cut
+//                                    short is said, and the picture taken
+//                                    after it fails the run
 //
 // With the full map page comes a picture of the axis editor opened over it
 // (<W>x<H>/12_FrmChangeAxis.png, the editor alone at its own size). A run in
@@ -88,7 +91,7 @@
 // changed, or the run fails.
 //
 // Exit code 0 when every picture was written and reads back at its size,
-// and the fit check found nothing.
+// none was taken after a pause cut short, and the fit check found nothing.
 #include "calibration/Taratura.h"
 #include "core/Avvio.h"
 #include "core/CanalePipe.h"
@@ -640,7 +643,7 @@ int main(int argc, char** argv)
     if (pagine.isEmpty())
         pagine = QList<int>(std::begin(IdPagine), std::end(IdPagine));
     if (dimensioni.isEmpty())
-        dimensioni = {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)};
+        dimensioni = {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)};
 
     // The shipped base folder, read as the program reads it; the language
     // choice goes to a file of this run, so the base folder is not written.
@@ -811,7 +814,9 @@ int main(int argc, char** argv)
             mdi->setWindowState(Qt::WindowNoState);
             mdi->resize(d);
             Attendi(200);
-            if (senzaStato && !GrabLinguaPrimoAvvio(cartella))
+            // Once for a size: the entries of a size that share its folder
+            // picture it where the general page is pictured.
+            if (senzaStato && pagine.contains(SchedaGenerale) && !GrabLinguaPrimoAvvio(cartella))
                 ++errori;
             for (int id : pagine) {
                 MostraPagina(mdi, id);
@@ -962,6 +967,8 @@ int main(int argc, char** argv)
     // A wait held past its time (said on stderr by the watchdog) fails the
     // run, whatever came of it.
     errori += AtteseTrattenute();
+    // So does a picture taken after a pause was cut short (said with it).
+    errori += FigureSenzaPausa();
     Scrivi(errori == 0 ? QStringLiteral("every picture written") : QStringLiteral("%1 pictures missing").arg(errori));
     if (!guardiaPropria.isEmpty()) {
         QFile tentati(guardiaPropria);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -48,6 +49,9 @@ constexpr int TestiStop = 62, TestiTitolo = 63;
 
 // Design sizes, twips.
 constexpr int LarghezzaFinestra = 2760;
+// The least width it takes to keep clear of a pop-up page: the longest name
+// with a short value still on one line.
+constexpr int LarghezzaMinima = 1800;
 constexpr int SinistraTesto = 90, AltoTesto = 540, LarghezzaTesto = 2535;
 constexpr int MargineBasso = 450;
 
@@ -128,8 +132,9 @@ void FrmExpert::Colloca(QWidget* proprietario)
     if (!corniceNota)
         cornice = CorniceDi(proprietario->window());
     posatoPer = proprietario;
-    const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + cornice.left() + cornice.right(),
-                                      AmbienteDi(proprietario->window()));
+    const int bordi = cornice.left() + cornice.right();
+    const QRect posto = PostoDatiLive(Pixel(LarghezzaFinestra) + bordi, AmbienteDi(proprietario->window()),
+                                      Pixel(LarghezzaMinima) + bordi);
     const QRect dentro = posto.marginsRemoved(cornice);
     resize(dentro.size());
     move(posto.topLeft());
@@ -161,9 +166,13 @@ void FrmExpert::changeEvent(QEvent* evento)
 void FrmExpert::resizeEvent(QResizeEvent*)
 {
     // Only the text box follows the window's size.
+    // Narrowed beside a pop-up page (Colloca), the box and STOP keep their
+    // margins; wider, the box keeps its own width.
+    const int larghezza = std::min(LarghezzaTesto, Twips(width()) - (LarghezzaFinestra - LarghezzaTesto));
     const int altezza = Twips(frameGeometry().height()) - AltoTesto - MargineBasso;
     if (altezza >= 0)
-        Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, LarghezzaTesto, altezza));
+        Text1->setGeometry(RettangoloPixel(SinistraTesto, AltoTesto, larghezza, altezza));
+    Check1->setGeometry(RettangoloPixel(113, 90, std::min(2535, Twips(width()) - (LarghezzaFinestra - 2535)), 375));
 }
 
 void FrmExpert::moveEvent(QMoveEvent* evento)

@@ -8,6 +8,7 @@
 #include "ecu/TabelleAdattive.h"
 #include "ui/obd/FrmTuning.h"
 #include "obd/ModelloMappetta.h"
+#include "ui/shell/PostoFinestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QComboBox>
@@ -89,6 +90,8 @@ FrmCalcoloVacuum::FrmCalcoloVacuum(QWidget* proprietario)
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &FrmCalcoloVacuum::Timer1Tick);
     Timer1->start();
+    if (proprietario)
+        posto = new SeguePagina(this);
 }
 
 void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const QString& didascalia)
@@ -108,10 +111,10 @@ void FrmCalcoloVacuum::CaricaMessaggio(int tipo, const QString& messaggio, const
             break;
     }
     LblVaccumSuggerito->setFont(f);
-    if (!centrata && parentWidget()) {
-        CentraForm(this, parentWidget());
-        centrata = true;
-    }
+    // Where it covers nothing the fitter works on, and from then on
+    // following the page in front (SeguePagina); shown again, it stays.
+    if (!isVisible() && posto)
+        posto->Colloca();
     show();
     raise();
 }

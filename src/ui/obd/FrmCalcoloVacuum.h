@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class FrmTuning;
+class SeguePagina;
 
 class FrmCalcoloVacuum : public QWidget {
     Q_OBJECT
@@ -32,5 +33,5 @@ public:
 
 private:
     QPointer<FrmTuning> colonna;
-    bool centrata = false;
+    SeguePagina* posto = nullptr; // its place over the main window
 };

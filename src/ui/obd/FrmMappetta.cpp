@@ -19,6 +19,7 @@
 #include "obd/ModelloMappetta.h"
 #include "obd/TestiObd.h"
 #include "ui/shell/Aspetto.h"
+#include "ui/shell/PostoFinestre.h"
 #include "ui/shell/Twips.h"
 
 #include <QApplication>
@@ -131,16 +132,25 @@ QLabel* Casella(QWidget* padre, const char* nome, bool bordo)
 
 FrmMappetta* MostraMappetta(QWidget* proprietario)
 {
-    if (!Aperta)
+    const bool nuova = !Aperta;
+    if (nuova)
         Aperta = new FrmMappetta(proprietario);
+    // Where it covers nothing the fitter works on, over the main window it
+    // is tied to; an open one stays where it is.
+    if (nuova && Aperta->Posto)
+        Aperta->Posto->Colloca();
     Aperta->show();
     Aperta->raise();
     Aperta->activateWindow();
     return Aperta;
 }
 
-FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Window)
+FrmMappetta::FrmMappetta(QWidget* proprietario)
+    : QWidget(proprietario, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    // A tool window of the main window: the window system keeps it over its
+    // owner (a click on the main window does not bury it) and out of the
+    // task bar.
     setObjectName(QStringLiteral("FrmMappetta"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The main window's icon; its caption comes with the texts.
@@ -219,6 +229,10 @@ FrmMappetta::FrmMappetta(QWidget* proprietario) : QWidget(proprietario, Qt::Wind
     Pagine.FrmMappetta_DisponiRegioniCarico = [this] { DisponiRegioniCarico(); };
     Pagine.FrmMappetta_AggiornaParametriObdMappettaSatellite = [this] { AggiornaParametriObdMappettaSatellite(); };
     resize(Pixel(9600), Pixel(8100));
+    // It stays open from page to page: each page in front, it moves where
+    // it covers none of its texts, where the page leaves room.
+    if (proprietario)
+        Posto = new SeguePagina(this, true);
     Timer1->start();
 }
 

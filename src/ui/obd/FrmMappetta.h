@@ -8,7 +8,10 @@
 // It stays open beside any page: the 100 ms refresh calls it on every page
 // and the dispatcher after map writes, through hooks set while it exists
 // (MappettaAperta is 1 meanwhile). The buttons only mark; the window's
-// 250 ms timer serves one mark when the request slot is free.
+// 250 ms timer serves one mark when the request slot is free. A tool window
+// of the main window, it moves with each page in front to where it covers
+// the least of it, clear of the tabs, the status bar and the switch
+// (SeguePagina, ui/shell/PostoFinestre.h).
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -19,11 +22,12 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class SeguePagina;
 
 class FrmMappetta : public QWidget {
     Q_OBJECT
 public:
-    // A window of its own, owned by `proprietario` (the main window).
+    // A tool window of its own, owned by `proprietario` (the main window).
     explicit FrmMappetta(QWidget* proprietario = nullptr);
     ~FrmMappetta() override;
 
@@ -51,6 +55,9 @@ public:
         *LblPidVal09, *LblShortTerm, *LblLongTerm;
     QPushButton *CmdMappaOpen, *CmdMappaSave, *CmdMappaReset, *CmdClipMatrix;
     QTimer* Timer1;
+    // Its place over the main window (ui/shell/PostoFinestre.h); none
+    // without an owner.
+    SeguePagina* Posto = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;

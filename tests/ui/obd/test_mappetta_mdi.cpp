@@ -5,12 +5,17 @@
 #include "ui/obd/FrmMappetta.h"
 #include "cycle/Richieste.h"
 #include "ui/obd/FrmTuning.h"
+#include "ui/obd/FrmCalcoloVacuum.h"
+#include "ui/shell/Finestre.h"
+#include "ui/shell/PostoPannello.h"
 #include "support/ValoriLiveProva.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <QPointer>
+#include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -72,6 +77,68 @@ TEST_F(MappettaMdi, OpenBesideAnyPageAndRefreshedByTheTimers)
     RichiestaPendente = 0;
     Timer2Tick(); // nothing calls into the closed window
     EXPECT_EQ(RichiestaPendente, 0);
+}
+
+// The small map and the threshold hint stay open from page to page: tool
+// windows tied to the main window (the window system keeps them over it), and
+// on a screen the main window fills they stand inside the page area, over
+// neither the tabs, nor the status bar, nor the switch, on every page; the
+// hint, small, takes free room of the page in front where there is some.
+TEST_F(MappettaMdi, TiedToTheMainWindowAndOverNeitherTabsNorBarOnAnyPage)
+{
+    Carica();
+    mdi->show();
+    const auto sulloSchermo = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (const QSize& d : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(d.width()).arg(d.height()).toStdString());
+        mdi->resize(d);
+        mdi->SelezioneScheda(19);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        Chiama(Pagine.FrmMappetta_Mostra);
+        QPointer<FrmMappetta> m = mdi->findChild<FrmMappetta*>();
+        ASSERT_TRUE(m);
+        m->Timer1->stop();
+        auto* colonna = qobject_cast<FrmTuning*>(Finestre.FrmTuning.data());
+        ASSERT_TRUE(colonna);
+        colonna->CmdInfoSogliaVac->click();
+        QPointer<FrmCalcoloVacuum> h = colonna->Suggerimento;
+        ASSERT_TRUE(h && h->isVisible());
+        for (QWidget* w : {static_cast<QWidget*>(m.data()), static_cast<QWidget*>(h.data())}) {
+            EXPECT_TRUE(w->isWindow());
+            ASSERT_TRUE(w->windowHandle());
+            EXPECT_EQ(w->windowHandle()->transientParent(), mdi->windowHandle()) << w->objectName().toStdString();
+        }
+        EXPECT_TRUE(m->windowFlags() & Qt::Tool);
+        for (int pagina : {19, 0, 12, 2, 18, 10}) {
+            SCOPED_TRACE(pagina);
+            mdi->SelezioneScheda(pagina);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            for (const QWidget* w : {static_cast<QWidget*>(m.data()), static_cast<QWidget*>(h.data())}) {
+                const QRect r = w->frameGeometry();
+                const std::string nome = w->objectName().toStdString();
+                EXPECT_TRUE(mdi->frameGeometry().contains(r)) << nome;
+                EXPECT_FALSE(r.intersects(sulloSchermo(Finestre.FrmSchermate))) << nome << " over the tabs";
+                EXPECT_FALSE(r.intersects(sulloSchermo(Finestre.FrmBar))) << nome << " over the status bar";
+                EXPECT_FALSE(r.intersects(sulloSchermo(Finestre.FrmCommutatore))) << nome << " over the switch";
+            }
+        }
+        // On the general page, alone, the hint covers none of its texts:
+        // the page leaves it room.
+        m->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mdi->SelezioneScheda(19);
+        mdi->SelezioneScheda(0);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QRect r = h->frameGeometry();
+        const QPoint origine = Finestre.FrmGenerale->mapToGlobal(QPoint(0, 0));
+        for (const QRect& t : RettangoliTesti(Finestre.FrmGenerale, nullptr))
+            EXPECT_FALSE(r.intersects(t.translated(origine))) << "over a text of the general page";
+        h->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
