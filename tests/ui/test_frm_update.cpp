@@ -81,6 +81,23 @@ TEST_F(FrmUpdateTest, BlinksWhileARequestIsPendingAndGoes250msAfter)
     EXPECT_LE(orologio.Usec(), ultimoVisto + 250'000 + 30'000);
 }
 
+TEST_F(FrmUpdateTest, TheProgramsOwnReadsDoNotKeepItUpAfterTheWrite)
+{
+    ASSERT_TRUE(RichiediOperazione(RichiestaScriviMessaggio2, true));
+    Tick();
+    ASSERT_TRUE(Visibile());
+    // The write carried out, then one periodic read after another holds the
+    // slot: the indicator goes as after an empty slot.
+    const double ultimoVisto = orologio.Usec();
+    for (int32_t lettura : {RichiestaLeggiMessaggio3, RichiestaLeggiErrori, RichiestaLeggiTabelleAdattive}) {
+        RichiestaPendente = lettura;
+        for (int i = 0; i < 4; ++i)
+            Tick();
+    }
+    EXPECT_FALSE(Visibile()) << "still up " << (orologio.Usec() - ultimoVisto) / 1000 << " ms after the write";
+    EXPECT_FALSE(f->Timer1.isActive());
+}
+
 TEST_F(FrmUpdateTest, StartedWithAnEmptySlotItHidesAtTheFirstTick)
 {
     Chiama(Pagine.FrmUpdate_AvviaLampeggio);

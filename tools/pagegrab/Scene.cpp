@@ -576,15 +576,16 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
     };
     if (fatto())
         return true;
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 5000, QStringLiteral("the request slot to empty before a field is written")))
+    // As the page's switch asks it: the program's own reads give way to it.
+    if (!AttendiFinche(SlotLiberoPerUtente, 5000, QStringLiteral("the request slot to take a write of a field")))
         return false;
     const ListaModifiche lista{Modifica{valore, campo, maschera}};
-    if (messaggio == MsgStato) {
-        ModificheMessaggio2 = lista;
-        RichiediOperazione(RichiestaScriviMessaggio2, true);
-    } else {
-        ModificheMessaggio12 = lista;
-        RichiediOperazione(RichiestaScriviMessaggio12, true);
+    const bool presa = messaggio == MsgStato
+                           ? RichiediOperazioneUtente(RichiestaScriviMessaggio2, true, [&] { ModificheMessaggio2 = lista; })
+                           : RichiediOperazioneUtente(RichiestaScriviMessaggio12, true, [&] { ModificheMessaggio12 = lista; });
+    if (!presa) {
+        Scrivi(QStringLiteral("the write of message %1 field %2 was not taken").arg(messaggio).arg(campo));
+        return false;
     }
     return AttendiFinche(fatto, 8000,
                          QStringLiteral("message %1 field %2 to read back as written").arg(messaggio).arg(campo));
@@ -594,11 +595,17 @@ bool ScriviCampo(int messaggio, int32_t campo, int32_t valore, int32_t maschera)
 // set back as they were.
 void RipristinaAdattamento(ContestoScene& c, int32_t prima, const QString& nome)
 {
+    // Replace as the fitter presses it once the program would take it: with
+    // the car's live values fresh (a page that reads its lists holds them
+    // back for a while on a busy machine, and the program then says that no
+    // ECU answers) and no read of the program's own being carried out.
     FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-    if (avviso && avviso->CmdReplace->isVisible())
+    if (avviso && avviso->CmdReplace->isVisible()
+        && AttendiFinche([] { return EcuInLinea() && SlotLiberoPerUtente(); }, 10000,
+                         QStringLiteral("the ECU in line and the request slot free for Replace")))
         avviso->CmdReplace->click();
-    AttendiFinche([] { return RichiestaPendente == 0 && StatoAvvisoAdattativita != AvvisoSospendi; }, 10000,
-                  QStringLiteral("the adaptation warning to close after Replace"));
+    AttendiFinche([] { return RichiestaPendente != RichiestaScriviMessaggio2 && StatoAvvisoAdattativita != AvvisoSospendi; },
+                  10000, QStringLiteral("the adaptation warning to close after Replace"));
     // Replace sets again the one bit remembered: the other one too, as the
     // car had it, so that the later pictures show the car unchanged.
     for (int32_t bit : {BitAdattamentoObd, BitMappaDinamica})
@@ -714,8 +721,7 @@ void ScenaEmulazioneLambda(ContestoScene& c, const QString& nome)
     }
     if (pronto && lista->isVisible() && !emulazione) {
         // The list as the fitter uses it.
-        AttendiFinche([] { return RichiestaPendente == 0; }, 5000,
-                      QStringLiteral("the request slot to empty before the emulation is switched on"));
+        AttendiFinche(SlotLiberoPerUtente, 5000, QStringLiteral("the request slot to take the emulation switch"));
         lista->setCurrentIndex(1);
         emit lista->activated(1);
         AttendiFinche([] { return (ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitEmulazione) != 0; }, 8000,
@@ -925,8 +931,11 @@ namespace {
 // One try: the guard's question answered Yes as soon as it is on the screen.
 bool ProvaSospendere()
 {
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 60000,
-                       QStringLiteral("the request slot to empty before the adaptation is suspended")))
+    // The car in line (the question is asked of a car that answers) and the
+    // slot as the fitter finds it: a read of the program's own that is only
+    // queued gives way to the answer; one being carried out does not.
+    if (!AttendiFinche([] { return EcuInLinea() && SlotLiberoPerUtente(); }, 60000,
+                       QStringLiteral("the ECU in line and the request slot free for the suspension")))
         return false;
     // Yes once the question is on the screen; a question that does not
     // come up within 60 s is left unanswered (the guard goes on as after
@@ -937,7 +946,7 @@ bool ProvaSospendere()
     da.start();
     QObject::connect(&si, &QTimer::timeout, [&] {
         FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-        if (avviso && avviso->isVisible() && avviso->CmdSi->isVisible()) {
+        if (avviso && avviso->isVisible() && avviso->CmdSi->isVisible() && SlotLiberoPerUtente()) {
             si.stop();
             avviso->CmdSi->click();
         } else if (da.elapsed() > 60000) {
@@ -949,11 +958,16 @@ bool ProvaSospendere()
     NonChiedereAdattativita = 0;
     ControllaAutoAdattamento();
     si.stop();
+    // Done when the write has left the slot and the car reads its bits off
+    // (the program's next read may already hold the slot by then).
+    const auto spenta = [] {
+        return RichiestaPendente != RichiestaScriviMessaggio2
+               && (ValoreCampo(MsgStato, 2).value_or(0) & (BitAdattamentoObd | BitMappaDinamica)) == 0;
+    };
+    const bool presa = StatoAvvisoAdattativita == AvvisoSospendi
+                       && AttendiFinche(spenta, 60000, QStringLiteral("the write that suspends the adaptation"));
     const FrmAbilAutoAdat* avviso = FinestraAvvisoAdattativita();
-    return AttendiFinche([] { return RichiestaPendente == 0; }, 60000,
-                         QStringLiteral("the write that suspends the adaptation"))
-           && avviso && avviso->isVisible()
-           && StatoAvvisoAdattativita == AvvisoSospendi;
+    return presa && avviso && avviso->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi;
 }
 
 } // namespace

@@ -351,8 +351,7 @@ bool GrabLinguaPrimoAvvio(const QString& cartella)
 // shown. False when it did not.
 bool DuranteScrittura(const std::function<void()>& scatta)
 {
-    if (!AttendiFinche([] { return RichiestaPendente == 0; }, 10000,
-                       QStringLiteral("the request slot to empty before a write is held")))
+    if (!AttendiFinche(SlotLiberoPerUtente, 10000, QStringLiteral("the request slot to take a write that is held")))
         return false;
     // Held within the ECU wait of an ordinary write, so that the write goes
     // through once the picture is taken.
@@ -379,11 +378,13 @@ bool DuranteScrittura(const std::function<void()>& scatta)
         scatta();
     });
     const int32_t obd = ValoreCampo(MsgStato, 2).value_or(0) & Lambda::BitObd ? 1 : 0;
-    ModificheMessaggio2 = ListaModifiche{Modifica{obd, 2, Lambda::BitObd}};
     controllo.start();
-    if (!RichiediOperazione(RichiestaScriviMessaggio2, true))
+    if (!RichiediOperazioneUtente(RichiestaScriviMessaggio2, true,
+                                  [&] { ModificheMessaggio2 = ListaModifiche{Modifica{obd, 2, Lambda::BitObd}}; }))
         return false;
-    AttendiFinche([&] { return fatto && RichiestaPendente == 0; }, 10000,
+    // Ended when the write has left the slot (the program's next read may
+    // already hold it).
+    AttendiFinche([&] { return fatto && RichiestaPendente != RichiestaScriviMessaggio2; }, 10000,
                   QStringLiteral("the held write to be pictured and to end"));
     controllo.stop();
     return fatto;
@@ -696,6 +697,19 @@ int main(int argc, char** argv)
         delete mdi;
         return 1;
     }
+    // A box the program shows where no picture expects one (a request
+    // refused, a warning) would wait for a fitter who is not there: it is
+    // said and answered; in a run of the connected car it also fails the
+    // run, since the pictures after it no longer show what they claim. The
+    // states that expect boxes set their own answer below.
+    int boxInattesi = 0;
+    ImpostaGestoreBox([&](const RichiestaBox& b) {
+        if (senzaStato) {
+            Scrivi(QStringLiteral("FAILED a box came up where no picture expects one"));
+            ++boxInattesi;
+        }
+        return RispondiBox(b);
+    });
     if (statoFirmware == QLatin1String("unfinished")) {
         // The backups of an update of this car that did not end, then the
         // car met again: the search brings page 13 with its navigation held.
@@ -737,9 +751,9 @@ int main(int argc, char** argv)
     if (retta) {
         // The fitter asks for gas with the changeover switch once the key is
         // on; the car's rev and deceleration then change over.
-        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && RichiestaPendente == 0; }, 10000,
-                      QStringLiteral("the key on and the request slot empty before the changeover"));
-        RichiediOperazione(RichiestaCommutazione, true);
+        AttendiFinche([] { return (ValoreCampo(MsgLive, 37).value_or(0) & 1) != 0 && SlotLiberoPerUtente(); }, 10000,
+                      QStringLiteral("the key on and the request slot free for the changeover"));
+        RichiediOperazioneUtente(RichiestaCommutazione, true);
     }
     // The logger records while the values are polled, so that its page is
     // pictured recording and then with the saved trace opened.
@@ -960,6 +974,7 @@ int main(int argc, char** argv)
         }
         dentro.stop();
     }
+    errori += boxInattesi;
     mdi->SelezioneScheda(SchedaGenerale);
     mdi->ChiudiDalProgramma();
     delete mdi;

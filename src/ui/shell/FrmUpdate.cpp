@@ -3,6 +3,7 @@
 #include "core/Globali.h"
 #include "core/Pagine.h"
 #include "core/Tempo.h"
+#include "cycle/Richieste.h"
 #include "ui/shell/Aspetto.h"
 #include "ui/shell/Twips.h"
 
@@ -65,7 +66,10 @@ void FrmUpdate::Timer1_Timer()
     // Opaque red and transparent in turn.
     Label1->setAutoFillBackground(!Label1->autoFillBackground());
     Label1->update();
-    if (RichiestaPendente != 0)
+    // Kept up by what the fitter asked for, not by the program's own
+    // periodic reads: one follows another on a busy line, and would hold
+    // "UPDATE" over the page long after the write ended.
+    if (RichiestaPendente != 0 && !RichiestaPeriodica(RichiestaPendente))
         TempoNascondi_usec = TempoUsec() + Permanenza_usec;
     if (TempoUsec() > TempoNascondi_usec) {
         hide();
