@@ -432,7 +432,7 @@ TEST_F(LoggerTracce, WhileRecordingBankTwoReadsNothingOnACarWithOneBank)
         QString banco2;
     };
     const Caso casi[] = {
-        {0x80, QStringLiteral(" - - ")},                   // PID 01 only: no second bank
+        {0x80, QStringLiteral(" - - ")},                // PID 01 only: no second bank
         {0x81, chiuso + QStringLiteral(" ; 50 ; -50")}, // a second bank: its reading
     };
     for (const Caso& c : casi) {
