@@ -189,7 +189,7 @@ QString TestoTempoCursore(int64_t t)
 }
 
 QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t stato2, int32_t breve1,
-                 int32_t lungo1, int32_t breve2, int32_t lungo2)
+                 int32_t lungo1, int32_t breve2, int32_t lungo2, bool secondoBanco)
 {
     // No OBD reading at the sample: each bank's line reads as every other
     // box without a reading does.
@@ -201,7 +201,7 @@ QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t
                + QString::number(lungo);
     };
     return e.banco1 + QLatin1Char('\n') + riga(stato1, breve1, lungo1) + QLatin1Char('\n') + e.banco2
-           + QLatin1Char('\n') + riga(stato2, breve2, lungo2);
+           + QLatin1Char('\n') + (secondoBanco ? riga(stato2, breve2, lungo2) : TestoObdAssente);
 }
 
 LetturaCursore LetturaIdle(double x, const FinestraGrafico& f, const std::vector<int32_t>& xCampioni,
@@ -262,8 +262,10 @@ LetturaCursore LetturaRegistrazione(double x, const std::vector<int32_t>& xCampi
     l.tempo = TestoTempoCursore(int64_t(live.Tempo) - int64_t(inizioRegistrazione));
     const Messaggio* obd = r < static_cast<int32_t>(anelloObd.size()) ? &anelloObd[size_t(r)] : nullptr;
     const bool presente = obd && obd->NumeroCampi() > 0 && Campo(*obd, 0) >= 1;
+    // The sample's own OBD block says whether the car has a second bank, as
+    // the OBD page and the small OBD map read it.
     l.obd = presente ? TestoObd(e, true, Campo(*obd, 26), Campo(*obd, 27), Campo(*obd, 30), Campo(*obd, 34),
-                                Campo(*obd, 38), Campo(*obd, 42))
+                                Campo(*obd, 38), Campo(*obd, 42), (Campo(*obd, 84) & 0x01) != 0)
                      : TestoObd(e, false, 0, 0, 0, 0, 0, 0);
     return l;
 }

@@ -94,9 +94,11 @@ QString TestoValoreCanale(const CanaleLogger& canale, int32_t grezzo);
 QString TestoTempoCursore(int64_t ms);
 // Name, zoom, value and unit of a channel's label.
 QString TestoEtichettaCanale(const CanaleLogger& canale, int32_t grezzo);
-// The four OBD lines; `presente` false: each bank's line reads " - - ".
+// The four OBD lines; `presente` false: each bank's line reads " - - ";
+// `secondoBanco` false (a car whose OBD unit reports no second bank): bank
+// 2's line reads " - - ", its bytes being no reading of it.
 QString TestoObd(const TestiObdLogger& e, bool presente, int32_t stato1, int32_t stato2, int32_t breve1,
-                 int32_t lungo1, int32_t breve2, int32_t lungo2);
+                 int32_t lungo1, int32_t breve2, int32_t lungo2, bool secondoBanco = true);
 
 // Idle: the sample under x of the drawn trace (XCampioni of the last redraw).
 LetturaCursore LetturaIdle(double x, const FinestraGrafico& f, const std::vector<int32_t>& xCampioni,

@@ -231,10 +231,11 @@ TEST(LetturaCursore, RecordingReadsTheRings)
         live[r].Valore.assign(60, 0);
         live[r].Valore[15] = 100 + r;
         live[r].Tempo = 10'000 + 50 * r;
-        obd[r].Valore.assign(60, 0);
+        obd[r].Valore.assign(88, 0);
         obd[r].Valore[0] = r == 1 ? 1 : 0;
         obd[r].Valore[26] = 2;
         obd[r].Valore[30] = -4;
+        obd[r].Valore[84] = 0x81; // a unit with a second bank
     }
     const std::vector<int32_t> xs{200, 250, 300};
     const std::vector<int32_t> slot{0, 1, 2};
@@ -244,6 +245,9 @@ TEST(LetturaCursore, RecordingReadsTheRings)
     EXPECT_FALSE(l.etichette[5].has_value()) << "a hidden channel's label keeps its text";
     EXPECT_EQ(*l.tempo, QStringLiteral("Time: 0'0\"50"));
     EXPECT_EQ(*l.obd, QStringLiteral("B1\nC ; -4 ; 0\nB2\nO ; 0 ; 0"));
+    obd[1].Valore[84] = 0x80; // none: its bank-2 bytes are no reading
+    l = LetturaRegistrazione(220, xs, slot, live, obd, 10'000, canali, e);
+    EXPECT_EQ(*l.obd, QStringLiteral("B1\nC ; -4 ; 0\nB2\n - - "));
     l = LetturaRegistrazione(9999, xs, slot, live, obd, 10'000, canali, e); // right of every step: the last slot
     EXPECT_EQ(*l.etichette[0], QStringLiteral(" [x100]\n102 "));
     EXPECT_EQ(*l.obd, QStringLiteral("B1\n - - \nB2\n - - "));

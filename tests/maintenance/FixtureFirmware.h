@@ -139,6 +139,15 @@ protected:
             Clicca(pagina->CmdCancel);
         Tick(2);
     }
+    // The line back, the key off, Cancel and the reconnection: boot mode.
+    void DiNuovoInBoot()
+    {
+        ecu().clearFaults();
+        ecu().replug();
+        ecu().keyOff();
+        Riconnetti();
+        ASSERT_TRUE(ecu().bootMode());
+    }
 
     // The ECU's configuration made the customer's own: a map cell and a
     // message 3 field that the factory defaults do not hold, stored.

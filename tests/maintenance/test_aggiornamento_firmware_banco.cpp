@@ -1080,14 +1080,10 @@ protected:
                 v.push_back(t);
         return v;
     }
-    // The line back, the key off, Cancel and the reconnection: boot mode.
+    // Boot mode again, and the program read the ECU's boot-mode record.
     void DiNuovoInBoot()
     {
-        ecu().clearFaults();
-        ecu().replug();
-        ecu().keyOff();
-        Riconnetti();
-        ASSERT_TRUE(ecu().bootMode());
+        ASSERT_NO_FATAL_FAILURE(FixtureFirmware::DiNuovoInBoot());
         ASSERT_EQ(Messaggi[MsgIdFirmware].Risposta, RecordModoBoot());
     }
 };

@@ -115,16 +115,6 @@ protected:
         EXPECT_EQ(StatoComunicazione, 2);
     }
 
-    // The line back, the key off, Cancel and the reconnection: boot mode.
-    void DiNuovoInBoot()
-    {
-        ecu().clearFaults();
-        ecu().replug();
-        ecu().keyOff();
-        Riconnetti();
-        ASSERT_TRUE(ecu().bootMode());
-    }
-
     // A customer's car whose update was cut after the erase: boot mode,
     // "up.xar", "up.prd" and the marker holding the customer's car.
     void AutoInBoot()

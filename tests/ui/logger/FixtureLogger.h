@@ -54,6 +54,8 @@ protected:
     }
     FrmLogger& Pagina(QSize dimensione = QSize(1100, 640))
     {
+        // A page going clears the page hooks: the old one goes before the new one sets them.
+        pagina.reset();
         pagina = std::make_unique<FrmLogger>();
         pagina->resize(dimensione);
         pagina->show();

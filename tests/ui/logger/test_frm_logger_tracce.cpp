@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 QByteArray Live(int seme)
@@ -73,6 +75,21 @@ protected:
     {
         Messaggi[size_t(n)].Risposta = trama;
         ASSERT_TRUE(DecodificaRisposta(trama, Messaggi[size_t(n)]));
+    }
+    // Record clicked at 2000 ms, then `coppie` pairs of a live reply and the
+    // OBD reply obd(k), 50 and 10 ms after the one before.
+    void RegistraCoppie(FrmLogger& p, int coppie, const std::function<QByteArray(int)>& obd)
+    {
+        orologio.t = 2'000'000;
+        QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
+        ASSERT_EQ(StatoLogger, 1);
+        for (int k = 1; k <= coppie; ++k) {
+            orologio.Avanza(50'000);
+            ASSERT_NO_FATAL_FAILURE(Decodifica(Live(k), MsgLive));
+            orologio.Avanza(10'000);
+            ASSERT_NO_FATAL_FAILURE(Decodifica(obd(k), MsgObd));
+        }
+        ASSERT_GE(p.NumeroCampiRun, 3);
     }
     OrologioFinto orologio;
 };
@@ -374,16 +391,7 @@ namespace {
 TEST_F(LoggerTracce, WhileRecordingTheReadoutShowsTheSampleUnderTheCursor)
 {
     FrmLogger& p = Pagina();
-    orologio.t = 2'000'000;
-    QTest::mouseClick(p.OptRun[0], Qt::LeftButton);
-    ASSERT_EQ(StatoLogger, 1);
-    for (int k = 1; k <= 4; ++k) {
-        orologio.Avanza(50'000);
-        Decodifica(Live(k), MsgLive);
-        orologio.Avanza(10'000);
-        Decodifica(Obd(k), MsgObd);
-    }
-    ASSERT_GE(p.NumeroCampiRun, 3);
+    ASSERT_NO_FATAL_FAILURE(RegistraCoppie(p, 4, Obd));
     // No mouse has moved: the boxes read the sample under the cursor at the
     // time origin, each text whole in its box.
     EXPECT_TRUE(p.LblTime2->text().startsWith(QStringLiteral("Time: 0'0\""))) << p.LblTime2->text().toStdString();
@@ -400,6 +408,55 @@ TEST_F(LoggerTracce, WhileRecordingTheReadoutShowsTheSampleUnderTheCursor)
         EXPECT_LE(r.height(), l->contentsRect().height());
     }
     QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
+}
+
+// An OBD reply of one unit in closed loop on both banks, trims of +25 % on
+// bank 1 and +50 % / -50 % on bank 2; `banchi` is the unit's bank byte.
+QByteArray ObdBanchi(int banchi)
+{
+    QByteArray d(88, '\0');
+    d[0] = 1;
+    d[26] = d[27] = 0x02;
+    d[30] = d[34] = char(160);
+    d[38] = char(192);
+    d[42] = char(64);
+    d[84] = char(banchi);
+    return TramaRisposta(0x44, d);
+}
+
+TEST_F(LoggerTracce, WhileRecordingBankTwoReadsNothingOnACarWithOneBank)
+{
+    const QString chiuso = Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 17);
+    struct Caso {
+        int banchi;
+        QString banco2;
+    };
+    const Caso casi[] = {
+        {0x80, QStringLiteral(" - - ")},                // PID 01 only: no second bank
+        {0x81, chiuso + QStringLiteral(" ; 50 ; -50")}, // a second bank: its reading
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.banchi);
+        FrmLogger& p = Pagina();
+        // The OBD block is in the table before the start: every slot carries it.
+        Decodifica(ObdBanchi(c.banchi), MsgObd);
+        ASSERT_EQ(Messaggi[MsgObd].Valore[84], c.banchi);
+        ASSERT_NO_FATAL_FAILURE(RegistraCoppie(p, 3, [&](int) { return ObdBanchi(c.banchi); }));
+        const QString attesa = Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 15) + QStringLiteral("\n") + chiuso
+                               + QStringLiteral(" ; 25 ; 25\n") + Lingue.TestoSezione(QStringLiteral("[Frm_Logger]"), 16)
+                               + QStringLiteral("\n") + c.banco2;
+        // As the drawing grows, and under the mouse moved over the chart.
+        EXPECT_EQ(p.LblObdVal->text(), attesa);
+        // Pixel 16 is 240 twips: the step of the live sample at 170 ms. The
+        // mouse comes from left of the time origin, so each case moves it.
+        QTest::mouseMove(p.Pct, QPoint(2, 120));
+        QTest::mouseMove(p.Pct, QPoint(16, 100));
+        QApplication::processEvents();
+        EXPECT_EQ(p.LblTime2->text(), QStringLiteral("Time: 0'0\"170"));
+        EXPECT_EQ(p.LblObdVal->text(), attesa);
+        QTest::mouseClick(p.OptRun[1], Qt::LeftButton);
+        ASSERT_EQ(StatoLogger, 2);
+    }
 }
 
 } // namespace
