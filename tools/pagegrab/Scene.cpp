@@ -904,8 +904,18 @@ QList<QWidget*> FinestreProprie(MDIFrm* mdi)
     return proprie;
 }
 
+bool FigureConAutoInLinea = false;
+
 QImage FiguraPrincipale(MDIFrm* mdi)
 {
+    // The connected car's values as a fitter sees them: on a busy machine
+    // the car's live block can come later than the time it stands for the
+    // car, and every page then reads " - - " for a moment; the picture waits
+    // for a fresh block and a refresh of the display (every 100 ms) that
+    // draws it.
+    if (FigureConAutoInLinea && StatoComunicazione == 2 && !EcuInLinea()
+        && AttendiFinche(EcuInLinea, 10000, QStringLiteral("the car's live values to be fresh for a picture")))
+        Attendi(250);
     const QList<QWidget*> proprie = FinestreProprie(mdi);
     for (QWidget* w : proprie)
         PostoDelSistema(w);

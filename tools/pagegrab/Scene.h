@@ -160,6 +160,10 @@ QByteArray AltrePorteSenzaDispositivo();
 // where a window system puts it first (PostoDelSistema). The fit check of
 // the picture measures what each covers of the main window's texts
 // (FinestreSopraFigura). The picture keeps the main window's size.
+// Set for a run of the connected car: a picture then waits for the car's
+// live values to be fresh (see FiguraPrincipale).
+extern bool FigureConAutoInLinea;
+
 QImage FiguraPrincipale(MDIFrm* mdi);
 // The windows FiguraPrincipale draws over the main window, the one in
 // front last: in the order they were last shown or raised (as a window

@@ -702,6 +702,7 @@ int main(int argc, char** argv)
     // said and answered; in a run of the connected car it also fails the
     // run, since the pictures after it no longer show what they claim. The
     // states that expect boxes set their own answer below.
+    FigureConAutoInLinea = senzaStato;
     int boxInattesi = 0;
     ImpostaGestoreBox([&](const RichiestaBox& b) {
         if (senzaStato) {
