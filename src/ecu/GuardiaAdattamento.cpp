@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -120,10 +119,7 @@ QString TestoAuto(const QByteArray& ecu)
 
 QString PathSospensioniLasciate()
 {
-    const QString cartella = CartellaImpostazioniAdattamento.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                                 : CartellaImpostazioniAdattamento;
-    return cartella + QStringLiteral("/adaptation-suspended.txt");
+    return PathImpostazioni(QStringLiteral("adaptation-suspended.txt"));
 }
 
 void CaricaSospensioniLasciate()
@@ -361,6 +357,5 @@ void ReimpostaGlobaliGuardiaAdattamento()
     sospensioneInCoda = false;
     StatoAvvisoAdattativita = AvvisoInAttesa;
     AdattamentoLasciatoSospeso.clear();
-    CartellaImpostazioniAdattamento.clear();
     ErroreSospensioniLasciate.clear();
 }

@@ -82,11 +82,9 @@ struct SospensioneLasciata {
 };
 inline std::vector<SospensioneLasciata> AdattamentoLasciatoSospeso;
 
-// The folder of the program's settings that keeps them: empty is the
-// user's settings folder of the program (tests give a folder of their own).
-inline QString CartellaImpostazioniAdattamento;
-// "adaptation-suspended.txt" in that folder: one line a car, the bits to set
-// again in decimal, a blank, the car's identity in hexadecimal.
+// "adaptation-suspended.txt" in the program's settings (PathImpostazioni):
+// one line a car, the bits to set again in decimal, a blank, the car's
+// identity in hexadecimal.
 QString PathSospensioniLasciate();
 // Reads the suspensions an earlier run left (start-up does it before the
 // main window loads). A missing or unreadable file leaves none; a line that

@@ -37,7 +37,7 @@ protected:
     {
         FixtureFirmwareMdi::SetUp();
         // The program's settings of this test (the user's settings folder).
-        CartellaImpostazioniAdattamento = dir.filePath(QStringLiteral("user-settings"));
+        CartellaImpostazioni = dir.filePath(QStringLiteral("user-settings"));
     }
     void TearDown() override
     {
@@ -478,7 +478,7 @@ TEST_F(PromemoriaAdattamento, ASuspensionLeftAtTheCloseComesBackAtTheNextRunsCon
     ASSERT_TRUE(Chiuso());
 
     // The next run: nothing of this one in memory but what it keeps on disk.
-    const QString impostazioni = CartellaImpostazioniAdattamento;
+    const QString impostazioni = CartellaImpostazioni;
     mdi.reset();
     FinestraPrincipale = nullptr;
     ReimpostaGlobaliCiclo();
@@ -486,7 +486,7 @@ TEST_F(PromemoriaAdattamento, ASuspensionLeftAtTheCloseComesBackAtTheNextRunsCon
     FlagChiusura = 0;
     StatoComunicazione = 0;
     RichiestaPendente = 0;
-    CartellaImpostazioniAdattamento = impostazioni;
+    CartellaImpostazioni = impostazioni;
     CaricaSospensioniLasciate();
 
     // Another car first: not its suspension; the first car's is kept.
