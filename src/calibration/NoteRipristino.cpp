@@ -4,12 +4,12 @@
 
 #include "calibration/Taratura.h"
 #include "core/FileProtetti.h"
+#include "core/Globali.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -144,10 +144,7 @@ QString ImpostazioniInutilizzabili()
 
 QString PathNoteImpostazioni()
 {
-    const QString cartella = CartellaImpostazioniTaratura.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                                 : CartellaImpostazioniTaratura;
-    return cartella + QStringLiteral("/restore-out-of-date.txt");
+    return PathImpostazioni(QStringLiteral("restore-out-of-date.txt"));
 }
 
 QString PathNoteAccanto()

@@ -280,12 +280,10 @@ QString AvvisoBlocchiNonTolti();
 // a record that a rewrite in its own place left damaged, naming the cars
 // whose restores it held.
 void AvvisaBlocchiNonTolti();
-// Where the program keeps its notes for the user across starts, writable
-// when the record's folder is not: empty is the user's settings folder
-// (tests give a folder of their own). It notes the blocks a session could
-// not drop from the record, each with the record it is about; notes that
-// cannot be written there go beside the record.
-inline QString CartellaImpostazioniTaratura;
+// The program's settings (PathImpostazioni, writable when the record's
+// folder is not) keep its notes for the user across starts: the blocks a
+// session could not drop from the record, each with the record it is about;
+// notes that cannot be written there go beside the record.
 // The restore now offered is a block a session could not drop after its car
 // was put back or its state kept (marked so in the record, or noted): its
 // values may be out of date.

@@ -9,6 +9,7 @@
 #include "core/Tempo.h"
 #include "core/ValoriLive.h"
 
+#include <QStandardPaths>
 #include <QWidget>
 
 void ImpostaPercorsi(const QString& base)
@@ -70,8 +71,17 @@ void AbilitaSeEcuRisponde(QWidget* controllo)
         controllo->setEnabled(risponde);
 }
 
+QString PathImpostazioni(const QString& nome)
+{
+    const QString cartella = CartellaImpostazioni.isEmpty()
+                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                                 : CartellaImpostazioni;
+    return cartella + QLatin1Char('/') + nome;
+}
+
 void ReimpostaGlobaliCore()
 {
+    CartellaImpostazioni.clear();
     SeparatoreDecimale = ".";
     VersioneWindows = {};
     UltimaPortaCom = 19;

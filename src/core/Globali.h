@@ -32,6 +32,14 @@ inline uint8_t PrimoAvvio = 1;
 // Builds every data path of the table on CartellaBase ("/"-joined).
 void ImpostaPercorsi(const QString& cartellaBase);
 
+// The program's own settings that outlive a run (the notes of a
+// calibration's restore, the adaptations left suspended on cars) lie in the
+// user's settings folder of the program, or in CartellaImpostazioni when it
+// is not empty (tests give a folder of their own).
+inline QString CartellaImpostazioni;
+// The file `nome` in that folder.
+QString PathImpostazioni(const QString& nome);
+
 // --- message table and link settings ----------------------------------------
 inline std::vector<Messaggio> Messaggi;
 inline int32_t AttesaPipe_usec = 0;

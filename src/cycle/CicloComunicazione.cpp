@@ -596,6 +596,15 @@ void ChiusuraUtente()
     OrologioCorrente().Sveglia();
 }
 
+void AnnullaChiusuraAttesa()
+{
+    if (!ChiusuraDopoRichiesta)
+        return;
+    ChiusuraDopoRichiesta = false;
+    // The close stopped the live display when it was asked for.
+    Chiama(Pagine.MDIFrm_Timer2Abilitato, true);
+}
+
 void EseguiRichiestaOffline()
 {
     const int32_t codice = RichiestaPendente;
@@ -660,6 +669,7 @@ void TerminaProcessoCom()
 void ReimpostaGlobaliCiclo()
 {
     Ciclo = ServiziCiclo();
+    DimenticaRichiestaInCoda();
     GuardiaTimer1 = false;
     FlagRipristinoTaratura = 0;
     ApriLoggerRichiesto = false;

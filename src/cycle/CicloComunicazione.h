@@ -125,6 +125,10 @@ inline void EseguiTickTimer1() { Timer1Tick(); }
 // request runs or waits to run against the ECU, otherwise once that request
 // has ended (ChiusuraDopoRichiesta). Never cuts a write.
 void ChiusuraUtente();
+// The user's close that waits for a request is called off (the request it
+// waited for, the restore of the adaptation, could not go): the program
+// stays, and its live display runs again.
+void AnnullaChiusuraAttesa();
 
 // The offline execution of the pending request on the local copies (state 4),
 // then the trace open asked for by the logger page. Called by the tick.

@@ -21,6 +21,8 @@
 #include "files/SalvaTutto.h"
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 bool RichiediOperazione(int32_t codice, bool indicatore, const std::function<void()>& datiRichiesta)
 {
@@ -55,6 +57,54 @@ bool RichiediOperazioneUtente(int32_t codice, bool indicatore, const std::functi
     RichiestaPendente = 0;
     return RichiediOperazione(codice, indicatore, datiRichiesta);
 }
+
+namespace {
+
+// The request of the fitter's that waits for the read being carried out.
+struct RichiestaInCoda {
+    int32_t codice = NessunaRichiesta;
+    bool indicatore = true;
+    std::function<void()> dati;
+    std::function<void()> persa;
+};
+std::optional<RichiestaInCoda> inCoda;
+
+} // namespace
+
+EsitoRichiestaUtente RichiediOperazioneUtenteInCoda(int32_t codice, bool indicatore,
+                                                    std::function<void()> datiRichiesta,
+                                                    std::function<void()> persa)
+{
+    if (RichiediOperazioneUtente(codice, indicatore, datiRichiesta))
+        return EsitoRichiestaUtente::Presa;
+    // Only a read the dispatcher is carrying out is waited for: it ends on
+    // its own within the tick. A request of the fitter's in the slot, or one
+    // already waiting, keeps its place.
+    if (inCoda || StatoComunicazione != 3 || !RichiestaPeriodica(RichiestaPendente))
+        return EsitoRichiestaUtente::Rifiutata;
+    inCoda = RichiestaInCoda{codice, indicatore, std::move(datiRichiesta), std::move(persa)};
+    return EsitoRichiestaUtente::InCoda;
+}
+
+bool RichiestaUtenteInCoda() { return inCoda.has_value(); }
+
+void InoltraRichiestaInCoda()
+{
+    if (!inCoda)
+        return;
+    RichiestaInCoda r = std::move(*inCoda);
+    inCoda.reset();
+    // Made for the car in line when it was asked for: it goes only to that
+    // car, never to whatever answers after a search, nor onto the copies.
+    const bool va = RichiestaPendente == NessunaRichiesta && EcuInLinea() && !RicercaDovuta() && FlagOffline != 1
+                    && FlagChiusura != 1;
+    if (!va || !RichiediOperazione(r.codice, r.indicatore, r.dati)) {
+        if (r.persa)
+            r.persa();
+    }
+}
+
+void DimenticaRichiestaInCoda() { inCoda.reset(); }
 
 void MostraFallimentoRichiesta(int32_t codice)
 {
@@ -507,4 +557,6 @@ void EseguiRichiesta()
     // The single exit.
     if (svuota)
         RichiestaPendente = 0;
+    // A request of the fitter's that waited for this one goes next.
+    InoltraRichiestaInCoda();
 }

@@ -5,7 +5,9 @@
 //
 // A page prepares the data of an operation (an edit list, a prepared frame,
 // the map block, a file path) and posts the code. Only one request exists at
-// a time: a post into a taken slot is dropped, not queued.
+// a time: a post into a taken slot is dropped, not queued (only the
+// fitter's answer to the adaptation question and its restore wait for a
+// read being carried out, RichiediOperazioneUtenteInCoda).
 #include <cstdint>
 #include <functional>
 
@@ -77,6 +79,35 @@ bool SlotLiberoPerUtente();
 // seconds later. False (nothing stored) when SlotLiberoPerUtente is false.
 bool RichiediOperazioneUtente(int32_t codice, bool indicatore = true,
                               const std::function<void()>& datiRichiesta = {});
+
+// What became of a request of the fitter's that may wait its turn.
+enum class EsitoRichiestaUtente {
+    Presa,     // in the slot now
+    InCoda,    // waits for the read the dispatcher is carrying out
+    Rifiutata, // nothing stored: another request of the fitter's holds the slot
+};
+// A request of the fitter's that must not be lost to the program's own
+// reads (the answer to the adaptation question, its restore). Taken as
+// RichiediOperazioneUtente takes it; while the dispatcher is carrying out a
+// periodic read it waits instead, one at a time: when the read ends it is
+// the very next request in the slot, before any further periodic read can
+// be posted. `datiRichiesta` runs only when the request is put in the slot
+// (at once or then), so that nothing of a request that does not go is left
+// behind. When the car is no longer in line at the read's end (the line
+// lost, a search due, offline or the close asked for), the request is
+// dropped instead and `persa` runs, to tell the fitter.
+EsitoRichiestaUtente RichiediOperazioneUtenteInCoda(int32_t codice, bool indicatore,
+                                                    std::function<void()> datiRichiesta,
+                                                    std::function<void()> persa);
+// A request of the fitter's waits for the read being carried out.
+bool RichiestaUtenteInCoda();
+// The dispatcher, at the end of each request with the slot emptied: the
+// request waiting for it goes into the slot, or is dropped (see above).
+// Called by EseguiRichiesta.
+void InoltraRichiestaInCoda();
+// The request waiting its turn forgotten without a word and without its
+// data (the state after start-up; tests use it between cases).
+void DimenticaRichiestaInCoda();
 
 // Carries out the pending request against the ECU (state 3, called by the
 // tick only). Each failed step shows the failure box and the request goes on

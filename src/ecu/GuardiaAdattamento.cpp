@@ -8,13 +8,13 @@
 #include "core/Tempo.h"
 #include "core/ValoreCampo.h"
 #include "core/ValoriLive.h"
+#include "cycle/CicloComunicazione.h"
 #include "cycle/Richieste.h"
 #include "ecu/Modifiche.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -59,20 +59,41 @@ std::vector<SospensioneLasciata>::iterator SospensioneDi(const QByteArray& ecu)
                         [&](const SospensioneLasciata& s) { return s.ecu == ecu; });
 }
 
-// The suspension just taken is the connected car's: remembered with that
-// car, so that neither a closed window, a new connection nor the program's
-// close loses it.
-void RicordaSospensione()
+// The suspension of `bit` just taken is the connected car's: remembered
+// with that car, so that neither a closed window, a new connection nor the
+// program's close loses it.
+void RicordaSospensione(int32_t bit)
 {
     if (!EcuCollegata() || !DatiEcuAttuali)
         return;
     const QByteArray ecu = IdentitaEcuCollegata();
     auto it = SospensioneDi(ecu);
     if (it == AdattamentoLasciatoSospeso.end())
-        AdattamentoLasciatoSospeso.push_back(SospensioneLasciata{ecu, BitAdattativitaSospesa});
+        AdattamentoLasciatoSospeso.push_back(SospensioneLasciata{ecu, bit});
     else
-        it->bit |= BitAdattativitaSospesa;
+        it->bit |= bit;
     ScriviSospensioniLasciate();
+}
+
+// The fitter's Yes waits for the program's read being carried out: it is
+// neither sent nor remembered yet.
+bool sospensioneInCoda = false;
+
+QString TitoloPrincipale()
+{
+    return Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+}
+
+// The suspension did not go (another request held the slot, or the car
+// was lost before its turn came): nothing was suspended, so the shrunk
+// window, which would offer to restore what was never cleared, goes, and
+// the fitter is told.
+void SospensioneNonPresa()
+{
+    Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+    StatoAvvisoAdattativita = AvvisoRisposto;
+    MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 6), QMessageBox::Ok, QMessageBox::Warning,
+              TitoloApplicazione);
 }
 
 // The suspension this program left on the car read in this connection.
@@ -98,10 +119,7 @@ QString TestoAuto(const QByteArray& ecu)
 
 QString PathSospensioniLasciate()
 {
-    const QString cartella = CartellaImpostazioniAdattamento.isEmpty()
-                                 ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                                 : CartellaImpostazioniAdattamento;
-    return cartella + QStringLiteral("/adaptation-suspended.txt");
+    return PathImpostazioni(QStringLiteral("adaptation-suspended.txt"));
 }
 
 void CaricaSospensioniLasciate()
@@ -180,9 +198,10 @@ bool ControllaAutoAdattamento()
 {
     if (NonChiedereAdattativita == 1)
         return false;
-    // Offline the edit changes the copies in memory only: no adaptation runs
-    // there to overwrite it, and a suspension would reach no car.
-    if (StatoComunicazione == 4)
+    // Without the car in line (offline, the line lost, a search running) the
+    // edit changes the copies in memory only: no adaptation runs there to
+    // overwrite it, and a suspension would reach no car.
+    if (!EcuInLinea())
         return false;
     const int32_t flags = FlagsMessaggio2();
     if ((flags & (BitAdattamentoObd | BitMappaDinamica)) == 0)
@@ -206,40 +225,59 @@ bool ControllaAutoAdattamento()
     if (StatoAvvisoAdattativita != AvvisoSospendi)
         return true;
 
-    // Yes: clear both bits with one write of message 2. The edits are queued
-    // only when the request is taken: a list left behind by a dropped request
-    // would be written by some later, unrelated write of message 2.
-    const bool presa = RichiediOperazioneUtente(RichiestaScriviMessaggio2, true, [] {
-        ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
-    });
-    if (presa) {
-        RicordaSospensione();
-    } else {
-        // Nothing was suspended: the shrunk window would offer to restore
-        // what was never cleared.
-        Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
-        StatoAvvisoAdattativita = AvvisoRisposto;
-        MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 6), QMessageBox::Ok,
-                  QMessageBox::Warning, TitoloApplicazione);
-    }
+    // Yes: clear both bits with one write of message 2. The edits are set,
+    // and the suspension remembered, only when the request goes into the
+    // slot (at once, or after the program's read that the answer came
+    // during): a list left behind by a dropped request would be written by
+    // some later, unrelated write of message 2.
+    const int32_t bit = BitAdattativitaSospesa;
+    const EsitoRichiestaUtente esito = RichiediOperazioneUtenteInCoda(
+        RichiestaScriviMessaggio2, true,
+        [bit] {
+            sospensioneInCoda = false;
+            ModificheMessaggio2 = {Modifica{0, 2, BitAdattamentoObd}, Modifica{0, 2, BitMappaDinamica}};
+            RicordaSospensione(bit);
+        },
+        [] {
+            sospensioneInCoda = false;
+            SospensioneNonPresa();
+        });
+    if (esito == EsitoRichiestaUtente::InCoda)
+        sospensioneInCoda = true;
+    else if (esito == EsitoRichiestaUtente::Rifiutata)
+        SospensioneNonPresa();
     return true;
 }
 
-bool AccodaRipristinoAdattamento()
+bool AccodaRipristinoAdattamento(bool dallaChiusura)
 {
-    // Queued only with the request: an edit left in the list of a dropped
-    // request would make the user believe the adaptation is back, and would
-    // go out with some later, unrelated write of message 2.
-    return RichiediOperazioneUtente(RichiestaScriviMessaggio2, true, [] {
-        ModificheMessaggio2 = {Modifica{1, 2, BitAdattativitaSospesa}};
-    });
+    // Set only when the request goes into the slot: an edit left in the list
+    // of a dropped request would make the user believe the adaptation is
+    // back, and would go out with some later, unrelated write of message 2.
+    const int32_t bit = BitAdattativitaSospesa;
+    const EsitoRichiestaUtente esito = RichiediOperazioneUtenteInCoda(
+        RichiestaScriviMessaggio2, true, [bit] { ModificheMessaggio2 = {Modifica{1, 2, bit}}; },
+        [bit, dallaChiusura] {
+            // The car was lost before the restore's turn came: it still holds
+            // the suspension, so the reminder is up again; a close that
+            // waited for the restore stays.
+            if (dallaChiusura)
+                AnnullaChiusuraAttesa();
+            BitAdattativitaSospesa = bit;
+            Chiama(Pagine.FrmAbilAutoAdat_MostraSospesa);
+            MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 7), QMessageBox::Ok, QMessageBox::Warning,
+                      TitoloPrincipale());
+        });
+    return esito != EsitoRichiestaUtente::Rifiutata;
 }
 
-bool ChiusuraConfermataAdattamento()
+namespace {
+
+bool ChiusuraConfermataSospensioni()
 {
     if (AdattamentoLasciatoSospeso.empty())
         return true;
-    const QString titolo = Pagine.MDIFrm_Titolo ? Pagine.MDIFrm_Titolo() : TitoloApplicazione;
+    const QString titolo = TitoloPrincipale();
     const QString a = QStringLiteral("\r\n");
     // The car in line is "the ECU connected"; every other car is named.
     // The close waits for a request only while the cycle runs requests (not
@@ -281,7 +319,7 @@ bool ChiusuraConfermataAdattamento()
         return false;
     }
     BitAdattativitaSospesa = bitQui;
-    if (!AccodaRipristinoAdattamento()) {
+    if (!AccodaRipristinoAdattamento(true)) {
         MostraBox(Lingue.TestoSezione(MarcatoreAvvisoAdattativita, 7), QMessageBox::Ok, QMessageBox::Warning,
                   titolo);
         return false;
@@ -293,12 +331,31 @@ bool ChiusuraConfermataAdattamento()
     return true;
 }
 
+} // namespace
+
+bool ChiusuraConfermataAdattamento()
+{
+    if (!ChiusuraConfermataSospensioni())
+        return false;
+    // A Yes still waiting for the program's read is remembered only once it
+    // goes: the close, which then asks nothing more, would leave the car
+    // without its adaptation. The edit it was for will not be made now: it
+    // is not sent, and nothing of it stays.
+    if (sospensioneInCoda) {
+        sospensioneInCoda = false;
+        DimenticaRichiestaInCoda();
+        Chiama(Pagine.FrmAbilAutoAdat_Chiudi);
+        StatoAvvisoAdattativita = AvvisoRisposto;
+    }
+    return true;
+}
+
 void ReimpostaGlobaliGuardiaAdattamento()
 {
     NonChiedereAdattativita = 0;
     BitAdattativitaSospesa = 0;
+    sospensioneInCoda = false;
     StatoAvvisoAdattativita = AvvisoInAttesa;
     AdattamentoLasciatoSospeso.clear();
-    CartellaImpostazioniAdattamento.clear();
     ErroreSospensioniLasciate.clear();
 }

@@ -48,19 +48,25 @@ inline constexpr double AttesaAvvisoAdattativita_usec = 150'000;
 // Called by an edit handler before it changes corrections by hand. True:
 // abandon the edit (the adaptation is on and the user was asked); false: go
 // on. After a Yes the two adaptation bits are cleared through request 27
-// (a periodic read waiting in the slot gives way to it); when the slot is
-// taken by another request nothing is queued, the user is told and the
-// window is closed. Offline no adaptation runs on the copies in memory: the
-// edit goes on without a question.
+// (a periodic read waiting in the slot gives way to it; one the dispatcher
+// is carrying out is waited for, and the write goes right after it). When
+// the slot is taken by another request of the fitter's, or the car is lost
+// before the write's turn came, nothing is written or remembered, the user
+// is told and the window is closed. Without the car in line (offline, the
+// line lost, a search running) no adaptation runs on the copies in memory
+// that the edit changes: it goes on without a question.
 bool ControllaAutoAdattamento();
 
 // The warning window's Replace (and its close by hand while the adaptation
-// is suspended): request 27 is posted with the busy indicator and message
-// 2's edit list becomes one edit that sets BitAdattativitaSospesa in field 2.
-// False when another request holds the slot (a periodic read waiting there
-// gives way): nothing is queued and the window stays, so the user can try
-// again.
-bool AccodaRipristinoAdattamento();
+// is suspended; `dallaChiusura`: the Yes of the program's close): request 27
+// is posted with the busy indicator and message 2's edit list becomes one
+// edit that sets BitAdattativitaSospesa in field 2. A read the dispatcher is
+// carrying out is waited for, as for the suspension. False when another
+// request of the fitter's holds the slot: nothing is queued and the window
+// stays, so the user can try again. When the car is lost before the
+// restore's turn came, the user is told, the reminder is up again and the
+// close that waited for the restore stays.
+bool AccodaRipristinoAdattamento(bool dallaChiusura = false);
 
 // The adaptation this program left suspended on a car: which car (its
 // identity as read on connection, IdentitaEcuCollegata) and the bits that
@@ -76,11 +82,9 @@ struct SospensioneLasciata {
 };
 inline std::vector<SospensioneLasciata> AdattamentoLasciatoSospeso;
 
-// The folder of the program's settings that keeps them: empty is the
-// user's settings folder of the program (tests give a folder of their own).
-inline QString CartellaImpostazioniAdattamento;
-// "adaptation-suspended.txt" in that folder: one line a car, the bits to set
-// again in decimal, a blank, the car's identity in hexadecimal.
+// "adaptation-suspended.txt" in the program's settings (PathImpostazioni):
+// one line a car, the bits to set again in decimal, a blank, the car's
+// identity in hexadecimal.
 QString PathSospensioniLasciate();
 // Reads the suspensions an earlier run left (start-up does it before the
 // main window loads). A missing or unreadable file leaves none; a line that
@@ -94,10 +98,13 @@ inline QString ErroreSospensioniLasciate;
 // with its adaptation suspended: true when the program may close.
 // - The car connected holds it: Yes restores it (request 27, the close then
 //   waits for the write), No leaves it suspended, Cancel stays; a restore
-//   that cannot be queued now is said and the program stays.
+//   that cannot be queued now, or is dropped before it goes, is said and
+//   the program stays.
 // - Only cars not connected (offline, no ECU answering, another car): the
 //   fitter is told which cars keep it and how to restore it; Ok closes,
 //   Cancel stays.
+// A suspension still waiting for the program's read when the close goes on
+// is not sent: the car keeps its adaptation.
 bool ChiusuraConfermataAdattamento();
 
 // The connected ECU as a car: its identification record and its production

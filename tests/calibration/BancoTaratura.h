@@ -159,7 +159,7 @@ protected:
         LeggiTipo_Inj_SensLevel_Lambda(RigheConfigScale);
         ImpostaPercorsi(dir.path());
         // The user's own notes stay in the case's folder.
-        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
+        CartellaImpostazioni = dir.filePath(QStringLiteral("user-settings"));
         QDir(dir.path()).mkpath(QStringLiteral("lng"));
         QDir(dir.path()).mkpath(QStringLiteral("Tune"));
         QFile::copy(QStringLiteral(TEST_DATA_DIR "/paratun/fast.txt"), PathParaTun);

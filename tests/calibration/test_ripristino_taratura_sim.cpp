@@ -1550,7 +1550,7 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         if (note != NelleImpostazioni) {
             // A file where the settings folder should be: nothing can be made in it.
             ASSERT_TRUE(ScriviFileProva(dir.filePath(QStringLiteral("blocked")), "x"));
-            CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("blocked/settings"));
+            CartellaImpostazioni = dir.filePath(QStringLiteral("blocked/settings"));
         }
         const QString accanto = QFileInfo(PathRipristinoTaratura()).absolutePath() + QStringLiteral("/RipTun-out-of-date.txt");
         if (note == DaNessunaParte)
@@ -1678,7 +1678,7 @@ TEST_F(RipristinoTaratura, AStaleBlockIsNamedAtTheCloseAndOfferedLaterWithNoAsEn
         EXPECT_TRUE(visti[0].testo.startsWith(Voce(note == NelleImpostazioni ? 73 : 143))) << visti[0].testo.toStdString();
         const IstantaneaEcu dopoA = Istantanea(*autoA);
         EXPECT_TRUE(dopoA == primaA) << Descrivi(primaA, dopoA);
-        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
+        CartellaImpostazioni = dir.filePath(QStringLiteral("user-settings"));
         banco.reset();
         TearDown();
     }
@@ -1820,7 +1820,7 @@ TEST_F(RipristinoTaratura, AStaleBlockNothingCouldNoteIsKnownOnceTheCauseHasGone
     const QString temporaneo = PathRipristinoTaratura() + QStringLiteral(".new");
     for (const bool recordBloccato : {false, true}) {
         SCOPED_TRACE(recordBloccato ? "the record refuses the mark too" : "the record takes the mark");
-        CartellaImpostazioniTaratura = impostazioni;
+        CartellaImpostazioni = impostazioni;
         ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), TestoFileRipristino({r})));
         Riavvia();
         ASSERT_TRUE(RipristinoTaraturaDovuto());
@@ -1830,7 +1830,7 @@ TEST_F(RipristinoTaratura, AStaleBlockNothingCouldNoteIsKnownOnceTheCauseHasGone
         ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), precedente));
         ASSERT_TRUE(QDir().mkpath(temporaneo));
         ASSERT_TRUE(ScriviFileProva(dir.filePath(QStringLiteral("blocked")), "x"));
-        CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("blocked/settings"));
+        CartellaImpostazioni = dir.filePath(QStringLiteral("blocked/settings"));
         ASSERT_TRUE(QDir().mkpath(accanto));
         if (recordBloccato)
             RiscritturaSulPostoTaratura = [](const QString&, const QByteArray&, QString* errore) {
@@ -1861,7 +1861,7 @@ TEST_F(RipristinoTaratura, AStaleBlockNothingCouldNoteIsKnownOnceTheCauseHasGone
         // record are usable again.
         RiscritturaSulPostoTaratura = nullptr;
         QFile::remove(dir.filePath(QStringLiteral("blocked")));
-        CartellaImpostazioniTaratura = impostazioni;
+        CartellaImpostazioni = impostazioni;
         QDir(accanto).removeRecursively();
         if (recordBloccato) {
             // Closed again, with the record still not to be made anew: the
@@ -1913,10 +1913,10 @@ TEST_F(RipristinoTaratura, ABlockNotedForAnotherRecordIsNotedForThisOneWhenItCan
     const QByteArray qui =
         blocco + ' ' + (QFileInfo(QFileInfo(PathRipristinoTaratura()).absolutePath()).canonicalFilePath()
                         + QStringLiteral("/RipTun.txt")).toUtf8();
-    CartellaImpostazioniTaratura = dir.filePath(QStringLiteral("user-settings"));
-    const QString note = CartellaImpostazioniTaratura + QStringLiteral("/restore-out-of-date.txt");
+    CartellaImpostazioni = dir.filePath(QStringLiteral("user-settings"));
+    const QString note = CartellaImpostazioni + QStringLiteral("/restore-out-of-date.txt");
     ASSERT_TRUE(ScriviFileProva(PathRipristinoTaratura(), record));
-    ASSERT_TRUE(QDir().mkpath(CartellaImpostazioniTaratura));
+    ASSERT_TRUE(QDir().mkpath(CartellaImpostazioni));
     ASSERT_TRUE(ScriviFileProva(note, altrove + "\r\n"));
     // Started again with a record that cannot be rewritten in its place.
     auto riavviaSolaLettura = [&] {

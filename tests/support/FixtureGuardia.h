@@ -35,6 +35,8 @@ protected:
     {
         AssicuraApplicazione();
         ReimpostaGlobaliProgramma();
+        // The car in line: only then does the guard ask.
+        FonteValoriLive = FonteLive::Ecu;
         ASSERT_NO_FATAL_FAILURE(CaricaSetComSpedito());
         ImpostaOrologio(&orologio);
         ASSERT_TRUE(dir.isValid());

@@ -15,6 +15,7 @@
 #include "ecu/GuardiaAdattamento.h"
 #include "ecu/Mappa.h"
 #include "ui/maps/FrmMatrix.h"
+#include "ui/tuning/FrmCompensa.h"
 #include "ui/obd/FrmMappetta.h"
 #include "ui/shell/FrmAbilAutoAdat.h"
 #include "ui/shell/FrmRicercaPorta.h"
@@ -36,7 +37,7 @@ protected:
     {
         FixtureFirmwareMdi::SetUp();
         // The program's settings of this test (the user's settings folder).
-        CartellaImpostazioniAdattamento = dir.filePath(QStringLiteral("user-settings"));
+        CartellaImpostazioni = dir.filePath(QStringLiteral("user-settings"));
     }
     void TearDown() override
     {
@@ -115,6 +116,29 @@ protected:
         Aggiorna(4); // the write the answer or the step posted
         return domanda;
     }
+    // A step of a compensation table with the key "+", as the fitter presses
+    // it on the compensation page in front; the adaptation question, when it
+    // opens, answered Yes. No tick after it. True when the question opened.
+    bool PassoCompensazioneSi()
+    {
+        auto* pagina = qobject_cast<FrmCompensa*>(Finestre.FrmCompensa.data());
+        EXPECT_TRUE(pagina && pagina->isVisible()) << "the compensation page in front";
+        if (!pagina)
+            return false;
+        QTableWidget* griglia = pagina->Griglie[0];
+        griglia->setCurrentCell(1, 1);
+        bool domanda = false;
+        QObject durata;
+        QTimer::singleShot(0, &durata, [&] {
+            FrmAbilAutoAdat* w = Avviso();
+            if (!w || !w->isVisible() || !w->CmdSi->isVisible())
+                return;
+            domanda = true;
+            QTest::mouseClick(w->CmdSi, Qt::LeftButton);
+        });
+        QTest::keyClick(griglia, Qt::Key_Plus);
+        return domanda;
+    }
     // The adaptation suspended from the map page: the question, Yes, the
     // write, the shrunk reminder.
     void Sospendi(const std::function<void()>& leggendo = {})
@@ -138,6 +162,32 @@ protected:
         banco->Avanza(2100);
         Timer2Tick();
         ASSERT_EQ(RichiestaPendente, RichiestaLeggiTabelleAdattive) << "the small map's periodic read";
+    }
+    // The small map's read posted, then the tick that carries it out, with
+    // `azione` (the fitter's press) at the first pass of the window events
+    // in it: the read's first wait for the ECU's reply.
+    void DuranteLetturaMappetta(const std::function<void()>& azione)
+    {
+        // The cycle runs meanwhile, as every 50 ms: the car stays in line.
+        for (int i = 0; i < 60 && RichiestaPendente != RichiestaLeggiTabelleAdattive; ++i) {
+            Tick();
+            Timer2Tick();
+        }
+        ASSERT_EQ(RichiestaPendente, RichiestaLeggiTabelleAdattive) << "the small map's periodic read";
+        ASSERT_TRUE(EcuInLinea());
+        bool fatta = false;
+        {
+            QObject durata; // the press goes with the tick
+            QTimer::singleShot(0, &durata, [&] {
+                fatta = true;
+                EXPECT_EQ(StatoComunicazione, 3) << "the read being carried out";
+                EXPECT_EQ(RichiestaPendente, RichiestaLeggiTabelleAdattive);
+                EXPECT_GT(AtteseInCorso(), 0) << "inside a wait of the read";
+                azione();
+            });
+            Tick();
+        }
+        ASSERT_TRUE(fatta) << "the press inside the read";
     }
     // How many cars the program's settings keep a suspension for (the file
     // as a later run reads it).
@@ -428,7 +478,7 @@ TEST_F(PromemoriaAdattamento, ASuspensionLeftAtTheCloseComesBackAtTheNextRunsCon
     ASSERT_TRUE(Chiuso());
 
     // The next run: nothing of this one in memory but what it keeps on disk.
-    const QString impostazioni = CartellaImpostazioniAdattamento;
+    const QString impostazioni = CartellaImpostazioni;
     mdi.reset();
     FinestraPrincipale = nullptr;
     ReimpostaGlobaliCiclo();
@@ -436,7 +486,7 @@ TEST_F(PromemoriaAdattamento, ASuspensionLeftAtTheCloseComesBackAtTheNextRunsCon
     FlagChiusura = 0;
     StatoComunicazione = 0;
     RichiestaPendente = 0;
-    CartellaImpostazioniAdattamento = impostazioni;
+    CartellaImpostazioni = impostazioni;
     CaricaSospensioniLasciate();
 
     // Another car first: not its suspension; the first car's is kept.
@@ -505,5 +555,127 @@ TEST_F(PromemoriaAdattamento, AMapStepGoesPastAPeriodicReadAndSaysWhyWhenTheSlot
     EXPECT_FALSE(banco->box.mostrati[box].testo.isEmpty());
     RichiestaPendente = 0;
 }
+
+// --- a press during the program's own read --------------------------------------
+
+// What the fitter presses while the dispatcher carries out the small map's
+// read: the suspension's Yes, Restore, or Yes at the program's close.
+enum class Pressione { Si, Ripristino, SiAllaChiusura };
+
+struct CasoDuranteLettura {
+    const char* nome;
+    Pressione pressione;
+    bool lineaPersa; // the ECU goes silent in the same read
+};
+
+class DuranteLettura : public PromemoriaAdattamento, public ::testing::WithParamInterface<CasoDuranteLettura> {};
+
+const CasoDuranteLettura CasiDuranteLettura[] = {
+    {"Yes waits for the read, then suspends", Pressione::Si, false},
+    {"Restore waits for the read, then restores", Pressione::Ripristino, false},
+    {"the close's Yes waits for the read, restores, then closes", Pressione::SiAllaChiusura, false},
+    {"Yes dropped: the line lost in the read", Pressione::Si, true},
+    {"Restore dropped: the line lost in the read", Pressione::Ripristino, true},
+    {"the close's Yes dropped: the line lost in the read", Pressione::SiAllaChiusura, true},
+};
+
+// The answer is never lost to the read: it goes right after it, before any
+// further periodic read; when the car is lost in the read it is dropped,
+// nothing of it is left for a later write, and the fitter is told.
+TEST_P(DuranteLettura, ThePressWaitsForTheReadAndGoesRightAfterIt)
+{
+    const CasoDuranteLettura& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Collega(ScenarioDataPrecedente(), BitAdattamentoObd));
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta());
+    if (c.pressione == Pressione::Si) {
+        // A step of the compensation page goes to the guard at once (a map
+        // press finds the read in the slot and says so first).
+        mdi->SelezioneScheda(SchedaCompensazioni);
+        Timer2Tick();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Sospendi());
+    }
+    const auto box = banco->box.mostrati.size();
+
+    bool domanda = false;
+    ASSERT_NO_FATAL_FAILURE(DuranteLetturaMappetta([&] {
+        switch (c.pressione) {
+        case Pressione::Si:
+            domanda = PassoCompensazioneSi();
+            break;
+        case Pressione::Ripristino:
+            Ripristina();
+            break;
+        case Pressione::SiAllaChiusura:
+            banco->box.risposte = {QMessageBox::Yes};
+            mdi->close();
+            break;
+        }
+        if (c.lineaPersa)
+            ecu().unplug();
+    }));
+    if (c.pressione == Pressione::Si)
+        EXPECT_TRUE(domanda) << "the adaptation question";
+    std::vector<std::string> testi;
+    for (auto i = box; i < banco->box.mostrati.size(); ++i)
+        testi.push_back(banco->box.mostrati[i].testo.toStdString());
+    std::vector<std::string> attesi;
+    if (c.pressione == Pressione::SiAllaChiusura)
+        attesi.push_back(Testo(8).toStdString());
+
+    if (c.lineaPersa) {
+        ASSERT_EQ(FlagRicercaEcu, 1) << "the line lost in the read";
+        // The read's own word on its failure, then the press's.
+        attesi.push_back(Lingue.Voce(29).toStdString());
+        attesi.push_back(Testo(c.pressione == Pressione::Si ? 6 : 7).toStdString());
+        EXPECT_EQ(testi, attesi) << "the fitter told";
+        EXPECT_NE(RichiestaPendente, RichiestaScriviMessaggio2);
+        EXPECT_TRUE(ModificheVuote(ModificheMessaggio2)) << "no edit left for a later write of message 2";
+        EXPECT_FALSE(Chiuso());
+        EXPECT_FALSE(ChiusuraDopoRichiesta) << "the close that waited for the restore stays";
+        if (c.pressione == Pressione::Si) {
+            EXPECT_EQ(BitAuto(), BitAdattamentoObd) << "nothing suspended";
+            EXPECT_FALSE(Avviso() && Avviso()->isVisible()) << "nothing to restore";
+            EXPECT_EQ(SospensioniSalvate(), 0u) << "nothing remembered";
+        } else {
+            EXPECT_EQ(BitAuto(), 0) << "still suspended";
+            EXPECT_TRUE(PromemoriaInVista()) << "the reminder is up again";
+            EXPECT_EQ(SospensioniSalvate(), 1u);
+        }
+        if (c.pressione == Pressione::SiAllaChiusura) {
+            EXPECT_TRUE(mdi->Timer2.isActive()) << "the live display runs again";
+            mdi->Timer2.stop();
+        }
+        return;
+    }
+
+    EXPECT_EQ(testi, attesi) << "nothing refused";
+    ASSERT_EQ(RichiestaPendente, RichiestaScriviMessaggio2) << "the press is the next request";
+    // The small map's next read finds the slot taken: the write goes first.
+    banco->Avanza(2100);
+    Timer2Tick();
+    EXPECT_EQ(RichiestaPendente, RichiestaScriviMessaggio2);
+    EXPECT_FALSE(Chiuso());
+    Tick();
+    EXPECT_NE(RichiestaPendente, RichiestaScriviMessaggio2) << "written";
+    if (c.pressione == Pressione::Si) {
+        EXPECT_EQ(BitAuto(), 0) << "the car's adaptation suspended";
+        Aggiorna(4);
+        EXPECT_TRUE(PromemoriaInVista());
+        EXPECT_EQ(SospensioniSalvate(), 1u) << "remembered with the car";
+        return;
+    }
+    EXPECT_EQ(BitAuto(), BitAdattamentoObd) << "the car's adaptation on again";
+    if (c.pressione == Pressione::SiAllaChiusura) {
+        EXPECT_TRUE(Chiuso()) << "closed after the write";
+        return;
+    }
+    Aggiorna(4);
+    EXPECT_FALSE(Avviso()->isVisible());
+    EXPECT_EQ(SospensioniSalvate(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, DuranteLettura, ::testing::ValuesIn(CasiDuranteLettura),
+                         [](const auto& i) { return "caso" + std::to_string(i.index); });
 
 } // namespace
