@@ -200,8 +200,10 @@ bool ControllaAutoAdattamento()
         return false;
     // Without the car in line (offline, the line lost, a search running) the
     // edit changes the copies in memory only: no adaptation runs there to
-    // overwrite it, and a suspension would reach no car.
-    if (!EcuInLinea())
+    // overwrite it, and a suspension would reach no car. A car still
+    // connected whose live block is late (a long request or a busy machine
+    // held the polling) is still asked about: its adaptation runs.
+    if (!EcuInLinea() && !EcuCollegata())
         return false;
     const int32_t flags = FlagsMessaggio2();
     if ((flags & (BitAdattamentoObd | BitMappaDinamica)) == 0)

@@ -92,6 +92,21 @@ TEST_F(GuardiaTest, WithoutTheCarInLineTheEditGoesOnWithoutAQuestion)
     }
 }
 
+// A car still connected whose live block came late (a long request or a
+// busy machine held the polling past the block's time) still runs its
+// adaptation: the edit asks.
+TEST_F(GuardiaTest, AConnectedCarWhoseLiveBlockIsLateIsStillAskedAbout)
+{
+    StatoComunicazione = 2;
+    StatoEcu = 1;
+    FlagRicercaEcu = 0;
+    FonteValoriLive = FonteLive::Nessuna;
+    Flags(0x24);
+    risposta = AvvisoRisposto;
+    EXPECT_TRUE(ControllaAutoAdattamento());
+    EXPECT_EQ(mostrato, 1);
+}
+
 // The answer goes first past a read the program posted for itself while the
 // question was open (the small OBD map's, every 2 s); a read the dispatcher
 // is carrying out is waited for, the answer going right after it; a
