@@ -85,6 +85,23 @@ protected:
         return w && w->isVisible() && w->CmdReplace->isVisible() && StatoAvvisoAdattativita == AvvisoSospendi;
     }
 
+    // The adaptation question answered as soon as the press that follows
+    // opens it: Yes (`si`) or No, after `leggendo` (what happens while the
+    // fitter reads it); `domanda` set when it opened. Armed for as long as
+    // `durata` lives.
+    void RispostaAllaDomanda(QObject& durata, bool& domanda, bool si, const std::function<void()>& leggendo = {})
+    {
+        QTimer::singleShot(0, &durata, [this, &domanda, si, leggendo] {
+            FrmAbilAutoAdat* w = Avviso();
+            if (!w || !w->isVisible() || !w->CmdSi->isVisible())
+                return;
+            domanda = true;
+            if (leggendo)
+                leggendo();
+            QTest::mouseClick(si ? w->CmdSi : w->CmdNo, Qt::LeftButton);
+        });
+    }
+
     // A step up of a map cell as the fitter clicks it. When the adaptation
     // question opens, `si` answers it Yes (else No), after `leggendo` (what
     // happens while the fitter reads the question). True when it opened.
@@ -101,15 +118,7 @@ protected:
         {
             // Gone with the click: a step that asks nothing leaves no answer behind.
             QObject durata;
-            QTimer::singleShot(0, &durata, [&] {
-                FrmAbilAutoAdat* w = Avviso();
-                if (!w || !w->isVisible() || !w->CmdSi->isVisible())
-                    return;
-                domanda = true;
-                if (leggendo)
-                    leggendo();
-                QTest::mouseClick(si ? w->CmdSi : w->CmdNo, Qt::LeftButton);
-            });
+            RispostaAllaDomanda(durata, domanda, si, leggendo);
             EXPECT_TRUE(pagina->CmdUp->isEnabled());
             QTest::mouseClick(pagina->CmdUp, Qt::LeftButton);
         }
@@ -129,13 +138,7 @@ protected:
         griglia->setCurrentCell(1, 1);
         bool domanda = false;
         QObject durata;
-        QTimer::singleShot(0, &durata, [&] {
-            FrmAbilAutoAdat* w = Avviso();
-            if (!w || !w->isVisible() || !w->CmdSi->isVisible())
-                return;
-            domanda = true;
-            QTest::mouseClick(w->CmdSi, Qt::LeftButton);
-        });
+        RispostaAllaDomanda(durata, domanda, true);
         QTest::keyClick(griglia, Qt::Key_Plus);
         return domanda;
     }
